@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
@@ -266,21 +267,11 @@ void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssi
 
 namespace deferred_lights
 {
-Material* gStencilWriteMaterial = nullptr;
+BuiltinShaderMaterial gStencilWriteMaterial("Hidden/Internal-StencilWrite");
 
 Material* StencilWriteMaterial()
 {
-    if (gStencilWriteMaterial == nullptr)
-    {
-        const ScriptMapper* shaders = GetScriptMapper();
-        Shader* shader = shaders != nullptr ? shaders->FindShader("Hidden/Internal-StencilWrite") : nullptr;
-        if (shader == nullptr)
-            shader = dynamic_cast<Shader*>(
-                DereferenceInstanceID(Shader::FindOwnerOfRuntimeShader(Shader::GetDefaultRuntimeShader())));
-        if (shader != nullptr)
-            gStencilWriteMaterial = Material::CreateMaterial(shader, 61);
-    }
-    return gStencilWriteMaterial;
+    return gStencilWriteMaterial.Get();
 }
 
 void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, ShaderPassContext& context)

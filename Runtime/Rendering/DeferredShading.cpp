@@ -243,32 +243,68 @@ void ClearCameraColor(const Camera& camera)
     GetGfxDevice().Clear(1, values, 1.0f, 0);
 }
 
-RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue, bool& made,
-                                ShaderPassContext& context)
+namespace deferred_shading
 {
-    made = false;
-    if (auto* depth = dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.depthTexture)))
-        return depth;
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    if (!caps.hasDepthTexture)
+bool HasShadowCasterSubShader(const RenderObjectEntry& entry)
+{
+    const Shading::Shader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->subShaders.empty())
+        return false;
+    const int32_t index = entry.subshaderIndex >= 0 ? entry.subshaderIndex : runtime->activeSubShader;
+    return index >= 0 && size_t(index) < runtime->subShaders.size() &&
+           runtime->subShaders[size_t(index)]->shadowCasterPass >= 0;
+}
+
+int32_t CurrentShadowProjection()
+{
+    const QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1;
+}
+} // namespace deferred_shading
+
+bool MainLightIsShadowedDirectional(const ActiveLights& lights)
+{
+    if (!lights.hasMainLight || lights.lights.size() == 0)
+        return false;
+    const ActiveLight& main = lights.lights[0];
+    return main.type == kLightDirectional && main.light != nullptr && main.light->m_Shadows.m_Type != 0;
+}
+
+void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dynamic_array<RenderObjectEntry>& forward,
+                               RenderTexture* colorTarget, RenderSurfaceBase* depth, ShaderPassContext& context)
+{
+    using namespace deferred_shading;
+    const bool depthTextureWanted = (camera.GetDepthTextureMode() & 1u) != 0;
+    dynamic_array<RenderObjectEntry> list(kMemTempAlloc);
+    for (const RenderObjectEntry& entry : forward)
+    {
+        const RenderNode& node = queue.GetNode(int32_t(entry.nodeIndex));
+        if (depthTextureWanted || ((node.flags & kRendererReceiveShadows) != 0 && HasShadowCasterSubShader(entry)))
+            list.push_back(entry);
+    }
+    if (list.size() == 0 || colorTarget == nullptr)
+        return;
+    RenderSurfaceBase* colors[1] = {colorTarget->GetColorSurface()};
+    RenderTexture::SetActiveSurfaces(1, colors, depth, colorTarget, 0, -1, 0, 0);
+    RenderDepthPassForList(list, queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
+                           CurrentShadowProjection(), false, context);
+}
+
+RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int32_t renderer = device.GetRenderer();
+    if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
+    const int32_t depthFormat = target.texture != nullptr ? target.texture->GetDepthFormat() : kDepthFormat24;
     RenderTexture* depth =
         TakeLoopTemporary(holder, kLoopSlotDeferredDepth, std::max(1, int32_t(pixels.width)),
-                          std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24, "Deferred Depth");
+                          std::max(1, int32_t(pixels.height)), kRTFormatDepth, depthFormat, "Deferred Depth");
     if (depth == nullptr)
         return nullptr;
-    // The device cannot copy the camera's depth surface into a texture: the
-    // opaque objects' depth is drawn again instead.
-    RenderTexture::SetActive(depth);
-    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    GetGfxDevice().Clear(7, clear, 1.0f, 0);
-    camera.SetupRender(0);
-    const QualitySettings* quality = GetQualitySettings();
-    RenderDepthPass(queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
-                    quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1,
-                    context);
-    made = true;
+    // The device copies the depth of the surfaces bound now: the camera target's.
+    device.ResolveDepthIntoTexture(target.color, depth->GetDepthSurface());
     return depth;
 }
 
@@ -540,14 +576,14 @@ void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTar
     SetViewportFromRect(device, Rectf{0.0f, 0.0f, camera.GetPixelRect().width, camera.GetPixelRect().height});
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, kCameraEventBeforeGBuffer);
+    RunCameraEvent(camera, kCameraEventBeforeGBuffer, loop.commandBufferNodes);
     // Dynamic batching only when recording is not parallel.
     if (passContext.jobifiedRendering)
         loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);
     else
         loop.flags |= kDeferredLoopDynamicBatching;
     DispatchGBufferJobs(device, loop, passContext, prepared);
-    RunCameraEvent(camera, kCameraEventAfterGBuffer);
+    RunCameraEvent(camera, kCameraEventAfterGBuffer, loop.commandBufferNodes);
 }
 } // namespace deferred_shading
 
@@ -610,6 +646,11 @@ DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults
     return stage;
 }
 
+RenderTexture* DeferredFrame::CameraDepthTexture() const
+{
+    return dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.depthTexture));
+}
+
 void DeferredFrame::BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals)
 {
     SetGlobalLoopTexture(passContext, "_CameraDepthTexture", depth);
@@ -624,7 +665,7 @@ namespace deferred_shading
 {
 // Without HDR the accumulated light turns back into colour over the cleared camera
 // target; only pixels with geometry take it.
-void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
+void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer, RenderNodeQueue& commandBufferNodes)
 {
     GfxDevice& device = frame.device;
     BindCameraTargetSurfaces(frame.target);
@@ -632,7 +673,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
     ClearCameraColor(frame.camera);
     SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
     SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
-    RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass);
+    RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass, commandBufferNodes);
     if (const ChannelAssigns* pass = SetMaterialPass(*gDeferredMaterial, 1, frame.passContext))
     {
         DeviceStencilState geometry;
@@ -647,7 +688,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
         off.enabled = 0;
         device.SetStencilState(device.CreateStencilState(off), 0);
     }
-    RunCameraEvent(frame.camera, kCameraEventAfterFinalPass);
+    RunCameraEvent(frame.camera, kCameraEventAfterFinalPass, commandBufferNodes);
 }
 
 bool MainLightIsMixed(const ActiveLights& lights)
@@ -735,8 +776,20 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     const DeferredPreparation& preparation = loop.preparation;
     DeferredLightShadows shadows(camera, results, preparation);
 
-    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
-    frame.BindDepthAndNormals(outputs.depth, gbuffer.targets[2]);
+    // The forward objects' depth joins the G-buffer's in the camera's depth surface
+    // (the collect pass and the depth texture read it), which is then resolved.
+    if (GetGraphicsCapabilities().hasDepthTexture &&
+        ((camera.GetDepthTextureMode() & 1u) != 0 || MainLightIsShadowedDirectional(frame.lights)))
+    {
+        RenderForwardObjectsDepth(camera, frame.queue, loop.forward, gbuffer.targets[0], frame.target.depth,
+                                  frame.passContext);
+        if (frame.hdr)
+            BindCameraTargetSurfaces(frame.target);
+    }
+    outputs.depth = ResolveDeferredDepth(camera, frame.holder, frame.target);
+    outputs.resolvedDepth = outputs.depth != nullptr;
+    frame.BindDepthAndNormals(outputs.depth != nullptr ? outputs.depth : frame.CameraDepthTexture(),
+                              gbuffer.targets[2]);
     static const char* const kGBufferNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
                                                  "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
     RenderTexture* const lightTexture = frame.hdr ? frame.target.texture : gbuffer.targets[3];
@@ -746,7 +799,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderSurfaceBase* const lightTarget[1] = {gbuffer.colors[3]};
     if (reflections)
     {
-        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, *gReflectionsMaterial,
+        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, loop.commandBufferNodes, *gReflectionsMaterial,
                                                           frame.hdr, frame.passContext);
         RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
         ComposeDeferredReflections(camera, buffer, *gReflectionsMaterial, frame.hdr, frame.passContext);
@@ -754,19 +807,19 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
 
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
-    RunCameraEvent(camera, kCameraEventBeforeLighting);
+    RunCameraEvent(camera, kCameraEventBeforeLighting, loop.commandBufferNodes);
     RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false),
                          frame.passContext);
-    RunCameraEvent(camera, kCameraEventAfterLighting);
+    RunCameraEvent(camera, kCameraEventAfterLighting, loop.commandBufferNodes);
     lightSetup.End();
 
     if (!frame.hdr)
-        RenderDeferredFinalPass(frame, gbuffer.targets[3]);
+        RenderDeferredFinalPass(frame, gbuffer.targets[3], loop.commandBufferNodes);
     else
     {
         // The HDR camera's target holds the light already.
-        RunCameraEvent(camera, kCameraEventBeforeFinalPass);
-        RunCameraEvent(camera, kCameraEventAfterFinalPass);
+        RunCameraEvent(camera, kCameraEventBeforeFinalPass, loop.commandBufferNodes);
+        RunCameraEvent(camera, kCameraEventAfterFinalPass, loop.commandBufferNodes);
     }
     if ((camera.GetDepthTextureMode() & 2u) != 0)
         outputs.depthNormals = CombineDepthNormals(camera, frame.holder, frame.passContext);

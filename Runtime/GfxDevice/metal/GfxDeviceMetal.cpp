@@ -50,6 +50,9 @@ void FillMetalCaps(metal::Device& device)
     caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = caps.hasBlendMinMax = true;
     caps.hasMultisampledRenderBuffers = true;
     caps.hasDepthTexture = caps.hasDepthCubemap = caps.hasDepthStencilTexture = true;
+    // Samplers compare depth themselves: shadow maps are depth textures read through
+    // comparison samplers.
+    caps.hasNativeShadowMap = caps.hasDepthCompareSampling = caps.hasShadowSamplers = true;
     caps.supportsLinearColorSpace = true;
     caps.hasPartialTargetClear = false;
     caps.reportsOpenGLFeatures = true;
