@@ -65,6 +65,7 @@ private:
     CanvasBatchIntermediateRenderer() = default;
     ~CanvasBatchIntermediateRenderer() override;
     static void DrawNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subsetIndex);
+    static void ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex);
     // Lets go of the buffers and the sub-batches' sheets.
     void ReleaseBatchData();
 

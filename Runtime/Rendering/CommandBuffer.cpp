@@ -348,7 +348,7 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
             node.flags = (node.flags & ~kRendererTypeMask) | 1u;
             node.worldMatrix = Read<Matrix4x4f>(payload, 0);
             node.transformType = 1;
-            SetMeshNodeDrawing(node, queue.GetPageAllocator(), cursor, *mesh);
+            SetMeshNodeDrawing(node, queue.GetPageAllocator(), cursor, *mesh, Read<int16_t>(payload, 72));
             break;
         }
         case kCommandDrawRenderer:
