@@ -54,6 +54,7 @@ struct GeometryChain
     int32_t rangeCount = 0;
     bool notWorldSpace = true;
     const RenderEntry* entries = nullptr;
+    const uint8_t* materialLoaded = nullptr; // per record slot, in entry order
     // Depth sort.
     float normalizedBucketSize = 0.0f;
     int32_t bucketPixelSize = 0;
@@ -75,8 +76,8 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
     auto& chain = *static_cast<GeometryChain*>(userData);
     const JobRange& range = chain.ranges[rangeIndex];
     RangeResult result;
-    LoadedMaterialCache materials;
     DrawRecord* slot = chain.records + chain.recordStarts[rangeIndex];
+    const uint8_t* materialLoaded = chain.materialLoaded + chain.recordStarts[rangeIndex];
     for (uint64_t e = range.start; e < range.start + range.count; ++e)
     {
         const RenderEntry& entry = chain.entries[e];
@@ -84,7 +85,7 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
         for (uint32_t k = 0; k < subMeshes; ++k)
         {
             bool nonFinite = false;
-            if (!MakeDrawRecord(*slot, entry, k, chain.notWorldSpace, materials, nonFinite))
+            if (!MakeDrawRecord(*slot, entry, k, chain.notWorldSpace, *materialLoaded++ != 0, nonFinite))
             {
                 result.nonFiniteCount += nonFinite ? 1 : 0;
                 continue;
@@ -366,6 +367,34 @@ void WriteTransferGeometry(const VertexTransfer& transfer, uint8_t* vertices, ui
 
 namespace
 {
+// Each element's mesh is a block of its own: reading its header, then its vertices
+// and indices, is a chain of misses per element. The fill asks for the headers of
+// the elements kHeaderLead ahead, and for the vertices and indices (whose places
+// those headers give) of the elements kDataLead ahead, so the loads overlap.
+constexpr int32_t kHeaderLead = 16;
+constexpr int32_t kDataLead = 8;
+
+void PrefetchMeshHeader(const VertexTransfer& transfer)
+{
+    if (transfer.valid == 0 || transfer.vertexData == nullptr)
+        return;
+    const auto* header = reinterpret_cast<const char*>(transfer.vertexData);
+    for (size_t line = 0; line < sizeof(SharedMeshData) && line < 256; line += 64)
+        __builtin_prefetch(header + line);
+}
+
+void PrefetchMeshData(const VertexTransfer& transfer)
+{
+    if (transfer.valid == 0 || transfer.vertexData == nullptr)
+        return;
+    const SharedMeshData& mesh = *transfer.vertexData;
+    // A small mesh's streams lie together in its one block; a large one's first lines.
+    if (const uint8_t* block = mesh.vertexData.GetData())
+        for (size_t offset = 0; offset < mesh.vertexData.GetDataSize() && offset < 512; offset += 64)
+            __builtin_prefetch(block + offset);
+    __builtin_prefetch(mesh.indexBuffer.data() + transfer.firstIndex);
+}
+
 void WriteCanvasGeometry(GeometryJobData* data)
 {
     auto* chain = static_cast<GeometryChain*>(data->userData);
@@ -375,6 +404,10 @@ void WriteCanvasGeometry(GeometryJobData* data)
     int32_t indexWritten = 0;
     for (int32_t i = 0; i < chain->recordCount; ++i)
     {
+        if (i + kHeaderLead < chain->recordCount)
+            PrefetchMeshHeader(chain->transfers[i + kHeaderLead]);
+        if (i + kDataLead < chain->recordCount)
+            PrefetchMeshData(chain->transfers[i + kDataLead]);
         VertexTransfer& transfer = chain->transfers[i];
         if (transfer.valid == 0)
             continue;
@@ -458,13 +491,18 @@ bool IsSubMeshInside(const SharedMeshData& mesh, const SubMesh& subMesh)
 }
 } // namespace
 
+int32_t SubMeshMaterial(const RenderEntry& entry, uint32_t subMesh)
+{
+    return subMesh < entry.usedSubMeshCount ? entry.materials[subMesh] : 0;
+}
+
 bool MakeDrawRecord(DrawRecord& record, const RenderEntry& entry, uint32_t subMesh, bool notWorldSpace,
-                    LoadedMaterialCache& materials, bool& nonFinite)
+                    bool materialLoaded, bool& nonFinite)
 {
     const bool used = subMesh < entry.usedSubMeshCount;
     static const SubMesh kDefaultSubMesh;
     const SubMesh& descriptor = used ? entry.subMeshes[subMesh] : kDefaultSubMesh;
-    record.material = used ? entry.materials[subMesh] : 0;
+    record.material = SubMeshMaterial(entry, subMesh);
     record.mainTexture = entry.mainTexture;
     record.alphaTexture = entry.alphaTexture;
     record.texelSize = entry.texelSize;
@@ -497,7 +535,7 @@ bool MakeDrawRecord(DrawRecord& record, const RenderEntry& entry, uint32_t subMe
     const bool hasGeometry = record.vertexData != nullptr && record.indexCount != 0 && record.vertexCount != 0;
     nonFinite = hasGeometry && !(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(a.w));
     const bool drawn = hasGeometry && !nonFinite && !(notWorldSpace && emptyRect) && record.cull == 0 &&
-                       record.groupAlpha > 0.0f && record.color.a > 0.0f && materials.IsLoaded(record.material) &&
+                       record.groupAlpha > 0.0f && record.color.a > 0.0f && materialLoaded &&
                        IsSubMeshInside(*record.vertexData, descriptor);
     if (!drawn)
     {
@@ -536,15 +574,24 @@ void ScheduleGeometry(CanvasBatchData& batchData, int32_t entryCount, const Rend
     chain->rangeCount = SplitIntoJobRanges(chain->ranges, entryCount, kMinimumEntriesPerRange);
     chain->rangeCount = std::clamp(chain->rangeCount, 1, kMaxRanges);
     // A slot per submesh an entry draws: each range's records start after those of
-    // the ranges before it.
+    // the ranges before it. Whether each slot's material is loaded is asked here,
+    // never by the jobs (see LoadedMaterialCache).
     uint32_t recordTotal = 0;
+    LoadedMaterialCache materials;
+    batchData.materialLoaded.clear();
     for (int32_t r = 0; r < chain->rangeCount; ++r)
     {
         chain->recordStarts[r] = recordTotal;
         const JobRange& range = chain->ranges[r];
         for (uint64_t e = range.start; e < range.start + range.count; ++e)
-            recordTotal += std::max(entries[e].usedSubMeshCount, 1u);
+        {
+            const uint32_t subMeshes = std::max(entries[e].usedSubMeshCount, 1u);
+            for (uint32_t k = 0; k < subMeshes; ++k)
+                batchData.materialLoaded.push_back(materials.IsLoaded(SubMeshMaterial(entries[e], k)) ? 1 : 0);
+            recordTotal += subMeshes;
+        }
     }
+    chain->materialLoaded = batchData.materialLoaded.data();
     batchData.records.resize_uninitialized(recordTotal);
     batchData.sortedRecords.resize_uninitialized(recordTotal);
     batchData.transfers.resize_uninitialized(recordTotal);
