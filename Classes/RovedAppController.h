@@ -92,6 +92,8 @@ public:
     // The device's present: the displays show the frame unless the present is
     // suppressed or the app inactive.
     void CallbackPresent(const RovedFrameStats* stats);
+    // The displays show the frame; a screenshot due at it is taken.
+    void PresentAndCapture();
     // Chooses the rendering API for the life of the process (once, at launch).
     void SelectRenderingAPI();
     // 0 before the selection (reported) or when no API could be created.

@@ -15,6 +15,7 @@
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
@@ -48,6 +49,15 @@ std::string ScreenshotFileForFrame(const std::string& path, uint64_t frame, bool
     std::filesystem::path named = file;
     named.replace_filename(file.stem().string() + "-" + std::to_string(frame) + file.extension().string());
     return named.string();
+}
+
+// A supersampled screenshot draws its frame again after presenting it, so the
+// frame's draw requests (Graphics.DrawMesh and the like) must still be there.
+bool SupersampledScreenshotAhead()
+{
+    return gScreenshotFactor >= 2 &&
+           std::any_of(gScreenshotFrames.begin(), gScreenshotFrames.end(),
+                       [](uint64_t frame) { return frame > gPresentedFrames; });
 }
 
 bool IsPumpingInputEachFrame()
@@ -227,8 +237,14 @@ void RovedAppController::CallbackGfxInited()
 // nothing new either.
 void RovedAppController::CallbackPresent(const RovedFrameStats*)
 {
-    if (suppressPresent || appInactive)
-        return;
+    if (!suppressPresent && !appInactive)
+        PresentAndCapture();
+    // Drawn and captured: the frame's held draw requests go.
+    GetRenderManager().ReleaseIntermediateRenderers();
+}
+
+void RovedAppController::PresentAndCapture()
+{
     // A frame the engine quits in shows nothing new: it is not counted.
     const InputManager* input = GetInputManager();
     const bool quitting = IsEngineQuit() || (input != nullptr && input->GetQuitRequested());
@@ -246,6 +262,8 @@ void RunShellFrame()
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     ScopedCurrentContext current(main != nullptr ? main->Surface() : nullptr);
     UpdateInputForFrame();
+    if (SupersampledScreenshotAhead())
+        GetRenderManager().HoldIntermediateRenderers();
     // The graphics device presents the frame through NotifyPresent.
     RunEngineFrame();
     // Touches that arrived during the frame are delivered before the next tick.

@@ -148,7 +148,8 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t display,
         {
             camera->UpdateVelocity();
             camera->Render(results, kRenderFlagSetRenderTarget);
-            camera->ClearIntermediateRenderers();
+            if (!m_HoldIntermediateRenderers)
+                camera->ClearIntermediateRenderers();
         }
         results.Destroy();
         if (onscreen)
@@ -219,6 +220,14 @@ void RenderManager::ClearIntermediateRenderers()
         for (int32_t id : *list)
             if (Camera* camera = ResolveCamera(id))
                 camera->ClearIntermediateRenderers();
+}
+
+void RenderManager::ReleaseIntermediateRenderers()
+{
+    if (!m_HoldIntermediateRenderers)
+        return;
+    m_HoldIntermediateRenderers = false;
+    ClearIntermediateRenderers();
 }
 
 bool RenderManager::AnyCameraNeedsMotionVectors() const

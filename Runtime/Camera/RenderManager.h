@@ -53,6 +53,12 @@ public:
     void SkipFrameRendering();
     // Deletes the frame's draw requests: the scene-wide ones and every camera's.
     void ClearIntermediateRenderers();
+    // While held, the frame's draw requests outlive its cameras and the frame's
+    // end: a supersampled screenshot draws the frame again, tile by tile, after it
+    // was presented. Releasing deletes them.
+    void HoldIntermediateRenderers() { m_HoldIntermediateRenderers = true; }
+    void ReleaseIntermediateRenderers();
+    bool HoldsIntermediateRenderers() const { return m_HoldIntermediateRenderers; }
     bool AnyCameraNeedsMotionVectors() const;
     void StorePreviousViewProjection();
     void UpdateAllCamerasAspect();
@@ -90,6 +96,7 @@ private:
     CameraList m_PendingAdditions;
     CameraList m_PendingRemovals;
     bool m_InRender = false;
+    bool m_HoldIntermediateRenderers = false;
     std::map<int32_t, RenderNodeSource*> m_RenderNodeSources;
     std::list<RenderObjectListener*> m_OnRenderObject;
     std::list<RenderObjectListener*> m_PendingOnRenderObject; // during InvokeOnRenderObject

@@ -370,7 +370,8 @@ void RenderFrame()
     if (!device.IsInsideFrame())
         device.BeginFrame();
     RenderCamerasAndDisplays();
-    renderManager.ClearIntermediateRenderers();
+    if (!renderManager.HoldsIntermediateRenderers())
+        renderManager.ClearIntermediateRenderers();
     device.ReleaseTransientResources();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     gFramePendingPresent = true;

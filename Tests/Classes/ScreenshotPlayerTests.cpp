@@ -131,6 +131,30 @@ TEST(ScreenshotPlayer, AFactorOfTwoWritesTwiceTheSizeFromFourHalfPixelShiftedTil
     }
 }
 
+// The sample's quad is drawn through Graphics.DrawMesh: a request for one frame,
+// which the tiles drawn after the frame must still see.
+TEST(ScreenshotPlayer, ASupersampledShotShowsTheFramesDirectDraws)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    GoldenPicture pictures[2];
+    for (int32_t factor : {1, 2})
+    {
+        const std::string file = out / ("shot" + std::to_string(factor) + ".png");
+        PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "4", "--screenshot", file, "--screen",
+                                   "160x120@1", "--screenshot-factor", std::to_string(factor)});
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        if (run.Printed("No OpenGL ES context"))
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+        ASSERT_TRUE(ReadGoldenPicture(file, pictures[factor - 1]));
+    }
+    const GoldenPicture firstTile = TileOf(pictures[1], 0, 0);
+    ASSERT_EQ(firstTile.width, pictures[0].width);
+    EXPECT_LT(GoldenPixelsApart(firstTile, pictures[0], 8), size_t(firstTile.width * firstTile.height) / 10);
+}
+
 TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
 {
     struct Case
