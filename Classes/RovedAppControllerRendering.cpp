@@ -3,6 +3,7 @@
 #include "Classes/PluginListeners.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
+#include "Classes/Roved/DisplaySurfaceMTL.h"
 #include "Classes/Roved/GLESContextGlue.h"
 #include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/ShellRuntime.h"
@@ -96,6 +97,13 @@ void EndDisplaysFrameRendering()
     DisplayManager::Instance().EndFrameRendering();
 }
 
+metal::CommandQueue* GetMainMetalCommandQueue()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    RovedDisplaySurfaceMTL* surface = main != nullptr ? main->SurfaceMTL() : nullptr;
+    return surface != nullptr ? surface->commandQueue.Get() : nullptr;
+}
+
 void RovedAppController::CreateDisplayLink()
 {
     m_DisplayLink = CADisplayLink::DisplayLinkWithTarget([this](CADisplayLink&) { RepaintDisplayLink(); });
@@ -159,7 +167,7 @@ void RovedAppController::SelectRenderingAPI()
     ROVED_CHECK_VOID(RovedSelectedRenderingAPI() == kRenderingAPINone,
                      "[RovedAppController selectRenderingApi] called twice");
     // The recording stand-in is asked for by the host: it is taken whatever the build lists.
-    if (IsMetalStandInEnabled())
+    if (IsMetalStandInEnabled() && CreateStandInMetalDevice())
     {
         SetRovedSelectedRenderingAPI(kRenderingAPIMetal);
         return;
@@ -203,12 +211,10 @@ void RovedAppController::StartDisplayRendering()
     if (!main || !m_RovedView)
         return;
     main->CreateWithWindowAndView(m_Window, m_RovedView);
-    // Scripts read the screen's size from the first scene's Start on: it is known
-    // once the surface is, before the view first lays out.
     if (RovedSelectedRenderingAPI() == kRenderingAPIMetal)
     {
-        MetalRenderingInit(unsigned(main->ScreenSize().width), unsigned(main->ScreenSize().height));
-        SetScreenSizeFromBackBuffer(int32_t(main->ScreenSize().width), int32_t(main->ScreenSize().height));
+        MetalRenderingInit();
+        InitMainDisplayRendering();
         return;
     }
     if (GLESContextInit())
@@ -225,9 +231,10 @@ void RovedAppController::CallbackGfxInited()
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     if (m_RenderDelegate)
         m_RenderDelegate->MainDisplayInited(main ? main->Surface() : nullptr);
-    if (RovedSelectedRenderingAPI() != kRenderingAPIMetal)
-        if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
-            view->RecreateGLESSurface();
+    // Scripts read the screen's size from the first scene's Start on: it is known
+    // once the surface is, before the view first lays out.
+    if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
+        view->RecreateGLESSurface();
     if (RovedDisplaySurfaceBase* surface = main ? main->Surface() : nullptr)
         surface->screenshotEnabled = 1;
 }

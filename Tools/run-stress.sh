@@ -4,8 +4,9 @@
 # the player's golden-frame and process tests (the player built with the sanitizer,
 # its threads from start-up to quit); then, on the release build in build/, the
 # long forms of the tests that repeat a hazard many times (the regular run keeps
-# their short forms), the long runs of the player (tests named
-# "DISABLED_LongRun...", minutes each), where the sanitizer's own memory stays out
+# their short forms: saves killed at random moments, the job system's frame
+# chains), the long runs of the player (tests named "DISABLED_LongRun...",
+# minutes each), where the sanitizer's own memory stays out
 # of what they measure, and every test binary whole in a few shuffled orders (the
 # regular run shuffles each suite in a process of its own: here what one suite
 # leaves for another shows); last the long form of the damaged-data replay under
@@ -27,6 +28,17 @@ done
 # hardly ever lands in a write, so this one runs on the release build.
 "$root/Tools/build.sh" GameADVTests
 ROVED_SAVE_INTERRUPTION_KILLS=200 "$root/build/Tests/GameADVTests" --gtest_filter='SaveInterruption.*'
+
+# The job system's frame chains for two minutes, four copies at once on three
+# processors, so that its threads are preempted inside the queues' operations.
+"$root/Tools/build.sh" RuntimeJobsTests
+for copy in 1 2 3 4; do
+    ROVED_JOB_STRESS_SECONDS=120 taskset -c 0-2 "$root/build/Tests/RuntimeJobsTests" \
+        --gtest_filter='JobSystemStressTest.FrameChains*' >/dev/null &
+done
+for copy in 1 2 3 4; do
+    wait -n || { echo "the job system's frame chains failed in a long run" >&2; exit 1; }
+done
 
 # The player's long runs measure its resident memory over many frames.
 "$root/Tools/build.sh" ClassesTests RovedPlayer roved-sample-data

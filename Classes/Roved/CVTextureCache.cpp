@@ -12,13 +12,36 @@
 
 #include <cstdio>
 
-CVOpenGLESTextureCacheRef NewTextureCache()
+namespace
+{
+bool OnMetal()
+{
+    return RovedSelectedRenderingAPI() == kRenderingAPIMetal;
+}
+
+CVOpenGLESTextureCacheRef NewTextureCacheGLES(CVReturn& status)
 {
     EAGLContext* context = GetMainDisplayGLESContext();
     if (context == nullptr)
         context = EAGLContext::CurrentContext();
     CVOpenGLESTextureCacheRef cache;
-    const CVReturn status = CVOpenGLESTextureCache::Create(context, cache);
+    status = CVOpenGLESTextureCache::Create(context, cache);
+    return cache;
+}
+
+CVMetalTextureCacheRef NewTextureCacheMTL(CVReturn& status)
+{
+    CVMetalTextureCacheRef cache;
+    status = CVMetalTextureCache::Create(MetalDevice(), cache);
+    return cache;
+}
+} // namespace
+
+CVTextureCacheRef NewTextureCache()
+{
+    CVReturn status = kCVReturnSuccess;
+    CVTextureCacheRef cache = OnMetal() ? CVTextureCacheRef(NewTextureCacheMTL(status))
+                                        : CVTextureCacheRef(NewTextureCacheGLES(status));
     if (status != kCVReturnSuccess)
     {
         PrintConsole("Error at CVOpenGLESTextureCacheCreate: %d\n", status);
@@ -27,14 +50,25 @@ CVOpenGLESTextureCacheRef NewTextureCache()
     return cache;
 }
 
-CVOpenGLESTextureRef NewCacheTexture(const CVOpenGLESTextureCacheRef& cache, const CVPixelBufferRef& buffer,
-                                     int32_t width, int32_t height)
+CVTextureCacheTextureRef NewCacheTexture(const CVTextureCacheRef& cache, const CVPixelBufferRef& buffer,
+                                         int32_t width, int32_t height)
 {
-    CVOpenGLESTextureRef texture;
-    const CVReturn status = cache && buffer ? cache->CreateTextureFromImage(*buffer, GL_TEXTURE_2D, GL_RGBA, width,
-                                                                           height, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                                                                           texture)
-                                            : kCVReturnInvalidArgument;
+    CVTextureCacheTextureRef texture;
+    CVReturn status = kCVReturnInvalidArgument;
+    if (cache && buffer && OnMetal())
+    {
+        CVMetalTextureRef metalTexture;
+        status = std::static_pointer_cast<CVMetalTextureCache>(cache)->CreateTextureFromImage(
+            *buffer, metal::PixelFormat::BGRA8Unorm, width, height, 0, metalTexture);
+        texture = std::move(metalTexture);
+    }
+    else if (cache && buffer)
+    {
+        CVOpenGLESTextureRef glTexture;
+        status = std::static_pointer_cast<CVOpenGLESTextureCache>(cache)->CreateTextureFromImage(
+            *buffer, GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, glTexture);
+        texture = std::move(glTexture);
+    }
     if (status != kCVReturnSuccess)
     {
         PrintConsole("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", status);
@@ -43,21 +77,32 @@ CVOpenGLESTextureRef NewCacheTexture(const CVOpenGLESTextureCacheRef& cache, con
     return texture;
 }
 
-void FlushTextureCache(const CVOpenGLESTextureCacheRef& cache)
+void FlushTextureCache(const CVTextureCacheRef& cache)
 {
-    if (cache)
-        cache->Flush();
+    if (!cache)
+        return;
+    if (OnMetal())
+        std::static_pointer_cast<CVMetalTextureCache>(cache)->Flush();
+    else
+        std::static_pointer_cast<CVOpenGLESTextureCache>(cache)->Flush();
 }
 
-uintptr_t GetGLTextureFromCVTextureCache(const CVOpenGLESTextureRef& texture)
+uintptr_t GetGLTextureFromCVTextureCache(const CVTextureCacheTextureRef& texture)
 {
-    ROVED_VERIFY(RovedSelectedRenderingAPI() != kRenderingAPIMetal, "RovedSelectedRenderingAPI() != apiMetal");
-    return texture ? uintptr_t(texture->Name()) : 0;
+    ROVED_VERIFY(!OnMetal(), "RovedSelectedRenderingAPI() != apiMetal");
+    return texture ? uintptr_t(std::static_pointer_cast<CVOpenGLESTexture>(texture)->Name()) : 0;
 }
 
-uintptr_t CacheTextureHandle(const CVOpenGLESTextureRef& texture)
+metal::Texture* GetMetalTextureFromCVTextureCache(const CVTextureCacheTextureRef& texture)
 {
-    return RovedSelectedRenderingAPI() == kRenderingAPIMetal ? 0 : GetGLTextureFromCVTextureCache(texture);
+    ROVED_VERIFY(OnMetal(), "RovedSelectedRenderingAPI() == apiMetal");
+    return texture ? std::static_pointer_cast<CVMetalTexture>(texture)->Texture() : nullptr;
+}
+
+uintptr_t CacheTextureHandle(const CVTextureCacheTextureRef& texture)
+{
+    return OnMetal() ? reinterpret_cast<uintptr_t>(GetMetalTextureFromCVTextureCache(texture))
+                     : GetGLTextureFromCVTextureCache(texture);
 }
 
 CVPixelBufferRef NewCachePixelBuffer(int32_t width, int32_t height)
@@ -67,8 +112,8 @@ CVPixelBufferRef NewCachePixelBuffer(int32_t width, int32_t height)
     return buffer;
 }
 
-CVOpenGLESTextureRef NewCacheBackedTexture(const CVOpenGLESTextureCacheRef& cache, int32_t width, int32_t height,
-                                           CVPixelBufferRef& buffer)
+CVTextureCacheTextureRef NewCacheBackedTexture(const CVTextureCacheRef& cache, int32_t width, int32_t height,
+                                               CVPixelBufferRef& buffer)
 {
     buffer = NewCachePixelBuffer(width, height);
     return NewCacheTexture(cache, buffer, width, height);
@@ -101,8 +146,8 @@ uintptr_t VideoSamplingSample(CMVideoSampling& sampling, const CMSampleBufferRef
     sampling.cvTextureCacheTexture =
         NewCacheTexture(sampling.cvTextureCache, sampling.cvImageBuffer, int32_t(width), int32_t(height));
     const uintptr_t handle = CacheTextureHandle(sampling.cvTextureCacheTexture);
-    if (handle == 0)
-        return 0;
+    if (handle == 0 || OnMetal())
+        return handle;
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, GLuint(handle));

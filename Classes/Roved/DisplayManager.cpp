@@ -1,12 +1,14 @@
 #include "Classes/Roved/DisplayManager.h"
 
 #include "Classes/Roved/DisplaySurfaceGLES.h"
+#include "Classes/Roved/DisplaySurfaceMTL.h"
 #include "Classes/Roved/GLESContextGlue.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/DisplayList.h"
@@ -42,8 +44,26 @@ DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen), m_Lay
 
 DisplayConnection::~DisplayConnection()
 {
-    if (auto* surface = SurfaceGLES())
+    FreeSurface();
+}
+
+void DisplayConnection::FreeSurface()
+{
+    if (!m_Surface)
+        return;
+    if (m_Surface->api == kRenderingAPIMetal)
     {
+        RovedDisplaySurfaceMTL* surface = SurfaceMTL();
+        FreeScreenLayerMTL(*surface);
+        FreeTargetBuffersMTL(*surface);
+        FreeDepthBufferMTL(*surface);
+        FreeEngineBuffersMTL(*surface);
+        surface->layer = nullptr;
+        delete surface;
+    }
+    else
+    {
+        RovedDisplaySurfaceGLES* surface = SurfaceGLES();
         {
             ScopedCurrentContext current(surface);
             if (DisplayGlueGLES::Get())
@@ -57,8 +77,7 @@ DisplayConnection::~DisplayConnection()
         }
         delete surface;
     }
-    else
-        delete m_Surface;
+    m_Surface = nullptr;
 }
 
 void DisplayConnection::CreateWithWindowAndView(std::shared_ptr<UIWindow> window, std::shared_ptr<UIView> view)
@@ -104,12 +123,34 @@ RovedDisplaySurfaceGLES* DisplayConnection::SurfaceGLES() const
     return static_cast<RovedDisplaySurfaceGLES*>(m_Surface);
 }
 
+RovedDisplaySurfaceMTL* DisplayConnection::SurfaceMTL() const
+{
+    ROVED_VERIFY(!m_Surface || m_Surface->api == kRenderingAPIMetal, "_surface->api == apiMetal");
+    return static_cast<RovedDisplaySurfaceMTL*>(m_Surface);
+}
+
 void DisplayConnection::InitRendering()
 {
     if (m_Surface)
         return;
     const int32_t api = RovedSelectedRenderingAPI();
-    // Metal surfaces come with the Metal device; only OpenGL ES ones exist here.
+    if (api == kRenderingAPIMetal)
+    {
+        metal::Device* device = MetalDevice();
+        if (device == nullptr)
+            return;
+        // The view's layer on Metal; the screen's window shows none here.
+        if (!m_MetalLayer)
+            m_MetalLayer = metal::MetalRef<metal::MetalLayer>::Adopt(
+                new metal::MetalLayer(uint32_t(m_ScreenSize.width), uint32_t(m_ScreenSize.height)));
+        auto* surface = new RovedDisplaySurfaceMTL();
+        surface->layer = m_MetalLayer.Get();
+        surface->device = metal::MetalRef<metal::Device>::Retaining(device);
+        surface->commandQueue = metal::MetalRef<metal::CommandQueue>::Adopt(device->NewCommandQueue());
+        surface->api = api;
+        m_Surface = surface;
+        return;
+    }
     if (api != kRenderingAPIOpenGLES2 && api != kRenderingAPIOpenGLES3)
         return;
     auto* surface = new RovedDisplaySurfaceGLES();
@@ -119,58 +160,108 @@ void DisplayConnection::InitRendering()
     m_Surface = surface;
 }
 
-bool DisplayConnection::SystemBuffersExist() const
+namespace
 {
-    const auto* surface = SurfaceGLES();
-    return surface && surface->systemFramebuffer != 0;
+// What recreateSurface: finds changed before it stores anything.
+struct SurfaceChanges
+{
+    bool systemSize = false;
+    bool msaa = false;
+    bool targetSize = false;
+    bool textureCache = false;
+    bool depth = false;
+};
+
+SurfaceChanges StoreSurfaceParams(RovedDisplaySurfaceBase& s, const RenderingSurfaceParams& p, CGSize screenSize)
+{
+    const uint32_t newSystemWidth = uint32_t(screenSize.width);
+    const uint32_t newSystemHeight = uint32_t(screenSize.height);
+    const bool msaaSupported = GetRenderingFlagsGLES().msaaSupported;
+    SurfaceChanges changed;
+    changed.systemSize = s.systemWidth != newSystemWidth || s.systemHeight != newSystemHeight;
+    changed.msaa = msaaSupported && s.sampleCount != p.sampleCount;
+    changed.targetSize = (p.renderWidth > 0 && uint32_t(p.renderWidth) != s.targetWidth) ||
+                         (p.renderHeight > 0 && uint32_t(p.renderHeight) != s.targetHeight) ||
+                         (p.renderWidth <= 0 && s.targetWidth != s.systemWidth) ||
+                         (p.renderHeight <= 0 && s.targetHeight != s.systemHeight);
+    changed.textureCache = s.useTextureCache != p.useTextureCache;
+    changed.depth = s.disableDepthAndStencil != p.disableDepthAndStencil;
+
+    s.disableDepthAndStencil = p.disableDepthAndStencil;
+    s.systemWidth = newSystemWidth;
+    s.systemHeight = newSystemHeight;
+    s.targetWidth = p.renderWidth > 0 ? uint32_t(p.renderWidth) : s.systemWidth;
+    s.targetHeight = p.renderHeight > 0 ? uint32_t(p.renderHeight) : s.systemHeight;
+    s.sampleCount = msaaSupported ? p.sampleCount : 0;
+    s.useTextureCache = p.useTextureCache;
+    s.srgb = p.srgb;
+    return changed;
 }
+} // namespace
 
 void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& p)
 {
     InitRendering();
-    RovedDisplaySurfaceGLES* s = SurfaceGLES();
-    // Without the device's GL (its context failed) there is nothing to build with.
-    if (!s || !s->context || !DisplayGlueGLES::Get())
+    if (!m_Surface)
         return;
     const float scale = m_View ? float(m_View->ContentScaleFactor()) : ScreenScaleFactor(m_Screen);
     if (m_View)
         m_ScreenSize = CGSize{m_View->Bounds().size.width * scale, m_View->Bounds().size.height * scale};
-    const uint32_t newSystemWidth = uint32_t(m_ScreenSize.width);
-    const uint32_t newSystemHeight = uint32_t(m_ScreenSize.height);
-    const RenderingFlagsGLES& flags = GetRenderingFlagsGLES();
+    if (m_Surface->api == kRenderingAPIMetal)
+        RecreateSurfaceMTL(p);
+    else
+        RecreateSurfaceGLES(p);
+}
 
-    const bool systemSizeChanged = s->systemWidth != newSystemWidth || s->systemHeight != newSystemHeight;
-    const bool msaaChanged = flags.msaaSupported && s->sampleCount != p.sampleCount;
-    const bool targetSizeChanged = (p.renderWidth > 0 && uint32_t(p.renderWidth) != s->targetWidth) ||
-                                   (p.renderHeight > 0 && uint32_t(p.renderHeight) != s->targetHeight) ||
-                                   (p.renderWidth <= 0 && s->targetWidth != s->systemWidth) ||
-                                   (p.renderHeight <= 0 && s->targetHeight != s->systemHeight);
-    const bool textureCacheChanged = s->useTextureCache != p.useTextureCache;
-    const bool depthChanged = s->disableDepthAndStencil != p.disableDepthAndStencil;
+void DisplayConnection::RecreateSurfaceMTL(const RenderingSurfaceParams& p)
+{
+    RovedDisplaySurfaceMTL* s = SurfaceMTL();
+    const SurfaceChanges changed = StoreSurfaceParams(*s, p, m_ScreenSize);
+    // The layer's drawables are the screen's size.
+    s->layer->width = s->systemWidth;
+    s->layer->height = s->systemHeight;
+    // Between frames no drawable is held, so the layer stage always runs.
+    bool anyStage = false;
+    if (changed.systemSize || !s->drawableTexture)
+    {
+        BuildScreenLayerMTL(*s);
+        anyStage = true;
+    }
+    if (changed.systemSize || changed.targetSize || changed.msaa || changed.textureCache)
+    {
+        BuildTargetBuffersMTL(*s);
+        anyStage = true;
+    }
+    if (changed.systemSize || changed.targetSize || changed.msaa || changed.depth)
+    {
+        BuildDepthBufferMTL(*s);
+        anyStage = true;
+    }
+    if (anyStage)
+        WrapEngineBuffersMTL(*s);
+}
 
-    s->disableDepthAndStencil = p.disableDepthAndStencil;
-    s->systemWidth = newSystemWidth;
-    s->systemHeight = newSystemHeight;
-    s->targetWidth = p.renderWidth > 0 ? uint32_t(p.renderWidth) : s->systemWidth;
-    s->targetHeight = p.renderHeight > 0 ? uint32_t(p.renderHeight) : s->systemHeight;
-    s->sampleCount = flags.msaaSupported ? p.sampleCount : 0;
-    s->useTextureCache = p.useTextureCache;
-    s->srgb = p.srgb;
-
+void DisplayConnection::RecreateSurfaceGLES(const RenderingSurfaceParams& p)
+{
+    RovedDisplaySurfaceGLES* s = SurfaceGLES();
+    // Without the device's GL (its context failed) there is nothing to build with.
+    if (!s->context || !DisplayGlueGLES::Get())
+        return;
+    const SurfaceChanges changed = StoreSurfaceParams(*s, p, m_ScreenSize);
     m_Layer->pixelWidth = s->systemWidth;
     m_Layer->pixelHeight = s->systemHeight;
     bool anyStage = false;
-    if (systemSizeChanged || !SystemBuffersExist())
+    if (changed.systemSize || s->systemFramebuffer == 0)
     {
         BuildScreenBuffersGLES(*s);
         anyStage = true;
     }
-    if (systemSizeChanged || targetSizeChanged || msaaChanged || textureCacheChanged)
+    if (changed.systemSize || changed.targetSize || changed.msaa || changed.textureCache)
     {
         BuildTargetBuffersGLES(*s);
         anyStage = true;
     }
-    if (systemSizeChanged || targetSizeChanged || msaaChanged || depthChanged)
+    if (changed.systemSize || changed.targetSize || changed.msaa || changed.depth)
     {
         BuildDepthBufferGLES(*s);
         anyStage = true;
@@ -187,11 +278,21 @@ void DisplayConnection::RequestRenderingResolution(CGSize size)
 
 void DisplayConnection::Present()
 {
-    RovedDisplaySurfaceGLES* s = SurfaceGLES();
-    if (!s || !DisplayGlueGLES::Get())
+    RovedDisplaySurfaceBase* s = m_Surface;
+    if (!s)
         return;
-    PreparePresentGLES(*s);
-    PresentScreenGLES(*s);
+    if (s->api == kRenderingAPIMetal)
+    {
+        PreparePresentMetal(*SurfaceMTL());
+        PresentScreenMTL(*SurfaceMTL(), MetalCurrentCommandBuffer());
+    }
+    else
+    {
+        if (!DisplayGlueGLES::Get())
+            return;
+        PreparePresentGLES(*SurfaceGLES());
+        PresentScreenGLES(*SurfaceGLES());
+    }
     if (m_NeedRecreateSurface)
     {
         RenderingSurfaceParams params;
@@ -289,14 +390,21 @@ void DisplayManager::EnumerateDisplays(const std::function<void(DisplayConnectio
             block(*connection);
 }
 
+namespace
+{
+// The API's frame-start step of one surface (OpenGL ES: nothing; Metal: the drawable).
+void BeginDisplayFrame(DisplayConnection& connection)
+{
+    if (connection.Surface()->api == kRenderingAPIMetal)
+        BeginDisplayFrameMTL(*connection.SurfaceMTL());
+    else
+        BeginDisplayFrameGLES(*connection.SurfaceGLES());
+}
+} // namespace
+
 void DisplayManager::StartFrameRendering()
 {
-    EnumerateDisplays(
-        [](DisplayConnection& connection)
-        {
-            if (auto* surface = connection.SurfaceGLES())
-                BeginDisplayFrameGLES(*surface);
-        });
+    EnumerateDisplays(&BeginDisplayFrame);
 }
 
 void DisplayManager::EndFrameRendering()
@@ -304,8 +412,10 @@ void DisplayManager::EndFrameRendering()
     EnumerateDisplays(
         [](DisplayConnection& connection)
         {
-            if (auto* surface = connection.SurfaceGLES())
-                EndDisplayFrameGLES(*surface);
+            if (connection.Surface()->api == kRenderingAPIMetal)
+                EndDisplayFrameMTL(*connection.SurfaceMTL());
+            else
+                EndDisplayFrameGLES(*connection.SurfaceGLES());
         });
 }
 
@@ -329,19 +439,30 @@ void EnsureDisplaySurface(DisplayConnection& connection)
 {
     if (!connection.View())
         connection.CreateView(true);
-    const auto* surface = connection.SurfaceGLES();
-    if (!surface || surface->systemFramebuffer == 0)
+    const RovedDisplaySurfaceBase* surface = connection.Surface();
+    const bool onMetal = surface != nullptr && surface->api == kRenderingAPIMetal;
+    const bool systemBuffers = onMetal ? connection.SurfaceMTL()->layer != nullptr
+                                       : surface != nullptr && connection.SurfaceGLES()->systemFramebuffer != 0;
+    if (systemBuffers)
+        return;
+    RenderingSurfaceParams params;
+    params.disableDepthAndStencil = GetDisableDepthAndStencilSetting();
+    connection.RecreateSurface(params);
+    if (connection.Surface() == nullptr)
+        return;
+    if (connection.Surface()->api == kRenderingAPIMetal)
     {
-        RenderingSurfaceParams params;
-        params.disableDepthAndStencil = GetDisableDepthAndStencilSetting();
-        connection.RecreateSurface(params);
-        if (DisplayConnection* main = DisplayManager::Instance().MainDisplay())
-            if (auto* mainSurface = main->SurfaceGLES())
-            {
-                EAGLContext::SetCurrentContext(mainSurface->context.get());
-                BeginDisplayFrameGLES(*mainSurface);
-            }
+        // The engine is inside a frame: the new surface takes its drawable now.
+        // Beginning the main display again would drop the drawable it renders into.
+        BeginDisplayFrameMTL(*connection.SurfaceMTL());
+        return;
     }
+    if (DisplayConnection* main = DisplayManager::Instance().MainDisplay())
+        if (auto* mainSurface = main->SurfaceGLES())
+        {
+            EAGLContext::SetCurrentContext(mainSurface->context.get());
+            BeginDisplayFrameGLES(*mainSurface);
+        }
 }
 
 void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height)
@@ -360,6 +481,13 @@ void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height)
 void StartDisplaysFrameRendering()
 {
     DisplayManager::Instance().StartFrameRendering();
+}
+
+void BindMainDisplayRenderTarget()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (const RovedDisplaySurfaceBase* surface = main != nullptr ? main->Surface() : nullptr)
+        SetRenderTargetToBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
 }
 
 EAGLContext* GetMainDisplayGLESContext()

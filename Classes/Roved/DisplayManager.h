@@ -4,6 +4,8 @@
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include "Classes/PluginListeners.h"
+#include "Classes/Roved/CVTextureCache.h"
+#include "External/Metal/MetalStandIn.h"
 #include "External/UIKit/CGGeometry.h"
 
 #include <cstdint>
@@ -17,6 +19,7 @@ class UIScreen;
 class UIView;
 class UIWindow;
 struct RovedDisplaySurfaceGLES;
+struct RovedDisplaySurfaceMTL;
 
 // The rendering surface of one screen: its GPU objects and the engine's handles
 // that wrap them. Extended by the API's own structure.
@@ -26,11 +29,11 @@ struct RovedDisplaySurfaceBase
     RenderBufferHandle engineDepthBuffer = nullptr;
     RenderBufferHandle systemColorBuffer = nullptr; // only while a separate target exists
     RenderBufferHandle systemDepthBuffer = nullptr; // a size-only placeholder
-    // The platform's video texture cache; there is none here, so targets are
-    // always plain textures.
-    void* cvTextureCache = nullptr;
-    void* cvTextureCacheTexture = nullptr;
-    void* cvImageBuffer = nullptr;
+    // The video texture cache a pixel-buffer target is made through, when
+    // useTextureCache asked for one and the cache could be made.
+    CVTextureCacheRef cvTextureCache;
+    CVTextureCacheTextureRef cvTextureCacheTexture;
+    CVPixelBufferRef cvImageBuffer;
     uint32_t targetWidth = 0, targetHeight = 0;
     uint32_t systemWidth = 0, systemHeight = 0;
     int32_t sampleCount = 0;
@@ -65,16 +68,22 @@ public:
     CGSize RequestedRenderingSize() const { return m_RequestedRenderingSize; }
     RovedDisplaySurfaceBase* Surface() const { return m_Surface; }
     RovedDisplaySurfaceGLES* SurfaceGLES() const;
+    RovedDisplaySurfaceMTL* SurfaceMTL() const;
     CAEAGLLayer* Layer() const { return m_Layer.get(); }
+    // The view's layer on Metal (null until rendering starts on Metal).
+    metal::MetalLayer* MetalLayer() const { return m_MetalLayer.Get(); }
 
 private:
-    bool SystemBuffersExist() const;
+    void RecreateSurfaceGLES(const RenderingSurfaceParams& params);
+    void RecreateSurfaceMTL(const RenderingSurfaceParams& params);
+    void FreeSurface();
 
     UIScreen* m_Screen;
     std::shared_ptr<UIWindow> m_Window;
     std::shared_ptr<UIView> m_View;
-    // The view's rendering layer.
+    // The view's rendering layer: the OpenGL ES one, or the Metal one on Metal.
     std::unique_ptr<CAEAGLLayer> m_Layer;
+    metal::MetalRef<metal::MetalLayer> m_MetalLayer;
     CGSize m_ScreenSize;
     RovedDisplaySurfaceBase* m_Surface = nullptr;
     bool m_NeedRecreateSurface = false;

@@ -1,5 +1,6 @@
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 
+#include "Classes/Roved/CVTextureCache.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/RovedAppController.h"
 #include "Classes/UI/SplashScreen.h"
@@ -79,6 +80,12 @@ void InitRenderingGLES()
         gRenderingFlags = RenderingFlagsGLES{GLESHasExtension("GL_EXT_discard_framebuffer"),
                                              GLESHasExtension("GL_APPLE_framebuffer_multisample"),
                                              GLESHasExtension("GL_OES_packed_depth_stencil")};
+}
+
+void MetalRenderingInit()
+{
+    // Metal surfaces always multisample when asked to.
+    gRenderingFlags.msaaSupported = true;
 }
 
 std::shared_ptr<EAGLContext> NewSharedContext(const std::shared_ptr<EAGLContext>& parent)
@@ -178,6 +185,27 @@ void FreeScreenBuffersGLES(RovedDisplaySurfaceGLES& surface)
 }
 
 // ---- Target buffers ----
+namespace
+{
+// The target in a pixel buffer, through a texture cache of the surface's share
+// group; nothing is kept when the cache or its texture cannot be made.
+void BuildCacheBackedTargetGLES(RovedDisplaySurfaceGLES& surface)
+{
+    surface.cvTextureCache = NewTextureCache();
+    if (!surface.cvTextureCache)
+        return;
+    surface.cvTextureCacheTexture = NewCacheBackedTexture(surface.cvTextureCache, int32_t(surface.targetWidth),
+                                                          int32_t(surface.targetHeight), surface.cvImageBuffer);
+    if (!surface.cvTextureCacheTexture)
+    {
+        surface.cvImageBuffer.reset();
+        surface.cvTextureCache.reset();
+        return;
+    }
+    surface.targetColorTexture = uint32_t(GetGLTextureFromCVTextureCache(surface.cvTextureCacheTexture));
+}
+} // namespace
+
 void BuildTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
 {
     ScopedCurrentContext current(&surface);
@@ -186,8 +214,11 @@ void BuildTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
     const bool otherSize = surface.targetWidth != surface.systemWidth || surface.targetHeight != surface.systemHeight;
     if (otherSize || surface.useTextureCache)
     {
-        // No video texture cache here: the target is a plain texture.
-        surface.targetColorTexture = gl.GenTexture();
+        if (surface.useTextureCache)
+            BuildCacheBackedTargetGLES(surface);
+        const bool cacheBacked = surface.targetColorTexture != 0;
+        if (!cacheBacked)
+            surface.targetColorTexture = gl.GenTexture();
         const uint32_t previous =
             gl.GetBoundTexture(gl.GetActiveTextureUnit() == kInvalidGLName ? 0 : gl.GetActiveTextureUnit());
         gl.BindTexture(surface.targetColorTexture, kTextureTarget2D);
@@ -195,8 +226,9 @@ void BuildTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(surface.targetWidth), GLsizei(surface.targetHeight), 0,
-                        GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!cacheBacked)
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(surface.targetWidth), GLsizei(surface.targetHeight),
+                            0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl.glGenFramebuffers(1, &surface.targetFramebuffer);
         BindFramebufferGLES(0, surface.targetFramebuffer);
         gl.glFramebufferTexture2D(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorTexture, 0);
@@ -225,7 +257,9 @@ void FreeTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
     surface.targetColorTexture = 0;
     BindFramebufferGLES(0, 0);
     BindFramebufferGLES(1, 0);
-    surface.cvTextureCacheTexture = surface.cvImageBuffer = surface.cvTextureCache = nullptr;
+    surface.cvTextureCacheTexture.reset();
+    surface.cvImageBuffer.reset();
+    surface.cvTextureCache.reset();
     uint32_t replacement = 0;
     if (surface.targetFramebuffer)
         gl.DeleteFramebuffer(surface.targetFramebuffer, replacement);

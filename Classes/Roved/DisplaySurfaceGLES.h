@@ -37,6 +37,8 @@ struct RenderingFlagsGLES
 const RenderingFlagsGLES& GetRenderingFlagsGLES();
 // Once the device's GL exists; the API must be OpenGL ES 2 or 3.
 void InitRenderingGLES();
+// On Metal instead: the flags are the process's, and Metal has multisampling.
+void MetalRenderingInit();
 
 std::shared_ptr<EAGLContext> NewSharedContext(const std::shared_ptr<EAGLContext>& parent);
 

@@ -1,5 +1,6 @@
 #include "Classes/Roved/DisplaySurfaceMTL.h"
 
+#include "Classes/Roved/CVTextureCache.h"
 #include "Classes/RovedAppController.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
@@ -59,16 +60,39 @@ void FreeScreenLayerMTL(RovedDisplaySurfaceMTL& surface)
 }
 
 // ---- Targets ----
+namespace
+{
+void BuildCacheBackedTargetMTL(RovedDisplaySurfaceMTL& surface)
+{
+    surface.cvTextureCache = NewTextureCache();
+    if (!surface.cvTextureCache)
+        return;
+    surface.cvTextureCacheTexture = NewCacheBackedTexture(surface.cvTextureCache, int32_t(surface.targetWidth),
+                                                          int32_t(surface.targetHeight), surface.cvImageBuffer);
+    if (!surface.cvTextureCacheTexture)
+    {
+        surface.cvImageBuffer.reset();
+        surface.cvTextureCache.reset();
+        return;
+    }
+    surface.targetColorRT =
+        metal::MetalRef<metal::Texture>::Retaining(GetMetalTextureFromCVTextureCache(surface.cvTextureCacheTexture));
+}
+} // namespace
+
 void BuildTargetBuffersMTL(RovedDisplaySurfaceMTL& surface)
 {
     FreeTargetBuffersMTL(surface);
     const metal::PixelFormat format = ColorFormatOf(surface);
-    // The platform's video texture cache does not exist here, so a target asked
-    // to be cache-backed falls back to a plain texture.
     if (surface.targetWidth != surface.systemWidth || surface.targetHeight != surface.systemHeight ||
         surface.useTextureCache)
     {
-        surface.targetColorRT = NewTargetTexture(surface, format, false);
+        // A cache-backed target lives in a pixel buffer others can read; when the
+        // cache or its texture cannot be made the target is a plain texture.
+        if (surface.useTextureCache)
+            BuildCacheBackedTargetMTL(surface);
+        if (!surface.targetColorRT)
+            surface.targetColorRT = NewTargetTexture(surface, format, false);
         surface.targetColorRT->SetLabel("targetColorRT");
     }
     if (surface.sampleCount > 1)
@@ -82,9 +106,9 @@ void FreeTargetBuffersMTL(RovedDisplaySurfaceMTL& surface)
 {
     surface.targetColorRT = {};
     surface.targetAAColorRT = {};
-    surface.cvTextureCacheTexture = nullptr;
-    surface.cvImageBuffer = nullptr;
-    surface.cvTextureCache = nullptr;
+    surface.cvTextureCacheTexture.reset();
+    surface.cvImageBuffer.reset();
+    surface.cvTextureCache.reset();
 }
 
 void BuildDepthBufferMTL(RovedDisplaySurfaceMTL& surface)

@@ -3,7 +3,6 @@
 #include "Classes/ShellRuntime.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Platform/PlatformFolders.h"
-#include "Runtime/GfxDevice/metal/MetalDisplay.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,10 +13,9 @@
 namespace
 {
 bool gEnabled = false;
-// Both live to the end of the process: the device presents to the display and
-// the GPU thread may log until then; the exit path flushes the file.
+// Lives to the end of the process: the GPU thread may log until then; the exit
+// path flushes the file.
 std::FILE* gLogFile = nullptr;
-std::unique_ptr<MetalDisplay> gDisplay;
 
 const char* const kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
 std::unique_ptr<NSBundle> gMetalBundle;
@@ -67,10 +65,15 @@ bool TryCreateMetal()
     gMetalBundle = NSBundle::BundleWithPath(DeviceSystemPath(kMetalBundlePath));
     if (!gMetalBundle || !gMetalBundle->Load())
         return false;
+    if (!CreateStandInMetalDevice())
+        gMetalBundle->Unload();
+    return bool(gMetalDevice);
+}
+
+bool CreateStandInMetalDevice()
+{
     const CreateSystemDefaultDevice create = FindCreateSystemDefaultDevice();
     gMetalDevice = metal::MetalRef<metal::Device>::Adopt(create != nullptr ? create() : nullptr);
-    if (!gMetalDevice)
-        gMetalBundle->Unload();
     return bool(gMetalDevice);
 }
 
@@ -90,11 +93,3 @@ void ResetMetalSelection()
     gMetalDevice = metal::MetalRef<metal::Device>();
 }
 
-void MetalRenderingInit(unsigned width, unsigned height)
-{
-    if (gDisplay)
-        return;
-    gDisplay = gMetalDevice ? std::make_unique<MetalDisplay>(gMetalDevice, width, height)
-                            : std::make_unique<MetalDisplay>(width, height);
-    SetMetalDisplay(gDisplay.get());
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "External/Metal/MetalStandIn.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include <memory>
 #include <string>
@@ -8,8 +9,9 @@
 class NSBundle;
 
 // Metal on this platform is the recording stand-in: the host turns it on
-// (--metal-standin), and the shell then selects Metal and brings up the display
-// the Metal device presents to. Its call log can go to a file (--metal-log).
+// (--metal-standin), and the shell then selects Metal whatever the build lists;
+// or the build lists Metal and the device's system holds the framework. Its
+// call log can go to a file (--metal-log).
 
 // False with the reason in error when the log file cannot be written.
 bool EnableMetalStandIn(const std::string& logPath, std::string& error);
@@ -19,14 +21,10 @@ bool IsMetalStandInEnabled();
 // running image makes the device. False, with the bundle unloaded, when the
 // framework or the device is missing. The device is kept for the display.
 bool TryCreateMetal();
+// The host's stand-in: the device is made by the same entry, without a framework.
+bool CreateStandInMetalDevice();
 // What the last TryCreateMetal left: the framework's bundle (null when it has
-// none) and the device (null when none was made).
+// none). The device is MetalDevice (ShellEntryPoints.h).
 NSBundle* MetalBundle();
-metal::Device* MetalDevice();
 // Forgets both (tests).
 void ResetMetalSelection();
-
-// The main display's Metal layer, drawables and depth texture, sized in pixels;
-// installed for the Metal device before the engine creates it; on the device
-// TryCreateMetal made, when it made one.
-void MetalRenderingInit(unsigned width, unsigned height);

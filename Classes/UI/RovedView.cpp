@@ -109,11 +109,8 @@ void RovedView::RecreateGLESSurface()
     if (delegate != nullptr)
         delegate->OnBeforeMainDisplaySurfaceRecreate(params);
     main->RecreateSurface(params);
-    if (const RovedDisplaySurfaceGLES* surface = main->SurfaceGLES(); surface != nullptr && surface->engineColorBuffer)
+    if (const RovedDisplaySurfaceBase* surface = main->Surface(); surface != nullptr && surface->engineColorBuffer)
         SetMainDisplayBackBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
-    else
-        // A Metal surface keeps its drawable's size: the engine takes the size it was asked for.
-        SetScreenSizeFromBackBuffer(params.renderWidth, params.renderHeight);
     if (delegate != nullptr)
         delegate->OnAfterMainDisplaySurfaceRecreate();
     if (engineReady)

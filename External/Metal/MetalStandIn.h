@@ -139,6 +139,13 @@ public:
         ref.m_Object = object;
         return ref;
     }
+    // Takes a reference of its own to an object another holder keeps.
+    static MetalRef Retaining(T* object)
+    {
+        if (object != nullptr)
+            object->Retain();
+        return Adopt(object);
+    }
     MetalRef(const MetalRef& other) : m_Object(other.m_Object)
     {
         if (m_Object != nullptr)

@@ -193,6 +193,9 @@ void RakPeer::Shutdown(unsigned blockMs)
     ENetHost* host = m_Impl->host;
     if (host == nullptr)
         return;
+    // What was queued for the next update leaves first: a disconnect drops
+    // everything still queued for its connection.
+    enet_host_flush(host);
     m_Impl->ForEachPeer([](ENetPeer& peer) { enet_peer_disconnect(&peer, kGoodbye); });
     const Time end = GetTime() + blockMs;
     ENetEvent event;
@@ -302,6 +305,7 @@ void RakPeer::CloseConnection(const SystemAddress& address, bool notify)
     if (peer == nullptr)
         return;
     ConnectionOf(*peer)->silent = true;
+    enet_host_flush(m_Impl->host);
     if (notify)
         enet_peer_disconnect(peer, kGoodbye);
     else
@@ -338,8 +342,8 @@ bool RakPeer::Send(const BitStream& stream, PacketPriority priority, PacketRelia
     return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel, address, broadcast);
 }
 
-bool RakPeer::Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability, uint8_t channel,
-                   const SystemAddress& address, bool broadcast)
+bool RakPeer::Send(const uint8_t* data, size_t length, PacketPriority priority, PacketReliability reliability,
+                   uint8_t channel, const SystemAddress& address, bool broadcast)
 {
     if (m_Impl->host == nullptr || length == 0 || channel >= kChannelCount)
         return false;
@@ -356,7 +360,10 @@ bool RakPeer::Send(const uint8_t* data, size_t length, PacketPriority, PacketRel
             else
                 enet_packet_destroy(packet);
         });
-    enet_host_flush(m_Impl->host);
+    // The packet has its place in its channel's sequence now; only an immediate
+    // one leaves at once, the others with the next update's datagrams.
+    if (priority == IMMEDIATE_PRIORITY)
+        enet_host_flush(m_Impl->host);
     return sent || (broadcast && m_Impl->host != nullptr);
 }
 
@@ -368,6 +375,12 @@ Packet* RakPeer::Receive()
         return nullptr;
     for (size_t i = 0; i < m_Plugins.size(); ++i)
         m_Plugins[i]->Update();
+    // The update: what was sent since the last one leaves now, even while
+    // packets are still waiting here to be taken (a plugin may have shut the
+    // peer down meanwhile).
+    if (m_Impl->host == nullptr)
+        return nullptr;
+    enet_host_flush(m_Impl->host);
     ENetEvent event;
     const ServicingScope servicing(this);
     while (m_Impl->incoming.empty() && m_Impl->host != nullptr && enet_host_service(host, &event, 0) > 0)

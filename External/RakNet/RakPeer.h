@@ -10,7 +10,12 @@
 // GUID and the address it sees the connecting side at (accepted, 14), or with the
 // refusal (no free slots 18, wrong password 23) and closes. Each side keeps the
 // address the other reported as its external address. ENet has no packet
-// priorities (every priority is sent as it comes) and no connection security.
+// priorities and no connection security. A send takes its place in its
+// channel's sequence at once, so the reliability and ordering of every channel
+// follow the order of the calls whatever the priority; the priority decides only
+// when the packet leaves: IMMEDIATE_PRIORITY at once, the others with the
+// datagrams of the peer's next update (Receive, or a shutdown or close, which
+// send what is queued before their goodbye).
 //
 // Datagrams outside ENet's protocol go through ENet's intercept hook: they start
 // with the bytes FF FF 'R' 'K' 'N' 'T', then a kind byte:

@@ -12,12 +12,24 @@
 
 // ---- Lights of one camera render -------------------------------------------------------------
 
+// How much of a light its bake left to run time: all of it (not baked), the
+// part a lightmapped renderer does not already hold (mixed), or nothing but what
+// the renderer's lightmap or probes give it (baked, and every area light).
 enum LightBakeState : int32_t
 {
     kLightBakeRealtimeOnly = 0,
-    kLightBakeBakedOnly = 1,
-    kLightBakeMixedOrArea = 2,
+    kLightBakeMixed = 1,
+    kLightBakeBakedOrArea = 2,
 };
+
+inline LightBakeState GetLightBakeState(const SharedLightData& light)
+{
+    if (light.m_Type == kLightArea)
+        return kLightBakeBakedOrArea;
+    if (light.m_BakedIndex < 0)
+        return kLightBakeRealtimeOnly;
+    return light.m_Lightmapping == kLightmappingMixed ? kLightBakeMixed : kLightBakeBakedOrArea;
+}
 
 // What a light's cookie binds: the device texture (0: no cookie, the rest unset),
 // its dimension, texel size (texel width, height, then width, height) and HDR

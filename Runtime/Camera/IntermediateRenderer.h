@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class Mesh;
+
 // ---- Intermediate renderer ---------------------------------------------------------------------
 // Drawing requested for one frame without a component behind it: a fixed matrix,
 // fixed bounds, one material and a layer. Culled like any renderer and deleted
@@ -33,9 +35,16 @@ public:
     int32_t GetMaterial(int32_t) const override { return m_MaterialInstanceID; }
     void UpdateTransformInfo() override {}
     uint32_t GetLayerMask() const { return 1u << (uint32_t(m_Layer) & 31u); }
+    // The mesh drawn, for the kinds that draw one.
+    virtual Mesh* GetMesh() const { return nullptr; }
 
-    // Probe anchoring on the transform of that instance ID, and light-probe use.
-    void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
+    // Probe anchoring on the transform of that instance ID (reflection probes then
+    // used as usage 3 asks), and light-probe use.
+    void SetProbeAnchor(int32_t transformInstanceID)
+    {
+        m_ProbeAnchor = transformInstanceID;
+        SetFlagField(kRendererReflectionProbeUsageMask, kRendererReflectionProbeUsageShift, 3);
+    }
     void SetUseLightProbes(bool use) { SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, use ? 1u : 0u); }
     // Draws with a copy of the block's properties (the block may change after). The
     // caller has hashed the block: one equal to the sheet held is not copied again.

@@ -495,24 +495,42 @@ float LODFadeOf(const SceneCullingParameters& parameters, const SceneNode& node)
     return GetLODFadeValue(parameters.lodData[node.lodSource], node.lodGroup, uint8_t(node.lodMask));
 }
 
+// The end of the run of renderers of one type that starts at the position.
+int32_t RunEnd(const PreparationContext& context, int32_t first, int32_t end)
+{
+    const int32_t type = context.renderers[size_t(first)]->renderer->GetRendererType();
+    int32_t at = first + 1;
+    while (at < end && context.renderers[size_t(at)]->renderer->GetRendererType() == type)
+        ++at;
+    return at;
+}
+
 void PrepareRangeJob(void* userData, uint32_t jobIndex)
 {
     PreparationContext& context = *static_cast<PreparationContext*>(userData);
     PreparationJob& job = context.jobs[jobIndex];
     job.written = 0;
-    for (int32_t i = job.start; i < job.start + job.count; ++i)
+    const int32_t end = job.start + job.count;
+    for (int32_t first = job.start; first < end;)
     {
-        const SceneNode& node = *context.renderers[size_t(i)];
-        BaseRenderer& renderer = *node.renderer;
-        const RenderNodePreparationHooks& hooks = gPreparationHooks[renderer.GetRendererType()];
-        int32_t result = -1;
-        if (hooks.mainThread != nullptr && hooks.job != nullptr)
-            result = hooks.job(*context.queue, renderer, LODFadeOf(*context.parameters, node), job.start + job.written,
-                               job.cursor);
-        if (result != -1)
-            ++job.written;
-        else
+        const int32_t runEnd = RunEnd(context, first, end);
+        const RenderNodePreparationHooks& hooks =
+            gPreparationHooks[context.renderers[size_t(first)]->renderer->GetRendererType()];
+        if (hooks.mainThread == nullptr || hooks.job == nullptr)
+        {
+            for (int32_t i = first; i < runEnd; ++i)
+                job.deferred.push_back(i);
+            first = runEnd;
+            continue;
+        }
+        RenderNodePreparationRun run(*context.queue, *context.parameters, context.renderers.data(), first, runEnd,
+                                     job.start + job.written, job.cursor, &job.deferred);
+        // A preparer that stops short leaves the rest of the run to the main thread.
+        const int32_t stopped = std::max(first, std::min(hooks.job(run), runEnd));
+        for (int32_t i = stopped; i < runEnd; ++i)
             job.deferred.push_back(i);
+        job.written = run.GetNextNode() - job.start;
+        first = runEnd;
     }
 }
 
@@ -538,18 +556,36 @@ void CombinePreparedNodesJob(void* userData)
     context.preparedInJobs = next;
 }
 
-int32_t DefaultMainThreadPreparer(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
-                                  RenderNodePageAllocator::Cursor& cursor)
+int32_t DefaultMainThreadPreparer(RenderNodePreparationRun& run)
 {
-    RenderNodePreparationEntry entry;
-    entry.renderer = &renderer;
-    entry.lodFade = lodFade;
-    entry.nodeIndex = nodeIndex;
-    entry.pages = &queue.GetPageAllocator();
-    entry.cursor = &cursor;
-    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+    for (int32_t i = run.GetFirst(); i < run.GetEnd(); ++i)
+        run.PrepareRenderNode(i);
+    return run.GetEnd();
 }
 } // namespace
+
+int32_t RenderNodePreparationRun::PrepareRenderNode(int32_t position)
+{
+    const SceneNode& node = *m_Renderers[position];
+    RenderNodePreparationEntry entry;
+    entry.renderer = node.renderer;
+    entry.lodFade = LODFadeOf(m_Parameters, node);
+    entry.nodeIndex = m_NextNode;
+    entry.pages = &m_Queue.GetPageAllocator();
+    entry.cursor = &m_Cursor;
+    const int32_t index = node.renderer->PrepareRenderNode(m_Queue.GetNodeArray(), entry);
+    if (index != -1)
+        ++m_NextNode;
+    return index;
+}
+
+void RenderNodePreparationRun::DeferToGenericPath(int32_t position)
+{
+    if (m_GenericPath != nullptr)
+        m_GenericPath->push_back(position);
+    else
+        PrepareRenderNode(position);
+}
 
 void RegisterRenderNodePreparation(int32_t rendererType, RenderNodeMainThreadPreparer mainThread,
                                    RenderNodeJobPreparer job, RenderNodeBeginHook begin, RenderNodeEndHook end)
@@ -629,8 +665,11 @@ bool FinishRenderNodes(RenderNodeJobHeader* header)
             const RenderNodePreparationHooks& hooks = gPreparationHooks[renderer.GetRendererType()];
             RenderNodeMainThreadPreparer preparer =
                 hooks.mainThread != nullptr ? hooks.mainThread : &DefaultMainThreadPreparer;
-            if (preparer(queue, renderer, LODFadeOf(parameters, node), next, context.jobs[j].cursor) != -1)
-                ++next;
+            RenderNodePreparationRun run(queue, parameters, context.renderers.data(), position, position + 1, next,
+                                         context.jobs[j].cursor, nullptr);
+            if (preparer(run) == position)
+                run.DeferToGenericPath(position);
+            next = run.GetNextNode();
         }
     // Render-node sources would append here; none registers in this program.
     queue.ResizeZeroed(next);

@@ -196,11 +196,47 @@ enum RenderNodePreparationFlags : int32_t
     kPrepareShadowCastersOnly = 4,
 };
 
-using RenderNodeMainThreadPreparer = int32_t (*)(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
-                                                 int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor);
-// Prepares one renderer in a job: the node index, or -1 to leave it to the main thread.
-using RenderNodeJobPreparer = int32_t (*)(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
-                                          int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor);
+// A run of consecutive visible renderers of one type, handed to that type's
+// preparer: in a preparation job, or on the main thread for the renderers the
+// jobs left to it. The preparer writes nodes from the next node position on.
+class RenderNodePreparationRun
+{
+public:
+    RenderNodePreparationRun(RenderNodeQueue& queue, const SceneCullingParameters& parameters,
+                             const SceneNode* const* renderers, int32_t first, int32_t end, int32_t nextNode,
+                             RenderNodePageAllocator::Cursor& cursor, dynamic_array<int32_t>* genericPath)
+        : m_Queue(queue), m_Parameters(parameters), m_Renderers(renderers), m_First(first), m_End(end),
+          m_NextNode(nextNode), m_Cursor(cursor), m_GenericPath(genericPath)
+    {
+    }
+
+    int32_t GetFirst() const { return m_First; }
+    int32_t GetEnd() const { return m_End; }
+    BaseRenderer& GetRenderer(int32_t position) const { return *m_Renderers[position]->renderer; }
+    // Where the next node goes; the count written so far is it minus the start.
+    int32_t GetNextNode() const { return m_NextNode; }
+    // The renderer's own PrepareRenderNode into the next node (with its LOD fade
+    // for this camera); a node made moves the position on. The node index or -1.
+    int32_t PrepareRenderNode(int32_t position);
+    // Leaves the renderer to the single-threaded path: from a job, the main
+    // thread's pass prepares it; on that pass, it is prepared at once.
+    void DeferToGenericPath(int32_t position);
+
+private:
+    RenderNodeQueue& m_Queue;
+    const SceneCullingParameters& m_Parameters;
+    const SceneNode* const* m_Renderers;
+    int32_t m_First;
+    int32_t m_End;
+    int32_t m_NextNode;
+    RenderNodePageAllocator::Cursor& m_Cursor;
+    dynamic_array<int32_t>* m_GenericPath;
+};
+
+// Prepares the run from its first position; returns the position it stopped at
+// (the end, or the first renderer it does not prepare: another type).
+using RenderNodeMainThreadPreparer = int32_t (*)(RenderNodePreparationRun& run);
+using RenderNodeJobPreparer = int32_t (*)(RenderNodePreparationRun& run);
 using RenderNodeBeginHook = void* (*)();
 using RenderNodeEndHook = void (*)(void* beginResult);
 

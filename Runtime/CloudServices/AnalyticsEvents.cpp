@@ -99,14 +99,16 @@ uint32_t CollectDeviceInfo(const AnalyticsDeviceFacts& facts, DeviceFactsRecord&
     event.AddText("engine_ver", facts.engineVersion, engineChanged);
     if (!facts.appVersion.empty())
         event.AddText("app_ver", facts.appVersion, appChanged);
-    if (facts.rooted || rootedChanged)
-        event.AddFlag("rooted_jailbroken", facts.rooted, rootedChanged);
     if (!facts.bundleIdentifier.empty())
         event.AddText("app_name", facts.bundleIdentifier);
     if (const char* mode = InstallModeWord(facts.installKind); mode[0] != '\0')
         event.AddText("app_install_mode", mode);
     if (!facts.installStore.empty())
         event.AddText("app_install_store", facts.installStore);
+    // After the store among the members; among the changed names it still
+    // follows "app_ver", as nothing in between can change.
+    if (facts.rooted || rootedChanged)
+        event.AddFlag("rooted_jailbroken", facts.rooted, rootedChanged);
     event.AddFlag("debug_build", facts.debugBuild, debugChanged);
     if (!facts.licenseType.empty())
         event.AddText("license_type", facts.licenseType);

@@ -59,7 +59,7 @@ bool CloudServiceHandler::Start(const std::string& projectId)
     m_Scheduler.Start();
     m_ReadBuffer.assign(kReadBufferSize, '\0');
     m_Producer.Initialize(m_ArchiveFolder, &m_Scheduler);
-    m_Dispatcher.Initialize(m_ArchiveFolder, &m_Scheduler, &m_Client);
+    m_Dispatcher.Initialize(m_ArchiveFolder, m_ReadBuffer.data(), m_ReadBuffer.size(), &m_Scheduler, &m_Client);
     m_Producer.SetListener(&m_Dispatcher);
     if (CloudWebServicesManager* manager = GetCloudWebServicesManager())
         manager->AddToUpdates(*this);

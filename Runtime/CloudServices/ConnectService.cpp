@@ -41,7 +41,7 @@ void WritePreference(const char* key, uint64_t value)
 bool IsHardwareStatsAllowed()
 {
     PlayerSettings* settings = GetPlayerSettings();
-    return (settings == nullptr || settings->GetSubmitAnalytics()) && IsInteractiveSession();
+    return settings != nullptr && settings->GetSubmitAnalytics() && IsInteractiveSession();
 }
 
 RovedConnectService::RovedConnectService() : m_StatsAllowed(IsHardwareStatsAllowed), m_StatsFacts(GatherHardwareStatsFacts)

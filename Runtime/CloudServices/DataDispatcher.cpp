@@ -40,11 +40,14 @@ DataDispatcher::~DataDispatcher()
 
 // ---- Main thread ----
 
-bool DataDispatcher::Initialize(const std::string& archiveFolder, ICloudJobScheduler* scheduler, IRestClient* client)
+bool DataDispatcher::Initialize(const std::string& archiveFolder, char* buffer, size_t bufferSize,
+                                ICloudJobScheduler* scheduler, IRestClient* client)
 {
     if (m_State.load() != kNotInitialized)
         return false;
     m_ArchiveFolder = archiveFolder;
+    m_ReadBuffer = buffer;
+    m_ReadBufferSize = bufferSize;
     m_Scheduler = scheduler;
     m_Client = client;
     m_InFlight = nullptr;
@@ -331,7 +334,7 @@ SessionContainer* DataDispatcher::FindArchivedContainer()
             if (!remove)
             {
                 m_Archived.Reset();
-                if (m_Archived.Load(name, m_ReadBuffer, sizeof(m_ReadBuffer)))
+                if (m_Archived.Load(name, m_ReadBuffer, m_ReadBufferSize))
                     return &m_Archived;
                 remove = true;
             }

@@ -38,14 +38,15 @@ struct DispatchConfig
 class DataDispatcher final : public IDataProducerListener, public IRestDownloaderListener
 {
 public:
-    static constexpr size_t kReadBufferSize = 2048;
-
     DataDispatcher() : m_Downloader(this) {}
     ~DataDispatcher() override;
     DataDispatcher(const DataDispatcher&) = delete;
     DataDispatcher& operator=(const DataDispatcher&) = delete;
 
-    bool Initialize(const std::string& archiveFolder, ICloudJobScheduler* scheduler, IRestClient* client);
+    // The buffer (its owner's, kept alive while this runs) takes archived event
+    // files piece by piece.
+    bool Initialize(const std::string& archiveFolder, char* buffer, size_t bufferSize, ICloudJobScheduler* scheduler,
+                    IRestClient* client);
     bool Start(const DispatchConfig* config);
     bool Stop();
     bool Shutdown();
@@ -96,7 +97,8 @@ private:
     ICloudJobScheduler* m_Scheduler = nullptr;
     std::string m_OpenContainerName;
     std::atomic<bool> m_Idle{true};
-    char m_ReadBuffer[kReadBufferSize];
+    char* m_ReadBuffer = nullptr;
+    size_t m_ReadBufferSize = 0;
     uint64_t m_BatchCount = 0;
     uint32_t m_Attempts = 0;
     // The retry fields are shared by the main thread and the scheduler's thread.

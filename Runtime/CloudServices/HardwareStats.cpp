@@ -4,6 +4,7 @@
 #include "Runtime/CloudServices/ConnectService.h"
 #include "Runtime/CloudServices/RovedConnectSettings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -266,10 +267,18 @@ namespace
 // The full report's download, kept until shutdown.
 WWW* gFullReport = nullptr;
 
+// Unlike the session's update report, the full report goes out from a player
+// that has no player settings at all: only settings that say no stop it.
+bool IsFullHardwareReportAllowed()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return IsInteractiveSession() && (settings == nullptr || settings->GetSubmitAnalytics());
+}
+
 void SendHardwareStatsAtStartup()
 {
     if (gFullReport == nullptr)
-        gFullReport = SendHardwareStats(GatherHardwareStatsFacts(), IsHardwareStatsAllowed());
+        gFullReport = SendHardwareStats(GatherHardwareStatsFacts(), IsFullHardwareReportAllowed());
 }
 } // namespace
 

@@ -1,10 +1,31 @@
 #include "Runtime/CloudServices/JSONTransferWriter.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+void* TempAllocJSONAllocator::Malloc(size_t size)
+{
+    return size != 0 ? ROVED_MALLOC(kMemTempAlloc, size) : nullptr;
+}
+
+void* TempAllocJSONAllocator::Realloc(void* pointer, size_t, size_t newSize)
+{
+    if (newSize == 0)
+    {
+        Free(pointer);
+        return nullptr;
+    }
+    return ROVED_REALLOC(kMemTempAlloc, pointer, newSize);
+}
+
+void TempAllocJSONAllocator::Free(void* pointer)
+{
+    ROVED_FREE(kMemTempAlloc, pointer);
+}
 
 JSONTransferWriter::JSONTransferWriter(int32_t flags, const char* name)
     : m_Flags(flags), m_Name(name != nullptr ? name : ""), m_Document(nullptr, 1024)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <rapidjson/document.h>
 
@@ -15,6 +17,16 @@ inline constexpr uint32_t kFieldSkipInJSONFlag = 0x80000;
 // visited field becomes a member, in visiting order. Text follows the writer's
 // rules: \b \t \n \f \r, \u00XX in upper case for other control bytes, "/" and
 // bytes from 0x80 copied, doubles in shortest round-trip form with zero as "0.0".
+// The JSON library's base allocator over the engine's temporary allocator: the
+// writer's tree lives only while one record is written.
+struct TempAllocJSONAllocator
+{
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size);
+    void* Realloc(void* pointer, size_t oldSize, size_t newSize);
+    static void Free(void* pointer);
+};
+
 class JSONTransferWriter : public TransferBase
 {
 public:
@@ -47,8 +59,9 @@ public:
     int32_t GetFlags() const { return m_Flags; }
 
 private:
-    using Document = rapidjson::Document;
-    using Value = rapidjson::Value;
+    using Allocator = rapidjson::MemoryPoolAllocator<TempAllocJSONAllocator>;
+    using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, Allocator, TempAllocJSONAllocator>;
+    using Value = Document::ValueType;
 
     template <class Fill> void VisitField(const char* name, uint32_t metaFlags, Fill fill)
     {
@@ -67,7 +80,7 @@ private:
     void AppendToNode(Value& node, const char* name, Value& value);
 
     int32_t m_Flags;
-    std::vector<int32_t> m_MetaFlagStack;
+    dynamic_array<int32_t> m_MetaFlagStack{kMemTempAlloc};
     std::string m_Name;
     Document m_Document;
     Value* m_Current;

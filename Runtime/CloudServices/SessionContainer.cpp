@@ -292,6 +292,8 @@ bool SessionContainer::DeleteFolder(const std::string& name)
 std::string SessionContainer::BuildLines(size_t count, const std::string& headerKey) const
 {
     std::string out;
+    if (count == 0)
+        return out;
     if (!header.empty())
     {
         out += '{';

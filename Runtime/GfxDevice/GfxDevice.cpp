@@ -529,12 +529,10 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     uint16_t* indexBase = nullptr;
     if (vertexTotal != 0 || indexTotal != 0)
     {
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        if (!GetDynamicVBO().GetChunk(stride, vertexTotal, indexTotal, topology, chunk, &vertices, &indices))
+        if (!GetDynamicVBO().GetChunk(stride, vertexTotal, indexTotal, topology, chunk))
             return;
-        vertexBase = static_cast<uint8_t*>(vertices);
-        indexBase = static_cast<uint16_t*>(indices);
+        vertexBase = static_cast<uint8_t*>(chunk->vertices);
+        indexBase = static_cast<uint16_t*>(chunk->indices);
         m_GeometryJobChunk = *chunk;
     }
 

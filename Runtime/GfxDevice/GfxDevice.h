@@ -123,30 +123,24 @@ struct SkinCommand
 using SkinCommandJobFunc = JobFunction;
 
 // ---- DynamicVBO ----
-// A chunk of the per-frame dynamic vertex and index memory.
+// A chunk of the per-frame dynamic vertex and index memory, as its caller holds
+// it between getting, releasing and drawing it. The 24 bytes travel unchanged
+// through the threaded device's stream.
 struct DynamicVBOChunkHandle
 {
-    uint32_t id = 0; // 0: none
-    uint32_t stride = 0;
-    uint32_t vertexCount = 0;
-    uint32_t indexCount = 0;
-    int32_t topology = kPrimitiveTriangles;
-    // The frame the chunk was made in (0x80000000 for chunks of another thread).
+    void* vertices = nullptr; // where to write the vertices, or null
+    void* indices = nullptr;  // where to write the 16-bit indices, or null
+    int32_t number = -1;      // -1: no chunk yet
+    // The frame counter (bit 31 clear) for a chunk of a DynamicVBO used on the
+    // thread that made it; kOffThreadTag for one made on another thread.
     uint32_t frameTag = 0;
-    bool IsValid() const { return id != 0; }
+    bool IsValid() const { return number != -1; }
 };
+static_assert(sizeof(DynamicVBOChunkHandle) == 24);
 
 // Where a chunk lives: its counts as released and the pool buffers holding it.
 struct DynamicVBOChunkRecord
 {
-    DynamicVBOChunkRecord() = default;
-    // A chunk being got: nothing mapped yet.
-    DynamicVBOChunkRecord(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology)
-        : hasIndices(indexCount != 0), stride(stride), vertexCount(vertexCount), indexCount(indexCount),
-          topology(topology)
-    {
-    }
-
     bool hasIndices = false;
     uint32_t stride = 0;
     uint32_t vertexCount = 0;
@@ -158,7 +152,8 @@ struct DynamicVBOChunkRecord
     uint32_t indexByteOffset = 0;
 };
 
-// One range of a chunk draw; only the first range's stride is used.
+// One range of a chunk draw, offsets in bytes inside the chunk; only the first
+// range's stride is used.
 struct ChunkDrawRange
 {
     uint32_t stride = 0;
@@ -167,22 +162,43 @@ struct ChunkDrawRange
     uint32_t indexByteOffset = 0;
     uint32_t indexCount = 0;
 };
+static_assert(sizeof(ChunkDrawRange) == 20);
 
 // Memory for geometry written on the CPU each frame; every device supplies one.
-// A pool of device buffers serves chunks through the storage steps; a
-// DynamicVBO that writes its chunks elsewhere (host memory, a command stream)
-// answers them with null and does nothing.
+// The chunk calls are built here over the storage steps, which a pool of device
+// buffers implements; a DynamicVBO that writes its chunks elsewhere (host
+// memory, a command stream) does its own chunk calls and answers the storage
+// steps with null.
 class DynamicVBO
 {
 public:
+    static constexpr uint32_t kOffThreadTag = 0x80000000u;
+
+    // offThread: made on a thread other than the main thread.
+    explicit DynamicVBO(bool offThread = false) : m_OffThread(offThread) {}
     virtual ~DynamicVBO() = default;
-    // Room for the vertices (stride bytes each) and 16-bit indices; false when none.
-    virtual bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
-                          DynamicVBOChunkHandle* chunk, void** vertices, void** indices) = 0;
+
+    // ---- Frames and handles ----
+    // Once per player-loop frame: chunk numbers restart and the frame counter moves on.
+    static void BeginFrame();
+    static uint32_t GetFrameCounter() { return s_FrameCounter.load(std::memory_order_relaxed); }
+    // A new number and tag for a chunk of vbo, both pointers null.
+    static void NewChunkHandle(DynamicVBO& vbo, DynamicVBOChunkHandle& chunk);
+    // False for an empty handle and for a chunk of an earlier frame of an object
+    // used on the thread that made it.
+    static bool IsChunkHandleValid(const DynamicVBO& vbo, const DynamicVBOChunkHandle& chunk);
+
+    // ---- Chunks ----
+    // Room for the vertices (stride bytes each) and 16-bit indices at the handle's
+    // pointers; false (both null) when none can be had.
+    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
+                          DynamicVBOChunkHandle* chunk);
     // How much of the chunk was written.
-    virtual void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
+    virtual void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount);
+    // The whole chunk, or the given ranges of it.
     virtual void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                           VertexDeclaration* declaration) = 0;
+                           VertexDeclaration* declaration, const ChunkDrawRange* ranges = nullptr,
+                           uint32_t rangeCount = 0);
     // Rewinds the pool (given the frame number) once the frame's chunks are no longer drawn.
     virtual void EndFrame(uint32_t) {}
     // The chunk's record, made when create is set; null for a DynamicVBO that keeps none.
@@ -192,13 +208,46 @@ public:
     // Room for bytes of the chunk's vertices (indices) in the pool, mapped for writing; null when none.
     virtual void* MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) = 0;
     virtual void* MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) = 0;
-    // Draws device ranges already built from the chunk's ranges (vertex offsets in bytes).
+    // Draws device ranges built from the chunk's ranges (vertex and index offsets
+    // still in bytes inside the chunk), placing them in the pool's buffers.
     virtual void DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
-                                 uint32_t channelMask, VertexDeclaration* declaration,
-                                 const DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride) = 0;
+                                 uint32_t channelMask, VertexDeclaration* declaration, DrawBuffersRange* ranges,
+                                 uint32_t rangeCount, uint32_t stride) = 0;
     // Ends the writes and records where the chunk's vertexCount vertices and indexCount indices lie.
     virtual void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
+
+    bool LastChunkOK() const { return m_LastChunkOK; }
+    bool IsOffThread() const { return m_OffThread; }
+
+protected:
+    // Chunks of an object made off the main thread, numbered by it alone.
+    static inline uint32_t s_OffThreadChunkCounter = 0;
+
+private:
+    void ConvertQuadChunk(DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
+
+    // The caller's quad indices, when the device cannot draw quads.
+    dynamic_array<uint16_t> m_QuadScratch{kMemTempAlloc};
+    bool m_LastChunkOK = false;
+    bool m_OffThread;
+    // Numbers of this frame taken from the shared counter a block at a time and
+    // not yet handed out: one atomic step (a full barrier on most machines) per
+    // block rather than per chunk.
+    static constexpr uint32_t kClaimedNumberBlock = 64;
+    struct ClaimedNumbers
+    {
+        uint32_t next = 0;
+        uint32_t end = 0;
+        uint32_t frame = 0;
+    } m_ClaimedNumbers;
+
+    static inline std::atomic<uint32_t> s_FrameCounter{0};
+    static inline std::atomic<uint32_t> s_ChunkCounter{0}; // chunk numbers of this frame
 };
+
+// Two triangles (a, b, c, a, c, d) per quad of four indices; without indices the
+// quads are the vertices in fours.
+void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, uint16_t* out);
 
 // The dynamic geometry memory a device hands out: (device, buffer usage mode,
 // minimum vertex and index buffer bytes). The meshes layer supplies it, since

@@ -23,9 +23,14 @@ public:
     GpuProgram& operator=(const GpuProgram&) = delete;
 
     virtual bool IsSupported() const { return !m_NotSupported; }
+    // The program kind it runs as: a stage (1 vertex, 2 fragment, ...) for a
+    // program of one stage, kCombinedProgramKind for one linked program of all
+    // its stages; -1 until the renderer's class sets it.
+    int32_t GetKind() const { return m_Kind; }
+    static constexpr int32_t kCombinedProgramKind = 6;
 
 protected:
-    int32_t m_ProgramValue = -1;
+    int32_t m_Kind = -1;
     bool m_NotSupported = false;
     bool m_Flag = false;
     int32_t m_Counter = 1;

@@ -65,11 +65,9 @@ bool ImmediateModeCollector::OpenBlock()
     m_Count = 0;
     if (m_UseDynamicVBO)
     {
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        if (!m_Device.GetDynamicVBO().GetChunk(kVertexSize, kMaxVertices, 0, m_Mode, &m_Chunk, &vertices, &indices))
+        if (!m_Device.GetDynamicVBO().GetChunk(kVertexSize, kMaxVertices, 0, m_Mode, &m_Chunk))
             return false;
-        m_Write = static_cast<uint8_t*>(vertices);
+        m_Write = static_cast<uint8_t*>(m_Chunk.vertices);
     }
     else
     {
@@ -452,16 +450,13 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t ch
         chunkTopology = kPrimitiveTriangles;
     }
     batch.maxIndices = uint32_t(maxIndices);
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (!GetDynamicVBO().GetChunk(stride, uint32_t(maxVertices), uint32_t(maxIndices), chunkTopology, &batch.chunk,
-                                  &vertices, &indices))
+    if (!GetDynamicVBO().GetChunk(stride, uint32_t(maxVertices), uint32_t(maxIndices), chunkTopology, &batch.chunk))
     {
         batch.chunk = DynamicVBOChunkHandle{};
         return;
     }
-    batch.vertexWrite = static_cast<uint8_t*>(vertices);
-    batch.indexWrite = static_cast<uint16_t*>(indices);
+    batch.vertexWrite = static_cast<uint8_t*>(batch.chunk.vertices);
+    batch.indexWrite = static_cast<uint16_t*>(batch.chunk.indices);
 }
 
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,

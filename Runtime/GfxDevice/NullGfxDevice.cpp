@@ -17,35 +17,31 @@ public:
 class NullGfxDevice::HostDynamicVBO : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
-                  DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t,
+                  DynamicVBOChunkHandle* chunk) override
     {
         m_Vertices.resize(size_t(stride) * maxVertices);
         m_Indices.resize(maxIndices);
-        *chunk = DynamicVBOChunkHandle{m_NextId++, stride, 0, 0, topology};
-        if (m_NextId == 0)
-            m_NextId = 1;
-        *vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
-        *indices = m_Indices.empty() ? nullptr : m_Indices.data();
+        NewChunkHandle(*this, *chunk);
+        chunk->vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
+        chunk->indices = m_Indices.empty() ? nullptr : m_Indices.data();
         return true;
     }
-    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override
+    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
+    void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
+                   const ChunkDrawRange* = nullptr, uint32_t = 0) override
     {
-        chunk.vertexCount = vertexCount;
-        chunk.indexCount = indexCount;
     }
-    void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*) override {}
     // Chunks are written into host memory: no pool storage to map, draw or unmap.
     void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
     void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
     void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                         const DrawBuffersRange*, uint32_t, uint32_t) override
+                         DrawBuffersRange*, uint32_t, uint32_t) override
     {
     }
     void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 
 private:
-    uint32_t m_NextId = 1;
     std::vector<uint8_t> m_Vertices;
     std::vector<uint16_t> m_Indices;
 };

@@ -379,7 +379,11 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.isNotESLevel = !caps.isESLevel;
     caps.has3DTextures = level == 1 ? r.ext({"GL_OES_texture_3D"}) : true;
     caps.supportsLinearColorSpace = caps.hasPartialTargetClear = false;
-    caps.hasShadowSamplers = caps.hasDepthCompareSampling = caps.hasNativeShadowMap = r.ext({"GL_EXT_shadow_samplers"});
+    // Depth comparison in the sampler and shadow samplers in shaders are core from
+    // OpenGL ES 3 (and on desktop GL); OpenGL ES 2 has them only through the extension,
+    // which contexts of later levels need not report.
+    caps.hasShadowSamplers = caps.hasDepthCompareSampling = caps.hasNativeShadowMap =
+        r.desktop() || r.es3() || r.ext({"GL_EXT_shadow_samplers"});
     if (r.between(2, 4) || r.between(6, 13))
         caps.hasDepthCubemap = true;
     else if (level == 1)

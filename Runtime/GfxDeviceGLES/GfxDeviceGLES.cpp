@@ -37,21 +37,15 @@ std::string GetContextLevelName(GfxDeviceLevelGL level)
 namespace gfxdevice_gles
 {
 // Without the meshes layer's dynamic buffers every request is refused, which
-// callers treat as "nothing to draw".
+// callers treat as "nothing to draw": the base's chunk calls find no record.
 class RefusingDynamicVBO : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t, uint32_t, uint32_t, int32_t, DynamicVBOChunkHandle*, void**, void**) override
-    {
-        return false;
-    }
-    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-    void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*) override {}
     // Nothing is ever mapped.
     void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
     void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
     void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                         const DrawBuffersRange*, uint32_t, uint32_t) override
+                         DrawBuffersRange*, uint32_t, uint32_t) override
     {
     }
     void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
@@ -810,7 +804,10 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[6], const Gp
                                          const uint8_t* const values[6])
 {
     constexpr int kVertexStage = 1;
-    auto* program = programs ? dynamic_cast<GlslGpuProgramGLES*>(programs[kVertexStage]) : nullptr;
+    GpuProgram* given = programs ? programs[kVertexStage] : nullptr;
+    auto* program = given != nullptr && given->GetKind() == GpuProgram::kCombinedProgramKind
+                        ? static_cast<GlslGpuProgramGLES*>(given)
+                        : nullptr;
     const GpuProgramParameters* block = parameters ? parameters[kVertexStage] : nullptr;
     if (!program || !block)
     {

@@ -21,6 +21,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(GLApiTable& gl, DeviceStateGLES& state, c
                                        GpuProgramParameters& parameters, GpuNameSet* names, const char* shaderName)
     : m_GL(gl)
 {
+    m_Kind = kCombinedProgramKind;
     if (source.empty())
         return;
     m_NotSupported = true;

@@ -43,11 +43,16 @@ uint8_t PackChannel(float v)
     return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// GUI textures draw position, colour and uv.
+struct GUIVertexFormatRequest
+{
+    VertexFormatRequest request;
+    GUIVertexFormatRequest() { VertexFormatRequest::Register(request, kGUIChannelMask); }
+} gGUIVertexFormat;
+
 VertexDeclaration* GUIVertexDeclaration()
 {
-    VertexChannelsLayout layout{};
-    BuildDefaultChannelLayout(kGUIChannelMask, kDefaultChannelFormats, layout.channels);
-    return GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(kGUIChannelMask, nullptr);
+    return gGUIVertexFormat.request.GetVertexDeclaration();
 }
 
 // The local ID of the default skin's script in the built-in resources file.
@@ -247,13 +252,10 @@ void DrawGUIVertices(const GUIVertex* source, int32_t vertexCount, Texture* text
     const uint32_t indexCount = nineSlice ? 54 : 6;
     DynamicVBO& vbo = device->GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (!vbo.GetChunk(sizeof(GUIVertex), uint32_t(vertexCount), indexCount, kPrimitiveTriangles, &chunk, &vertices,
-                      &indices))
+    if (!vbo.GetChunk(sizeof(GUIVertex), uint32_t(vertexCount), indexCount, kPrimitiveTriangles, &chunk))
         return;
-    std::memcpy(vertices, source, sizeof(GUIVertex) * size_t(vertexCount));
-    std::memcpy(indices, nineSlice ? kGUINineSliceIndices : kGUIQuadIndices, indexCount * 2);
+    std::memcpy(chunk.vertices, source, sizeof(GUIVertex) * size_t(vertexCount));
+    std::memcpy(chunk.indices, nineSlice ? kGUINineSliceIndices : kGUIQuadIndices, indexCount * 2);
     vbo.ReleaseChunk(chunk, uint32_t(vertexCount), indexCount);
 
     if (properties == nullptr)

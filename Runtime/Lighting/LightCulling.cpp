@@ -99,14 +99,6 @@ constexpr int32_t kMinimumLightsPerRange = 16;
 constexpr int32_t kMaximumRanges = 16;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-int32_t BakeState(const SharedLightData& light)
-{
-    if (light.m_Type == kLightArea)
-        return kLightBakeMixedOrArea;
-    if (light.m_BakedIndex < 0)
-        return kLightBakeRealtimeOnly;
-    return light.m_Lightmapping == kLightmappingMixed ? kLightBakeBakedOnly : kLightBakeMixedOrArea;
-}
 
 // The fields every record copies from its light, with a reference taken.
 void FillCommon(const SharedLightData& light, ActiveLight& record)
@@ -115,7 +107,7 @@ void FillCommon(const SharedLightData& light, ActiveLight& record)
     record.light = &light;
     record.holdsReference = true;
     record.shadowIndex = -1;
-    record.bakeState = BakeState(light);
+    record.bakeState = GetLightBakeState(light);
     record.cullingMask = light.m_CullingMask;
     record.hasCookie = light.m_HasCookie;
     SetupCookieTextureInfo(record.cookie, light.m_Cookie.Get(), true);
@@ -299,7 +291,7 @@ void SetupLocalActiveLight(const CameraAxis& axis, const LightCullingCamera& cam
         }
     }
     // Mixed lights without real-time shadows are already in the bake.
-    if (record.bakeState == kLightBakeBakedOnly && !record.shadowsVisible)
+    if (record.bakeState == kLightBakeMixed && !record.shadowsVisible)
     {
         record.visible = false;
         record.screenRects[0] = record.screenRects[1] = Rectf{};

@@ -174,12 +174,17 @@ void RenderProjectorNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passCo
             SetDeviceWorldMatrixAndWinding(target.worldMatrix, target.transformType);
             for (int32_t pass = 0; pass < subShader.GetValidPassCount() && pass < data->passCount; ++pass)
             {
-                if (SharedMaterialData::ApplyPass(*data->material, context, shader, subShader.GetPass(pass)) == nullptr)
-                    continue;
-                const int32_t subsets = target.materialCount > 0 ? target.materialCount : 1;
-                for (int32_t subset = 0; subset < subsets; ++subset)
-                    if (!IgnoresProjectors(target, subset))
-                        target.renderCallback(queue, rendererNode, &context, subset);
+                // The renderer's own keywords hold for this pass only.
+                const ShaderKeywordSet keywords = context.keywords;
+                AddRendererShaderKeywords(target, context.keywords);
+                if (SharedMaterialData::ApplyPass(*data->material, context, shader, subShader.GetPass(pass)) != nullptr)
+                {
+                    const int32_t subsets = target.materialCount > 0 ? target.materialCount : 1;
+                    for (int32_t subset = 0; subset < subsets; ++subset)
+                        if (!IgnoresProjectors(target, subset))
+                            target.renderCallback(queue, rendererNode, &context, subset);
+                }
+                context.keywords = keywords;
             }
         }
     }

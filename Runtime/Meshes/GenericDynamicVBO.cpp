@@ -1,7 +1,7 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
@@ -18,40 +18,21 @@ uint32_t NextPowerOfTwo(uint32_t value)
     return std::max(power, value);
 }
 
-bool DrawsQuadsAsTriangles(int32_t topology)
-{
-    return topology == kPrimitiveQuads && !GetGraphicsCapabilities().hasNativeQuads;
-}
-
-// Pool buffers and the offsets into them are 32-bit: a chunk whose vertex or index
-// bytes (the triangle indices that replace quads among them) would not fit is
-// refused rather than given the wrapped, far smaller size.
-bool ChunkFitsBuffers(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, bool quadsAsTriangles)
-{
-    const uint64_t vertexBytes = uint64_t(stride) * vertexCount;
-    const uint64_t quads = uint64_t(indexCount != 0 ? indexCount : vertexCount) / 4;
-    const uint64_t indexBytes = quadsAsTriangles ? quads * 12 : uint64_t(indexCount) * 2;
-    ROVED_CHECK(vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX, false,
-                "A dynamic chunk of %u vertices of %u bytes and %u indices is larger than a buffer can be",
-                vertexCount, stride, indexCount);
-    return true;
-}
 } // namespace dynamicvbo_detail
 
 using namespace dynamicvbo_detail;
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t minimumVertexBufferSize,
                                      uint32_t minimumIndexBufferSize, bool offThread)
-    : m_Device(device), m_UsageMode(usageMode), m_OffThread(offThread)
+    : DynamicVBO(offThread), m_Device(device), m_UsageMode(usageMode)
 {
     m_Vertices.minimumSize = minimumVertexBufferSize;
     m_Indices.minimumSize = minimumIndexBufferSize;
     m_Indices.indices = true;
     m_Vertices.buffers.reserve(8);
     m_Indices.buffers.reserve(8);
-    for (dynamic_array<DynamicVBOChunkRecord>& list : m_Lists)
+    for (dynamic_array<DynamicVBOChunkRecord>& list : DynamicVBOChunkLists::lists)
         list.reserve(64);
-    m_DrawRanges.reserve(64);
 }
 
 GenericDynamicVBO::~GenericDynamicVBO()
@@ -60,40 +41,11 @@ GenericDynamicVBO::~GenericDynamicVBO()
         m_Device.DeleteBuffer(buffer);
     for (GfxBuffer* buffer : m_Indices.buffers)
         m_Device.DeleteBuffer(buffer);
+    for (dynamic_array<DynamicVBOChunkRecord>& list : DynamicVBOChunkLists::lists)
+        dynamic_array<DynamicVBOChunkRecord>(kMemRenderer).swap(list);
 }
 
-// ---- Frames and handles ----
-uint32_t GenericDynamicVBO::AdvanceDynamicGeometryFrame()
-{
-    s_ChunkCounter.store(0);
-    return s_FrameCounter.fetch_add(1);
-}
-
-void GenericDynamicVBO::NewChunkHandle(DynamicVBOChunkHandle& chunk)
-{
-    uint32_t number;
-    if (m_OffThread)
-    {
-        number = m_OffThreadChunkCounter++;
-        chunk.frameTag = kOffThreadTag;
-    }
-    else
-    {
-        // Numbers are taken from the shared counter a block at a time: one
-        // atomic step (a full barrier on most machines) per block, not per chunk.
-        const uint32_t frame = s_FrameCounter.load() & 0x7FFFFFFFu;
-        if (m_ClaimedNumbers.next == m_ClaimedNumbers.end || m_ClaimedNumbers.frame != frame)
-        {
-            m_ClaimedNumbers.next = s_ChunkCounter.fetch_add(kClaimedNumberBlock);
-            m_ClaimedNumbers.end = m_ClaimedNumbers.next + kClaimedNumberBlock;
-            m_ClaimedNumbers.frame = frame;
-        }
-        number = m_ClaimedNumbers.next++;
-        chunk.frameTag = frame;
-    }
-    chunk.id = number + 1;
-}
-
+// ---- Records ----
 DynamicVBOChunkRecord* GenericDynamicVBO::AddChunkRecords(dynamic_array<DynamicVBOChunkRecord>& list, size_t number)
 {
     if (number + 1 > list.capacity())
@@ -101,27 +53,12 @@ DynamicVBOChunkRecord* GenericDynamicVBO::AddChunkRecords(dynamic_array<DynamicV
         // Records grow by doubling, and both frame lists together, so that
         // after the first frame no frame allocates.
         const size_t capacity = std::max(number + 1, list.capacity() * 2);
-        m_Lists[0].reserve(capacity);
-        m_Lists[1].reserve(capacity);
+        DynamicVBOChunkLists::lists[0].reserve(capacity);
+        DynamicVBOChunkLists::lists[1].reserve(capacity);
         list.reserve(capacity);
     }
     list.resize(number + 1);
     return &list[number];
-}
-
-// The handle's record, filled for a chunk being got. Chunk numbers mostly come in
-// order, so the record is usually the next one, made in place.
-inline DynamicVBOChunkRecord& GenericDynamicVBO::StartChunkRecord(const DynamicVBOChunkHandle& chunk, uint32_t stride,
-                                                                  uint32_t vertexCount, uint32_t indexCount,
-                                                                  int32_t topology)
-{
-    dynamic_array<DynamicVBOChunkRecord>& list = ListFor(chunk.frameTag);
-    const size_t number = chunk.id - 1;
-    if (number == list.size() && number < list.capacity())
-        return list.emplace_back(stride, vertexCount, indexCount, topology);
-    DynamicVBOChunkRecord& record = *GetChunkRecord(chunk, true);
-    record = DynamicVBOChunkRecord(stride, vertexCount, indexCount, topology);
-    return record;
 }
 
 // ---- Storage ----
@@ -162,6 +99,7 @@ void* GenericDynamicVBO::MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, D
     int64_t i = pool.current;
     if (m_UsageMode != 2)
     {
+        // Every chunk gets a pool buffer of its own.
         i += 1;
         pool.writeOffset = 0;
     }
@@ -190,15 +128,22 @@ void* GenericDynamicVBO::MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, D
         pool.buffers.push_back(created);
     }
     pool.current = i;
-    GfxBuffer* buffer = pool.buffers[size_t(i)];
     const uint32_t wanted = std::max(bytes, pool.minimumSize);
-    const uint32_t newSize = ComputeBufferSize(buffer, wanted);
-    if (newSize != 0)
-        m_Device.UpdateBuffer(buffer, m_UsageMode, 1, newSize, nullptr, 0);
-    if (buffer->GetSize() < wanted)
+    const bool sized = pool.indices ? EnsureIndexBufferSize(size_t(i), wanted) : EnsureVertexBufferSize(size_t(i), wanted);
+    if (!sized)
         return nullptr;
+    GfxBuffer* buffer = pool.buffers[size_t(i)];
     (pool.indices ? record.indexBuffer : record.vertexBuffer) = buffer;
     return m_Device.BeginBufferWrite(buffer, pool.writeOffset, bytes);
+}
+
+bool GenericDynamicVBO::EnsurePoolBufferSize(ChunkPool& pool, size_t index, uint32_t bytes)
+{
+    GfxBuffer* buffer = pool.buffers[index];
+    const uint32_t newSize = ComputeBufferSize(buffer, bytes);
+    if (newSize != 0)
+        m_Device.UpdateBuffer(buffer, m_UsageMode, 1, newSize, nullptr, 0);
+    return buffer->GetSize() >= bytes;
 }
 
 void* GenericDynamicVBO::MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk)
@@ -216,235 +161,66 @@ void* GenericDynamicVBO::MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHa
 void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
                                           uint32_t indexCount)
 {
-    if (DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false))
-        UnmapRecordStorage(*record, vertexCount, indexCount);
-}
-
-inline void GenericDynamicVBO::UnmapRecordStorage(DynamicVBOChunkRecord& record, uint32_t vertexCount,
-                                                  uint32_t indexCount)
-{
-    record.vertexByteOffset = m_Vertices.writeOffset;
-    m_Vertices.writeOffset += record.stride * vertexCount;
-    record.indexByteOffset = m_Indices.writeOffset;
-    m_Indices.writeOffset += 2 * indexCount;
-    if (record.vertexBuffer != nullptr)
-        m_Device.EndBufferWrite(record.vertexBuffer, size_t(record.stride) * vertexCount);
-    if (record.indexBuffer != nullptr)
-        m_Device.EndBufferWrite(record.indexBuffer, size_t(indexCount) * 2);
-}
-
-// ---- Chunks ----
-bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
-                                 DynamicVBOChunkHandle* chunk, void** vertices, void** indices)
-{
-    const bool stale = !m_OffThread && (chunk->frameTag & kOffThreadTag) == 0 &&
-                       (chunk->frameTag & 0x7FFFFFFFu) != (s_FrameCounter.load() & 0x7FFFFFFFu);
-    if (!chunk->IsValid() || stale)
-        NewChunkHandle(*chunk);
-    DynamicVBOChunkRecord& record = StartChunkRecord(*chunk, stride, vertexCount, indexCount, topology);
-    chunk->stride = stride;
-    chunk->vertexCount = vertexCount;
-    chunk->indexCount = indexCount;
-    chunk->topology = topology;
-
-    void* vertexPointer = nullptr;
-    void* indexPointer = nullptr;
-    uint32_t indexBytes = 2 * indexCount;
-    bool ok = ChunkFitsBuffers(stride, vertexCount, indexCount, DrawsQuadsAsTriangles(topology));
-    if (ok && DrawsQuadsAsTriangles(topology))
-    {
-        m_QuadScratch.resize_uninitialized(indexCount);
-        indexPointer = indexCount != 0 ? m_QuadScratch.data() : nullptr;
-        indexBytes = 0;
-    }
-    const uint32_t vertexBytes = stride * vertexCount;
-    if (vertexBytes != 0 && ok)
-    {
-        vertexPointer = MapStorage(m_Vertices, vertexBytes, record);
-        ok = vertexPointer != nullptr;
-    }
-    if (indexBytes != 0 && ok)
-    {
-        indexPointer = MapStorage(m_Indices, indexBytes, record);
-        ok = indexPointer != nullptr;
-    }
-    if (!ok)
-    {
-        // A chunk that got no storage draws nothing and releases nothing.
-        UnmapRecordStorage(record, 0, 0);
-        record.vertexCount = record.indexCount = 0;
-        chunk->vertexCount = chunk->indexCount = 0;
-        vertexPointer = indexPointer = nullptr;
-    }
-    *vertices = vertexPointer;
-    if (indices != nullptr)
-        *indices = indexPointer;
-    m_LastChunkOK = ok;
-    return ok;
-}
-
-void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount)
-{
     DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    if (record == nullptr || !IsChunkHandleValid(chunk))
+    if (record == nullptr)
         return;
-    record->vertexCount = std::min(vertexCount, chunk.vertexCount);
-    record->indexCount = std::min(indexCount, chunk.indexCount);
-    if (DrawsQuadsAsTriangles(record->topology))
-    {
-        ConvertQuadChunk(*record);
-        m_QuadScratch.clear();
-    }
-    chunk.vertexCount = record->vertexCount;
-    chunk.indexCount = record->indexCount;
-    chunk.topology = record->topology;
-    UnmapRecordStorage(*record, record->vertexCount, record->indexCount);
-}
-
-void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, uint16_t* out)
-{
-    for (uint32_t q = 0; q < quadCount; ++q)
-    {
-        uint16_t corner[4];
-        for (uint32_t c = 0; c < 4; ++c)
-            corner[c] = quadIndices != nullptr ? quadIndices[q * 4 + c] : uint16_t(q * 4 + c);
-        const uint16_t triangles[6] = {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]};
-        std::copy(triangles, triangles + 6, out + q * 6);
-    }
-}
-
-void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
-{
-    const bool hadIndices = record.hasIndices;
-    const uint32_t n = hadIndices ? record.indexCount : record.vertexCount;
-    const uint32_t quads = n / 4;
-    record.topology = kPrimitiveTriangles;
-    record.indexCount = quads * 6;
-    record.hasIndices = true;
-    if (quads == 0)
-        return;
-    auto* out = static_cast<uint16_t*>(MapStorage(m_Indices, quads * 12, record));
-    if (out == nullptr)
-    {
-        record.indexCount = 0;
-        return;
-    }
-    WriteQuadTriangleIndices(hadIndices ? m_QuadScratch.data() : nullptr, quads, out);
+    record->vertexByteOffset = m_Vertices.writeOffset;
+    m_Vertices.writeOffset += record->stride * vertexCount;
+    record->indexByteOffset = m_Indices.writeOffset;
+    m_Indices.writeOffset += 2 * indexCount;
+    if (record->vertexBuffer != nullptr)
+        m_Device.EndBufferWrite(record->vertexBuffer, size_t(record->stride) * vertexCount);
+    if (record->indexBuffer != nullptr)
+        m_Device.EndBufferWrite(record->indexBuffer, size_t(indexCount) * 2);
 }
 
 // ---- Drawing ----
-// Every field is stored once, in place: a range built elsewhere and copied in
-// stalls on the copy's reads of the fresh stores.
-void GenericDynamicVBO::FillDeviceRange(DrawBuffersRange& out, const DynamicVBOChunkRecord& record,
-                                        const ChunkDrawRange& range, uint32_t stride)
-{
-    const uint32_t vertex =
-        m_StrideDivider.Divide(stride - 1 + record.vertexByteOffset + range.vertexByteOffset, stride);
-    out.topology = record.topology;
-    out.firstIndexByte = record.hasIndices ? range.indexByteOffset + record.indexByteOffset : 0;
-    out.indexCount = record.hasIndices ? range.indexCount : 0;
-    out.baseVertex = record.hasIndices ? vertex : 0;
-    out.firstVertex = record.hasIndices ? 0 : vertex;
-    out.vertexCount = range.vertexCount;
-    out.instanceCount = 0;
-}
-
-inline const DynamicVBOChunkRecord* GenericDynamicVBO::DrawableRecord(const DynamicVBOChunkHandle& chunk)
-{
-    if (!IsChunkHandleValid(chunk))
-        return nullptr;
-    const DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    if (record == nullptr || record->vertexCount == 0 || (record->hasIndices && record->indexCount == 0))
-        return nullptr;
-    return record;
-}
-
-void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
-                                  uint32_t channelMask, VertexDeclaration* declaration)
-{
-    const DynamicVBOChunkRecord* record = DrawableRecord(chunk);
-    if (record == nullptr)
-        return;
-    const uint32_t stride = std::max(record->stride, 1u);
-    DrawBuffersRange range;
-    FillDeviceRange(range, *record, ChunkDrawRange{record->stride, 0, record->vertexCount, 0, record->indexCount},
-                    stride);
-    DrawDeviceRanges(*record, stride, &range, 1, channels, channelMask, declaration);
-}
-
-void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
-                                  uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* ranges,
-                                  uint32_t rangeCount)
-{
-    if (ranges == nullptr || rangeCount == 0)
-    {
-        DrawChunk(chunk, channels, channelMask, declaration);
-        return;
-    }
-    const DynamicVBOChunkRecord* record = DrawableRecord(chunk);
-    if (record == nullptr)
-        return;
-    const uint32_t stride = std::max(ranges[0].stride, 1u);
-    m_DrawRanges.resize_uninitialized(rangeCount);
-    for (uint32_t r = 0; r < rangeCount; ++r)
-        FillDeviceRange(m_DrawRanges[r], *record, ranges[r], stride);
-    DrawDeviceRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
-}
-
-// Ranges given with byte offsets inside the chunk, as DrawChunk would build
-// them, are placed in the pool buffer the same way DrawChunk places its own.
+// The ranges come with byte offsets inside the chunk; the chunk's place in the
+// pool buffers turns them into index bytes and vertex numbers of the buffers.
 void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
                                         uint32_t channelMask, VertexDeclaration* declaration,
-                                        const DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride)
+                                        DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride)
 {
     const DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
     if (record == nullptr || ranges == nullptr || rangeCount == 0)
         return;
     stride = std::max(stride, 1u);
-    m_DrawRanges.resize_uninitialized(rangeCount);
-    for (uint32_t r = 0; r < rangeCount; ++r)
-    {
-        const DrawBuffersRange& given = ranges[r];
-        FillDeviceRange(m_DrawRanges[r], *record,
-                        ChunkDrawRange{stride, given.baseVertex + given.firstVertex, given.vertexCount,
-                                       given.firstIndexByte, given.indexCount},
-                        stride);
-    }
-    DrawDeviceRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
-}
-
-// The ranges are final: vertex numbers of the pool buffer, index bytes in it.
-void GenericDynamicVBO::DrawDeviceRanges(const DynamicVBOChunkRecord& record, uint32_t stride,
-                                         const DrawBuffersRange* deviceRanges, uint32_t rangeCount,
-                                         const ChannelAssigns& channels, uint32_t channelMask,
-                                         VertexDeclaration* declaration)
-{
-    GfxBuffer* indexBuffer = record.hasIndices ? record.indexBuffer : nullptr;
-    const VertexStreamSource chunkStream{record.vertexBuffer, stride};
-    if ((channels.sourceMask & ~channelMask) == 0)
-    {
-        // The chunk's own stream is all the draw needs: no stream set to clear.
-        m_Device.DrawBuffers(indexBuffer, &chunkStream, 1, deviceRanges, int32_t(rangeCount), declaration, channels);
-        return;
-    }
     uint32_t highestVertex = 0;
     for (uint32_t r = 0; r < rangeCount; ++r)
     {
-        const DrawBuffersRange& range = deviceRanges[r];
+        DrawBuffersRange& range = ranges[r];
+        if (record->hasIndices)
+        {
+            range.firstIndexByte += record->indexByteOffset;
+            range.baseVertex = m_StrideDivider.Divide(stride - 1 + record->vertexByteOffset + range.baseVertex, stride);
+        }
+        else
+        {
+            range.firstVertex =
+                m_StrideDivider.Divide(stride - 1 + record->vertexByteOffset + range.firstVertex, stride);
+        }
         highestVertex = std::max(highestVertex, range.baseVertex + range.firstVertex + range.vertexCount);
+    }
+    GfxBuffer* indexBuffer = record->hasIndices ? record->indexBuffer : nullptr;
+    const VertexStreamSource chunkStream{record->vertexBuffer, stride};
+    if ((channels.sourceMask & ~channelMask) == 0)
+    {
+        // The chunk's own stream is all the draw needs: no stream set to clear.
+        m_Device.DrawBuffers(indexBuffer, &chunkStream, 1, ranges, int32_t(rangeCount), declaration, channels);
+        return;
     }
     MeshBufferSet streams;
     streams.AddStream(chunkStream.buffer, chunkStream.stride);
     AddDefaultChannelStreams(m_Device, streams, highestVertex, channels.sourceMask, channelMask);
-    m_Device.DrawBuffers(indexBuffer, streams.streams, int32_t(streams.streamCount), deviceRanges, int32_t(rangeCount),
+    m_Device.DrawBuffers(indexBuffer, streams.streams, int32_t(streams.streamCount), ranges, int32_t(rangeCount),
                          declaration, channels);
 }
 
 void GenericDynamicVBO::EndFrame(uint32_t frameNumber)
 {
-    m_OffThreadChunkCounter = 0;
-    m_Lists[frameNumber & 1].clear();
-    m_Lists[2].clear();
+    s_OffThreadChunkCounter = 0;
+    DynamicVBOChunkLists::lists[frameNumber & 1].clear();
+    DynamicVBOChunkLists::lists[2].clear();
     for (ChunkPool* pool : {&m_Vertices, &m_Indices})
     {
         if (pool->current != -1)
@@ -455,5 +231,7 @@ void GenericDynamicVBO::EndFrame(uint32_t frameNumber)
 
 DynamicVBO* CreateGenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes, uint32_t indexBytes)
 {
-    return NewWithLabel<GenericDynamicVBO>(kMemGfxDevice, device, usageMode, vertexBytes, indexBytes);
+    // Before a main thread is recorded (tools, tests) every thread counts as it.
+    const bool offThread = GetMainThreadID() != ThreadID{} && !CurrentThreadIsMainThread();
+    return NewWithLabel<GenericDynamicVBO>(kMemGfxDevice, device, usageMode, vertexBytes, indexBytes, offThread);
 }

@@ -8,7 +8,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-#include <atomic>
 #include <cstdint>
 
 // Division by a vertex stride without a divide instruction: n / d is the high
@@ -43,46 +42,48 @@ private:
     uint64_t m_Reciprocal = 0;
 };
 
+// The chunk records of every GenericDynamicVBO, one list for chunks of even
+// frames, one for odd frames and one for chunks of objects used off the main
+// thread (label Renderer). Chunk numbers are unique in a frame across objects,
+// so a chunk's record is entry [number] of the list its tag selects, whichever
+// object made it: the render thread's object finds a chunk again under the
+// handle the main thread holds.
+struct DynamicVBOChunkLists
+{
+    static dynamic_array<DynamicVBOChunkRecord>& For(uint32_t frameTag)
+    {
+        if (frameTag & DynamicVBO::kOffThreadTag)
+            return lists[2];
+        return lists[frameTag & 1];
+    }
+    static inline dynamic_array<DynamicVBOChunkRecord> lists[3] = {
+        dynamic_array<DynamicVBOChunkRecord>(kMemRenderer), dynamic_array<DynamicVBOChunkRecord>(kMemRenderer),
+        dynamic_array<DynamicVBOChunkRecord>(kMemRenderer)};
+};
+
+// The DynamicVBO of the devices with buffers: chunks in a pool of device buffers.
 class GenericDynamicVBO final : public DynamicVBO
 {
 public:
-    static constexpr uint32_t kOffThreadTag = 0x80000000u;
-
     GenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t minimumVertexBufferSize,
                       uint32_t minimumIndexBufferSize, bool offThread = false);
     ~GenericDynamicVBO() override;
 
-    // Ends the dynamic-geometry frame (once per player-loop frame, at its end) and
-    // returns its number: chunk numbers restart and the frame counter, from 0,
-    // moves on. Chunks handed out in an older frame are renewed on their next use.
-    static uint32_t AdvanceDynamicGeometryFrame();
-    static uint32_t GetFrameCounter() { return s_FrameCounter.load(); }
-
-    bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
-                  DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override;
-    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
-    void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                   VertexDeclaration* declaration) override;
-    void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                   VertexDeclaration* declaration, const ChunkDrawRange* ranges, uint32_t rangeCount);
     void EndFrame(uint32_t frameNumber) override;
-
-    bool IsChunkHandleValid(const DynamicVBOChunkHandle& chunk) const
-    {
-        if (!chunk.IsValid())
-            return false;
-        return m_OffThread || (chunk.frameTag & kOffThreadTag) != 0 ||
-               chunk.frameTag == (GetFrameCounter() & 0x7FFFFFFFu);
-    }
     DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& chunk, bool create) override
     {
         if (!chunk.IsValid())
             return nullptr;
-        dynamic_array<DynamicVBOChunkRecord>& list = ListFor(chunk.frameTag);
-        const size_t number = chunk.id - 1;
+        dynamic_array<DynamicVBOChunkRecord>& list = DynamicVBOChunkLists::For(chunk.frameTag);
+        const size_t number = size_t(uint32_t(chunk.number));
         if (number < list.size())
             return &list[number];
-        return create ? AddChunkRecords(list, number) : nullptr;
+        if (!create)
+            return nullptr;
+        // Numbers mostly come in order: the record is usually the next one.
+        if (number == list.size() && number < list.capacity())
+            return &list.emplace_back();
+        return AddChunkRecords(list, number);
     }
 
     // ---- Storage steps ----
@@ -91,13 +92,12 @@ public:
     void* MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) override;
     void* MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) override;
     void DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                         VertexDeclaration* declaration, const DrawBuffersRange* ranges, uint32_t rangeCount,
+                         VertexDeclaration* declaration, DrawBuffersRange* ranges, uint32_t rangeCount,
                          uint32_t stride) override;
     void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
 
     size_t GetVertexPoolSize() const { return m_Vertices.buffers.size(); }
     GfxBuffer* GetVertexPoolBuffer(size_t index) const { return m_Vertices.buffers[index]; }
-    bool LastChunkOK() const { return m_LastChunkOK; }
 
 private:
     // The device buffers of one kind (vertices or indices) and where the next chunk goes.
@@ -110,57 +110,23 @@ private:
         bool indices = false;
     };
 
-    void NewChunkHandle(DynamicVBOChunkHandle& chunk);
     void* MapStorage(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
     void* MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
+    // Grows (or, in the exact-size modes, re-sizes) pool buffer index to hold
+    // bytes; false when it still holds fewer.
+    bool EnsureVertexBufferSize(size_t index, uint32_t bytes) { return EnsurePoolBufferSize(m_Vertices, index, bytes); }
+    bool EnsureIndexBufferSize(size_t index, uint32_t bytes) { return EnsurePoolBufferSize(m_Indices, index, bytes); }
+    bool EnsurePoolBufferSize(ChunkPool& pool, size_t index, uint32_t bytes);
     uint32_t ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const;
-    void ConvertQuadChunk(DynamicVBOChunkRecord& record);
-    // The storage steps on a record already found: the chunk calls use these,
-    // which skip finding the record again.
-    void UnmapRecordStorage(DynamicVBOChunkRecord& record, uint32_t vertexCount, uint32_t indexCount);
-    const DynamicVBOChunkRecord* DrawableRecord(const DynamicVBOChunkHandle& chunk);
-    void DrawDeviceRanges(const DynamicVBOChunkRecord& record, uint32_t stride, const DrawBuffersRange* deviceRanges,
-                          uint32_t rangeCount, const ChannelAssigns& channels, uint32_t channelMask,
-                          VertexDeclaration* declaration);
-    void FillDeviceRange(DrawBuffersRange& out, const DynamicVBOChunkRecord& record, const ChunkDrawRange& range,
-                         uint32_t stride);
-    dynamic_array<DynamicVBOChunkRecord>& ListFor(uint32_t tag)
-    {
-        if (tag & kOffThreadTag)
-            return m_Lists[2];
-        return m_Lists[tag & 1];
-    }
-    DynamicVBOChunkRecord& StartChunkRecord(const DynamicVBOChunkHandle& chunk, uint32_t stride, uint32_t vertexCount,
-                                            uint32_t indexCount, int32_t topology);
     DynamicVBOChunkRecord* AddChunkRecords(dynamic_array<DynamicVBOChunkRecord>& list, size_t number);
 
     GfxDevice& m_Device;
     int32_t m_UsageMode;
-    dynamic_array<uint16_t> m_QuadScratch{kMemTempAlloc};
-    bool m_LastChunkOK = false;
-    bool m_OffThread;
-    uint32_t m_OffThreadChunkCounter = 0;
-    // Chunk numbers of this frame taken from the shared counter and not yet handed out.
-    static constexpr uint32_t kClaimedNumberBlock = 64;
-    struct ClaimedNumbers
-    {
-        uint32_t next = 0;
-        uint32_t end = 0;
-        uint32_t frame = 0;
-    } m_ClaimedNumbers;
     ChunkPool m_Vertices;
     ChunkPool m_Indices;
-    dynamic_array<DynamicVBOChunkRecord> m_Lists[3]; // even frames, odd frames, other thread
-    dynamic_array<DrawBuffersRange> m_DrawRanges;
     StrideDivider m_StrideDivider;
-
-    static inline std::atomic<uint32_t> s_FrameCounter{0};
-    static inline std::atomic<uint32_t> s_ChunkCounter{0}; // chunk numbers of this frame handed to objects
 };
 
-// Two triangles (a, b, c, a, c, d) per quad of four indices; without indices the
-// quads are the vertices in fours.
-void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, uint16_t* out);
-
-// The factory devices make their DynamicVBO with (see SetDynamicVBOFactory).
+// The factory devices make their DynamicVBO with (see SetDynamicVBOFactory); an
+// object made on a thread other than the main thread is off-thread.
 DynamicVBO* CreateGenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes, uint32_t indexBytes);

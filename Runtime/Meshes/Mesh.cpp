@@ -296,16 +296,42 @@ void Mesh::UnshareMeshDataToRewrite()
     RetireGeometry(held); // the mesh's own reference, kept
 }
 
+// A held record keeps the buffers it names: a draw captured before an edit or a
+// deletion of the mesh draws what it captured, and the mesh never deletes or
+// refills a buffer a holder may still bind. The mesh goes on with a record of its
+// own and uploads everything into new buffers.
 void Mesh::UnshareRenderingData()
 {
     if (m_DeviceBuffers->GetRefCount() == 1)
         return;
-    SharedMeshRenderingData* copy = NewWithLabel<SharedMeshRenderingData>(kMemVertexData);
-    copy->indexBuffer = m_DeviceBuffers->indexBuffer;
-    std::copy(std::begin(m_DeviceBuffers->streams), std::end(m_DeviceBuffers->streams), copy->streams);
-    copy->vertexFormat = m_DeviceBuffers->vertexFormat;
+    m_DeviceBuffers->ownsBuffers = true;
     m_DeviceBuffers->Release(kMemVertexData);
-    m_DeviceBuffers = copy;
+    m_DeviceBuffers = NewWithLabel<SharedMeshRenderingData>(kMemVertexData);
+    m_StateBits |= kVerticesDirty | kIndicesDirty;
+}
+
+SharedMeshRenderingData::~SharedMeshRenderingData()
+{
+    if (!ownsBuffers)
+        return;
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return;
+    device->DeleteBuffer(indexBuffer);
+    for (const VertexStreamSource& stream : streams)
+        device->DeleteBuffer(stream.buffer);
+}
+
+bool SharedMeshRenderingData::AppendStreams(MeshBufferSet& out) const
+{
+    bool appended = false;
+    for (const VertexStreamSource& stream : streams)
+    {
+        if (stream.buffer == nullptr || !out.AddStream(stream.buffer, stream.stride))
+            break;
+        appended = true;
+    }
+    return appended;
 }
 
 VertexData& Mesh::GetWritableVertexData()
@@ -690,7 +716,14 @@ void Mesh::RecalculateSubMeshVertexRange(uint32_t subMesh)
 
 SubMeshDrawRange Mesh::GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const
 {
-    const SubMesh& sub = GetSubMesh(std::min(subMesh, GetSubMeshCount() - 1));
+    return m_SharedGeometry->GetSubMeshDrawRange(subMesh, stripsAsLists);
+}
+
+SubMeshDrawRange SharedMeshData::GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const
+{
+    if (subMeshes.empty())
+        return SubMeshDrawRange();
+    const SubMesh& sub = subMeshes[std::min(subMesh, GetSubMeshCount() - 1)];
     SubMeshDrawRange range{sub.topology, sub.firstByte, sub.indexCount, 0, sub.firstVertex, sub.vertexCount};
     const bool asList = (sub.topology == kMeshTopologyTriangleStrip && stripsAsLists) ||
                         (sub.topology == kMeshTopologyQuads && !stripsAsLists);
@@ -1137,6 +1170,7 @@ void Mesh::UploadDeviceData()
                     target.buffer = device.CreateVertexBuffer();
                 device.UpdateBuffer(target.buffer, usage, mode, size_t(stream.stride) * vertices.GetVertexCount(),
                                     vertices.GetData() + stream.offset, 1);
+                device.SetBufferName(target.buffer, GetName());
                 target.stride = stream.stride;
             }
             else
@@ -1175,6 +1209,7 @@ void Mesh::UploadDeviceData()
             {
                 device.UpdateBuffer(buffers.indexBuffer, usage, mode, size_t(indexCount) * 2, data->GetIndices(), 1);
             }
+            device.SetBufferName(buffers.indexBuffer, GetName());
         }
     }
     device.ReleaseSharedMeshData(data);
@@ -1182,10 +1217,15 @@ void Mesh::UploadDeviceData()
     ReleaseSkinBuffers();
 }
 
-bool Mesh::GetDeviceBuffers(MeshBufferSet& out, uint32_t channelsWanted, const Mesh* additional, uint32_t flags)
+void Mesh::ApplyPendingChanges()
 {
     if ((m_IsReadable || m_KeepVertices) && (m_StateBits & (kVerticesDirty | kIndicesDirty)))
         UploadDeviceData();
+}
+
+bool Mesh::GetDeviceBuffers(MeshBufferSet& out, uint32_t channelsWanted, const Mesh* additional, uint32_t flags)
+{
+    ApplyPendingChanges();
     const SharedMeshRenderingData& buffers = *m_DeviceBuffers;
     if (buffers.vertexFormat == nullptr || GetVertexCount() == 0)
     {
@@ -1198,23 +1238,12 @@ bool Mesh::GetDeviceBuffers(MeshBufferSet& out, uint32_t channelsWanted, const M
         out.indexBuffer = buffers.indexBuffer;
         out.streamCount = 0;
     }
-    for (const VertexStreamSource& stream : buffers.streams)
-    {
-        if (stream.buffer == nullptr || !out.AddStream(stream.buffer, stream.stride))
-            break;
-    }
+    buffers.AppendStreams(out);
     uint32_t available = GetChannelMask();
     const MeshVertexFormat* extraFormat = nullptr;
     if (additional != nullptr)
     {
-        bool appended = false;
-        for (const VertexStreamSource& stream : additional->m_DeviceBuffers->streams)
-        {
-            if (stream.buffer == nullptr || !out.AddStream(stream.buffer, stream.stride))
-                break;
-            appended = true;
-        }
-        if (appended)
+        if (additional->m_DeviceBuffers->AppendStreams(out))
         {
             available |= additional->GetChannelMask();
             extraFormat = additional->m_DeviceBuffers->vertexFormat;

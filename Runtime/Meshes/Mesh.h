@@ -122,6 +122,10 @@ public:
     dynamic_array<int32_t> oneBoneSkinCache;
     BlendShapeData shapes;
 
+    uint32_t GetSubMeshCount() const { return uint32_t(subMeshes.size()); }
+    // The submesh's range (clamped to the last submesh) as the device draws it: a
+    // strip when stripsAsLists, and quads when not, from the triangle-list copy.
+    SubMeshDrawRange GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const;
     uint32_t GetIndexCount() const { return uint32_t(indexBuffer.size() / 2); }
     const uint16_t* GetIndices() const { return reinterpret_cast<const uint16_t*>(indexBuffer.data()); }
     uint16_t* GetIndices() { return reinterpret_cast<uint16_t*>(indexBuffer.data()); }
@@ -134,9 +138,20 @@ public:
 class SharedMeshRenderingData : public ThreadSharedObject
 {
 public:
+    // Deletes the buffers only when the mesh left them to this record.
+    ~SharedMeshRenderingData() override;
+
+    // Appends the streams from stream 0 up to the first without a buffer; whether
+    // any was appended.
+    bool AppendStreams(MeshBufferSet& out) const;
+
     GfxBuffer* indexBuffer = nullptr;
     VertexStreamSource streams[kMaxVertexStreams];
     MeshVertexFormat* vertexFormat = nullptr;
+    // Set when the mesh changed or released its buffers while draws still held
+    // this record: the mesh went on with buffers of its own, and these belong to
+    // the record until its last holder lets go.
+    bool ownsBuffers = false;
 };
 
 class Mesh : public NamedObject
@@ -268,6 +283,8 @@ public:
 
     // ---- Device side ----
     void UploadMeshData(bool markNoLongerReadable);
+    // Uploads edits not yet on the device, when the mesh still has the data.
+    void ApplyPendingChanges();
     bool GetDeviceBuffers(MeshBufferSet& out, uint32_t channelsWanted, const Mesh* additional = nullptr,
                           uint32_t flags = 0);
     void ReleaseDeviceBuffers();

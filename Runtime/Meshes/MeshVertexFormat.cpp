@@ -1,5 +1,6 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
+#include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
@@ -111,6 +112,25 @@ VertexDeclaration* MeshVertexFormat::BuildDeclaration(uint32_t channelMask, cons
 }
 
 // ---- MeshVertexFormatManager ----
+namespace meshvertexformat_detail
+{
+StaticObjectHolder<MeshVertexFormatManager> gMeshVertexFormatManager(kMemDefault, "MeshVertexFormatManager",
+                                                                     "Managers",
+                                                                     StaticObjectCreation::InStaticInitialization);
+
+void ResolveRequest(VertexFormatRequest& request)
+{
+    ChannelLayout layout;
+    BuildDefaultChannelLayout(request.channelMask, kDefaultChannelFormats, layout.channels);
+    request.format = GetMeshVertexFormatManager().GetVertexFormat(layout);
+}
+} // namespace meshvertexformat_detail
+
+MeshVertexFormatManager::MeshVertexFormatManager()
+    : m_Formats(LabelledStlAllocator<std::pair<const ChannelLayout, MeshVertexFormat>>(kMemGeometry))
+{
+}
+
 MeshVertexFormat* MeshVertexFormatManager::GetVertexFormat(const ChannelLayout& layout)
 {
     auto found = m_Formats.find(layout);
@@ -123,12 +143,13 @@ MeshVertexFormat* MeshVertexFormatManager::GetVertexFormat(const ChannelLayout& 
 void MeshVertexFormatManager::Clear()
 {
     m_Formats.clear();
+    for (int i = 0; i < g_RequestCount; ++i)
+        g_Requests[i]->format = nullptr;
 }
 
 MeshVertexFormatManager& GetMeshVertexFormatManager()
 {
-    static MeshVertexFormatManager manager;
-    return manager;
+    return *gMeshVertexFormatManager.Get();
 }
 
 // ---- Requests ----
@@ -140,14 +161,17 @@ void VertexFormatRequest::Register(VertexFormatRequest& request, uint32_t channe
     g_Requests[g_RequestCount++] = &request;
 }
 
+MeshVertexFormat& VertexFormatRequest::GetFormat()
+{
+    if (format == nullptr)
+        ResolveRequest(*this);
+    return *format;
+}
+
 void ResolveVertexFormatRequests()
 {
     for (int i = 0; i < g_RequestCount; ++i)
-    {
-        ChannelLayout layout;
-        BuildDefaultChannelLayout(g_Requests[i]->channelMask, kDefaultChannelFormats, layout.channels);
-        g_Requests[i]->format = GetMeshVertexFormatManager().GetVertexFormat(layout);
-    }
+        ResolveRequest(*g_Requests[i]);
 }
 
 // ---- Stream binding ----

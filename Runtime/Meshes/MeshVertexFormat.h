@@ -4,6 +4,7 @@
 // compared by pointer; a format turns "draw these channels from my streams" into
 // a device vertex declaration and caches the answer per request.
 
+#include "Runtime/Core/Allocator/LabelledStlAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/VertexData.h"
 
@@ -36,30 +37,42 @@ private:
     bool m_UseRealDevice;
 };
 
+// The engine's formats, one per layout (a runtime static; the map's nodes are
+// charged to the Geometry label).
 class MeshVertexFormatManager
 {
 public:
+    MeshVertexFormatManager();
+    ~MeshVertexFormatManager() { Clear(); }
     // The one format of exactly this layout, made on first use and kept until shutdown.
     MeshVertexFormat* GetVertexFormat(const ChannelLayout& layout);
-    // Drops every format (their declarations belong to the device); for shutdown
-    // and for tests that change devices.
+    // Drops every format (their declarations belong to the device) and the
+    // requests' formats with them; for tests that change devices.
     void Clear();
 
 private:
-    std::map<ChannelLayout, MeshVertexFormat> m_Formats;
+    using FormatMap = std::map<ChannelLayout, MeshVertexFormat, std::less<ChannelLayout>,
+                               LabelledStlAllocator<std::pair<const ChannelLayout, MeshVertexFormat>>>;
+    FormatMap m_Formats;
     int32_t m_Counter = 0;
 };
 
 MeshVertexFormatManager& GetMeshVertexFormatManager();
 
-// A fixed one-stream layout that drawing code declares at static initialisation
-// and that is resolved to its format when graphics start.
+// A fixed one-stream layout (packed, default channel formats) that drawing code
+// declares at static initialisation and that is resolved to its format when
+// graphics start.
 struct VertexFormatRequest
 {
     uint32_t channelMask = 0;
     MeshVertexFormat* format = nullptr;
 
     static void Register(VertexFormatRequest& request, uint32_t channelMask);
+    // The format; a draw before graphics started (or after the formats were
+    // dropped) resolves this request itself.
+    MeshVertexFormat& GetFormat();
+    // The declaration for drawing the request's channels.
+    VertexDeclaration* GetVertexDeclaration() { return GetFormat().GetVertexDeclaration(channelMask, nullptr); }
 };
 void ResolveVertexFormatRequests();
 

@@ -156,19 +156,19 @@ void Sprite::DetachUsers()
     while (m_Users.next != &m_Users)
     {
         SpriteUserNode& node = *m_Users.next;
-        if (node.cachedSprite != nullptr)
-            *node.cachedSprite = nullptr;
         RemoveUser(node);
+        if (node.owner != nullptr)
+            node.owner->ClearCachedSprite();
     }
 }
 
 void Sprite::AddUser(SpriteUserNode& node)
 {
     RemoveUser(node);
-    node.previous = m_Users.previous;
-    node.next = &m_Users;
-    m_Users.previous->next = &node;
-    m_Users.previous = &node;
+    node.previous = &m_Users;
+    node.next = m_Users.next;
+    m_Users.next->previous = &node;
+    m_Users.next = &node;
 }
 
 void Sprite::RemoveUser(SpriteUserNode& node)

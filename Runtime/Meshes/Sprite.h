@@ -107,13 +107,23 @@ private:
 
 class Sprite;
 
-// A renderer's link to the sprite it caches: the sprite clears the slot when it
-// goes away.
+// A renderer that caches a pointer to a sprite: the sprite tells it to forget
+// the pointer when the sprite goes away.
+class SpriteUser
+{
+public:
+    virtual void ClearCachedSprite() = 0;
+
+protected:
+    ~SpriteUser() = default;
+};
+
+// A user's link into the list of the sprite it caches.
 struct SpriteUserNode
 {
     SpriteUserNode* previous = nullptr;
     SpriteUserNode* next = nullptr;
-    Sprite** cachedSprite = nullptr;
+    SpriteUser* owner = nullptr;
 };
 
 class Sprite : public NamedObject

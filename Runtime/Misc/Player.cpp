@@ -1,4 +1,5 @@
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
@@ -267,6 +268,7 @@ bool InitializeEngineGraphics()
     RunClassPostInitializers();
     BuildMessageDispatchTable();
     InitializeBuiltinResources();
+    ResolveVertexFormatRequests();
     InstallRenderTargetClearMaterial();
     Shader::LoadErrorShader();
     PrepareAlwaysIncludedShaders();

@@ -342,7 +342,9 @@ void PlayerLoop(bool renderThisFrame)
     Shader::ApplyPendingShaderChanges();
     GetMemoryManager().FrameMaintenance(false);
     DeliverQueuedManagedCall();
-    const uint32_t geometryFrame = GenericDynamicVBO::AdvanceDynamicGeometryFrame();
+    // The frame's chunks end; the next frame's get new numbers.
+    const uint32_t geometryFrame = DynamicVBO::GetFrameCounter();
+    DynamicVBO::BeginFrame();
     if ((device = FindGfxDevice()) != nullptr)
     {
         device->ResetDynamicVBOFrame(geometryFrame);

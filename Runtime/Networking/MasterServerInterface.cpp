@@ -24,6 +24,11 @@ namespace
 {
 constexpr double kRegistrationSpacingSeconds = 2.0;
 constexpr double kIdleQueryPeerSeconds = 20.0;
+// How long each shutdown of the query peer waits for its goodbyes: an idle peer
+// is let go quickly, engine shutdown and a redirect leave more room.
+constexpr unsigned kIdleQueryPeerShutdownMs = 50;
+constexpr unsigned kNetworkShutdownQueryPeerMs = 100;
+constexpr unsigned kDisconnectQueryPeerMs = 200;
 constexpr size_t kIPSlotSize = 16;
 constexpr RakNet::LightweightDatabaseClient::VersionBytes kVersionBytes{2, 0, 0};
 // The cells of a host's row, in column order.
@@ -117,7 +122,7 @@ void MasterServerInterface::NetworkUpdate()
         return;
     if (!m_Registered && !m_PendingRegistration && now - m_LastQueryTime > kIdleQueryPeerSeconds)
     {
-        DisconnectQueryPeer();
+        m_QueryPeer->Shutdown(kIdleQueryPeerShutdownMs);
         return;
     }
     while (m_QueryPeer != nullptr && m_QueryPeer->IsActive())
@@ -133,7 +138,8 @@ void MasterServerInterface::NetworkUpdate()
 
 void MasterServerInterface::NetworkShutdown()
 {
-    DisconnectQueryPeer();
+    if (m_QueryPeer != nullptr)
+        m_QueryPeer->Shutdown(kNetworkShutdownQueryPeerMs);
     m_HostList.clear();
     m_MasterAddress = SystemAddress{0, kDefaultPort};
     m_GameType.clear();
@@ -152,7 +158,7 @@ void MasterServerInterface::DisconnectQueryPeer()
 {
     if (m_QueryPeer == nullptr)
         return;
-    m_QueryPeer->Shutdown(200);
+    m_QueryPeer->Shutdown(kDisconnectQueryPeerMs);
     m_QueryPeer->DetachPlugin(m_QueryClient);
 }
 

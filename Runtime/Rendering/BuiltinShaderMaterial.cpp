@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 
@@ -18,6 +19,14 @@ Shader* EntryShader(int32_t builtinShaderType)
     return dynamic_cast<Shader*>(DereferenceInstanceID(id));
 }
 
+Shader* NamedShaderOrDefault(const char* name)
+{
+    const ScriptMapper* shaders = GetScriptMapper();
+    if (Shader* shader = shaders != nullptr ? shaders->FindShader(name) : nullptr)
+        return shader;
+    return dynamic_cast<Shader*>(DereferenceInstanceID(Shader::FindOwnerOfRuntimeShader(Shader::GetDefaultRuntimeShader())));
+}
+
 bool HasAPass(const Shader* shader)
 {
     const Shading::Shader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
@@ -25,9 +34,14 @@ bool HasAPass(const Shader* shader)
 }
 } // namespace
 
+Shader* BuiltinShaderMaterial::FindShader() const
+{
+    return m_ShaderName != nullptr ? NamedShaderOrDefault(m_ShaderName) : EntryShader(m_BuiltinShaderType);
+}
+
 Material* BuiltinShaderMaterial::Get()
 {
-    Shader* shader = EntryShader(m_BuiltinShaderType);
+    Shader* shader = FindShader();
     Material* material = PPtr<Material>::Dereference(m_MaterialID);
     if (material != nullptr && material->GetShader() != shader)
     {

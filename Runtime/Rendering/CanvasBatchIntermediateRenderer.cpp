@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Containers/FixedBlockPool.h"
 
+#include <algorithm>
 #include <new>
 
 void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertexBuffer, uint32_t stride,
@@ -20,20 +21,6 @@ void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertex
         device.SetShaderPropertiesCopied(*call.properties);
     const VertexStreamSource stream{vertexBuffer, stride};
     device.DrawBuffers(indexBuffer, &stream, 1, &call.range, 1, declaration, channels);
-}
-
-int32_t GetUnclippedCanvasKeyword()
-{
-    static const int32_t keyword = ShaderKeyword::Create(kUnclippedCanvasKeyword);
-    return keyword;
-}
-
-void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped)
-{
-    if (unclipped)
-        keywords.Enable(GetUnclippedCanvasKeyword());
-    else
-        keywords.Disable(GetUnclippedCanvasKeyword());
 }
 
 namespace canvas_batch_renderer
@@ -77,6 +64,18 @@ public:
 
 private:
     dynamic_array<dynamic_array<CanvasDrawCall>*> m_Spare{kMemRenderer};
+};
+
+// What a canvas node draws from, in the frame's pages: its own references to the
+// buffers and the calls' sheets, so the renderer may go before the node is drawn.
+struct CanvasBatchNodeData
+{
+    SharedGfxBuffer* vertexBuffer;
+    SharedGfxBuffer* indexBuffer;
+    uint32_t vertexStride;
+    VertexDeclaration* declaration;
+    int32_t drawCallCount;
+    CanvasDrawCall* drawCalls;
 };
 
 StaticObjectHolder<SpareDrawCallArrays> gSpareDrawCalls(kMemRenderer, "CanvasBatchDrawCalls", "Rendering",
@@ -149,24 +148,53 @@ int32_t CanvasBatchIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, co
     RenderNode& node = nodes[index];
     // Batches of one pass are told apart by the order the canvas handed them out.
     node.canvasOrder = m_BatchCounter;
-    node.customData = this;
+    using canvas_batch_renderer::CanvasBatchNodeData;
+    auto* data = static_cast<CanvasBatchNodeData*>(entry.pages->Allocate(*entry.cursor, sizeof(CanvasBatchNodeData)));
+    const size_t count = m_DrawCalls->size();
+    auto* calls = static_cast<CanvasDrawCall*>(entry.pages->Allocate(*entry.cursor, sizeof(CanvasDrawCall) * count));
+    std::copy(m_DrawCalls->begin(), m_DrawCalls->end(), calls);
+    for (size_t i = 0; i < count; ++i)
+        if (calls[i].properties != nullptr)
+            calls[i].properties->AddRef();
+    if (m_VertexBuffer != nullptr)
+        m_VertexBuffer->AddRef();
+    if (m_IndexBuffer != nullptr)
+        m_IndexBuffer->AddRef();
+    *data = CanvasBatchNodeData{m_VertexBuffer, m_IndexBuffer, m_VertexStride, m_Declaration, int32_t(count), calls};
+    node.customData = data;
     node.renderCallback = &DrawNode;
+    node.cleanupCallback = &ReleaseNode;
     if (!m_ClipsRect)
         node.flags |= kRendererUnclippedCanvas;
     return index;
 }
 
-// The renderer outlives the frame's nodes: the cameras' draw requests are cleared
-// only after every camera has drawn.
 void CanvasBatchIntermediateRenderer::DrawNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t)
 {
     GfxDevice* device = FindGfxDevice();
-    const auto* renderer = static_cast<const CanvasBatchIntermediateRenderer*>(queue.GetNode(nodeIndex).customData);
-    if (device == nullptr || renderer == nullptr || passState == nullptr || renderer->m_VertexBuffer == nullptr ||
-        renderer->m_IndexBuffer == nullptr)
+    const auto* data =
+        static_cast<const canvas_batch_renderer::CanvasBatchNodeData*>(queue.GetNode(nodeIndex).customData);
+    if (device == nullptr || data == nullptr || passState == nullptr || data->vertexBuffer == nullptr ||
+        data->indexBuffer == nullptr)
         return;
     const auto& channels = *static_cast<const ChannelAssigns*>(passState);
-    for (const CanvasDrawCall& call : *renderer->m_DrawCalls)
-        DrawCanvasCall(*device, renderer->m_IndexBuffer->GetBuffer(), renderer->m_VertexBuffer->GetBuffer(),
-                       renderer->m_VertexStride, renderer->m_Declaration, call, channels);
+    for (int32_t i = 0; i < data->drawCallCount; ++i)
+        DrawCanvasCall(*device, data->indexBuffer->GetBuffer(), data->vertexBuffer->GetBuffer(), data->vertexStride,
+                       data->declaration, data->drawCalls[i], channels);
+}
+
+void CanvasBatchIntermediateRenderer::ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex)
+{
+    auto* data = static_cast<canvas_batch_renderer::CanvasBatchNodeData*>(queue.GetNode(nodeIndex).customData);
+    if (data == nullptr)
+        return;
+    for (int32_t i = 0; i < data->drawCallCount; ++i)
+        if (data->drawCalls[i].properties != nullptr)
+            data->drawCalls[i].properties->Release(kMemShader);
+    if (data->vertexBuffer != nullptr)
+        data->vertexBuffer->Release();
+    if (data->indexBuffer != nullptr)
+        data->indexBuffer->Release();
+    data->drawCallCount = 0;
+    data->vertexBuffer = data->indexBuffer = nullptr;
 }

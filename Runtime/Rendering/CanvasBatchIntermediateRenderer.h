@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Utilities/Containers/ListNode.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -24,14 +25,6 @@ struct CanvasDrawCall
 void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertexBuffer, uint32_t stride,
                     VertexDeclaration* declaration, const CanvasDrawCall& call, const ChannelAssigns& channels);
 
-// The UI shader's keyword for a batch none of whose draw calls clips to its
-// rectangle: that variant leaves out the clip-rect test, which costs every
-// fragment of a software rasteriser. Without it (any other way of drawing a
-// canvas) the test stays, and "_UseClipRect" decides.
-inline constexpr const char kUnclippedCanvasKeyword[] = "UI_UNCLIPPED";
-int32_t GetUnclippedCanvasKeyword();
-// Enables the keyword in the set for a batch that does not clip, else disables it.
-void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped);
 
 // ---- Canvas batch intermediate renderers ---------------------------------------------------------
 // One batch of a camera or world canvas handed to a camera for one frame: its
@@ -72,6 +65,7 @@ private:
     CanvasBatchIntermediateRenderer() = default;
     ~CanvasBatchIntermediateRenderer() override;
     static void DrawNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subsetIndex);
+    static void ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex);
     // Lets go of the buffers and the sub-batches' sheets.
     void ReleaseBatchData();
 

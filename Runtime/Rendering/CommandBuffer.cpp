@@ -102,6 +102,18 @@ Material* MaterialOf(int32_t instanceID)
 {
     return instanceID != 0 ? dynamic_cast<Material*>(DereferenceInstanceID(instanceID)) : nullptr;
 }
+
+// A draw command's own property block (the sheet's flat form right after the
+// payload), viewed as a sheet; false when the command carries none.
+bool ReadDrawProperties(uint8_t* payload, uint32_t id, ShaderPropertySheet& sheet)
+{
+    const Layout& layout = kLayouts[id];
+    const uint32_t bytes = Read<uint32_t>(payload, size_t(layout.propertyBytesOffset));
+    if (bytes == 0)
+        return false;
+    sheet.ReadFlat(payload + Align(layout.size, 4), bytes);
+    return sheet.GetPropertyCount() > 0;
+}
 } // namespace command_buffer
 
 // ---- The walk ----------------------------------------------------------------------------------------
@@ -336,7 +348,7 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
             node.flags = (node.flags & ~kRendererTypeMask) | 1u;
             node.worldMatrix = Read<Matrix4x4f>(payload, 0);
             node.transformType = 1;
-            SetMeshNodeDrawing(node, queue.GetPageAllocator(), cursor, *mesh);
+            SetMeshNodeDrawing(node, queue.GetPageAllocator(), cursor, *mesh, Read<int16_t>(payload, 72));
             break;
         }
         case kCommandDrawRenderer:
@@ -455,8 +467,9 @@ private:
     const ShaderKeywordSet m_Saved;
 };
 
-// Draws the mesh node with one pass or every pass of the material.
-void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderNodeQueue& queue, GfxDevice& device,
+// Draws the mesh node with one pass or every pass of the material; the command's
+// own properties go to the device after each pass applied.
+void ExecuteDrawMesh(uint8_t* payload, ShaderPassContext& context, RenderNodeQueue& queue, GfxDevice& device,
                      const char* invalidPassMessage)
 {
     const auto* data = Read<const SharedMaterialData*>(payload, kDrawMeshMaterialData);
@@ -482,9 +495,15 @@ void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderN
     const int32_t first = pass == -1 ? 0 : pass;
     const int32_t end = pass == -1 ? passCount : pass + 1;
     const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
+    ShaderPropertySheet properties(kMemTempAlloc);
+    const bool ownProperties = ReadDrawProperties(payload, kCommandDrawMesh, properties);
     for (int32_t p = first; p < end; ++p)
         if (const ChannelAssigns* channels = material->SetPass(p, context, subShader))
+        {
+            if (ownProperties)
+                device.SetShaderPropertiesCopied(properties);
             node.renderCallback(queue, nodeIndex, const_cast<ChannelAssigns*>(channels), Read<int16_t>(payload, 72));
+        }
 }
 
 // The passes a draw command applies (every pass of the active subshader for -1):
@@ -530,7 +549,7 @@ void ExecuteDrawRenderer(const uint8_t* payload, ShaderPassContext& context, Ren
 
 // Procedural geometry with the command's matrix; the indirect form reads its
 // counts from the buffer at the argument offset.
-void ExecuteDrawProcedural(uint32_t id, const uint8_t* payload, ShaderPassContext& context, GfxDevice& device)
+void ExecuteDrawProcedural(uint32_t id, uint8_t* payload, ShaderPassContext& context, GfxDevice& device)
 {
     const auto* data = Read<const SharedMaterialData*>(payload, kProceduralMaterialData);
     if (data == nullptr)
@@ -549,10 +568,14 @@ void ExecuteDrawProcedural(uint32_t id, const uint8_t* payload, ShaderPassContex
     const MaterialKeywordScope keywords(context, *data);
     const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
     const int32_t topology = int32_t(Read<uint32_t>(payload, 72));
+    ShaderPropertySheet properties(kMemTempAlloc);
+    const bool ownProperties = ReadDrawProperties(payload, id, properties);
     for (int32_t p = first; p < end; ++p)
     {
         if (material->SetPass(p, context, subShader) == nullptr)
             continue;
+        if (ownProperties)
+            device.SetShaderPropertiesCopied(properties);
         if (indirect)
             DrawProceduralIndirect(device, topology, ComputeBufferID(Read<uint32_t>(payload, 76)),
                                    Read<uint32_t>(payload, 80));
@@ -834,6 +857,20 @@ uint8_t* RenderingCommandBufferWriter::Begin(uint32_t commandID, size_t alignmen
     return stream.data() + payload;
 }
 
+void RenderingCommandBufferWriter::AppendDrawProperties(uint8_t* payload, size_t sizeOffset,
+                                                        const ShaderPropertySheet* properties)
+{
+    using namespace command_buffer;
+    const size_t bytes = properties != nullptr && properties->GetPropertyCount() > 0 ? properties->GetFlatSize() : 0;
+    Write<uint32_t>(payload, sizeOffset, uint32_t(bytes));
+    if (bytes == 0)
+        return;
+    dynamic_array<uint8_t>& stream = m_Buffer.m_Stream;
+    const size_t start = Align(stream.size(), 4);
+    stream.resize(start + bytes);
+    properties->WriteFlat(stream.data() + start);
+}
+
 void RenderingCommandBufferWriter::DrawRenderer(int32_t rendererInstanceID, int32_t materialInstanceID,
                                                 int16_t subMesh, int16_t pass)
 {
@@ -847,7 +884,8 @@ void RenderingCommandBufferWriter::DrawRenderer(int32_t rendererInstanceID, int3
 }
 
 void RenderingCommandBufferWriter::DrawMesh(const Matrix4x4f& matrix, int32_t meshInstanceID,
-                                            int32_t materialInstanceID, int16_t subMesh, int16_t pass)
+                                            int32_t materialInstanceID, int16_t subMesh, int16_t pass,
+                                            const ShaderPropertySheet* properties)
 {
     using namespace command_buffer;
     uint8_t* p = Begin(kCommandDrawMesh, 8, 104);
@@ -856,12 +894,13 @@ void RenderingCommandBufferWriter::DrawMesh(const Matrix4x4f& matrix, int32_t me
     Write(p, 68, materialInstanceID);
     Write(p, 72, subMesh);
     Write(p, 74, pass);
-    Write<uint32_t>(p, 76, 0); // no per-draw properties
     ++m_Buffer.m_DrawNodeCount;
+    AppendDrawProperties(p, 76, properties);
 }
 
 void RenderingCommandBufferWriter::DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass,
-                                                  uint32_t topology, uint32_t vertexCount, uint32_t instanceCount)
+                                                  uint32_t topology, uint32_t vertexCount, uint32_t instanceCount,
+                                                  const ShaderPropertySheet* properties)
 {
     using namespace command_buffer;
     uint8_t* p = Begin(kCommandDrawProcedural, 8, 104);
@@ -871,12 +910,13 @@ void RenderingCommandBufferWriter::DrawProcedural(const Matrix4x4f& matrix, int3
     Write(p, 72, topology);
     Write(p, 76, vertexCount);
     Write(p, 80, instanceCount);
-    Write<uint32_t>(p, 84, 0); // no per-draw properties
+    AppendDrawProperties(p, 84, properties);
 }
 
 void RenderingCommandBufferWriter::DrawProceduralIndirect(const Matrix4x4f& matrix, int32_t materialInstanceID,
                                                           int32_t pass, uint32_t topology, uint32_t bufferHandle,
-                                                          uint32_t argumentOffset)
+                                                          uint32_t argumentOffset,
+                                                          const ShaderPropertySheet* properties)
 {
     using namespace command_buffer;
     uint8_t* p = Begin(kCommandDrawProceduralIndirect, 8, 104);
@@ -886,7 +926,7 @@ void RenderingCommandBufferWriter::DrawProceduralIndirect(const Matrix4x4f& matr
     Write(p, 72, topology);
     Write(p, 76, bufferHandle);
     Write(p, 80, argumentOffset);
-    Write<uint32_t>(p, 84, 0); // no per-draw properties
+    AppendDrawProperties(p, 84, properties);
 }
 
 void RenderingCommandBufferWriter::SetRenderTargets(const RenderTargetIdentifier* colors, int32_t colorCount,

@@ -12,6 +12,7 @@
 
 class RenderNodeQueue;
 class RenderTexture;
+class ShaderPropertySheet;
 class SharedMaterialData;
 struct ShaderPassContext;
 
@@ -132,13 +133,16 @@ public:
     explicit RenderingCommandBufferWriter(RenderingCommandBuffer& buffer) : m_Buffer(buffer) {}
 
     void DrawRenderer(int32_t rendererInstanceID, int32_t materialInstanceID, int16_t subMesh, int16_t pass);
+    // Draws with properties of their own carry a copy of them (set on the device
+    // after each pass, over the material's values).
     void DrawMesh(const Matrix4x4f& matrix, int32_t meshInstanceID, int32_t materialInstanceID, int16_t subMesh,
-                  int16_t pass);
+                  int16_t pass, const ShaderPropertySheet* properties = nullptr);
     void DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass, uint32_t topology,
-                        uint32_t vertexCount, uint32_t instanceCount);
+                        uint32_t vertexCount, uint32_t instanceCount, const ShaderPropertySheet* properties = nullptr);
     // The counts come from the buffer at the argument offset when the command runs.
     void DrawProceduralIndirect(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass, uint32_t topology,
-                                uint32_t bufferHandle, uint32_t argumentOffset);
+                                uint32_t bufferHandle, uint32_t argumentOffset,
+                                const ShaderPropertySheet* properties = nullptr);
     void SetRenderTarget(const RenderTargetIdentifier& target, int32_t mipLevel = 0, int32_t cubeFace = -1,
                          int32_t depthSlice = 0);
     // Up to 8 colour targets and one depth target, active together.
@@ -167,6 +171,7 @@ public:
 
 private:
     uint8_t* Begin(uint32_t commandID, size_t alignment, size_t payloadSize);
+    void AppendDrawProperties(uint8_t* payload, size_t sizeOffset, const ShaderPropertySheet* properties);
     // A name ID and a value that follows it directly.
     template <class T> void WriteGlobal(uint32_t commandID, int32_t nameID, const T& value);
     void WriteGlobalArray(uint32_t commandID, int32_t nameID, const void* values, uint32_t count, size_t elementSize);

@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
@@ -95,12 +96,10 @@ DeviceStencilState MakeGeometryStencilState()
 
 int32_t GetLightBakingKind(const ActiveLight& light)
 {
-    const SharedLightData* data = light.light;
+    // The record's own type decides for area lights even when it carries no data.
     if (light.type == kLightArea)
-        return 2;
-    if (data == nullptr || data->m_BakedIndex < 0)
-        return 0;
-    return data->m_Lightmapping == 1 ? 1 : 2;
+        return kLightBakeBakedOrArea;
+    return light.light == nullptr ? kLightBakeRealtimeOnly : GetLightBakeState(*light.light);
 }
 
 DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LightLayerStencilTable& table, bool hdr)
@@ -111,11 +110,11 @@ DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LightLayerSt
     plan.asQuad = light.type == kLightDirectional || !local || (light.touchesNear && light.touchesFar);
     switch (plan.bakingKind)
     {
-    case 0:
+    case kLightBakeRealtimeOnly:
         plan.passCount = 1;
         plan.references[0] = 128;
         break;
-    case 1:
+    case kLightBakeMixed:
         plan.passCount = 1;
         plan.references[0] = 192;
         break;
@@ -126,8 +125,8 @@ DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LightLayerSt
         break;
     }
     plan.excludedBits = ComputeExcludedLayerStencilBits(light.cullingMask, table);
-    plan.readMask = (plan.bakingKind == 1 ? 0xC0 : 0x80) | plan.excludedBits;
-    plan.stencilVolume = local && plan.bakingKind == 0 && !light.touchesNear && !light.touchesFar;
+    plan.readMask = (plan.bakingKind == kLightBakeMixed ? 0xC0 : 0x80) | plan.excludedBits;
+    plan.stencilVolume = local && plan.bakingKind == kLightBakeRealtimeOnly && !light.touchesNear && !light.touchesFar;
     if (!plan.asQuad)
     {
         if (light.type == kLightSpot)
@@ -180,13 +179,13 @@ DeviceStencilState MakeLightVolumeStencilState(int32_t excludedBits, int32_t& re
 
 Vector4f LightmapFadeForPass(const Vector4f& fade, int32_t bakingKind, int32_t pass)
 {
-    const bool first = bakingKind == 0 || pass == 0;
+    const bool first = bakingKind == kLightBakeRealtimeOnly || pass == 0;
     return Vector4f{fade.x, fade.y, first ? 0.0f : fade.z, first ? 0.0f : fade.w};
 }
 
 Vector4f LightShadowDataForPass(const Vector4f& fade, float shadowStrength, int32_t bakingKind, int32_t pass)
 {
-    const bool first = bakingKind == 0 || pass == 0;
+    const bool first = bakingKind == kLightBakeRealtimeOnly || pass == 0;
     return Vector4f{1.0f - shadowStrength, fade.y, first ? fade.z : 0.0f, first ? fade.w : 0.0f};
 }
 
@@ -268,21 +267,11 @@ void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssi
 
 namespace deferred_lights
 {
-Material* gStencilWriteMaterial = nullptr;
+BuiltinShaderMaterial gStencilWriteMaterial("Hidden/Internal-StencilWrite");
 
 Material* StencilWriteMaterial()
 {
-    if (gStencilWriteMaterial == nullptr)
-    {
-        const ScriptMapper* shaders = GetScriptMapper();
-        Shader* shader = shaders != nullptr ? shaders->FindShader("Hidden/Internal-StencilWrite") : nullptr;
-        if (shader == nullptr)
-            shader = dynamic_cast<Shader*>(
-                DereferenceInstanceID(Shader::FindOwnerOfRuntimeShader(Shader::GetDefaultRuntimeShader())));
-        if (shader != nullptr)
-            gStencilWriteMaterial = Material::CreateMaterial(shader, 61);
-    }
-    return gStencilWriteMaterial;
+    return gStencilWriteMaterial.Get();
 }
 
 void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, ShaderPassContext& context)

@@ -87,6 +87,12 @@ DeviceStencilState MakeLightVolumeStencilState(int32_t excludedBits, int32_t& re
 // above (reference excludedBits | referenceBase); null when no pass could be applied.
 const ChannelAssigns* SetupLightVolumeStencil(GfxDevice& device, ShaderPassContext& context, int32_t excludedBits,
                                               int32_t referenceBase);
+namespace deferred_lights
+{
+// The material of that pass: made once and kept by instance ID, so a deleted one
+// (every object goes at shutdown) is made again rather than used.
+Material* StencilWriteMaterial();
+} // namespace deferred_lights
 // "roved_LightmapFade" and "_LightShadowData" of pass i of a light with this
 // strength, from the shadow fade values f.
 Vector4f LightmapFadeForPass(const Vector4f& fade, int32_t bakingKind, int32_t pass);

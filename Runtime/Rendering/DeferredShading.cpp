@@ -243,32 +243,68 @@ void ClearCameraColor(const Camera& camera)
     GetGfxDevice().Clear(1, values, 1.0f, 0);
 }
 
-RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue, bool& made,
-                                ShaderPassContext& context)
+namespace deferred_shading
 {
-    made = false;
-    if (auto* depth = dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.depthTexture)))
-        return depth;
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    if (!caps.hasDepthTexture)
+bool HasShadowCasterSubShader(const RenderObjectEntry& entry)
+{
+    const Shading::Shader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->subShaders.empty())
+        return false;
+    const int32_t index = entry.subshaderIndex >= 0 ? entry.subshaderIndex : runtime->activeSubShader;
+    return index >= 0 && size_t(index) < runtime->subShaders.size() &&
+           runtime->subShaders[size_t(index)]->shadowCasterPass >= 0;
+}
+
+int32_t CurrentShadowProjection()
+{
+    const QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1;
+}
+} // namespace deferred_shading
+
+bool MainLightIsShadowedDirectional(const ActiveLights& lights)
+{
+    if (!lights.hasMainLight || lights.lights.size() == 0)
+        return false;
+    const ActiveLight& main = lights.lights[0];
+    return main.type == kLightDirectional && main.light != nullptr && main.light->m_Shadows.m_Type != 0;
+}
+
+void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dynamic_array<RenderObjectEntry>& forward,
+                               RenderTexture* colorTarget, RenderSurfaceBase* depth, ShaderPassContext& context)
+{
+    using namespace deferred_shading;
+    const bool depthTextureWanted = (camera.GetDepthTextureMode() & 1u) != 0;
+    dynamic_array<RenderObjectEntry> list(kMemTempAlloc);
+    for (const RenderObjectEntry& entry : forward)
+    {
+        const RenderNode& node = queue.GetNode(int32_t(entry.nodeIndex));
+        if (depthTextureWanted || ((node.flags & kRendererReceiveShadows) != 0 && HasShadowCasterSubShader(entry)))
+            list.push_back(entry);
+    }
+    if (list.size() == 0 || colorTarget == nullptr)
+        return;
+    RenderSurfaceBase* colors[1] = {colorTarget->GetColorSurface()};
+    RenderTexture::SetActiveSurfaces(1, colors, depth, colorTarget, 0, -1, 0, 0);
+    RenderDepthPassForList(list, queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
+                           CurrentShadowProjection(), false, context);
+}
+
+RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int32_t renderer = device.GetRenderer();
+    if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
+    const int32_t depthFormat = target.texture != nullptr ? target.texture->GetDepthFormat() : kDepthFormat24;
     RenderTexture* depth =
         TakeLoopTemporary(holder, kLoopSlotDeferredDepth, std::max(1, int32_t(pixels.width)),
-                          std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24, "Deferred Depth");
+                          std::max(1, int32_t(pixels.height)), kRTFormatDepth, depthFormat, "Deferred Depth");
     if (depth == nullptr)
         return nullptr;
-    // The device cannot copy the camera's depth surface into a texture: the
-    // opaque objects' depth is drawn again instead.
-    RenderTexture::SetActive(depth);
-    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    GetGfxDevice().Clear(7, clear, 1.0f, 0);
-    camera.SetupRender(0);
-    const QualitySettings* quality = GetQualitySettings();
-    RenderDepthPass(queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
-                    quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1,
-                    context);
-    made = true;
+    // The device copies the depth of the surfaces bound now: the camera target's.
+    device.ResolveDepthIntoTexture(target.color, depth->GetDepthSurface());
     return depth;
 }
 
@@ -610,6 +646,11 @@ DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults
     return stage;
 }
 
+RenderTexture* DeferredFrame::CameraDepthTexture() const
+{
+    return dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.depthTexture));
+}
+
 void DeferredFrame::BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals)
 {
     SetGlobalLoopTexture(passContext, "_CameraDepthTexture", depth);
@@ -653,7 +694,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
 bool MainLightIsMixed(const ActiveLights& lights)
 {
     return lights.hasMainLight && lights.lights.size() != 0 && lights.lights[0].light != nullptr &&
-           GetLightBakingKind(lights.lights[0]) == 1;
+           GetLightBakingKind(lights.lights[0]) == kLightBakeMixed;
 }
 
 // The loop's preparation job and the caller's reference: the job is waited for
@@ -735,8 +776,20 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     const DeferredPreparation& preparation = loop.preparation;
     DeferredLightShadows shadows(camera, results, preparation);
 
-    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
-    frame.BindDepthAndNormals(outputs.depth, gbuffer.targets[2]);
+    // The forward objects' depth joins the G-buffer's in the camera's depth surface
+    // (the collect pass and the depth texture read it), which is then resolved.
+    if (GetGraphicsCapabilities().hasDepthTexture &&
+        ((camera.GetDepthTextureMode() & 1u) != 0 || MainLightIsShadowedDirectional(frame.lights)))
+    {
+        RenderForwardObjectsDepth(camera, frame.queue, loop.forward, gbuffer.targets[0], frame.target.depth,
+                                  frame.passContext);
+        if (frame.hdr)
+            BindCameraTargetSurfaces(frame.target);
+    }
+    outputs.depth = ResolveDeferredDepth(camera, frame.holder, frame.target);
+    outputs.resolvedDepth = outputs.depth != nullptr;
+    frame.BindDepthAndNormals(outputs.depth != nullptr ? outputs.depth : frame.CameraDepthTexture(),
+                              gbuffer.targets[2]);
     static const char* const kGBufferNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
                                                  "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
     RenderTexture* const lightTexture = frame.hdr ? frame.target.texture : gbuffer.targets[3];

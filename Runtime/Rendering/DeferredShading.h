@@ -204,6 +204,9 @@ public:
                                       ForwardShadows& shadows, bool legacy) const;
     // "_CameraDepthTexture" and "_CameraNormalsTexture", and their "_Last" twins.
     void BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals);
+    // The camera's own depth texture (its depth pass made it), or null: the depth
+    // the lights read on devices that cannot resolve the camera's.
+    RenderTexture* CameraDepthTexture() const;
 
     Camera& camera;
     CameraRenderLoopHolder& holder;
@@ -236,11 +239,18 @@ private:
     bool m_Active = true;
 };
 
-// The camera's depth and depth-normals from the loops: the camera's depth
-// texture when the frame made one, else "Deferred Depth" drawn from the opaque
-// objects (slot 5); and "Camera DepthNormals" from the normals and that depth.
-RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue, bool& made,
-                                ShaderPassContext& context);
+// The forward objects' depth drawn into `depth` (with colorTarget bound), so that
+// the depth the lights, the collect pass and the depth texture read has them: all
+// of them when the camera wants a depth texture, else only the shadow receivers
+// whose subshader has a shadow-caster pass; nothing is bound when none is left.
+void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dynamic_array<RenderObjectEntry>& forward,
+                               RenderTexture* colorTarget, RenderSurfaceBase* depth, ShaderPassContext& context);
+// OpenGL ES 3 and desktop GL: the depth of the bound camera target copied into
+// "Deferred Depth" (slot 5, the target's depth format); null on other devices.
+RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target);
+// The main light is directional and casts shadows (the collect pass reads depth).
+bool MainLightIsShadowedDirectional(const ActiveLights& lights);
+// "Camera DepthNormals" from the normals and the depth bound for the lights.
 RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context);
 CameraTargetSurfaces GetCameraTargetSurfaces();
 void BindCameraTargetSurfaces(const CameraTargetSurfaces& target);

@@ -213,7 +213,7 @@ bool AppendNodeLights(const JobState& state, const RenderNode& node, dynamic_arr
             const ActiveLight& light = lights.lights[size_t(index)];
             const bool isSpot = category == kActiveLightOnscreenSpot || category == kActiveLightOffscreenSpot;
             const Plane* planes = isSpot ? &state.spotPlanes[size_t(spot++) * 6] : nullptr;
-            if (light.light == nullptr || (baked && light.bakeState == kLightBakeBakedOnly) ||
+            if (light.light == nullptr || (baked && light.bakeState == kLightBakeMixed) ||
                 (light.cullingMask & layerBit) == 0)
                 continue;
             const bool reaches = category == kActiveLightDirectional ? true

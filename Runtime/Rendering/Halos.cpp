@@ -204,8 +204,6 @@ int32_t RenderHalos(uint32_t cullingMask, ShaderPassContext& context, const Matr
                                            &vertices);
     // Waits for every chunk's job and releases the dynamic-buffer chunk.
     device->EndGeometryJob(handle);
-    vertices.vertexCount = uint32_t(visible * kHaloVerticesPerHalo);
-    vertices.indexCount = 0;
     if (!vertices.IsValid())
         return 0;
 

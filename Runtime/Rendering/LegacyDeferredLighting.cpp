@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -161,14 +162,31 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
                              frame.layers, geometryStencil, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 
-    if (device.GetRenderer() == kGfxRendererOpenGLES20)
+    const bool baseDepth = device.GetRenderer() == kGfxRendererOpenGLES20;
+    if (baseDepth)
     {
         outputs.depth = RenderPrepassBaseDepth(frame, opaque.data(), sorted.data(), sorted.size());
         outputs.resolvedDepth = outputs.depth != nullptr;
     }
-    else
-        outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
-    frame.BindDepthAndNormals(outputs.depth, normals);
+    // The forward objects' depth joins the base pass's (the collect pass and the
+    // depth texture read it); other devices then resolve the camera's depth.
+    if (GetGraphicsCapabilities().hasDepthTexture &&
+        ((camera.GetDepthTextureMode() & 1u) != 0 || MainLightIsShadowedDirectional(frame.lights)))
+    {
+        RenderTexture* colorTarget = baseDepth ? outputs.depth : normals;
+        RenderForwardObjectsDepth(camera, frame.queue, forward, colorTarget,
+                                  baseDepth && outputs.depth != nullptr ? outputs.depth->GetDepthSurface()
+                                                                        : frame.target.depth,
+                                  frame.passContext);
+    }
+    if (!baseDepth)
+    {
+        RenderSurfaceBase* normalsTarget[1] = {normals->GetColorSurface()};
+        RenderTexture::SetActiveSurfaces(1, normalsTarget, frame.target.depth, normals, 0, -1, 0, 0);
+        outputs.depth = ResolveDeferredDepth(camera, frame.holder, frame.target);
+        outputs.resolvedDepth = outputs.depth != nullptr;
+    }
+    frame.BindDepthAndNormals(outputs.depth != nullptr ? outputs.depth : frame.CameraDepthTexture(), normals);
 
     // The lights, into the light buffer with the camera's depth and stencil.
     const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(frame.lights);

@@ -169,13 +169,11 @@ int32_t FlareManager::RenderFlares(Camera& camera, ShaderPassContext& context, f
         // The flare's quads, each drawn with the flare's texture as "_FlareTexture".
         DynamicVBO& vbo = device->GetDynamicVBO();
         DynamicVBOChunkHandle chunk;
-        void* vertices = nullptr;
-        void* indices = nullptr;
         const uint32_t quads = uint32_t(description->elements.size());
-        if (!vbo.GetChunk(sizeof(HaloVertex), quads * 4, quads * 6, kPrimitiveTriangles, &chunk, &vertices, &indices))
+        if (!vbo.GetChunk(sizeof(HaloVertex), quads * 4, quads * 6, kPrimitiveTriangles, &chunk))
             continue;
-        auto* out = static_cast<HaloVertex*>(vertices);
-        auto* index = static_cast<uint16_t*>(indices);
+        auto* out = static_cast<HaloVertex*>(chunk.vertices);
+        auto* index = static_cast<uint16_t*>(chunk.indices);
         for (uint32_t e = 0; e < quads; ++e)
         {
             const FlareElement& element = description->elements[e];

@@ -1,6 +1,5 @@
 #include "Runtime/Rendering/MeshDrawing.h"
 
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -8,6 +7,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshDrawBuffers.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Utilities/Containers/FixedBlockPool.h"
 
@@ -25,24 +25,30 @@ bool DrawMeshSubset(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, i
     return DrawSubMeshBuffers(device, buffers, mesh, pass, subMesh);
 }
 
-bool DrawSubMeshBuffers(GfxDevice& device, const MeshBufferSet& buffers, const Mesh& mesh, const ChannelAssigns& pass,
-                        int32_t subMesh)
+namespace mesh_drawing
 {
-    if (buffers.indexBuffer == nullptr)
-        return false;
-    const uint32_t subMeshCount = mesh.GetSubMeshCount();
-    const uint32_t index = subMeshCount == 0 ? 0 : std::min(uint32_t(std::max(subMesh, 0)), subMeshCount - 1);
-    if (index >= subMeshCount)
-        return false;
-    // Strips are drawn as they are, quads from their triangle-list copy.
-    const SubMeshDrawRange range = mesh.GetSubMeshDrawRange(index, false);
-    if (range.indexCount == 0)
+// One device draw of the range; false when it has no indices to draw.
+bool DrawRange(GfxDevice& device, const MeshBufferSet& buffers, const SubMeshDrawRange& range,
+               const ChannelAssigns& pass)
+{
+    if (buffers.indexBuffer == nullptr || range.indexCount == 0)
         return false;
     const DrawBuffersRange drawRange{range.topology,  range.firstByte,   range.indexCount, range.baseVertex,
                                      range.firstVertex, range.vertexCount, 0};
     device.DrawBuffers(buffers.indexBuffer, buffers.streams, int32_t(buffers.streamCount), &drawRange, 1,
                        buffers.declaration, pass);
     return true;
+}
+} // namespace mesh_drawing
+
+bool DrawSubMeshBuffers(GfxDevice& device, const MeshBufferSet& buffers, const Mesh& mesh, const ChannelAssigns& pass,
+                        int32_t subMesh)
+{
+    if (mesh.GetSubMeshCount() == 0)
+        return false;
+    const SubMeshDrawRange range =
+        mesh.GetSubMeshDrawRange(uint32_t(std::max(subMesh, 0)), DeviceDrawsStripsAsLists());
+    return mesh_drawing::DrawRange(device, buffers, range, pass);
 }
 
 void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, const Matrix4x4f& matrix,
@@ -60,29 +66,34 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
 
 namespace mesh_drawing
 {
-// What a mesh node keeps: the mesh by identity, not by pointer.
-struct MeshNodeData
+const MeshDrawBuffers* DrawBuffersOfNode(const RenderNode& node)
 {
-    int32_t meshInstanceID;
-};
-
-Mesh* MeshOfNode(const RenderNode& node)
-{
-    const auto* data = static_cast<const MeshNodeData*>(node.customData);
-    return data != nullptr ? PPtr<Mesh>::Dereference(data->meshInstanceID) : nullptr;
+    return static_cast<const MeshDrawBuffers*>(node.customData);
 }
 } // namespace mesh_drawing
 
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh)
 {
     GfxDevice* device = FindGfxDevice();
-    Mesh* mesh = mesh_drawing::MeshOfNode(queue.GetNode(nodeIndex));
-    if (device == nullptr || mesh == nullptr || passState == nullptr)
-        return;
     const RenderNode& node = queue.GetNode(nodeIndex);
+    const MeshDrawBuffers* record = mesh_drawing::DrawBuffersOfNode(node);
+    if (device == nullptr || record == nullptr || passState == nullptr)
+        return;
+    const ChannelAssigns& pass = *static_cast<const ChannelAssigns*>(passState);
+    MeshBufferSet buffers;
+    SubMeshDrawRange range;
+    if (!record->BindSubMesh(pass.sourceMask, subMesh, buffers, range))
+        return;
     if (node.customProperties != nullptr)
         device->SetShaderPropertiesCopied(*node.customProperties);
-    DrawMeshSubset(*device, *static_cast<const ChannelAssigns*>(passState), *mesh, subMesh);
+    mesh_drawing::DrawRange(*device, buffers, range, pass);
+}
+
+void ReleaseMeshNode(RenderNodeQueue& queue, int32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (auto* record = static_cast<MeshDrawBuffers*>(node.customData))
+        record->Release();
 }
 
 // ---- Batched mesh nodes ----
@@ -112,21 +123,21 @@ struct BatchSource
 // strip, small enough (CanDynamicBatch).
 bool GetBatchSource(const RenderNode& node, uint32_t passChannels, BatchSource& out)
 {
-    const Mesh* mesh = MeshOfNode(node);
-    if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
+    const MeshDrawBuffers* record = DrawBuffersOfNode(node);
+    if (record == nullptr || record->meshData == nullptr || record->meshData->GetSubMeshCount() == 0)
         return false;
-    const VertexData& data = mesh->GetVertexData();
+    const SharedMeshData& shared = *record->meshData;
+    const VertexData& data = shared.vertexData;
     const StreamInfo& stream = data.GetStream(0);
     if (data.GetData() == nullptr || !data.IsBatchable() || stream.channelMask != data.GetChannelMask())
         return false;
-    const int32_t wanted = node.subsetIndices != nullptr ? node.subsetIndices[0] : 0;
-    out.subMesh = &mesh->GetSubMesh(std::min(uint32_t(std::max(wanted, 0)), mesh->GetSubMeshCount() - 1));
+    const uint32_t wanted = uint32_t(std::max(record->subMeshIndex, 0));
+    out.subMesh = &shared.subMeshes[std::min(wanted, shared.GetSubMeshCount() - 1)];
     if (out.subMesh->topology == kPrimitiveLineStrip || out.subMesh->indexCount >= kBatchMeshMaxIndices ||
         out.subMesh->indexCount == 0)
         return false;
     out.vertices =
         VertexBufferData{data.GetData() + stream.offset, data.GetChannelLayout(), stream.stride, data.GetVertexCount()};
-    const SharedMeshData& shared = mesh->GetSharedMeshData();
     out.indices = IndexBufferData{shared.GetIndices(), shared.GetIndexCount()};
     out.channelMask = data.GetChannelMask();
     return CanDynamicBatch(&out.vertices, passChannels & data.GetChannelMask(), out.subMesh->vertexCount);
@@ -175,7 +186,8 @@ void DrawMeshNodeAlone(GfxDevice& device, RenderNodeQueue& queue, int32_t nodeIn
 {
     const RenderNode& node = queue.GetNode(nodeIndex);
     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-    DrawMeshNode(queue, nodeIndex, passState, node.subsetIndices != nullptr ? node.subsetIndices[0] : 0);
+    const MeshDrawBuffers* record = DrawBuffersOfNode(node);
+    DrawMeshNode(queue, nodeIndex, passState, record != nullptr ? record->subMeshIndex : 0);
 }
 } // namespace mesh_drawing
 
@@ -284,15 +296,17 @@ void MeshIntermediateRenderer::Destroy()
 }
 
 void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
-                        const Mesh& mesh)
+                        Mesh& mesh, int32_t subMesh)
 {
+    mesh.ApplyPendingChanges();
     node.geometryKey = int32_t(mesh.GetMeshHandle());
-    auto* data = static_cast<mesh_drawing::MeshNodeData*>(pages.Allocate(cursor, sizeof(mesh_drawing::MeshNodeData)));
-    data->meshInstanceID = mesh.GetInstanceID();
-    node.customData = data;
+    auto* record = new (pages.Allocate(cursor, sizeof(MeshDrawBuffers))) MeshDrawBuffers();
+    record->Capture(mesh, subMesh);
+    node.customData = record;
     node.nodeKind = mesh_drawing::kNodeKindMayBatch;
     node.renderCallback = &DrawMeshNode;
     node.batchCallback = &DrawIntermediateMeshNodes;
+    node.cleanupCallback = &ReleaseMeshNode;
 }
 
 int32_t MeshIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
@@ -300,6 +314,6 @@ int32_t MeshIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const Ren
     if (m_Mesh == nullptr)
         return -1;
     const int32_t index = IntermediateRenderer::PrepareRenderNode(nodes, entry);
-    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, *m_Mesh);
+    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, *m_Mesh, m_SubMesh);
     return index;
 }

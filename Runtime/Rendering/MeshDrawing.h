@@ -25,18 +25,21 @@ bool DrawSubMeshBuffers(GfxDevice& device, const MeshBufferSet& buffers, const M
 void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, const Matrix4x4f& matrix,
                  int32_t subMesh, uint32_t transformType);
 
-// Render and batch callbacks of mesh nodes: the mesh is looked up again at draw time,
-// so a mesh deleted since the node was made draws nothing.
+// Render and cleanup callbacks of mesh nodes: a node draws the mesh data and
+// buffers captured when it was made (held until the node is released), so an
+// edit or a deletion of the mesh in between changes nothing it draws.
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh);
+void ReleaseMeshNode(RenderNodeQueue& queue, int32_t nodeIndex);
 // A list of mesh nodes sharing the pass and their properties: runs of small meshes
 // kept in memory are merged into one draw when dynamic batching is allowed (CPU
 // transformed by each node's world matrix); every other node draws alone.
 void DrawIntermediateMeshNodes(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState,
                                bool dynamicBatching);
-// Makes the node draw the mesh (kept by instance ID) through the callbacks above,
-// its handle as the node's geometry key; the node's data comes from the pages.
+// Makes the node draw the mesh through the callbacks above, its handle as the
+// node's geometry key: the mesh's pending edits are uploaded, then its data and
+// buffers captured into a record from the pages.
 void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
-                        const Mesh& mesh);
+                        Mesh& mesh, int32_t subMesh);
 
 // Geometry without vertex data; two or more instances need instancing support
 // ("Can't do instanced Graphics.DrawProcedural" otherwise).
@@ -61,7 +64,7 @@ public:
     void Destroy() override;
     // The mesh forgets itself from the renderer when deleted: no node is made then.
     void OnAssetDeleted() override { m_Mesh = nullptr; }
-    Mesh* GetMesh() const { return m_Mesh; }
+    Mesh* GetMesh() const override { return m_Mesh; }
 
 private:
     MeshIntermediateRenderer() = default;

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
@@ -138,12 +139,7 @@ void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade)
     using namespace per_object_data;
     LODFade().WriteDevice(device, LODFadeVector(fade));
     // The cross-fade keywords the draw state's LOD bits stand for.
-    context.keywords.Disable(kKeywordLODFadePercentage);
-    context.keywords.Disable(kKeywordLODFadeCrossfade);
-    if (fade > 0.0f)
-        context.keywords.Enable(kKeywordLODFadeCrossfade);
-    else if (fade < 0.0f)
-        context.keywords.Enable(kKeywordLODFadePercentage);
+    SetLODFadeKeywords(context.keywords, fade);
 }
 
 uint32_t LODFadeDrawStateBits(float fade)

@@ -46,7 +46,7 @@ void RenderNodeBatcher::SetAppliedPass(const ChannelAssigns* state, bool passCan
 
 void RenderNodeBatcher::FlushBatchSheet()
 {
-    if (m_BatchSheet.GetPropertyCount() == 0)
+    if (!m_BatchSheet.CommitChanges())
         return;
     m_Device.SetShaderPropertiesCopied(m_BatchSheet);
     m_BatchSheet.Clear(true);
@@ -121,7 +121,7 @@ void RenderNodeBatcher::RenderSingle(const SharedMaterialData& material, const S
 void RenderNodeBatcher::SetBuiltinVector(int32_t builtinIndex, FastPropertyName name, const Vector4f& value)
 {
     m_Device.GetBuiltinValues().vectors[builtinIndex] = value;
-    m_BatchSheet.SetVector(name, value, 0);
+    m_BatchSheet.SetChangedVector(name, value);
 }
 
 void SetWorldTransformFlip(GfxDevice& device, bool flipped)

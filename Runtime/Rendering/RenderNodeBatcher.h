@@ -3,7 +3,7 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/DynamicPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -56,7 +56,7 @@ public:
 
     // Per-object values: the device's built-in block and the batch sheet both get it.
     void SetBuiltinVector(int32_t builtinIndex, FastPropertyName name, const Vector4f& value);
-    ShaderPropertySheet& GetBatchSheet() { return m_BatchSheet; }
+    DynamicPropertySheet& GetBatchSheet() { return m_BatchSheet; }
     GfxDevice& GetDevice() { return m_Device; }
     RenderNodeQueue& GetQueue() { return m_Queue; }
     size_t GetPendingCount() const { return m_Pending.size(); }
@@ -72,7 +72,7 @@ private:
 
     GfxDevice& m_Device;
     RenderNodeQueue& m_Queue;
-    ShaderPropertySheet m_BatchSheet;
+    DynamicPropertySheet m_BatchSheet;
     // Consecutive nodes of the batch: their indices, as the batch callback takes them.
     dynamic_array<int32_t> m_Pending{kMemTempAlloc};
     uint32_t m_FirstPendingSubset = 0;

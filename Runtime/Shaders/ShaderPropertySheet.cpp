@@ -325,6 +325,11 @@ void ShaderPropertySheet::CopyVectorProperty(const ShaderPropertySheet& source, 
     StoreVector(ValueAt<float>(descriptor), value);
 }
 
+bool ShaderPropertySheet::HoldsPerDrawData(const void*) const
+{
+    return false;
+}
+
 // ---- Pending additions ---------------------------------------------------------------
 
 int32_t ShaderPropertySheet::AddPendingProperty(dynamic_array<PendingShaderProperty>& pending, ShaderPropertyKind kind,

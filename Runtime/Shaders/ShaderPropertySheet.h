@@ -130,6 +130,10 @@ public:
     ShaderPropertySheet(MemoryLabel label, const ShaderPropertySheet& source);
     ~ShaderPropertySheet() override = default;
 
+    // True when the sheet holds per-draw extra data beyond its runs; a plain sheet
+    // never does (the render loops' per-draw sheet answers for its changed entries).
+    virtual bool HoldsPerDrawData(const void* context) const;
+
     // Copies everything into this sheet's storage; the sheet keeps its label.
     void CopyFrom(const ShaderPropertySheet& source);
     // Empties the sheet. With keepMemory the owned storage stays for reuse; storage

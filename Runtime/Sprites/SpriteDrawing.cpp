@@ -20,6 +20,20 @@ constexpr uint32_t kPositionColorUV = (1u << kShaderChannelVertex) | (1u << kSha
 constexpr uint32_t kNormalBit = 1u << kShaderChannelNormal;
 constexpr uint32_t kTangentBit = 1u << kShaderChannelTangent;
 
+// The four layouts a sprite pass can ask for, indexed by 2 x (the pass reads
+// tangents) + (the pass reads normals).
+struct SpriteVertexFormatRequests
+{
+    VertexFormatRequest byNeeds[4];
+
+    SpriteVertexFormatRequests()
+    {
+        for (uint32_t i = 0; i < 4; ++i)
+            VertexFormatRequest::Register(byNeeds[i], kPositionColorUV | ((i & 1) != 0 ? kNormalBit : 0u) |
+                                                          ((i & 2) != 0 ? kTangentBit : 0u));
+    }
+} gSpriteVertexFormatRequests;
+
 uint32_t PackedColor(const ColorRGBAf& color, bool linearColorSpace)
 {
     const ColorRGBA8 bytes = SpriteVertexColor(color, linearColorSpace);
@@ -240,13 +254,14 @@ using namespace spritedrawing_detail;
 
 SpriteVertexFormat GetSpriteVertexFormat(uint32_t passSourceMask)
 {
+    const uint32_t index = ((passSourceMask & kTangentBit) != 0 ? 2u : 0u) + ((passSourceMask & kNormalBit) != 0 ? 1u : 0u);
+    VertexFormatRequest& request = gSpriteVertexFormatRequests.byNeeds[index];
     SpriteVertexFormat format;
-    format.channelMask = kPositionColorUV | (passSourceMask & (kNormalBit | kTangentBit));
-    VertexChannelsLayout layout{};
-    format.stride = BuildDefaultChannelLayout(format.channelMask, kDefaultChannelFormats, layout.channels);
+    format.channelMask = request.channelMask;
+    int32_t offsets[kShaderChannelCount];
+    format.stride = ComputePackedChannelOffsets(format.channelMask, kDefaultChannelFormats, offsets);
     if (FindGfxDevice() != nullptr)
-        format.declaration =
-            GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(format.channelMask, nullptr);
+        format.declaration = request.GetVertexDeclaration();
     return format;
 }
 
@@ -293,10 +308,10 @@ void DrawSpriteNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, 
 
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (!vbo.GetChunk(format.stride, vertexCount, indexCount, kPrimitiveTriangles, &chunk, &vertices, &indices))
+    if (!vbo.GetChunk(format.stride, vertexCount, indexCount, kPrimitiveTriangles, &chunk))
         return;
+    void* vertices = chunk.vertices;
+    void* indices = chunk.indices;
     // The render loop sets the world matrix; mirroring is local.
     Matrix4x4f local;
     local.SetIdentity();
@@ -396,19 +411,13 @@ public:
             return;
         const ShaderPropertySheet* properties = FirstNodeProperties();
         const uint32_t handle = device.AllocateGeometryJobHandle();
-        uint32_t indexTotal = 0;
         for (int32_t i = 0; i < m_InstructionCount; ++i)
-        {
             m_Instructions[i].handle = handle;
-            indexTotal += m_Instructions[i].indexCount;
-        }
         DynamicVBOChunkHandle chunk;
         device.ScheduleDynamicVBOGeometryJobs(&RunSpriteBatchJob, m_Instructions, m_InstructionCount,
                                               kPrimitiveTriangles, &chunk);
+        // Ending the jobs releases the chunk with its counts.
         device.EndGeometryJob(handle);
-        // The chunk was released on the device's own copy of its handle.
-        chunk.vertexCount = m_VertexTotal;
-        chunk.indexCount = indexTotal;
         // The draw's sprites share their texture: the first node's sheet holds it.
         if (properties != nullptr)
             device.SetShaderPropertiesCopied(*properties);

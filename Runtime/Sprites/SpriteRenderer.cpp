@@ -56,7 +56,7 @@ SpriteRenderer::SpriteRenderer(MemoryLabel label, ObjectCreationMode mode)
     SetFlagField(kRendererReceiveShadows, 8, 0);
     SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, 0);
     SetFlagField(kRendererReflectionProbeUsageMask, kRendererReflectionProbeUsageShift, 0);
-    m_SpriteUser.cachedSprite = &m_CachedSprite;
+    m_SpriteUser.owner = this;
 }
 
 SpriteRenderer::~SpriteRenderer()
@@ -240,35 +240,45 @@ bool SpriteRenderer::DrawsOpaque(const RenderNode& node) const
     return index < 0 || material->properties.GetVector(index).w >= 1.0f;
 }
 
-bool SpriteRenderer::NeedsMainThreadPreparation() const
+bool SpriteRenderer::NeedsGenericPreparation() const
 {
-    return m_TransformDirty != 0 || m_BoundsDirty != 0 || GetMaterialCount() > 1 ||
-           (m_CachedSprite != nullptr && m_CachedSprite->GetRenderData().IsDirty());
+    return GetMaterialCount() > 1 || (m_CachedSprite != nullptr && m_CachedSprite->GetRenderData().IsDirty());
 }
 
-int32_t SpriteRenderer::PrepareNodeOnMainThread(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
-                                                int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor)
+int32_t SpriteRenderer::PrepareRun(RenderNodePreparationRun& run, bool fast)
 {
-    RenderNodePreparationEntry entry;
-    entry.renderer = &renderer;
-    entry.lodFade = lodFade;
-    entry.nodeIndex = nodeIndex;
-    entry.pages = &queue.GetPageAllocator();
-    entry.cursor = &cursor;
-    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+    for (int32_t i = run.GetFirst(); i < run.GetEnd(); ++i)
+    {
+        BaseRenderer& renderer = run.GetRenderer(i);
+        if (renderer.GetRendererType() != kRendererTypeSprite)
+            return i;
+        auto& sprite = static_cast<SpriteRenderer&>(renderer);
+        if (sprite.GetCachedSprite() == nullptr)
+            continue;
+        if (sprite.NeedsGenericPreparation() || (fast && sprite.NeedsTransformUpdate()))
+        {
+            run.DeferToGenericPath(i);
+            continue;
+        }
+        sprite.RefreshTransformInfoIfDirty();
+        run.PrepareRenderNode(i);
+    }
+    return run.GetEnd();
 }
 
-int32_t SpriteRenderer::PrepareNodeInJob(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
-                                         int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor)
+int32_t SpriteRenderer::PrepareNodesInJob(RenderNodePreparationRun& run)
 {
-    if (static_cast<SpriteRenderer&>(renderer).NeedsMainThreadPreparation())
-        return -1;
-    return PrepareNodeOnMainThread(queue, renderer, lodFade, nodeIndex, cursor);
+    return PrepareRun(run, false);
+}
+
+int32_t SpriteRenderer::PrepareNodesInJobFast(RenderNodePreparationRun& run)
+{
+    return PrepareRun(run, true);
 }
 
 void SpriteRenderer::InitializeClass()
 {
-    RegisterRenderNodePreparation(kRendererTypeSprite, &PrepareNodeOnMainThread, &PrepareNodeInJob, nullptr, nullptr);
+    RegisterRenderNodePreparation(kRendererTypeSprite, &PrepareNodesInJob, &PrepareNodesInJobFast, nullptr, nullptr);
     InitializeSpriteRendererAnimationBinding();
 }
 

@@ -9,6 +9,8 @@
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Meshes/Sprite.h"
 
+class RenderNodePreparationRun;
+
 #include <cstdint>
 
 // The render-node type of sprite renderers.
@@ -26,7 +28,7 @@ struct SpriteDrawRecord
     uint8_t opaque;
 };
 
-class SpriteRenderer : public Renderer
+class SpriteRenderer : public Renderer, public SpriteUser
 {
     ROVED_DECLARE_OBJECT_CLASS(SpriteRenderer, Renderer, ClassID::SpriteRenderer)
     ROVED_DECLARE_TRANSFER()
@@ -48,6 +50,8 @@ public:
     void SetSprite(int32_t spriteInstanceID);
     int32_t GetSpriteInstanceID() const { return m_Sprite.GetInstanceID(); }
     Sprite* GetCachedSprite() const { return m_CachedSprite; }
+    // The sprite is going away: the renderer draws nothing until it is given one.
+    void ClearCachedSprite() override { m_CachedSprite = nullptr; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetFlipX(bool flip);
@@ -65,18 +69,24 @@ public:
     // Render-node callback: drops the node's reference to the sprite's mesh.
     static void ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex);
 
-    // Node preparation of the sprite renderer type. In a job a renderer whose
-    // transform, bounds or sprite UVs must be brought up to date, or whose
-    // material list draws nothing, is left to the main thread (-1).
-    static int32_t PrepareNodeOnMainThread(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade,
-                                           int32_t nodeIndex, RenderNodePageAllocator::Cursor& cursor);
-    static int32_t PrepareNodeInJob(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
-                                    RenderNodePageAllocator::Cursor& cursor);
+    // Node preparation of the sprite renderer type, for a run of renderers: both
+    // stop at the first renderer of another type and skip those without a sprite.
+    // PrepareNodesInJob (the main-thread preparer) brings a renderer's transform
+    // up to date first when it is flagged dirty; PrepareNodesInJobFast (the job
+    // preparer) hands such a renderer, one whose sprite data is dirty, and one
+    // whose base node cannot be filled there (its material list draws nothing) to
+    // the generic path.
+    static int32_t PrepareNodesInJob(RenderNodePreparationRun& run);
+    static int32_t PrepareNodesInJobFast(RenderNodePreparationRun& run);
     // Class initialisation: registers the node preparation above.
     static void InitializeClass();
 
 private:
-    bool NeedsMainThreadPreparation() const;
+    // Walks the run as both preparers do; the fast one leaves a renderer with a
+    // dirty transform to the generic path, the other refreshes it.
+    static int32_t PrepareRun(RenderNodePreparationRun& run, bool fast);
+    bool NeedsTransformUpdate() const { return m_TransformDirty != 0 || m_BoundsDirty != 0; }
+    bool NeedsGenericPreparation() const;
     bool DrawsOpaque(const RenderNode& node) const;
 
     PPtr<Sprite> m_Sprite;

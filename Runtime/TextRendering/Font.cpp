@@ -308,13 +308,12 @@ void Font::GetCharacterInfo(int32_t code, int32_t size, int32_t style, float sca
     flipped = info != nullptr && info->flipped;
 }
 
-bool Font::HasCharacterInCache(int32_t code, int32_t size, int32_t style, float scale)
+const CharacterInfo* Font::UseCharacter(int32_t code, int32_t size, int32_t style, float scale)
 {
     const CharacterInfo* info = FindCached(code, size, style, scale);
-    if (info == nullptr)
-        return false;
-    const_cast<CharacterInfo*>(info)->lastUsedFrame = CurrentFrame();
-    return true;
+    if (info != nullptr)
+        const_cast<CharacterInfo*>(info)->lastUsedFrame = CurrentFrame();
+    return info;
 }
 
 bool Font::HasCharacter(int32_t code)

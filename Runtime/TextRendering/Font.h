@@ -123,7 +123,13 @@ public:
     void GetCharacterInfo(int32_t code, int32_t size, int32_t style, float scale, Rectf& vert, Rectf& uv,
                           bool& flipped) const;
     // Stamps the record's last used frame when it is there.
-    bool HasCharacterInCache(int32_t code, int32_t size, int32_t style, float scale);
+    bool HasCharacterInCache(int32_t code, int32_t size, int32_t style, float scale)
+    {
+        return UseCharacter(code, size, style, scale) != nullptr;
+    }
+    // The cached record under the lookup rules, its last used frame stamped, or
+    // null: one search for what the three queries above would each search for.
+    const CharacterInfo* UseCharacter(int32_t code, int32_t size, int32_t style, float scale);
     bool HasCharacter(int32_t code);
     float GetCharacterAdvance(int32_t code, int32_t size, int32_t style, float scale) const;
     // The instance ID of the glyph texture, 0 when there is none.

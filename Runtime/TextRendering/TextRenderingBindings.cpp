@@ -62,18 +62,18 @@ bool Font_GetCharacterInfo(ScriptingObjectPtr self, char16_t c, RovedEngine::Cha
                            RovedEngine::FontStyle style)
 {
     Font& font = FontOf(self);
-    if (!font.HasCharacterInCache(int32_t(c), size, int32_t(style), 1.0f))
+    // One search of the cache for the record, its rectangles and its advance (a
+    // novel text asks this of every character at each layout).
+    const TextRenderingPrivate::CharacterInfo* found = font.UseCharacter(int32_t(c), size, int32_t(style), 1.0f);
+    if (found == nullptr)
         return false;
-    Rectf vert, uv;
-    bool flipped = false;
-    font.GetCharacterInfo(int32_t(c), size, int32_t(style), 1.0f, vert, uv, flipped);
     info->index = int32_t(c);
     info->size = size;
     info->style = style;
-    info->uv = RovedEngine::Rect{uv.x, uv.y, uv.width, uv.height};
-    info->vert = RovedEngine::Rect{vert.x, vert.y, vert.width, vert.height};
-    info->flipped = flipped;
-    info->width = font.GetCharacterAdvance(int32_t(c), size, int32_t(style), 1.0f);
+    info->uv = RovedEngine::Rect{found->uv.x, found->uv.y, found->uv.width, found->uv.height};
+    info->vert = RovedEngine::Rect{found->vert.x, found->vert.y, found->vert.width, found->vert.height};
+    info->flipped = found->flipped;
+    info->width = found->advance * font.m_Tracking;
     return true;
 }
 

@@ -54,6 +54,7 @@ struct GeometryChain
     int32_t rangeCount = 0;
     bool notWorldSpace = true;
     const RenderEntry* entries = nullptr;
+    const uint8_t* materialLoaded = nullptr; // per record slot, in entry order
     // Depth sort.
     float normalizedBucketSize = 0.0f;
     int32_t bucketPixelSize = 0;
@@ -75,8 +76,8 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
     auto& chain = *static_cast<GeometryChain*>(userData);
     const JobRange& range = chain.ranges[rangeIndex];
     RangeResult result;
-    LoadedMaterialCache materials;
     DrawRecord* slot = chain.records + chain.recordStarts[rangeIndex];
+    const uint8_t* materialLoaded = chain.materialLoaded + chain.recordStarts[rangeIndex];
     for (uint64_t e = range.start; e < range.start + range.count; ++e)
     {
         const RenderEntry& entry = chain.entries[e];
@@ -84,7 +85,7 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
         for (uint32_t k = 0; k < subMeshes; ++k)
         {
             bool nonFinite = false;
-            if (!MakeDrawRecord(*slot, entry, k, chain.notWorldSpace, materials, nonFinite))
+            if (!MakeDrawRecord(*slot, entry, k, chain.notWorldSpace, *materialLoaded++ != 0, nonFinite))
             {
                 result.nonFiniteCount += nonFinite ? 1 : 0;
                 continue;
@@ -490,13 +491,18 @@ bool IsSubMeshInside(const SharedMeshData& mesh, const SubMesh& subMesh)
 }
 } // namespace
 
+int32_t SubMeshMaterial(const RenderEntry& entry, uint32_t subMesh)
+{
+    return subMesh < entry.usedSubMeshCount ? entry.materials[subMesh] : 0;
+}
+
 bool MakeDrawRecord(DrawRecord& record, const RenderEntry& entry, uint32_t subMesh, bool notWorldSpace,
-                    LoadedMaterialCache& materials, bool& nonFinite)
+                    bool materialLoaded, bool& nonFinite)
 {
     const bool used = subMesh < entry.usedSubMeshCount;
     static const SubMesh kDefaultSubMesh;
     const SubMesh& descriptor = used ? entry.subMeshes[subMesh] : kDefaultSubMesh;
-    record.material = used ? entry.materials[subMesh] : 0;
+    record.material = SubMeshMaterial(entry, subMesh);
     record.mainTexture = entry.mainTexture;
     record.alphaTexture = entry.alphaTexture;
     record.texelSize = entry.texelSize;
@@ -529,7 +535,7 @@ bool MakeDrawRecord(DrawRecord& record, const RenderEntry& entry, uint32_t subMe
     const bool hasGeometry = record.vertexData != nullptr && record.indexCount != 0 && record.vertexCount != 0;
     nonFinite = hasGeometry && !(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(a.w));
     const bool drawn = hasGeometry && !nonFinite && !(notWorldSpace && emptyRect) && record.cull == 0 &&
-                       record.groupAlpha > 0.0f && record.color.a > 0.0f && materials.IsLoaded(record.material) &&
+                       record.groupAlpha > 0.0f && record.color.a > 0.0f && materialLoaded &&
                        IsSubMeshInside(*record.vertexData, descriptor);
     if (!drawn)
     {
@@ -568,15 +574,24 @@ void ScheduleGeometry(CanvasBatchData& batchData, int32_t entryCount, const Rend
     chain->rangeCount = SplitIntoJobRanges(chain->ranges, entryCount, kMinimumEntriesPerRange);
     chain->rangeCount = std::clamp(chain->rangeCount, 1, kMaxRanges);
     // A slot per submesh an entry draws: each range's records start after those of
-    // the ranges before it.
+    // the ranges before it. Whether each slot's material is loaded is asked here,
+    // never by the jobs (see LoadedMaterialCache).
     uint32_t recordTotal = 0;
+    LoadedMaterialCache materials;
+    batchData.materialLoaded.clear();
     for (int32_t r = 0; r < chain->rangeCount; ++r)
     {
         chain->recordStarts[r] = recordTotal;
         const JobRange& range = chain->ranges[r];
         for (uint64_t e = range.start; e < range.start + range.count; ++e)
-            recordTotal += std::max(entries[e].usedSubMeshCount, 1u);
+        {
+            const uint32_t subMeshes = std::max(entries[e].usedSubMeshCount, 1u);
+            for (uint32_t k = 0; k < subMeshes; ++k)
+                batchData.materialLoaded.push_back(materials.IsLoaded(SubMeshMaterial(entries[e], k)) ? 1 : 0);
+            recordTotal += subMeshes;
+        }
     }
+    chain->materialLoaded = batchData.materialLoaded.data();
     batchData.records.resize_uninitialized(recordTotal);
     batchData.sortedRecords.resize_uninitialized(recordTotal);
     batchData.transfers.resize_uninitialized(recordTotal);

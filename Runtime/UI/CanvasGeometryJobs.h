@@ -25,8 +25,10 @@ void ScheduleGeometry(CanvasBatchData& batchData, int32_t entryCount, const Rend
 // Waits for the chain and completes the fill command.
 void WaitForGeometry(CanvasBatchData& batchData);
 
-// Whether material instance IDs name loaded objects (worker threads ask under the
-// registry lock); the few materials of a canvas are remembered.
+// Whether material instance IDs name loaded objects, asked under the registry lock;
+// the few materials of a canvas are remembered. Only the thread that schedules the
+// chain asks: a batch deletion holds the registry lock while it waits for the
+// chain's jobs, so a job that took the lock would wait for the waiter.
 class LoadedMaterialCache
 {
 public:
@@ -43,11 +45,16 @@ private:
     int32_t m_Next = 0;
 };
 
+// The material a submesh of an entry draws with (0 for the one record of an entry
+// that uses no submesh).
+int32_t SubMeshMaterial(const RenderEntry& entry, uint32_t subMesh);
+
 // The expansion of one submesh of an entry: its draw record and whether it draws
-// (a nested-canvas marker always counts). An invalid record holds no reference.
+// (a nested-canvas marker always counts); materialLoaded says whether its material
+// is loaded (LoadedMaterialCache). An invalid record holds no reference.
 // nonFinite is set for a record whose bounds are not finite.
 bool MakeDrawRecord(DrawRecord& record, const RenderEntry& entry, uint32_t subMesh, bool notWorldSpace,
-                    LoadedMaterialCache& materials, bool& nonFinite);
+                    bool materialLoaded, bool& nonFinite);
 
 // The fill of one transfer's vertices and indices (the device command's body):
 // writes vertexCount vertices of the canvas vertex format at vertices and the

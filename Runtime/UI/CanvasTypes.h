@@ -170,7 +170,9 @@ struct CanvasBatchData
     uint32_t vertexStride = 0;
     VertexDeclaration* vertexDeclaration = nullptr;
     // The geometry chain's working arrays, kept from rebuild to rebuild (one chain
-    // runs at a time): the records as made, in depth order, and what the fill copies.
+    // runs at a time): whether each record's material is loaded (answered when the
+    // chain is scheduled), the records as made, in depth order, and what the fill copies.
+    dynamic_array<uint8_t> materialLoaded{kMemRenderer};
     dynamic_array<DrawRecord> records{kMemRenderer};
     dynamic_array<DrawRecord> sortedRecords{kMemRenderer};
     dynamic_array<VertexTransfer> transfers{kMemRenderer};

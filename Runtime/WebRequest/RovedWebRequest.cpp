@@ -119,8 +119,9 @@ RovedWebRequest* RovedWebRequest::Create()
 {
     if (!gWebRequestInitialized.load())
     {
-        // Reported, but never the end of the process: the caller gets no request.
-        ErrorString("Cannot create web request without initializing the system");
+        // Logged as fatal, which reports but does not end the process: the caller
+        // gets no request.
+        LogMessage("Cannot create web request without initializing the system", kLogModeFatalError);
         return nullptr;
     }
     auto* request = new RovedWebRequest();

@@ -141,8 +141,9 @@ void RovedWebRequest_InternalCreate(ScriptingObjectPtr self)
     RovedWebRequest* request = RovedWebRequest::Create();
     if (request == nullptr)
     {
-        // Reported, never the end of the process: the request stays null.
-        ErrorString("Unable to initialize RovedWebRequest");
+        // Logged as fatal, which reports but does not end the process: the
+        // request stays null.
+        LogMessage("Unable to initialize RovedWebRequest", kLogModeFatalError);
         return;
     }
     ScriptingWrapperSetNativePtr(self, request);

@@ -56,13 +56,6 @@ bool OnMetal()
     return GetSelectedRenderingAPI() == kRenderingAPIMetal;
 }
 
-metal::MetalRef<metal::Texture> Retained(metal::Texture* texture)
-{
-    if (texture != nullptr)
-        texture->Retain();
-    return metal::MetalRef<metal::Texture>::Adopt(texture);
-}
-
 // The handle's size and kind from the descriptor; a new handle when there is none.
 MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc)
 {
@@ -136,8 +129,8 @@ RenderBufferHandle WrapMetalRenderBuffer(RenderBufferHandle existing, bool color
                                          metal::Texture* second, const RenderBufferDesc& desc)
 {
     MetalRenderSurface* surface = DescribeMetalBuffer(existing, color, desc);
-    surface->texture = Retained(texture);
-    surface->second = Retained(second);
+    surface->texture = metal::MetalRef<metal::Texture>::Retaining(texture);
+    surface->second = metal::MetalRef<metal::Texture>::Retaining(second);
     return surface;
 }
 
@@ -264,6 +257,10 @@ void SetMainDisplayBackBuffers(RenderBufferHandle color, RenderBufferHandle dept
     const bool owner = IsRealGfxDeviceThreadOwner();
     if (!owner)
         device->AcquireThreadOwnership();
+    // The Metal device's back buffer stands for the pair.
+    if (OnMetal())
+        if (GfxDevice* real = FindRealGfxDevice())
+            real->SetBackBufferColorDepthSurface(color, depth);
     SetRenderTargetToBuffers(color, depth);
     if (!owner)
         device->ReleaseThreadOwnership();
@@ -326,11 +323,16 @@ RovedFrameStats FrameStatsOf(const GfxDeviceStats& stats)
     return frame;
 }
 
-void GLESContextPresent()
+void NotifyPresentWithFrameStats()
 {
     GfxDevice* device = FindRealGfxDevice();
     const RovedFrameStats stats = device != nullptr ? FrameStatsOf(device->GetFrameStats()) : RovedFrameStats{};
     NotifyPresent(&stats);
+}
+
+void GLESContextPresent()
+{
+    NotifyPresentWithFrameStats();
 }
 
 // ---- Screenshots ----

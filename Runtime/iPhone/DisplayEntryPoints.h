@@ -80,8 +80,10 @@ void SetRenderTargetToBuffers(RenderBufferHandle color, RenderBufferHandle depth
 DisplayRenderingRecord* GetDisplayRenderingRecord(int32_t display);
 
 // ---- Presenting ----
-// The OpenGL ES device's present: the frame's statistics go to the shell with
-// the request (NotifyPresent), which presents through the displays.
+// The real device's frame statistics go to the shell with the present request
+// (NotifyPresent), which presents through the displays.
+void NotifyPresentWithFrameStats();
+// The OpenGL ES device's present.
 void GLESContextPresent();
 RovedFrameStats FrameStatsOf(const GfxDeviceStats& stats);
 

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
@@ -118,14 +119,15 @@ void InstallGLESDevice()
     SetGfxDevice(device);
 }
 
-// The Metal device over the display the shell brought up for Metal; without
-// one the null device stays.
+// The Metal device over the shell's Metal surfaces; without a Metal device the
+// null device stays.
 void InstallMetalDevice()
 {
+    InstallMetalShellFunctions();
     GfxDevice* device = CreateGfxDeviceMetal();
     if (!device)
     {
-        PrintConsole("No Metal display: the player draws nothing (null device).\n");
+        PrintConsole("No Metal device: the player draws nothing (null device).\n");
         InstallNullDevice();
         return;
     }
@@ -178,6 +180,21 @@ void InstallPlatformFunctions()
     RenderManager::SetDisplayRenderQuery(&ShouldRenderDisplay);
 }
 } // namespace
+
+void InstallMetalShellFunctions()
+{
+    MetalShellFunctions shell;
+    shell.initMainDisplayRendering = &InitMainDisplayRendering;
+    shell.device = &MetalDevice;
+    shell.mainCommandQueue = &GetMainMetalCommandQueue;
+    shell.mainColorBuffer = &GetMainDisplayColorBuffer;
+    shell.mainDepthBuffer = &GetMainDisplayDepthBuffer;
+    shell.startFrameRendering = &StartDisplaysFrameRendering;
+    shell.endFrameRendering = &EndDisplaysFrameRendering;
+    shell.present = &NotifyPresentWithFrameStats;
+    shell.bindMainDisplayRenderTarget = &BindMainDisplayRenderTarget;
+    SetMetalShellFunctions(shell);
+}
 
 void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter)
 {

@@ -67,6 +67,10 @@ void InstallLogOutputHook(bool (*hook)(int level, const char* format, va_list ar
 using ScriptingRuntimeStarter = bool (*)(const char* configDirectory, const char* dataDirectory, int argc,
                                          const char* const* argv);
 void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter);
+// What the Metal device asks of the shell (its main display's surface, queue,
+// buffers, frame start and end, present) becomes the shell's entry points;
+// done when the engine makes the Metal device.
+void InstallMetalShellFunctions();
 
 // Flushes the console and ends the process at once with the status.
 [[noreturn]] void ExitProcess(int status);

@@ -4,6 +4,11 @@
 
 class EAGLContext;
 class UIScreen;
+namespace metal
+{
+class CommandQueue;
+class Device;
+} // namespace metal
 class UIViewController;
 struct RenderSurfaceBase;
 
@@ -79,6 +84,12 @@ extern "C"
     // The frame start and end of every display with a surface.
     void StartDisplaysFrameRendering();
     void EndDisplaysFrameRendering();
+    // The app's Metal device, made when Metal was selected (null otherwise), and
+    // the command queue of the main display's Metal surface (null before it exists).
+    metal::Device* MetalDevice();
+    metal::CommandQueue* GetMainMetalCommandQueue();
+    // The main display's engine buffers become the real device's render target.
+    void BindMainDisplayRenderTarget();
     // The OpenGL ES context current on the calling thread, and making one current.
     EAGLContext* GetCurrentContext();
     void SetCurrentContext(EAGLContext* context);

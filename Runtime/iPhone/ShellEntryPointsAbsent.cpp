@@ -38,6 +38,15 @@ ROVED_ABSENT_SHELL RenderSurfaceBase* GetMainDisplayDepthBuffer()
 }
 ROVED_ABSENT_SHELL void StartDisplaysFrameRendering() {}
 ROVED_ABSENT_SHELL void EndDisplaysFrameRendering() {}
+ROVED_ABSENT_SHELL metal::Device* MetalDevice()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL metal::CommandQueue* GetMainMetalCommandQueue()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL void BindMainDisplayRenderTarget() {}
 ROVED_ABSENT_SHELL EAGLContext* GetCurrentContext()
 {
     return nullptr;

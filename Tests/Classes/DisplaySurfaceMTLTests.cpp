@@ -1,12 +1,24 @@
+#include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/DisplaySurfaceMTL.h"
+#include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/RovedAppController.h"
+#include "Classes/ShellRuntime.h"
 #include "External/Metal/MetalStandIn.h"
+#include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UIView.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,7 +143,8 @@ TEST_F(DisplaySurfaceMTLTest, FormatsFollowTheSurfacesSettings)
     const Case cases[] = {
         {0, 0, metal::PixelFormat::BGRA8Unorm, false},
         {1, 0, metal::PixelFormat::BGRA8Unorm_sRGB, false},
-        // No video texture cache here: the target falls back to a plain texture.
+        // This surface's app has no Metal device for a texture cache: the target
+        // falls back to a plain texture.
         {1, 1, metal::PixelFormat::BGRA8Unorm_sRGB, true},
     };
     for (const Case& c : cases)
@@ -190,4 +203,352 @@ TEST_F(DisplaySurfaceMTLTest, OnlyAHeldDrawableIsPresentedAndAFrameWithoutOneRen
     metal::TakeLog();
     commandBuffer->Commit();
     metal::DrainGpu();
+}
+
+// ---- The main display's Metal surface in its connection, with the Metal device ----
+namespace
+{
+size_t CountLines(const std::vector<std::string>& log, const std::string& text)
+{
+    return size_t(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
+
+// The main display of a 160 x 90 point view at scale 2 (320 x 180 pixels) on
+// Metal, as the application controller brings it up: the stand-in device, the
+// connection's surface, and the engine's Metal device over the shell.
+class MetalDisplayConnectionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetRovedSelectedRenderingAPI(kRenderingAPIMetal);
+        ASSERT_TRUE(CreateStandInMetalDevice());
+        DisplayManager::Initialize();
+        main = DisplayManager::Instance().MainDisplay();
+        ASSERT_NE(main, nullptr);
+        window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
+        view = std::make_shared<UIView>(CGRect{{0, 0}, {160, 90}});
+        view->SetContentScaleFactor(2);
+        main->CreateWithWindowAndView(window, view);
+        MetalRenderingInit();
+        InitMainDisplayRendering();
+        metal::SetLogEnabled(true);
+        metal::TakeLog();
+    }
+    void TearDown() override
+    {
+        if (device)
+        {
+            SetRealGfxDevice(nullptr);
+            DeleteWithLabel(device, kMemGfxDevice);
+        }
+        metal::DrainGpu();
+        metal::SetLogEnabled(false);
+        metal::TakeLog();
+        SetMetalShellFunctions({});
+        DisplayManager::Shutdown();
+        ResetMetalSelection();
+        SetRovedSelectedRenderingAPI(kRenderingAPINone);
+    }
+    RovedDisplaySurfaceMTL& Surface() { return *main->SurfaceMTL(); }
+    static MetalRenderSurface& Buffer(RenderBufferHandle handle) { return *static_cast<MetalRenderSurface*>(handle); }
+    // The engine's Metal device, made as the engine makes it, over the shell's answers.
+    void MakeDevice()
+    {
+        InstallMetalShellFunctions();
+        device = GfxDeviceMetal::Create();
+        ASSERT_NE(device, nullptr);
+        SetRealGfxDevice(device);
+    }
+    // One engine frame that clears the back buffer; the log of its Metal calls.
+    std::vector<std::string> RenderFrame()
+    {
+        metal::TakeLog();
+        device->BeginFrame();
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        device->Clear(7, grey, 1.0f, 0);
+        device->EndFrame();
+        device->PresentFrame();
+        metal::DrainGpu();
+        return metal::TakeLog();
+    }
+
+    DisplayConnection* main = nullptr;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIView> view;
+    GfxDeviceMetal* device = nullptr;
+};
+} // namespace
+
+TEST_F(MetalDisplayConnectionTest, TheSurfaceIsMadeOnTheAppsDeviceWithItsOwnQueueAndAMetalSurfaceOnly)
+{
+    RovedDisplaySurfaceMTL& s = Surface();
+    EXPECT_EQ(s.api, kRenderingAPIMetal);
+    EXPECT_EQ(s.device.Get(), MetalDevice());
+    EXPECT_EQ(s.layer, main->MetalLayer());
+    ASSERT_TRUE(s.commandQueue);
+    EXPECT_EQ(GetMainMetalCommandQueue(), s.commandQueue.Get());
+    // A second start keeps the surface.
+    InitMainDisplayRendering();
+    EXPECT_EQ(main->SurfaceMTL(), &s);
+    EXPECT_DEATH(main->SurfaceGLES(), "_surface->api != apiMetal");
+}
+
+// recreateSurface: measures the view, then runs each stage only when what it
+// builds changed; between frames no drawable is held, so the layer stage runs
+// each time, while inside a frame the same settings rebuild nothing.
+TEST_F(MetalDisplayConnectionTest, RecreateRunsOnlyTheStagesWhoseSettingsChanged)
+{
+    struct Case
+    {
+        const char* what;
+        RenderingSurfaceParams params; // sampleCount, renderWidth, renderHeight, srgb, disableDepth, textureCache
+        bool insideFrame;
+        bool layer, target, depth, wrap;
+    };
+    const Case cases[] = {
+        {"first build", {2, -1, -1, 0, 0, 0}, false, true, true, true, true},
+        {"same, between frames", {2, -1, -1, 0, 0, 0}, false, true, false, false, true},
+        {"same, inside a frame", {2, -1, -1, 0, 0, 0}, true, false, false, false, false},
+        {"sRGB alone, inside a frame", {2, -1, -1, 1, 0, 0}, true, false, false, false, false},
+        {"more samples", {4, -1, -1, 1, 0, 0}, false, true, true, true, true},
+        {"another rendering size", {4, 100, 50, 1, 0, 0}, false, true, true, true, true},
+        {"texture cache", {4, 100, 50, 1, 0, 1}, false, true, true, false, true},
+        {"depth setting", {4, 100, 50, 1, 1, 1}, false, true, false, true, true},
+    };
+    RovedDisplaySurfaceMTL& s = Surface();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.insideFrame)
+            BeginDisplayFrameMTL(s);
+        // Marks each stage would undo.
+        s.layer->framebufferOnly = true;
+        if (s.engineDepthBuffer)
+            Buffer(s.engineDepthBuffer).texture = {};
+        metal::TakeLog();
+        main->RecreateSurface(c.params);
+        const std::vector<std::string> log = metal::TakeLog();
+        EXPECT_EQ(!s.layer->framebufferOnly, c.layer);
+        EXPECT_EQ(CountLines(log, "setLabel \"targetAAColorRT\"") == 1, c.target) << testing::PrintToString(log);
+        EXPECT_EQ(CountLines(log, "Depth32Float") == 1, c.depth);
+        EXPECT_EQ(bool(Buffer(s.engineDepthBuffer).texture), c.wrap);
+        EndDisplayFrameMTL(s);
+    }
+    // What the last case stored, from the view's size in pixels.
+    EXPECT_EQ(s.systemWidth, 320u);
+    EXPECT_EQ(s.systemHeight, 180u);
+    EXPECT_EQ(s.layer->width, 320u) << "the layer's drawables are the screen's size";
+    EXPECT_EQ(s.targetWidth, 100u);
+    EXPECT_EQ(s.sampleCount, 4);
+    EXPECT_EQ(s.srgb, 1);
+}
+
+// The device renders each frame into the main display's buffers as they are at
+// the frame's start, on the display's queue, and the shell presents the
+// drawable on the command buffer that rendered it; a separate target is copied
+// onto the drawable first.
+TEST_F(MetalDisplayConnectionTest, EachFrameRendersIntoTheDrawableAndPresentsItOnTheFramesCommandBuffer)
+{
+    struct Case
+    {
+        const char* what;
+        RenderingSurfaceParams params;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"screen-sized", {0, -1, -1, 0, 0, 0}, false},
+        {"multisampled", {4, -1, -1, 0, 0, 0}, false},
+        {"smaller target", {0, 100, 50, 0, 0, 0}, true},
+    };
+    RovedAppController app;
+    ASSERT_NO_FATAL_FAILURE(MakeDevice());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        main->RecreateSurface(c.params);
+        RovedDisplaySurfaceMTL& s = Surface();
+        SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            metal::TakeLog();
+            device->BeginFrame();
+            ASSERT_TRUE(s.drawable);
+            const std::string drawable = s.drawable->Name();
+            const std::string drawableTexture = s.drawableTexture->Name();
+            // The back buffer is the engine's colour buffer of this frame.
+            auto* back = static_cast<MetalRenderSurface*>(device->GetBackBufferColorSurface());
+            EXPECT_EQ(back->texture.Get(), Buffer(s.engineColorBuffer).texture.Get());
+            EXPECT_EQ(back->second.Get(), Buffer(s.engineColorBuffer).second.Get());
+            EXPECT_EQ(back->samples, c.params.sampleCount > 1 ? c.params.sampleCount : 1);
+            const std::string commandBuffer = MetalCurrentCommandBuffer()->Name();
+            const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+            device->Clear(7, grey, 1.0f, 0);
+            device->EndFrame();
+            device->PresentFrame();
+            metal::DrainGpu();
+            const std::vector<std::string> log = metal::TakeLog();
+            EXPECT_EQ(CountLines(log, commandBuffer + " presentDrawable " + drawable), 1u)
+                << testing::PrintToString(log);
+            EXPECT_EQ(CountLines(log, commandBuffer + " commit"), 1u);
+            // A copy onto the drawable is a pass whose colour is the drawable's texture.
+            EXPECT_EQ(CountLines(log, "color0 " + drawableTexture + " ") == 1, c.copied || c.params.sampleCount <= 1);
+            EXPECT_FALSE(s.drawable) << "the frame's end lets the drawable go";
+        }
+    }
+}
+
+TEST_F(MetalDisplayConnectionTest, AFrameWithoutADrawableRendersAndPresentsNothingAndTheNextOneTriesAgain)
+{
+    RovedAppController app;
+    ASSERT_NO_FATAL_FAILURE(MakeDevice());
+    main->RecreateSurface(RenderingSurfaceParams{});
+    Surface().layer->SetDrawablesAvailable(false);
+    std::vector<std::string> log = RenderFrame();
+    EXPECT_EQ(CountLines(log, "presentDrawable"), 0u) << testing::PrintToString(log);
+    Surface().layer->SetDrawablesAvailable(true);
+    log = RenderFrame();
+    EXPECT_EQ(CountLines(log, "presentDrawable"), 1u) << testing::PrintToString(log);
+}
+
+// The application controller holds the present back for the extra frames after
+// a surface rebuild and while the app is inactive: no drawable is presented.
+TEST_F(MetalDisplayConnectionTest, AHeldBackPresentShowsNoDrawable)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeDevice());
+    main->RecreateSurface(RenderingSurfaceParams{});
+    EXPECT_EQ(CountLines(RenderFrame(), "presentDrawable"), 0u) << "no application controller, nothing presents";
+    RovedAppController app;
+    const struct
+    {
+        bool suppressed;
+        bool inactive;
+        size_t presents;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {false, true, 0}};
+    for (const auto& c : cases)
+    {
+        suppressPresent = c.suppressed;
+        appInactive = c.inactive;
+        EXPECT_EQ(CountLines(RenderFrame(), "presentDrawable"), c.presents) << c.suppressed << c.inactive;
+    }
+    suppressPresent = false;
+    appInactive = false;
+}
+
+// A target asked to live in a pixel buffer is made through the app device's
+// Metal texture cache; when no cache can be made it is a plain texture.
+TEST_F(MetalDisplayConnectionTest, ACacheBackedTargetLivesInAPixelBufferOfTheMetalTextureCache)
+{
+    RovedDisplaySurfaceMTL& s = Surface();
+    main->RecreateSurface({0, -1, -1, 0, 0, 1});
+    ASSERT_TRUE(s.cvTextureCache);
+    ASSERT_TRUE(s.cvImageBuffer);
+    EXPECT_EQ(s.cvImageBuffer->Width(), 320);
+    EXPECT_EQ(s.cvImageBuffer->Height(), 180);
+    ASSERT_TRUE(s.targetColorRT);
+    EXPECT_EQ(s.targetColorRT.Get(), GetMetalTextureFromCVTextureCache(s.cvTextureCacheTexture));
+    EXPECT_EQ(s.targetColorRT->Format(), metal::PixelFormat::BGRA8Unorm);
+    EXPECT_EQ(s.targetColorRT->GetLabel(), "targetColorRT");
+    EXPECT_EQ(Buffer(s.engineColorBuffer).texture.Get(), s.targetColorRT.Get());
+    // A re-creation after present keeps asking for the cache it had.
+    main->RequestRenderingResolution(CGSize{160, 90});
+    main->Present();
+    EXPECT_TRUE(s.cvTextureCache);
+    EXPECT_EQ(s.cvImageBuffer->Width(), 160);
+
+    main->RecreateSurface({0, -1, -1, 0, 0, 0});
+    EXPECT_FALSE(s.cvTextureCache);
+    EXPECT_FALSE(s.cvTextureCacheTexture);
+    EXPECT_FALSE(s.cvImageBuffer);
+    EXPECT_FALSE(s.targetColorRT) << "screen-sized without a cache: no target";
+
+    ResetMetalSelection(); // no device to make a cache on
+    ConsoleCapture console;
+    main->RecreateSurface({0, -1, -1, 0, 0, 1});
+    EXPECT_NE(console.Text().find("Error at CVOpenGLESTextureCacheCreate: -6661"), std::string::npos)
+        << console.Text();
+    EXPECT_FALSE(s.cvTextureCache);
+    ASSERT_TRUE(s.targetColorRT);
+    EXPECT_EQ(s.targetColorRT->GetLabel(), "targetColorRT");
+    EXPECT_EQ(Buffer(s.engineColorBuffer).texture.Get(), s.targetColorRT.Get());
+}
+
+// On Metal each sampled video or camera frame is a Metal texture holding the
+// frame's pixels; the texture the last frame let go of takes the next one.
+TEST_F(MetalDisplayConnectionTest, SampledFramesBecomeMetalTexturesOfTheCache)
+{
+    CMVideoSampling sampling;
+    VideoSamplingInit(sampling);
+    ASSERT_TRUE(sampling.cvTextureCache);
+    auto sample = std::make_shared<CMSampleBuffer>();
+    sample->imageBuffer = NewCachePixelBuffer(4, 2);
+    std::vector<uint8_t> texels(4 * 2 * 4);
+    uintptr_t first = 0;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (size_t i = 0; i < texels.size(); ++i)
+            sample->imageBuffer->BaseAddress()[i] = uint8_t(i * 7 + frame);
+        size_t width = 0, height = 0;
+        metal::TakeLog();
+        const uintptr_t handle = VideoSamplingSample(sampling, sample, width, height);
+        const std::vector<std::string> log = metal::TakeLog();
+        ASSERT_NE(handle, 0u);
+        EXPECT_EQ(width, 4u);
+        EXPECT_EQ(height, 2u);
+        auto* texture = reinterpret_cast<metal::Texture*>(handle);
+        EXPECT_EQ(texture, GetMetalTextureFromCVTextureCache(sampling.cvTextureCacheTexture));
+        EXPECT_EQ(VideoSamplingLastTexture(sampling), handle);
+        EXPECT_EQ(texture->Format(), metal::PixelFormat::BGRA8Unorm);
+        texture->GetBytes(texels.data(), 16, {0, 0, 0, 4, 2, 1}, 0);
+        EXPECT_EQ(texels[5], uint8_t(5 * 7 + frame));
+        if (frame == 0)
+            first = handle;
+        else
+        {
+            EXPECT_EQ(handle, first) << "the released texture is filled again";
+            EXPECT_EQ(CountLines(log, "newTextureWithDescriptor"), 0u);
+        }
+    }
+    // A buffer that is not the size asked for makes no texture.
+    ConsoleCapture console;
+    EXPECT_FALSE(NewCacheTexture(sampling.cvTextureCache, sample->imageBuffer, 8, 2));
+    EXPECT_NE(console.Text().find("Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6661"), std::string::npos);
+    VideoSamplingRelease(sampling);
+    EXPECT_FALSE(sampling.cvTextureCache);
+    EXPECT_EQ(VideoSamplingLastTexture(sampling), 0u);
+}
+
+// A screen plugged in while the engine is inside the main display's frame gets
+// its surface on the engine's first size request and its own drawable at once;
+// the main display keeps the drawable the frame renders into.
+TEST_F(MetalDisplayConnectionTest, APluggedInScreenJoinsTheFrameWithItsOwnDrawable)
+{
+    RovedDisplaySurfaceMTL& mainSurface = Surface();
+    main->RecreateSurface(RenderingSurfaceParams{});
+    DisplayManager::Instance().StartFrameRendering();
+    ASSERT_TRUE(mainSurface.drawable);
+    metal::Drawable* mainDrawable = mainSurface.drawable.Get();
+
+    UIScreenConfiguration external;
+    external.width = 400;
+    external.height = 300;
+    external.scale = 1;
+    UIScreen* screen = UIScreen::Connect(external);
+    int32_t width = 0, height = 0;
+    GetDisplayRenderingSize(screen, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(connection->SurfaceMTL(), nullptr);
+    EXPECT_TRUE(connection->SurfaceMTL()->drawable);
+    EXPECT_EQ(connection->SurfaceMTL()->drawableTexture->Width(), 400u);
+    EXPECT_EQ(mainSurface.drawable.Get(), mainDrawable);
+    // The frame's end lets both go.
+    DisplayManager::Instance().EndFrameRendering();
+    EXPECT_FALSE(connection->SurfaceMTL()->drawable);
+    EXPECT_FALSE(mainSurface.drawable);
+    EXPECT_TRUE(UIScreen::Disconnect(screen));
+    EXPECT_EQ(DisplayManager::Instance().Display(screen), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "Classes/RovedAppController.h"
+#include "Classes/Roved/CVTextureCache.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
@@ -336,6 +337,47 @@ TEST_F(DisplaySurfaceTest, SmallerTargetIsCopiedOntoTheWholeScreen)
         EXPECT_EQ(pixel[0], 0) << x << "," << y;
         EXPECT_EQ(pixel[2], 255) << x << "," << y;
     }
+    EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
+}
+
+// A target asked to live in a pixel buffer is the texture cache's texture of a
+// buffer of the target's size; the engine renders into it and it is copied onto
+// the screen like any target. Freeing the targets lets the cache's objects go.
+TEST_F(DisplaySurfaceTest, ACacheBackedTargetIsTheTextureCachesTextureOfAPixelBuffer)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    if (IsSkipped())
+        return;
+    RenderingSurfaceParams params;
+    params.useTextureCache = 1;
+    main->RecreateSurface(params);
+    RovedDisplaySurfaceGLES& s = Surface();
+    ASSERT_TRUE(s.cvTextureCache);
+    ASSERT_TRUE(s.cvImageBuffer);
+    EXPECT_EQ(s.cvImageBuffer->Width(), 320);
+    EXPECT_EQ(s.cvImageBuffer->Height(), 180);
+    ASSERT_NE(s.targetColorTexture, 0u);
+    EXPECT_EQ(s.targetColorTexture, GetGLTextureFromCVTextureCache(s.cvTextureCacheTexture));
+    ASSERT_NE(s.targetFramebuffer, 0u);
+
+    GLApiTable& gl = DisplayGlueGLES::Get()->GL();
+    BindFramebufferGLES(0, s.targetFramebuffer);
+    EXPECT_EQ(gl.glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    gl.glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    PreparePresentGLES(s);
+    BindFramebufferGLES(1, s.systemFramebuffer);
+    uint8_t pixel[4] = {};
+    gl.glReadPixels(160, 90, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(pixel[0], 0);
+
+    params.useTextureCache = 0;
+    main->RecreateSurface(params);
+    EXPECT_FALSE(s.cvTextureCache);
+    EXPECT_FALSE(s.cvTextureCacheTexture);
+    EXPECT_FALSE(s.cvImageBuffer);
+    EXPECT_EQ(s.targetColorTexture, 0u) << "screen-sized without a cache: no target";
     EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
 }
 

@@ -220,7 +220,7 @@ TEST(VideoPlayerAudioRoute, AfterARouteChangeAPausedTexturePlayerPlaysOnAtItsNex
     EXPECT_EQ(delegate.errors, 0);
 }
 
-TEST(VideoPlayer, TheEngineReadsTheShellsAPIAndAMetalShellHasNoGLTextures)
+TEST(VideoPlayer, TheEngineReadsTheShellsAPIAndEachAPIGivesOnlyItsOwnTextures)
 {
     // The engine's device creation reads the shell's choice.
     for (const int32_t api : {kRenderingAPINone, kRenderingAPIOpenGLES2, kRenderingAPIOpenGLES3, kRenderingAPIMetal})
@@ -228,8 +228,11 @@ TEST(VideoPlayer, TheEngineReadsTheShellsAPIAndAMetalShellHasNoGLTextures)
         SetRovedSelectedRenderingAPI(api);
         EXPECT_EQ(api, GetSelectedRenderingAPI());
     }
-    // On Metal a frame has no GL texture to give: asking for its name stops the process.
+    // On Metal a frame has no GL texture to give, and on OpenGL ES no Metal
+    // texture: asking for the other API's stops the process.
     EXPECT_DEATH(GetGLTextureFromCVTextureCache(nullptr), "RovedSelectedRenderingAPI\\(\\) != apiMetal");
+    SetRovedSelectedRenderingAPI(kRenderingAPIOpenGLES3);
+    EXPECT_DEATH(GetMetalTextureFromCVTextureCache(nullptr), "RovedSelectedRenderingAPI\\(\\) == apiMetal");
     SetRovedSelectedRenderingAPI(kRenderingAPINone);
 }
 

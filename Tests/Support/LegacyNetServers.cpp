@@ -72,15 +72,18 @@ bool ScriptedPeer::Connect(uint16_t port, const std::string& password)
     return m_Peer.Connect("127.0.0.1", port, password);
 }
 
+// A scripted peer gets no update of its own between the test's steps, so what it
+// sends leaves at once.
 bool ScriptedPeer::Send(const BitStream& message, const SystemAddress& to)
 {
-    return m_Peer.Send(message, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false);
+    return m_Peer.Send(message, RakNet::IMMEDIATE_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false);
 }
 
 bool ScriptedPeer::Call(const std::string& name, const BitStream& arguments, const SystemAddress& to,
                         const RakNet::Time* timestamp)
 {
-    return m_Peer.RPC(name, &arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false, timestamp);
+    return m_Peer.RPC(name, &arguments, RakNet::IMMEDIATE_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false,
+                      timestamp);
 }
 
 void ScriptedPeer::ReceiveAll()

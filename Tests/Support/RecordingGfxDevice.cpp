@@ -24,36 +24,38 @@ template <typename... Args> std::string Describe(const char* name, Args... args)
 
 // ---- DynamicVBO ----
 bool RecordingGfxDevice::HostDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices,
-                                                  int32_t topology, DynamicVBOChunkHandle* chunk, void** vertices,
-                                                  void** indices)
+                                                  int32_t topology, DynamicVBOChunkHandle* chunk)
 {
     requests.push_back(ChunkRequest{stride, maxVertices, maxIndices, topology});
     m_Vertices.assign(size_t(stride) * maxVertices, 0);
     m_Indices.assign(maxIndices, 0);
-    *chunk = DynamicVBOChunkHandle{m_NextId++, stride, 0, 0, topology};
-    *vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
-    *indices = m_Indices.empty() ? nullptr : m_Indices.data();
+    m_Stride = stride;
+    m_VertexCount = m_IndexCount = 0;
+    m_Topology = topology;
+    NewChunkHandle(*this, *chunk);
+    chunk->vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
+    chunk->indices = m_Indices.empty() ? nullptr : m_Indices.data();
     return true;
 }
 
-void RecordingGfxDevice::HostDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
+void RecordingGfxDevice::HostDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle&, uint32_t vertexCount,
                                                       uint32_t indexCount)
 {
-    chunk.vertexCount = vertexCount;
-    chunk.indexCount = indexCount;
+    m_VertexCount = vertexCount;
+    m_IndexCount = indexCount;
     releases.emplace_back(vertexCount, indexCount);
 }
 
-void RecordingGfxDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns&, uint32_t,
-                                                   VertexDeclaration*)
+void RecordingGfxDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t,
+                                                   VertexDeclaration*, const ChunkDrawRange*, uint32_t)
 {
     ChunkDraw draw;
-    draw.vertexCount = chunk.vertexCount;
-    draw.indexCount = chunk.indexCount;
-    draw.topology = chunk.topology;
+    draw.vertexCount = m_VertexCount;
+    draw.indexCount = m_IndexCount;
+    draw.topology = m_Topology;
     draw.vertices.assign(m_Vertices.begin(),
-                         m_Vertices.begin() + std::min(m_Vertices.size(), size_t(chunk.vertexCount) * chunk.stride));
-    draw.indices.assign(m_Indices.begin(), m_Indices.begin() + std::min(m_Indices.size(), size_t(chunk.indexCount)));
+                         m_Vertices.begin() + std::min(m_Vertices.size(), size_t(m_VertexCount) * m_Stride));
+    draw.indices.assign(m_Indices.begin(), m_Indices.begin() + std::min(m_Indices.size(), size_t(m_IndexCount)));
     draws.push_back(std::move(draw));
 }
 
@@ -282,6 +284,12 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     UnlinkBuffer(buffer);
     --m_LiveBufferCount;
     delete static_cast<HostBuffer*>(buffer);
+}
+
+void RecordingGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (buffer != nullptr)
+        static_cast<HostBuffer*>(buffer)->name = name != nullptr ? name : "";
 }
 
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)

@@ -25,6 +25,7 @@ public:
         int32_t usage = 0;
         int32_t mode = 0;
         bool mapped = false;
+        std::string name; // the debug label
     };
 
     // What one DrawBuffers call drew: its ranges and a copy of stream 0's bytes and
@@ -60,16 +61,17 @@ public:
         };
 
         bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
-                      DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override;
+                      DynamicVBOChunkHandle* chunk) override;
         void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
         void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                       VertexDeclaration* declaration) override;
+                       VertexDeclaration* declaration, const ChunkDrawRange* ranges = nullptr,
+                       uint32_t rangeCount = 0) override;
         void EndFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
         // Chunks are written into host memory: no pool storage to map, draw or unmap.
         void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
         void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
         void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                             const DrawBuffersRange*, uint32_t, uint32_t) override
+                             DrawBuffersRange*, uint32_t, uint32_t) override
         {
         }
         void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
@@ -80,7 +82,11 @@ public:
         uint32_t lastFrame = 0;
 
     private:
-        uint32_t m_NextId = 1;
+        // The chunk being written or last released.
+        uint32_t m_Stride = 0;
+        uint32_t m_VertexCount = 0;
+        uint32_t m_IndexCount = 0;
+        int32_t m_Topology = 0;
         std::vector<uint8_t> m_Vertices;
         std::vector<uint16_t> m_Indices;
     };
@@ -168,6 +174,7 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,

@@ -234,7 +234,8 @@ void ReportIdleFrameAllocations()
     producer.Start("{}", kPerContainer, 60);
     WWWRestClient client;
     DataDispatcher dispatcher;
-    dispatcher.Initialize(archive, &scheduler, &client);
+    char readBuffer[2048];
+    dispatcher.Initialize(archive, readBuffer, sizeof(readBuffer), &scheduler, &client);
     DispatchConfig config;
     dispatcher.Start(&config);
     scheduler.Stop();

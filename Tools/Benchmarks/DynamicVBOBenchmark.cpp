@@ -55,15 +55,14 @@ void WriteQuad(uint8_t* out, int chunk)
 
 void RunFrame(GenericDynamicVBO& vbo, uint32_t frame)
 {
-    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
+    DynamicVBO::BeginFrame();
     const ChannelAssigns channels;
     for (int chunk = 0; chunk < kChunksPerFrame; ++chunk)
     {
         DynamicVBOChunkHandle handle;
-        void* vertices = nullptr;
-        if (!vbo.GetChunk(kStride, kVertices, 0, kPrimitiveTriangles, &handle, &vertices, nullptr))
+        if (!vbo.GetChunk(kStride, kVertices, 0, kPrimitiveTriangles, &handle))
             continue;
-        WriteQuad(static_cast<uint8_t*>(vertices), chunk);
+        WriteQuad(static_cast<uint8_t*>(handle.vertices), chunk);
         vbo.ReleaseChunk(handle, kVertices, 0);
         vbo.DrawChunk(handle, channels, 0x01, nullptr);
     }

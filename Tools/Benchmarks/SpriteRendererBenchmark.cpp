@@ -86,7 +86,7 @@ struct SpriteFrame
 
 void DrawFrame(SpriteFrame& frame, QuietDevice& device, uint32_t frameIndex)
 {
-    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
+    DynamicVBO::BeginFrame();
     DrawSpriteBatch(frame.queue, frame.nodes.data(), int32_t(frame.nodes.size()), &frame.channels, true);
     static_cast<GenericDynamicVBO&>(device.GetDynamicVBO()).EndFrame(frameIndex);
 }

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalDisplay.h"
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
@@ -237,9 +237,78 @@ void DeleteDevice(GfxDevice* device)
 }
 } // namespace
 
-MetalFrameSession::MetalFrameSession(MetalFrameMode mode) : m_Display(std::make_unique<MetalDisplay>(320, 240))
+// ---- The display ----
+MetalFrameDisplay* MetalFrameDisplay::s_Current = nullptr;
+
+MetalFrameDisplay::MetalFrameDisplay(uint32_t width, uint32_t height)
+    : m_Device(metal::MetalRef<metal::Device>::Adopt(new metal::Device())),
+      m_Layer(metal::MetalRef<metal::MetalLayer>::Adopt(new metal::MetalLayer(width, height)))
 {
-    SetMetalDisplay(m_Display.get());
+    m_Queue = metal::MetalRef<metal::CommandQueue>::Adopt(m_Device->NewCommandQueue());
+    auto color = std::make_unique<MetalRenderSurface>();
+    auto depth = std::make_unique<MetalRenderSurface>();
+    for (MetalRenderSurface* surface : {color.get(), depth.get()})
+    {
+        surface->width = int32_t(width);
+        surface->height = int32_t(height);
+        surface->depth = 1;
+        surface->dimension = 2;
+        surface->isBackBuffer = 1;
+    }
+    color->isColor = 1;
+    metal::TextureDescriptor descriptor;
+    descriptor.pixelFormat = metal::PixelFormat::Depth32Float;
+    descriptor.width = width;
+    descriptor.height = height;
+    depth->texture = metal::MetalRef<metal::Texture>::Adopt(m_Device->NewTextureWithDescriptor(descriptor));
+    m_Color = std::move(color);
+    m_Depth = std::move(depth);
+    s_Current = this;
+    MetalShellFunctions shell;
+    shell.device = [] { return s_Current->m_Device.Get(); };
+    shell.mainCommandQueue = [] { return s_Current->m_Queue.Get(); };
+    shell.mainColorBuffer = [] { return s_Current->m_Color.get(); };
+    shell.mainDepthBuffer = [] { return s_Current->m_Depth.get(); };
+    shell.startFrameRendering = &StartFrame;
+    shell.endFrameRendering = &EndFrame;
+    shell.present = &Present;
+    SetMetalShellFunctions(shell);
+}
+
+MetalFrameDisplay::~MetalFrameDisplay()
+{
+    if (s_Current == this)
+    {
+        SetMetalShellFunctions({});
+        s_Current = nullptr;
+    }
+}
+
+void MetalFrameDisplay::StartFrame()
+{
+    MetalFrameDisplay& display = *s_Current;
+    display.m_Drawable = metal::MetalRef<metal::Drawable>::Adopt(display.m_Layer->NextDrawable());
+    static_cast<MetalRenderSurface&>(*display.m_Color).texture =
+        display.m_Drawable ? display.m_Drawable->texture : metal::MetalRef<metal::Texture>();
+}
+
+void MetalFrameDisplay::EndFrame()
+{
+    s_Current->m_Drawable = {};
+}
+
+void MetalFrameDisplay::Present()
+{
+    MetalFrameDisplay& display = *s_Current;
+    ++display.m_Presents;
+    if (display.m_Drawable)
+        if (metal::CommandBuffer* commandBuffer = MetalCurrentCommandBuffer())
+            commandBuffer->PresentDrawable(display.m_Drawable.Get());
+}
+
+// ---- The session ----
+MetalFrameSession::MetalFrameSession(MetalFrameMode mode) : m_Display(std::make_unique<MetalFrameDisplay>(320, 240))
+{
     SetRealGfxDeviceFactory(&MakeMetalDevice);
     if (mode == MetalFrameMode::Direct)
     {
@@ -260,7 +329,6 @@ MetalFrameSession::~MetalFrameSession()
     }
     metal::DrainGpu();
     SetRealGfxDeviceFactory(nullptr);
-    SetMetalDisplay(nullptr);
 }
 
 std::vector<std::string> RunMetalFrames(MetalFrameMode mode, int32_t frames, int32_t quadDraws, bool log)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "External/Metal/MetalStandIn.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
@@ -43,6 +44,38 @@ enum class MetalFrameMode
 };
 const char* MetalFrameModeName(MetalFrameMode mode);
 
+// What the app shell gives the Metal device, for a device run without the
+// shell (this tool, the device's own tests): a layer, a command queue, the
+// colour buffer pointed at each frame's drawable, and a depth buffer beside it.
+// It is the device's shell while it lives.
+class MetalFrameDisplay
+{
+public:
+    MetalFrameDisplay(uint32_t width, uint32_t height);
+    ~MetalFrameDisplay();
+    MetalFrameDisplay(const MetalFrameDisplay&) = delete;
+    MetalFrameDisplay& operator=(const MetalFrameDisplay&) = delete;
+
+    metal::Device& GetDevice() { return *m_Device; }
+    metal::MetalLayer& GetLayer() { return *m_Layer; }
+    // Presents handed to the display so far.
+    int32_t GetPresentCount() const { return m_Presents; }
+
+private:
+    static MetalFrameDisplay* s_Current;
+    static void StartFrame();
+    static void EndFrame();
+    static void Present();
+
+    metal::MetalRef<metal::Device> m_Device;
+    metal::MetalRef<metal::CommandQueue> m_Queue;
+    metal::MetalRef<metal::MetalLayer> m_Layer;
+    metal::MetalRef<metal::Drawable> m_Drawable;
+    std::unique_ptr<RenderSurfaceBase> m_Color;
+    std::unique_ptr<RenderSurfaceBase> m_Depth;
+    int32_t m_Presents = 0;
+};
+
 // A Metal device over a fresh stand-in display, reached in one of the modes,
 // with the scene created on it.
 class MetalFrameSession
@@ -55,7 +88,7 @@ public:
     void DrawFrame(int32_t frame, int32_t quadDraws) { m_Scene.DrawFrame(*m_Device, frame, quadDraws); }
 
 private:
-    std::unique_ptr<class MetalDisplay> m_Display;
+    std::unique_ptr<MetalFrameDisplay> m_Display;
     GfxDevice* m_Device = nullptr;
     MetalFrameScene m_Scene;
     bool m_Ready = false;

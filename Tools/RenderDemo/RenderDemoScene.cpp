@@ -783,6 +783,12 @@ Camera& RenderDemoScene::GetCamera()
     return *m_Objects->camera;
 }
 
+Light* RenderDemoScene::GetLight(size_t i)
+{
+    return i < m_Objects->lightIDs.size() ? dynamic_cast<Light*>(DereferenceInstanceID(m_Objects->lightIDs[i]))
+                                          : nullptr;
+}
+
 bool RenderDemoScene::UseShader(const std::string& shaderText, std::string& error)
 {
     using namespace render_demo;

@@ -91,6 +91,8 @@ public:
     // The scene's camera, and every object drawn with a material of the shader
     // text instead of the lit shader (with its _Color).
     class Camera& GetCamera();
+    // The light of the options' entry i (null past their end).
+    class Light* GetLight(size_t i);
     bool UseShader(const std::string& shaderText, std::string& error);
 
     struct Objects;

@@ -37,8 +37,8 @@ constexpr char kBinds[] = "Bind \"vertex\" Vertex Bind \"normal\" Normal Bind \"
 // ---- The lit shader --------------------------------------------------------------------------
 // Lambert lighting of a coloured surface. Shadows: SHADOWS_SCREEN reads the
 // collected screen-space term; SHADOWS_DEPTH compares with a 2-D depth map
-// (SHADOWS_SOFT: 3 x 3 samples); SHADOWS_CUBE compares the distance to the light
-// with a cube map of distances. The forward passes and the deferred lights share
+// through a comparison sampler (SHADOWS_SOFT: 3 x 3 samples); SHADOWS_CUBE
+// compares the distance to the light with a cube map of distances. The forward passes and the deferred lights share
 // this lighting function, so both paths light a surface alike.
 const char kLighting[] = R"glsl(#ifdef FRAGMENT
 uniform highp vec4 _WorldSpaceLightPos0;
@@ -53,9 +53,9 @@ float ShadowTerm(vec3 worldPosition) {
   return texture(_ShadowMapTexture, gl_FragCoord.xy / vec2(textureSize(_ShadowMapTexture, 0))).r;
 }
 #elif defined(SHADOWS_DEPTH)
-uniform highp sampler2D _ShadowMapTexture;
+uniform highp sampler2DShadow _ShadowMapTexture;
 float Compare(vec3 p, vec2 offset) {
-  return p.z <= texture(_ShadowMapTexture, p.xy + offset).r ? 1.0 : _LightShadowData.x;
+  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, vec3(p.xy + offset, p.z)));
 }
 float ShadowTerm(vec3 worldPosition) {
   vec4 c = roved_WorldToShadow0 * vec4(worldPosition, 1.0);
@@ -298,7 +298,7 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform highp sampler2D _CameraDepthTexture;
-uniform highp sampler2D _ShadowMapTexture;
+uniform highp sampler2DShadow _ShadowMapTexture;
 uniform highp vec4 _ZBufferParams;
 uniform highp mat4 roved_CameraToWorld;
 uniform highp mat4 roved_WorldToShadow0;
@@ -337,7 +337,7 @@ int Cascade(vec3 world, float viewZ) {
 #endif
 }
 float Compare(vec3 p, vec2 offset) {
-  return p.z <= texture(_ShadowMapTexture, p.xy + offset).r ? 1.0 : _LightShadowData.x;
+  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, vec3(p.xy + offset, p.z)));
 }
 void main() {
   float depth = texture(_CameraDepthTexture, uv).r;

@@ -39,6 +39,12 @@ bool IsEmpty(String* text)
 {
     return text == nullptr || text->get_Length() == 0;
 }
+
+RovedEngine::Texture2D* EngineTextureOf(IAdvTexture* texture)
+{
+    auto* engineTexture = ri2var::As<AdvEngineTexture>(texture);
+    return engineTexture != nullptr ? engineTexture->get_Texture2D() : nullptr;
+}
 } // namespace
 
 // ---- Texture decoding ----
@@ -417,6 +423,8 @@ void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
         _texture = AdvTextures::Decode(_fileName, download->get_bytes(), _info->get_IsTextureMipmap());
         if (_texture == nullptr)
             SetLoadError(Concat({Str("Not an image: "), _fileName}));
+        else
+            FinishDownloadedTexture(_info->get_IsTextureMipmap());
         break;
     case AssetFileType::Sound:
         LoadWWWSound(download);
@@ -429,6 +437,23 @@ void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
             Concat({Str("Engine objects come from resources or bundles, not downloads: "), _fileName}));
         break;
     }
+}
+
+// A texture made from downloaded bytes clamps at its edges; one whose pixels
+// were loaded into a texture of its own (mipmapped, or decoded) is applied
+// without a mipmap update and keeps no readable copy unless its setting row's
+// readable column says so.
+void LoadableAssetFile::FinishDownloadedTexture(bool loadedIntoNewTexture)
+{
+    RovedEngine::Texture2D* texture = EngineTextureOf(_texture);
+    if (texture == nullptr)
+        return;
+    texture->set_wrapMode(RovedEngine::TextureWrapMode::Clamp);
+    if (!loadedIntoNewTexture)
+        return;
+    const bool readable =
+        _settingData != nullptr && _settingData->ParseCellOptional<bool>(Str(kReadableTextureColumn), false);
+    texture->Apply(false, !readable);
 }
 
 // The engine decodes the download itself (its type taken from the file's
@@ -465,6 +490,8 @@ void LoadableAssetFile::LoadWWWDecode(RovedEngine::WWW* download)
         _texture = AdvTextures::Decode(_fileName, data, _info->get_IsTextureMipmap());
         if (_texture == nullptr)
             SetLoadError(Concat({Str("The decoded file is not an image: "), _fileName}));
+        else
+            FinishDownloadedTexture(true);
         break;
     case AssetFileType::Sound:
         _fileIO->DecodeNoCompress(data);
@@ -683,12 +710,6 @@ void LoadableAssetFile::Unload()
 
 namespace
 {
-RovedEngine::Texture2D* EngineTextureOf(IAdvTexture* texture)
-{
-    auto* engineTexture = ri2var::As<AdvEngineTexture>(texture);
-    return engineTexture != nullptr ? engineTexture->get_Texture2D() : nullptr;
-}
-
 RovedEngine::AudioClip* EngineClipOf(IAdvAudioClip* sound)
 {
     auto* clip = ri2var::As<EngineAudioClip>(sound);

@@ -82,6 +82,8 @@ struct LoadableAssetFile : AssetFile
         kStreamDownloadedFirst = 4,
     };
     static constexpr int32_t kObjectMemorySize = 5242880;
+    // The setting sheet's column that keeps a downloaded texture's pixels readable.
+    static constexpr const char* kReadableTextureColumn = "TextureReadable";
     // What a clip still streaming counts, whatever its length.
     static constexpr int32_t kStreamingSoundMemorySize = 131072;
     static inline int32_t s_UnloadOrderCounter;
@@ -215,6 +217,7 @@ private:
     String* TimeOutText();
     void LoadWWW(RovedEngine::WWW* download);
     void LoadWWWSound(RovedEngine::WWW* download);
+    void FinishDownloadedTexture(bool loadedIntoNewTexture);
     void LoadWWWDecode(RovedEngine::WWW* download);
     void LoadAssetBundle(RovedEngine::WWW* download);
     void ComputeMemorySize();

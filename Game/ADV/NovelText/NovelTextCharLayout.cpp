@@ -98,6 +98,27 @@ void NovelTextCharLayout::Init(TextCharData* charData, Font* font, int32_t size,
     bitmapScale = font->get_dynamic() ? 1.0f : float(this->fontSize) / float(bmpFontSize);
 }
 
+void NovelTextCharLayout::Recycle()
+{
+    if (verts != nullptr)
+        keptVerts = verts;
+    ri2var::Array<UIVertex>* kept = keptVerts;
+    isAutoLineBreak = false;
+    charData = nullptr;
+    charInfo = RovedEngine::CharacterInfo{};
+    width = 0;
+    fontSize = defaultFontSize = 0;
+    fontStyle = FontStyle::Normal;
+    verts = nullptr;
+    x = y = 0;
+    isNoGlyph = isSprite = isFixedSpace = isVisible = false;
+    effectColor = Color{};
+    rubySpacing = 0;
+    bitmapScale = 0;
+    index = 0;
+    keptVerts = kept;
+}
+
 bool NovelTextCharLayout::CannotBreakBefore()
 {
     const TextCharAttributes& attributes = Attributes();
@@ -164,10 +185,19 @@ void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defa
         raise += (1 - generator->get_SupOrSubSizeScale()) * float(defaultFontSize);
     for (UIVertex& vertex : quad)
         vertex.position.y += raise;
-    // The array is kept between vertex builds: a reveal step allocates nothing.
-    if (verts == nullptr || verts->Length() != 4)
-        verts = NewArray<UIVertex>(4);
-    std::copy(quad, quad + 4, verts->Data());
+    std::copy(quad, quad + 4, VertsOfLength(4));
+}
+
+// The array is kept between vertex builds (a reveal step allocates nothing) and
+// across builds by recycled records.
+UIVertex* NovelTextCharLayout::VertsOfLength(uintptr_t length)
+{
+    if (verts == nullptr && keptVerts != nullptr && keptVerts->Length() == length)
+        verts = keptVerts;
+    if (verts == nullptr || verts->Length() != length)
+        verts = NewArray<UIVertex>(length);
+    keptVerts = nullptr;
+    return verts->Data();
 }
 
 void NovelTextCharLayout::SetQuadFromCharInfo(bool dynamicFont, UIVertex* quad)
@@ -217,9 +247,7 @@ void NovelTextCharLayout::MakeDashVertices(UIVertex* quad)
     const Vector2 q1 = lerp(d, c, 1.0f / 3), q2 = lerp(d, c, 2.0f / 3);
     const Vector2 uvs[3][4] = {{a, p1, q1, d}, {p1, p2, q2, q1}, {p2, b, c, q2}};
 
-    if (verts == nullptr || verts->Length() != 12)
-        verts = NewArray<UIVertex>(12);
-    UIVertex* out = verts->Data();
+    UIVertex* out = VertsOfLength(12);
     for (int32_t k = 0; k < 12; ++k)
     {
         const int32_t slice = k / 4, corner = k % 4;
@@ -252,6 +280,7 @@ void NovelTextCharLayout::Describe(ClassBuilder<NovelTextCharLayout>& c)
         .RI2VAR_FIELD(isVisible, kFieldPrivate)
         .RI2VAR_FIELD(bitmapScale, kFieldPrivate)
         .RI2VAR_FIELD(index, kFieldPrivate)
+        .RI2VAR_FIELD(keptVerts, kFieldPrivate | kFieldNotSerialized)
         .Constructor<Overload<Self, void(TextCharData*, NovelTextGenerator*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(TextCharData*, Font*, int32_t, int32_t, FontStyle)>(&Self::Ctor)>()
         .RI2VAR_METHOD(IsLineBreak)

@@ -42,12 +42,19 @@ struct NovelTextCharLayout : System::Object
     // The record's place in its build's character list (-1 for ruby and dash
     // characters): lines and strokes find their characters by it.
     int32_t index;
+    // The vertex array of the character this record stood for in an earlier build:
+    // the next vertex build of the same length fills it again instead of making one.
+    ri2var::Array<RovedEngine::UIVertex>* keptVerts;
 
     // A parsed character (or a stroke's dash) with the generator's font and settings.
     void Ctor(TextCharData* charData, NovelTextGenerator* generator);
     // A ruby character: explicit font, size and style, no fixed spaces.
     void Ctor(TextCharData* charData, RovedEngine::Font* font, int32_t size, int32_t bmpFontSize,
               RovedEngine::FontStyle style);
+    // Back to the state of a record before its constructor runs (every field
+    // zero), its vertex array kept aside for the next vertex build: a generator
+    // makes a record of an earlier build over for a character of the next one.
+    void Recycle();
 
     char16_t get_Char() { return charData->character; }
     const TextCharAttributes& Attributes() { return charData->attributes; }
@@ -101,6 +108,8 @@ private:
     void InitSprite(NovelTextGenerator* generator);
     void SetQuadFromCharInfo(bool dynamicFont, RovedEngine::UIVertex* quad);
     void MakeDashVertices(RovedEngine::UIVertex* quad);
+    // verts at the length, filled again from the kept array when that has it.
+    RovedEngine::UIVertex* VertsOfLength(uintptr_t length);
 };
 using NovelTextCharList = System::Collections::Generic::List<NovelTextCharLayout*>;
 

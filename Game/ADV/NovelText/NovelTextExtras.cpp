@@ -54,7 +54,7 @@ void NovelTextRubyGroup::Ctor(NovelTextCharList* records, int32_t start, NovelTe
     {
         const char16_t code = top->Attributes().isEmphasis ? rubyText->Chars()[0] : rubyText->Chars()[i];
         auto* data = New<TextCharData>(code, rubyAttributes);
-        rubyChars->Add(New<NovelTextCharLayout>(data, font, rubySize, bmpFontSize, top->fontStyle));
+        rubyChars->Add(generator->MakeRubyRecord(data, font, rubySize, bmpFontSize, top->fontStyle));
     }
 }
 
@@ -181,7 +181,7 @@ void NovelTextStroke::MakeDashChar(NovelTextGenerator* generator)
     attributes.isDash = true;
     attributes.dashSize = 1;
     auto* data = New<TextCharData>(generator->get_DashChar(), attributes);
-    strokeChar = New<NovelTextCharLayout>(data, generator);
+    strokeChar = generator->MakeRecord(data);
 }
 
 // The covered characters are consecutive records and so are a line's: each other

@@ -43,6 +43,7 @@ void NovelTextGenerator::Ctor()
     this->lines = New<NovelTextLineList>();
     clickAreas = New<NovelTextClickAreaList>();
     this->chars = New<NovelTextCharList>();
+    spareRecords = New<NovelTextCharList>();
     MonoBehaviour::Ctor();
 }
 
@@ -202,12 +203,15 @@ void NovelTextGenerator::Build()
     }
     ++buildCount;
     NovelText* text = get_NovelText();
-    textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text));
+    // The last build's parsed characters are made over for this one, as its records are.
+    TextCharList* spareChars = textData != nullptr ? textData->get_CharList() : nullptr;
+    textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text), spareChars);
     if (debugLog)
         RovedEngine::Debug::Log(textData->get_SourceText());
     const RovedEngine::Rect rect = get_CachedRectTransform()->get_rect();
     width = std::fabs(rect.width);
     height = std::fabs(rect.height);
+    KeepRecordsAsSpares();
     this->chars = CreateCharList(textData->get_CharList());
     extras = New<NovelTextExtras>(this->chars, this);
     SetFontCharacters(text->get_font(), this->chars);
@@ -218,6 +222,8 @@ void NovelTextGenerator::Build()
     ApplyPivotOffset(this->lines);
     extras->Layout(this);
     MakeClickAreas(this->chars);
+    // Spares a shorter text left over go to the collector.
+    spareRecords->Clear();
     spriteObjectsMade = false;
     forceRebuild = false;
 }
@@ -227,11 +233,61 @@ NovelTextCharList* NovelTextGenerator::CreateCharList(TextCharList* charList)
     auto* records = New<NovelTextCharList>(charList->get_Count());
     for (int32_t i = 0; i < charList->get_Count(); ++i)
     {
-        auto* record = New<NovelTextCharLayout>(charList->get_Item(i), this);
+        NovelTextCharLayout* record = MakeRecord(charList->get_Item(i));
         record->index = i;
         records->Add(record);
     }
     return records;
+}
+
+// ---- Records kept from build to build ----
+
+void NovelTextGenerator::KeepRecordsAsSpares()
+{
+    spareRecords->Clear();
+    spareRecordsTaken = 0;
+    for (int32_t i = 0; i < this->chars->get_Count(); ++i)
+        spareRecords->Add(this->chars->get_Item(i));
+    if (extras == nullptr)
+        return;
+    for (int32_t g = 0; g < extras->rubyGroups->get_Count(); ++g)
+    {
+        NovelTextCharList* rubyChars = extras->rubyGroups->get_Item(g)->rubyChars;
+        for (int32_t i = 0; i < rubyChars->get_Count(); ++i)
+            spareRecords->Add(rubyChars->get_Item(i));
+    }
+    for (int32_t i = 0; i < extras->strokes->get_Count(); ++i)
+        spareRecords->Add(extras->strokes->get_Item(i)->strokeChar);
+}
+
+NovelTextCharLayout* NovelTextGenerator::TakeSpareRecord()
+{
+    if (spareRecordsTaken >= spareRecords->get_Count())
+        return nullptr;
+    NovelTextCharLayout* record = spareRecords->get_Item(spareRecordsTaken);
+    // The list lets go of it: a record is made over once per build.
+    spareRecords->set_Item(spareRecordsTaken++, nullptr);
+    record->Recycle();
+    return record;
+}
+
+NovelTextCharLayout* NovelTextGenerator::MakeRecord(TextCharData* charData)
+{
+    NovelTextCharLayout* record = TakeSpareRecord();
+    if (record == nullptr)
+        return New<NovelTextCharLayout>(charData, this);
+    record->Ctor(charData, this);
+    return record;
+}
+
+NovelTextCharLayout* NovelTextGenerator::MakeRubyRecord(TextCharData* charData, Font* font, int32_t size,
+                                                        int32_t bmpFontSize, RovedEngine::FontStyle style)
+{
+    NovelTextCharLayout* record = TakeSpareRecord();
+    if (record == nullptr)
+        return New<NovelTextCharLayout>(charData, font, size, bmpFontSize, style);
+    record->Ctor(charData, font, size, bmpFontSize, style);
+    return record;
 }
 
 // ---- Glyph supply ----
@@ -557,6 +613,8 @@ void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
         .RI2VAR_FIELD(rebuiltHandler, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(chars, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(buildCount, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(spareRecords, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(spareRecordsTaken, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_TextData)
         .RI2VAR_METHOD(get_Width)

@@ -85,6 +85,11 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
     NovelTextCharList* chars;
     // Full layouts run so far: lets callers see that a reveal did not lay out again.
     int32_t buildCount;
+    // The records of the build before (its characters, ruby and dashes), made over
+    // in order for the characters of this one, and how many are taken: a page's
+    // records and their vertex arrays are most of what a build would allocate.
+    NovelTextCharList* spareRecords;
+    int32_t spareRecordsTaken;
 
     void Ctor();
 
@@ -151,6 +156,11 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
     // ---- Build ----
     void Build();
     NovelTextCharList* CreateCharList(TextCharList* charList);
+    // A record of the build for a parsed character (or a stroke's dash), and for a
+    // ruby character: a spare one made over when there is one left, else a new one.
+    NovelTextCharLayout* MakeRecord(TextCharData* charData);
+    NovelTextCharLayout* MakeRubyRecord(TextCharData* charData, RovedEngine::Font* font, int32_t size,
+                                        int32_t bmpFontSize, RovedEngine::FontStyle style);
 
     // ---- Glyph supply ----
     void SetFontCharacters(RovedEngine::Font* font, NovelTextCharList* records);
@@ -196,6 +206,9 @@ private:
         field = value;
         ChangeAll();
     }
+    // Makes the last build's records the spares of the next one.
+    void KeepRecordsAsSpares();
+    NovelTextCharLayout* TakeSpareRecord();
     // The visibility pass; appends the visible characters' vertices when list is given.
     void MarkVisible(NovelTextLineList* lines, int32_t length, UIVertexList* list);
     void LogDebugError(const char* message);

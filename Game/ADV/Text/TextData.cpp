@@ -188,6 +188,13 @@ void TextCharData::Describe(ClassBuilder<TextCharData>& c)
 
 void TextParser::Ctor(String* text, bool isParamOnly)
 {
+    Ctor(text, isParamOnly, nullptr);
+}
+
+void TextParser::Ctor(String* text, bool isParamOnly, TextCharList* spares)
+{
+    spareChars = spares;
+    spareCharsTaken = 0;
     originalText = OrEmpty(text);
     this->isParamOnly = isParamOnly;
     // Made at the text's length: a parsed character takes at least one character of
@@ -196,6 +203,7 @@ void TextParser::Ctor(String* text, bool isParamOnly)
     charList = New<TextCharList>(originalText->get_Length());
     this->attributes = TextCharAttributes{};
     Parse();
+    spareChars = nullptr;
 }
 
 void TextParser::Parse()
@@ -238,7 +246,7 @@ void TextParser::AddLineBreak()
 {
     TextCharAttributes attributes = this->attributes;
     attributes.isLineBreakEscape = true;
-    charList->Add(New<TextCharData>(u'\n', attributes));
+    charList->Add(MakeCharData(u'\n', attributes));
 }
 
 bool TextParser::TryAddEmoji(String* key)
@@ -419,13 +427,22 @@ bool TextParser::ParseTagParamOnly(std::u16string_view name, String* argument)
 
 void TextParser::AddChar(char16_t character)
 {
-    charList->Add(New<TextCharData>(character, this->attributes));
+    charList->Add(MakeCharData(character, this->attributes));
     this->attributes.ClearTopFlags();
+}
+
+TextCharData* TextParser::MakeCharData(char16_t character, const TextCharAttributes& attributes)
+{
+    if (spareChars == nullptr || spareCharsTaken >= spareChars->get_Count())
+        return New<TextCharData>(character, attributes);
+    TextCharData* data = spareChars->get_Item(spareCharsTaken++);
+    data->Ctor(character, attributes);
+    return data;
 }
 
 void TextParser::AddSpecialChar(char16_t character, const TextCharAttributes& attributes)
 {
-    charList->Add(New<TextCharData>(character, attributes));
+    charList->Add(MakeCharData(character, attributes));
 }
 
 void TextParser::AddString(String* text)
@@ -517,8 +534,11 @@ void TextParser::Describe(ClassBuilder<TextParser>& c)
         .RI2VAR_FIELD(position, kFieldPrivate)
         .RI2VAR_FIELD(attributes, kFieldPrivate)
         .RI2VAR_FIELD(isParamOnly, kFieldPrivate)
+        .RI2VAR_FIELD(spareChars, kFieldPrivate)
+        .RI2VAR_FIELD(spareCharsTaken, kFieldPrivate)
         .RI2VAR_STATIC_FIELD(CalcValueCallback)
-        .Constructor<&Self::Ctor>()
+        .Constructor<Overload<Self, void(String*, bool)>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(String*, bool, TextCharList*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(get_PlainText)
         .RI2VAR_METHOD(get_ErrorMsg)
         .RI2VAR_METHOD(ExpandParameters)
@@ -529,7 +549,12 @@ void TextParser::Describe(ClassBuilder<TextParser>& c)
 
 void TextData::Ctor(String* text)
 {
-    parser = New<TextParser>(text, false);
+    Ctor(text, nullptr);
+}
+
+void TextData::Ctor(String* text, TextCharList* spares)
+{
+    parser = New<TextParser>(text, false, spares);
     containsSpeedTag = false;
     isNoWaitAll = true;
     for (TextCharData* data : *parser->get_CharList())
@@ -646,7 +671,8 @@ void TextData::Describe(ClassBuilder<TextData>& c)
         .RI2VAR_FIELD(parser, kFieldPrivate)
         .RI2VAR_FIELD(containsSpeedTag, kFieldPrivate)
         .RI2VAR_FIELD(isNoWaitAll, kFieldPrivate)
-        .Constructor<&Self::Ctor>()
+        .Constructor<Overload<Self, void(String*)>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(String*, TextCharList*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(get_SourceText)
         .RI2VAR_METHOD(get_PlainText)
         .RI2VAR_METHOD(get_Length)

@@ -165,11 +165,17 @@ struct TextParser : System::Object
     int32_t position;
     TextCharAttributes attributes;
     bool isParamOnly;
+    // Parsed characters of an earlier text, made over in order before new ones are made.
+    TextCharList* spareChars;
+    int32_t spareCharsTaken;
 
     // The multicast hook the engine adds its parameter lookup to when it boots.
     static inline TextValueCallback* CalcValueCallback = nullptr;
 
     void Ctor(String* text, bool isParamOnly);
+    // As above, the parsed characters taken from spares (an earlier text's, which
+    // then belong to this text) while any are left.
+    void Ctor(String* text, bool isParamOnly, TextCharList* spares);
     String* get_PlainText();
     TextCharList* get_CharList() { return charList; }
     String* get_ErrorMsg() { return errorMsg; }
@@ -188,6 +194,7 @@ private:
     bool ParseTag(std::u16string_view name, String* argument);
     bool ParseTagParamOnly(std::u16string_view name, String* argument);
     void AddChar(char16_t character);
+    TextCharData* MakeCharData(char16_t character, const TextCharAttributes& attributes);
     void AddLineBreak();
     bool TryAddEmoji(String* key);
     void AddDash(String* length);
@@ -208,6 +215,10 @@ struct TextData : System::Object
     bool isNoWaitAll;
 
     void Ctor(String* text);
+    // A new text whose parsed characters are made over from spares, the parsed
+    // characters of a text its owner has done with: a text shown again and again
+    // (a novel text laid out anew) leaves none to the collector.
+    void Ctor(String* text, TextCharList* spares);
     String* get_SourceText() { return parser->get_SourceText(); }
     String* get_PlainText() { return parser->get_PlainText(); }
     TextCharList* get_CharList() { return parser->get_CharList(); }

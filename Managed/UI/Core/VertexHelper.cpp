@@ -122,6 +122,18 @@ void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2
     m_Tangents->Add(tangent);
 }
 
+void VertexHelper::AppendVertex(const UIVertex& vertex)
+{
+    if (m_Positions == nullptr)
+        RaiseNullReference();
+    m_Positions->Add(vertex.position);
+    m_Colors->Add(vertex.color);
+    m_Uv0S->Add(vertex.texCoord0);
+    m_Uv1S->Add(vertex.texCoord1);
+    m_Normals->Add(vertex.normal);
+    m_Tangents->Add(vertex.tangent);
+}
+
 void VertexHelper::AddTriangle(int32_t i0, int32_t i1, int32_t i2)
 {
     if (m_Indices == nullptr)
@@ -140,7 +152,7 @@ void VertexHelper::AddUIVertexQuad(Array<UIVertex>* vertices)
     {
         if (i >= vertices->get_Length())
             Throw<System::IndexOutOfRangeException>("Index was outside the bounds of the array.");
-        AddVert(vertices->Data()[i]);
+        AppendVertex(vertices->Data()[i]);
     }
     AddTriangle(start, start + 1, start + 2);
     AddTriangle(start + 2, start + 3, start);

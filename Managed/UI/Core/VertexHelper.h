@@ -42,10 +42,7 @@ struct VertexHelper : System::Object
     {
         AddVert(position, color, uv0, Vector2{0, 0}, s_DefaultNormal, s_DefaultTangent);
     }
-    void AddVert(UIVertex vertex)
-    {
-        AddVert(vertex.position, vertex.color, vertex.texCoord0, vertex.texCoord1, vertex.normal, vertex.tangent);
-    }
+    void AddVert(UIVertex vertex) { AppendVertex(vertex); }
     void AddTriangle(int32_t i0, int32_t i1, int32_t i2);
     void AddUIVertexQuad(ri2var::Array<UIVertex>* vertices);
     void AddUIVertexStream(List<UIVertex>* vertices, List<int32_t>* indices);
@@ -59,6 +56,10 @@ struct VertexHelper : System::Object
     static void Describe(ri2var::ClassBuilder<VertexHelper>& c);
 
 private:
+    // The vertex's fields straight into the streams: spread into the six-argument
+    // form, a vertex went through the stack in pieces the processor could not
+    // forward from the stores that wrote them (most of a quad's time).
+    void AppendVertex(const UIVertex& vertex);
     void SplitIntoStreams(List<UIVertex>* vertices);
 };
 } // namespace RovedEngine::UI

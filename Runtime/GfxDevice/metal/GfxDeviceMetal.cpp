@@ -2,7 +2,8 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/metal/MetalDisplay.h"
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -15,16 +16,31 @@
 
 GfxDevice* CreateGfxDeviceMetal()
 {
-    return GfxDeviceMetal::Create(GetMetalDisplay());
+    return GfxDeviceMetal::Create();
 }
 
-GfxDeviceMetal* GfxDeviceMetal::Create(MetalDisplay* display)
+metal::CommandBuffer* MetalCurrentCommandBuffer()
 {
-    if (display == nullptr)
+    auto* device = dynamic_cast<GfxDeviceMetal*>(FindRealGfxDevice());
+    return device != nullptr ? device->GetCurrentCommandBuffer() : nullptr;
+}
+
+GfxDeviceMetal* GfxDeviceMetal::Create()
+{
+    const MetalShellFunctions& shell = GetMetalShellFunctions();
+    if (shell.initMainDisplayRendering != nullptr)
+        shell.initMainDisplayRendering();
+    const ScreenManager* screen = GetScreenManager();
+    PrintConsole("Init: screen size %ux%u\n", unsigned(screen != nullptr ? screen->GetWidth() : 0),
+                 unsigned(screen != nullptr ? screen->GetHeight() : 0));
+    metal::Device* device = shell.device != nullptr ? shell.device() : nullptr;
+    if (device == nullptr)
         return nullptr;
-    PrintConsole("Init: screen size %ux%u\n", display->GetWidth(), display->GetHeight());
-    FillMetalCaps(display->GetDevice());
-    return NewWithLabel<GfxDeviceMetal>(kMemGfxDevice, *display);
+    // Every frame is recorded on the main display's queue.
+    ROVED_CHECK(shell.mainCommandQueue != nullptr && shell.mainCommandQueue() != nullptr, nullptr,
+                "Metal: the main display has no command queue");
+    FillMetalCaps(*device);
+    return NewWithLabel<GfxDeviceMetal>(kMemGfxDevice, *device);
 }
 
 void FillMetalCaps(metal::Device& device)
@@ -50,6 +66,9 @@ void FillMetalCaps(metal::Device& device)
     caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = caps.hasBlendMinMax = true;
     caps.hasMultisampledRenderBuffers = true;
     caps.hasDepthTexture = caps.hasDepthCubemap = caps.hasDepthStencilTexture = true;
+    // Samplers compare depth themselves: shadow maps are depth textures read through
+    // comparison samplers.
+    caps.hasNativeShadowMap = caps.hasDepthCompareSampling = caps.hasShadowSamplers = true;
     caps.supportsLinearColorSpace = true;
     caps.hasPartialTargetClear = false;
     caps.reportsOpenGLFeatures = true;
@@ -81,7 +100,8 @@ GpuProgram* CreateMetalProgram(int32_t type, const GpuProgramSource& source, Cre
 }
 } // namespace
 
-GfxDeviceMetal::GfxDeviceMetal(MetalDisplay& display) : m_Display(display), m_Device(display.GetDevice())
+GfxDeviceMetal::GfxDeviceMetal(metal::Device& device)
+    : m_DeviceHeld(metal::MetalRef<metal::Device>::Retaining(&device)), m_Device(device)
 {
     SetGpuProgramCreator(kGpuProgramFamilyMetal, &CreateMetalProgram);
     m_Threadable = true;
@@ -129,33 +149,52 @@ RenderSurfaceBase* GfxDeviceMetal::GetActiveRenderColorSurface(int32_t index)
 
 // ---- Frames ----
 
-void GfxDeviceMetal::RefreshBackBuffer()
+namespace
 {
-    m_Display.StartFrame();
-    m_BackColor.texture = metal::MetalRef<metal::Texture>();
-    if (metal::Texture* color = m_Display.GetColorTexture())
-    {
-        color->Retain();
-        m_BackColor.texture = metal::MetalRef<metal::Texture>::Adopt(color);
-    }
-    metal::Texture* depth = m_Display.GetDepthTexture();
-    if (depth != nullptr)
-        depth->Retain();
-    m_BackDepth.texture = metal::MetalRef<metal::Texture>::Adopt(depth);
-    for (MetalRenderSurface* surface : {&m_BackColor, &m_BackDepth})
-    {
-        surface->width = int32_t(m_Display.GetWidth());
-        surface->height = int32_t(m_Display.GetHeight());
-    }
+// The back buffer's record takes a display buffer's description and textures;
+// the display buffer keeps its own.
+void CopyDisplayBuffer(MetalRenderSurface& backBuffer, const RenderSurfaceBase* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    const auto& display = static_cast<const MetalRenderSurface&>(*buffer);
+    backBuffer.width = display.width;
+    backBuffer.height = display.height;
+    backBuffer.depth = display.depth;
+    backBuffer.samples = display.samples;
+    backBuffer.flags = display.flags;
+    backBuffer.dimension = display.dimension;
+    backBuffer.texture = display.texture;
+    backBuffer.second = display.second;
+}
+} // namespace
+
+void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    CopyDisplayBuffer(m_BackColor, color);
+    CopyDisplayBuffer(m_BackDepth, depth);
+    m_BackColor.isColor = 1;
+    m_BackColor.isBackBuffer = m_BackDepth.isBackBuffer = 1;
     if (!m_Encoder && m_Targets.color[0] == &m_BackColor)
         m_Viewport = m_Scissor = RectInt{0, 0, m_BackColor.width, m_BackColor.height};
+}
+
+void GfxDeviceMetal::RefreshBackBuffer()
+{
+    const MetalShellFunctions& shell = GetMetalShellFunctions();
+    SetBackBufferColorDepthSurface(shell.mainColorBuffer != nullptr ? shell.mainColorBuffer() : nullptr,
+                                   shell.mainDepthBuffer != nullptr ? shell.mainDepthBuffer() : nullptr);
 }
 
 void GfxDeviceMetal::EnsureCommandBuffer()
 {
     if (m_CommandBuffer)
         return;
-    m_CommandBuffer = metal::MetalRef<metal::CommandBuffer>::Adopt(m_Display.GetQueue().NewCommandBuffer());
+    const MetalShellFunctions& shell = GetMetalShellFunctions();
+    metal::CommandQueue* queue = shell.mainCommandQueue != nullptr ? shell.mainCommandQueue() : nullptr;
+    if (queue == nullptr)
+        return;
+    m_CommandBuffer = metal::MetalRef<metal::CommandBuffer>::Adopt(queue->NewCommandBuffer());
     m_CommandBuffer->Enqueue();
 }
 
@@ -163,6 +202,9 @@ void GfxDeviceMetal::BeginFrame()
 {
     if (int32_t(m_FrameCounter.load()) != m_LastSeenFrame)
     {
+        // Every display takes its drawable; the back buffer is the main display's.
+        if (const auto start = GetMetalShellFunctions().startFrameRendering)
+            start();
         RefreshBackBuffer();
         m_LastSeenFrame = int32_t(m_FrameCounter.load());
     }
@@ -173,19 +215,27 @@ void GfxDeviceMetal::BeginFrame()
 void GfxDeviceMetal::PresentFrame()
 {
     EndRenderPass();
-    InvalidateState();
     EnsureCommandBuffer();
-    m_Display.EndFrame(*m_CommandBuffer);
+    const MetalShellFunctions& shell = GetMetalShellFunctions();
+    // The shell presents each display's drawable on this frame's command buffer.
+    if (shell.present != nullptr)
+        shell.present();
+    InvalidateState();
+    if (shell.endFrameRendering != nullptr)
+        shell.endFrameRendering();
     // Completion handlers run on the GPU's thread: the counter is atomic.
     const int32_t frame = int32_t(m_FrameCounter.load());
     std::atomic<int32_t>* lastCompleted = &m_LastCompletedFrame;
-    m_CommandBuffer->AddCompletedHandler([lastCompleted, frame] {
-        int32_t seen = lastCompleted->load(std::memory_order_relaxed);
-        while (seen < frame && !lastCompleted->compare_exchange_weak(seen, frame, std::memory_order_release))
-        {
-        }
-    });
-    m_CommandBuffer->Commit();
+    if (m_CommandBuffer)
+    {
+        m_CommandBuffer->AddCompletedHandler([lastCompleted, frame] {
+            int32_t seen = lastCompleted->load(std::memory_order_relaxed);
+            while (seen < frame && !lastCompleted->compare_exchange_weak(seen, frame, std::memory_order_release))
+            {
+            }
+        });
+        m_CommandBuffer->Commit();
+    }
     // No more than kMaxFramesInFlight frames on the GPU: the oldest one's place
     // is taken by this one once it has finished.
     metal::MetalRef<metal::CommandBuffer>& oldest = m_FramesInFlight[uint32_t(frame) % kMaxFramesInFlight];
@@ -196,7 +246,6 @@ void GfxDeviceMetal::PresentFrame()
     m_FrameCounter.fetch_add(1);
     EnsureCommandBuffer();
     RefreshBackBuffer();
-    m_LastSeenFrame = int32_t(m_FrameCounter.load());
     m_BackColor.loadAction = m_BackDepth.loadAction = 1;
     RenderTargetSetup setup;
     setup.color[0] = &m_BackColor;
@@ -443,6 +492,9 @@ bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t 
 
 bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination)
 {
+    // The shot is of the main display's buffers, whatever was bound last.
+    if (const auto bind = GetMetalShellFunctions().bindMainDisplayRenderTarget)
+        bind();
     std::vector<uint8_t> pixels;
     const bool read = ReadPixels(&m_BackColor, x, y, width, height, pixels);
     if (read)

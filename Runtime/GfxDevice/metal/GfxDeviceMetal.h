@@ -14,8 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-class MetalDisplay;
-
 // ---- Records ----
 
 // A render surface on Metal: the shared description, then the texture and a
@@ -50,6 +48,7 @@ public:
     GpuProgramMetal(int32_t stage, metal::MetalRef<metal::Function> function)
         : m_Stage(stage), m_Function(std::move(function))
     {
+        m_Kind = stage;
         m_NotSupported = !m_Function;
     }
     int32_t GetStage() const { return m_Stage; }
@@ -186,9 +185,10 @@ private:
 class GfxDeviceMetal : public GfxThreadableDevice
 {
 public:
-    // Null when the display has no Metal device.
-    static GfxDeviceMetal* Create(MetalDisplay* display);
-    explicit GfxDeviceMetal(MetalDisplay& display);
+    // Over the shell's Metal functions: the main display's rendering comes up
+    // first; null when the shell has no Metal device or the display no command queue.
+    static GfxDeviceMetal* Create();
+    explicit GfxDeviceMetal(metal::Device& device);
     ~GfxDeviceMetal() override;
 
     // ---- State ----
@@ -258,6 +258,8 @@ public:
     size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(MetalRenderSurface); }
     RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
     RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
+    // The back buffer stands for the display's buffers: their descriptions and textures.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
@@ -310,6 +312,8 @@ public:
     uint32_t GetFrameCounter() const { return m_FrameCounter.load(); }
     int32_t GetLastCompletedFrame() const { return m_LastCompletedFrame.load(std::memory_order_acquire); }
     metal::Device& GetMetalDevice() { return m_Device; }
+    // The command buffer the frame is recorded in (null before the first frame).
+    metal::CommandBuffer* GetCurrentCommandBuffer() const { return m_CommandBuffer.Get(); }
     metal::Buffer* GetCurrentConstantBuffer() const { return m_Constants.CurrentBuffer(); }
     MetalTextureRecord* FindTexture(TextureID texture);
     // A GPU program compiled from Metal shading-language source (null on failure).
@@ -333,6 +337,7 @@ private:
     void EnsurePass();
     void SwitchTargets(const RenderTargetSetup& setup);
     void RebindBackBuffer();
+    // The back buffer takes the main display's buffers as they are now.
     void RefreshBackBuffer();
     void ApplyViewportAndScissor();
     void ClearWithQuad(uint32_t clearFlags, const float color[4]);
@@ -367,7 +372,8 @@ private:
         metal::MetalRef<metal::Texture> target;
     };
 
-    MetalDisplay& m_Display;
+    // The shell's device, held while this one lives.
+    metal::MetalRef<metal::Device> m_DeviceHeld;
     metal::Device& m_Device;
     metal::MetalRef<metal::CommandBuffer> m_CommandBuffer;
     // The last frames' committed command buffers, by frame number: a frame that
@@ -431,7 +437,10 @@ private:
     GpuProgramParameters m_ClearParameters[2];
 };
 
-// The real-device factory entry for renderer 16 over the installed display.
+// The real-device factory entry for renderer 16 over the shell's Metal functions.
 GfxDevice* CreateGfxDeviceMetal();
+// The command buffer the real Metal device records the current frame in: the
+// shell presents each display's drawable on it. Null without a Metal device.
+metal::CommandBuffer* MetalCurrentCommandBuffer();
 // Answers the Metal texture format caps for a device name ("A7" GPUs have no ASTC).
 void FillMetalCaps(metal::Device& device);

@@ -38,7 +38,7 @@ struct DynamicChunkDataPayload
 };
 static_assert(sizeof(DynamicChunkDataPayload) == 40);
 
-// A chunk's draw, followed by rangeCount draw ranges of 20 bytes.
+// A chunk's draw, followed by rangeCount ChunkDrawRange records (20 bytes each).
 struct DynamicChunkDrawPayload
 {
     ChannelAssigns channels;
@@ -49,7 +49,6 @@ struct DynamicChunkDrawPayload
     uint32_t padding;
 };
 static_assert(sizeof(DynamicChunkDrawPayload) == 80);
-constexpr size_t kDynamicChunkRangeSize = 20;
 
 struct UploadTextureCubePayload
 {

@@ -563,8 +563,20 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
                                          const uint8_t* const values[6], const uint32_t sizes[6],
                                          const GpuParameterPatchList* patches, const uint8_t* valuesBase)
 {
+    // A kind is active when its slot holds a program of that kind; one linked
+    // program of all stages makes the vertex and fragment kinds active.
+    bool* active = m_CurrentContext->shaderActive;
+    std::fill(active, active + 6, false);
     for (int kind = 0; kind < 6; ++kind)
-        m_CurrentContext->shaderActive[kind] = programs[kind] != nullptr;
+    {
+        if (programs[kind] == nullptr)
+            continue;
+        const int32_t programKind = programs[kind]->GetKind();
+        if (programKind == kind)
+            active[kind] = true;
+        else if (programKind == GpuProgram::kCombinedProgramKind)
+            active[1] = active[2] = true;
+    }
     m_CurrentContext->hasShaderState = true;
     // A default texture came from no sheet: a call of the list could not bind it again.
     if (patches != nullptr && patches->unpatchableTexture)
@@ -2111,22 +2123,26 @@ bool GfxDeviceClient::UsesOpenGLClipSpace() const
 
 // ---- Dynamic geometry ----
 
-void GfxDeviceClient::WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, const void* vertices, const void* indices)
+void GfxDeviceClient::WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, uint32_t stride, uint32_t vertexCount,
+                                        uint32_t indexCount, int32_t topology, const void* vertices,
+                                        const void* indices)
 {
     Write(kGfxCmdDynamicVBOData);
-    m_Writer.WriteAlignedValue(
-        DynamicChunkDataPayload{chunk.stride, chunk.vertexCount, chunk.indexCount, chunk.topology, chunk});
-    m_Writer.WriteStreamed(vertices, chunk.stride * chunk.vertexCount);
-    if (chunk.indexCount != 0)
-        m_Writer.WriteStreamed(indices, chunk.indexCount * 2);
+    m_Writer.WriteAlignedValue(DynamicChunkDataPayload{stride, vertexCount, indexCount, topology, chunk});
+    m_Writer.WriteStreamed(vertices, stride * vertexCount);
+    if (indexCount != 0)
+        m_Writer.WriteStreamed(indices, indexCount * 2);
     m_Writer.Publish();
 }
 
 void GfxDeviceClient::WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
-                                       uint32_t channelMask, VertexDeclaration* declaration)
+                                       uint32_t channelMask, VertexDeclaration* declaration,
+                                       const ChunkDrawRange* ranges, uint32_t rangeCount)
 {
     Write(kGfxCmdDynamicVBODraw);
-    m_Writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, channelMask, declaration, chunk, 0, 0});
+    m_Writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, channelMask, declaration, chunk, rangeCount, 0});
+    if (rangeCount != 0)
+        m_Writer.WriteBlock(ranges, sizeof(ChunkDrawRange) * rangeCount);
     m_Writer.Publish();
 }
 

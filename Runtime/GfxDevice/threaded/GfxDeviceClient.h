@@ -291,9 +291,10 @@ public:
     bool UsesOpenGLClipSpace() const override;
 
     // The staging DynamicVBO's way into the stream.
-    void WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, const void* vertices, const void* indices);
+    void WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, uint32_t stride, uint32_t vertexCount,
+                           uint32_t indexCount, int32_t topology, const void* vertices, const void* indices);
     void WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                          VertexDeclaration* declaration);
+                          VertexDeclaration* declaration, const ChunkDrawRange* ranges, uint32_t rangeCount);
 
     // Use Create: a client is usable only once its real device exists.
     explicit GfxDeviceClient(bool threaded);

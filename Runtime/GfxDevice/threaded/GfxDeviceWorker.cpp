@@ -108,6 +108,9 @@ void* GfxDeviceWorker::ThreadEntry(void* self)
     auto* worker = static_cast<GfxDeviceWorker*>(self);
     worker->m_Device->AcquireThreadOwnership();
     SetRealGfxDeviceThread();
+    // Made here, the real DynamicVBO is off the main thread: it keeps the
+    // numbers and tags of the chunk handles the main thread sends.
+    worker->m_Device->GetDynamicVBO();
     worker->m_Device->OnDeviceCreated(true);
     worker->Run();
     return nullptr;
@@ -302,51 +305,35 @@ void GfxDeviceWorker::ProcessGpuProgramRequests()
 
 void GfxDeviceWorker::ReadDynamicChunk(GfxCommandReader& reader)
 {
-    // The counts written; the main thread's handle names the chunk.
+    // The counts written, then the main thread's handle: the real DynamicVBO,
+    // made on this thread, keeps its number and tag, so later draws find the
+    // chunk under it.
     const DynamicChunkDataPayload sent = reader.ReadAlignedValue<DynamicChunkDataPayload>();
-    DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
+    DynamicVBOChunkHandle chunk = sent.chunk;
     DynamicVBO* real = m_Device->IsValidState() ? &m_Device->GetDynamicVBO() : nullptr;
-    if (real != nullptr &&
-        !real->GetChunk(sent.stride, sent.vertexCount, sent.indexCount, sent.topology, &chunk, &vertices, &indices))
+    if (real != nullptr && !real->GetChunk(sent.stride, sent.vertexCount, sent.indexCount, sent.topology, &chunk))
         real = nullptr;
+    if (real == nullptr)
+        chunk.vertices = chunk.indices = nullptr;
     // The bytes are always read, so the stream stays in step with a failed chunk.
     StreamRingBuffer& stream = *reader.GetStream();
-    stream.ReadStreamingData(real != nullptr ? vertices : nullptr, sent.stride * sent.vertexCount, 4,
-                             kGfxStreamChunkSize);
+    stream.ReadStreamingData(chunk.vertices, sent.stride * sent.vertexCount, 4, kGfxStreamChunkSize);
     if (sent.indexCount != 0)
-        stream.ReadStreamingData(real != nullptr ? indices : nullptr, sent.indexCount * 2, 4, kGfxStreamChunkSize);
-    if (real == nullptr)
-        return;
-    real->ReleaseChunk(chunk, sent.vertexCount, sent.indexCount);
-    m_Chunks.push_back(WorkerChunk{sent.chunk.id, chunk, false});
+        stream.ReadStreamingData(chunk.indices, sent.indexCount * 2, 4, kGfxStreamChunkSize);
+    if (real != nullptr)
+        real->ReleaseChunk(chunk, sent.vertexCount, sent.indexCount);
 }
 
 void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
 {
     const DynamicChunkDrawPayload draw = reader.ReadAlignedValue<DynamicChunkDrawPayload>();
-    // The DynamicVBO draws a chunk whole: ranges are read past, keeping the
-    // stream in step (the client sends none).
-    reader.ReadBlock(kDynamicChunkRangeSize * draw.rangeCount);
+    const auto* ranges = draw.rangeCount != 0 ? static_cast<const ChunkDrawRange*>(reader.ReadBlock(
+                                                    sizeof(ChunkDrawRange) * size_t(draw.rangeCount)))
+                                              : nullptr;
+    if (m_Device->IsValidState())
+        m_Device->GetDynamicVBO().DrawChunk(draw.chunk, draw.channels, draw.channelMask,
+                                            RealDeclaration(draw.declaration), ranges, draw.rangeCount);
     reader.Release();
-    if (!m_Device->IsValidState())
-        return;
-    for (auto it = m_Chunks.rbegin(); it != m_Chunks.rend(); ++it)
-    {
-        if (it->id != draw.chunk.id)
-            continue;
-        // A chunk geometry jobs filled is sized by its producer only once they
-        // have ended: the draw's counts hold.
-        DynamicVBOChunkHandle chunk = it->chunk;
-        if (it->sizedByDraw)
-        {
-            chunk.vertexCount = draw.chunk.vertexCount;
-            chunk.indexCount = draw.chunk.indexCount;
-        }
-        m_Device->GetDynamicVBO().DrawChunk(chunk, draw.channels, draw.channelMask, RealDeclaration(draw.declaration));
-        return;
-    }
 }
 
 // ---- Handlers ----
@@ -660,12 +647,10 @@ void GfxDeviceWorker::ScheduleGeometryJobs(GfxCommandReader& reader, bool intoDy
     else
     {
         const int32_t topology = reader.ReadI32();
-        // The producer's handle names the chunk its later draw uses.
+        // The producer's handle names the chunk its later draw uses: the real
+        // DynamicVBO keeps it.
         DynamicVBOChunkHandle chunk = reader.ReadAlignedValue<DynamicVBOChunkHandle>();
-        const uint32_t sentId = chunk.id;
         m_Device->ScheduleDynamicVBOGeometryJobs(function, m_Instructions.data(), int32_t(count), topology, &chunk);
-        if (chunk.IsValid())
-            m_Chunks.push_back(WorkerChunk{sentId, chunk, true});
     }
     reader.Release();
 }
@@ -1518,7 +1503,6 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         return true;
     case kGfxCmdResetDynamicVBOFrame:
         device.ResetDynamicVBOFrame(reader.ReadU32());
-        m_Chunks.clear();
         reader.Release();
         return true;
     case kGfxCmdSetShaderPropertiesCopied:

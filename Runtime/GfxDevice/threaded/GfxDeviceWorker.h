@@ -164,14 +164,6 @@ private:
     std::atomic<bool> m_Lost{false};
     // GpuProgramRequest pointers, each in a node of its own (label Thread).
     LockFreeQueue* m_Requests;
-    // The real chunk behind each chunk id the main thread handed out this frame.
-    struct WorkerChunk
-    {
-        uint32_t id;
-        DynamicVBOChunkHandle chunk;
-        bool sizedByDraw; // filled by geometry jobs
-    };
-    std::vector<WorkerChunk> m_Chunks;
     // Tables the worker rebuilds from a command's interleaved fields, kept for reuse.
     std::vector<GeometryJobInstruction> m_Instructions;
     std::vector<uint32_t> m_Words;

@@ -8,24 +8,27 @@ DynamicVBO& ThreadedDynamicVBO::Real()
 }
 
 bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
-                                  DynamicVBOChunkHandle* chunk, void** vertices, void** indices)
+                                  DynamicVBOChunkHandle* chunk)
 {
     if (!m_Client.IsSerializing())
-        return Real().GetChunk(stride, maxVertices, maxIndices, topology, chunk, vertices, indices);
-    *chunk = DynamicVBOChunkHandle();
-    chunk->id = m_NextId++;
-    if (m_NextId == 0)
-        m_NextId = 1;
-    chunk->stride = stride;
-    chunk->vertexCount = maxVertices;
-    chunk->indexCount = maxIndices;
-    chunk->topology = topology;
-    m_Vertices.resize(size_t(stride) * maxVertices);
-    m_Indices.resize(maxIndices);
-    *vertices = maxVertices != 0 ? m_Vertices.data() : nullptr;
-    if (indices != nullptr)
-        *indices = maxIndices != 0 ? m_Indices.data() : nullptr;
-    return true;
+        return Real().GetChunk(stride, maxVertices, maxIndices, topology, chunk);
+    m_Stride = stride;
+    m_Topology = topology;
+    NewChunkHandle(*this, *chunk);
+    bool ok = true;
+    if (maxVertices != 0)
+    {
+        m_Vertices.resize_uninitialized(size_t(stride * maxVertices));
+        chunk->vertices = m_Vertices.data();
+        ok = chunk->vertices != nullptr;
+    }
+    if (maxIndices != 0)
+    {
+        m_Indices.resize_uninitialized(maxIndices);
+        chunk->indices = m_Indices.data();
+        ok = ok && chunk->indices != nullptr;
+    }
+    return ok;
 }
 
 void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount)
@@ -35,15 +38,10 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
     m_ReleasedVertices = vertexCount;
     m_ReleasedIndices = indexCount;
     // A chunk that asked for indices and released none is dropped, like one
-    // that released no vertices: a later draw of it draws nothing.
-    const bool complete = vertexCount != 0 && (indexCount != 0 || m_Indices.empty());
-    if (complete)
-    {
-        DynamicVBOChunkHandle released = chunk;
-        released.vertexCount = vertexCount;
-        released.indexCount = indexCount;
-        m_Client.WriteDynamicChunk(released, m_Vertices.data(), m_Indices.data());
-    }
+    // that released no vertices: a later whole draw of it sends nothing either.
+    if (vertexCount != 0 && (indexCount != 0 || m_Indices.empty()))
+        m_Client.WriteDynamicChunk(chunk, m_Stride, vertexCount, indexCount, m_Topology, m_Vertices.data(),
+                                   m_Indices.data());
     else
         m_ReleasedVertices = 0;
     FreeStaging();
@@ -54,24 +52,31 @@ void ThreadedDynamicVBO::FreeStaging()
     // Small staging stays for the next chunk (chunks come many per frame); big
     // chunks do not pin their memory between frames.
     if (m_Vertices.capacity() > 256 * 1024)
-        std::vector<uint8_t>().swap(m_Vertices);
+        dynamic_array<uint8_t>(kMemTempAlloc).swap(m_Vertices);
     if (m_Indices.capacity() > 128 * 1024)
-        std::vector<uint16_t>().swap(m_Indices);
+        dynamic_array<uint16_t>(kMemTempAlloc).swap(m_Indices);
     m_Vertices.clear();
     m_Indices.clear();
 }
 
 void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
-                                   uint32_t channelMask, VertexDeclaration* declaration)
+                                   uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* ranges,
+                                   uint32_t rangeCount)
 {
     if (!m_Client.IsSerializing())
     {
         auto* proxy = static_cast<ThreadedVertexDeclaration*>(declaration);
         if (proxy != nullptr && proxy->real == nullptr)
             proxy->real = m_Client.GetRealDevice()->GetVertexDeclaration(proxy->layout);
-        return Real().DrawChunk(chunk, channels, channelMask, proxy != nullptr ? proxy->real : nullptr);
+        return Real().DrawChunk(chunk, channels, channelMask, proxy != nullptr ? proxy->real : nullptr, ranges,
+                                rangeCount);
     }
-    if (m_ReleasedVertices == 0)
+    m_Client.BeforeDrawCall();
+    const bool ranged = ranges != nullptr && rangeCount != 0;
+    // Ranges are tested by the first one's vertex count, a whole chunk by what
+    // this object released last.
+    if ((ranged ? ranges[0].vertexCount : m_ReleasedVertices) == 0)
         return;
-    m_Client.WriteDynamicDraw(chunk, channels, channelMask, declaration);
+    m_Client.WriteDynamicDraw(chunk, channels, channelMask, declaration, ranged ? ranges : nullptr,
+                              ranged ? rangeCount : 0);
 }

@@ -161,11 +161,13 @@ int32_t CullShadowCastersPlainLoop(const AABB* bounds, int32_t count, const Shad
 
 // ---- The camera's shadowed lights -------------------------------------------------------------
 
+// Render textures, depth comparison in the sampler, cube targets (point lights) and
+// shadow samplers in the shaders.
 bool DeviceSupportsShadows()
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    return caps.supportsRenderTextures && caps.hasDepthTexture &&
-           (caps.supportsRenderTextureFormat[3] || caps.supportsRenderTextureFormat[1]);
+    return caps.supportsRenderTextures && caps.hasDepthCompareSampling && caps.hasRenderToCubemap &&
+           caps.hasShadowSamplers;
 }
 
 bool CameraShadowsEnabled(bool checkDistance)

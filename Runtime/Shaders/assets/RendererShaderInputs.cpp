@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderNode.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -158,4 +159,38 @@ void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynam
     }
     context.globalProperties->SetVector(gLightmapDecodeName, staticDecode, 0);
     context.globalProperties->SetVector(gDynamicLightmapDecodeName, dynamicDecode, 0);
+}
+
+// ---- Keywords a renderer's own state selects -------------------------------------------------
+
+int32_t GetUnclippedCanvasKeyword()
+{
+    static const int32_t keyword = ShaderKeyword::Create(kUnclippedCanvasKeyword);
+    return keyword;
+}
+
+void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped)
+{
+    if (unclipped)
+        keywords.Enable(GetUnclippedCanvasKeyword());
+    else
+        keywords.Disable(GetUnclippedCanvasKeyword());
+}
+
+void SetLODFadeKeywords(ShaderKeywordSet& keywords, float fade)
+{
+    keywords.Disable(kKeywordLODFadePercentage);
+    keywords.Disable(kKeywordLODFadeCrossfade);
+    if (fade > 0.0f)
+        keywords.Enable(kKeywordLODFadeCrossfade);
+    else if (fade < 0.0f)
+        keywords.Enable(kKeywordLODFadePercentage);
+}
+
+void AddRendererShaderKeywords(const RenderNode& node, ShaderKeywordSet& keywords)
+{
+    if (node.lodFade != 0.0f)
+        SetLODFadeKeywords(keywords, node.lodFade);
+    if ((node.flags & kRendererUnclippedCanvas) != 0)
+        keywords.Enable(GetUnclippedCanvasKeyword());
 }

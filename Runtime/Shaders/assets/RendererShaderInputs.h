@@ -11,6 +11,8 @@
 class Material;
 class Shader;
 class SharedMaterialData;
+struct RenderNode;
+struct ShaderKeywordSet;
 struct ShaderPassContext;
 
 // The shader inputs that depend on a renderer rather than on its material: the
@@ -71,3 +73,21 @@ int32_t FindReplacementSubShader(const Shader& shader, const Shader* replacement
 void SetupLightmapTextures(const SharedLightmapSettingsData& data, RendererLightmapIndices indices,
                            ShaderPassContext& context);
 void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynamicDecode, ShaderPassContext& context);
+
+// ---- Keywords a renderer's own state selects -------------------------------------------------
+
+// The UI shader's keyword for a batch none of whose draw calls clips to its
+// rectangle: that variant leaves out the clip-rect test, which costs every
+// fragment of a software rasteriser. Without it (any other way of drawing a
+// canvas) the test stays, and "_UseClipRect" decides.
+inline constexpr const char kUnclippedCanvasKeyword[] = "UI_UNCLIPPED";
+int32_t GetUnclippedCanvasKeyword();
+// Enables the keyword in the set for a batch that does not clip, else disables it.
+void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped);
+// The cross-fade keyword of a LOD fade value: LOD_FADE_CROSSFADE for a positive
+// one, LOD_FADE_PERCENTAGE for a negative one, neither for 0.
+void SetLODFadeKeywords(ShaderKeywordSet& keywords, float fade);
+// Adds the keywords the node's own state selects, whatever material draws it: its
+// LOD fade's (when it fades) and the unclipped canvas variant (when flagged). A
+// pass another material draws over the renderer (a projector's) takes them too.
+void AddRendererShaderKeywords(const RenderNode& node, ShaderKeywordSet& keywords);

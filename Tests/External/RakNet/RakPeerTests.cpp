@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace RakNet;
 
@@ -104,6 +105,65 @@ TEST(RakPeer, ConnectsWithThePasswordAndCarriesMessagesBothWays)
 
     peers.client.Shutdown(100);
     EXPECT_EQ(IdOf(Await(peers.server, peers.client, ID_DISCONNECTION_NOTIFICATION)), ID_DISCONNECTION_NOTIFICATION);
+}
+
+namespace
+{
+// Services only the receiver until done says so or the time is up.
+bool PumpAlone(RakPeer& receiver, std::chrono::milliseconds limit, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true)
+    {
+        while (Packet* packet = receiver.Receive())
+        {
+            gDelivered[&receiver].push_back(*packet);
+            receiver.DeallocatePacket(packet);
+        }
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+} // namespace
+
+TEST(RakPeer, OnlyImmediateSendsLeaveBeforeTheNextUpdateAndEveryChannelKeepsTheCallOrder)
+{
+    ServerAndClient peers;
+    ASSERT_TRUE(peers.Connect());
+    const Packet accepted = Await(peers.client, peers.server, ID_CONNECTION_REQUEST_ACCEPTED);
+    ASSERT_EQ(IdOf(accepted), ID_CONNECTION_REQUEST_ACCEPTED);
+    ASSERT_EQ(IdOf(Await(peers.server, peers.client, ID_NEW_INCOMING_CONNECTION)), ID_NEW_INCOMING_CONNECTION);
+    const auto send = [&](uint8_t value, PacketPriority priority)
+    {
+        BitStream message;
+        message.Write(static_cast<uint8_t>(ID_USER_PACKET_ENUM));
+        message.Write(value);
+        return peers.client.Send(message, priority, RELIABLE_ORDERED, 0, accepted.systemAddress, false);
+    };
+    const auto values = [&]
+    {
+        std::vector<int> seen;
+        for (const Packet& packet : gDelivered[&peers.server])
+            if (IdOf(packet) == ID_USER_PACKET_ENUM && packet.length() == 2)
+                seen.push_back(packet.data()[1]);
+        return seen;
+    };
+
+    // A high-priority send waits in the client until it services its connections.
+    ASSERT_TRUE(send(1, HIGH_PRIORITY));
+    EXPECT_FALSE(PumpAlone(peers.server, std::chrono::milliseconds(150), [&] { return !values().empty(); }));
+    peers.client.Receive();
+    EXPECT_TRUE(PumpAlone(peers.server, std::chrono::seconds(8), [&] { return values().size() == 1; }));
+
+    // An immediate send leaves at once, and takes the low-priority one queued
+    // before it along in the order of the calls.
+    ASSERT_TRUE(send(2, LOW_PRIORITY));
+    ASSERT_TRUE(send(3, IMMEDIATE_PRIORITY));
+    EXPECT_TRUE(PumpAlone(peers.server, std::chrono::seconds(8), [&] { return values().size() == 3; }));
+    EXPECT_EQ(values(), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(RakPeer, RefusalsArriveAsTheirIds)

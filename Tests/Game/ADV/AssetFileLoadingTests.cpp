@@ -440,6 +440,57 @@ TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
     EXPECT_NE(Utf8(texture->get_LoadErrorMsg()).find("Not an image"), std::string::npos);
 }
 
+// A downloaded texture clamps at its edges. One loaded into a mipmapped texture
+// of its own is applied without a readable copy, unless its setting row keeps
+// the pixels readable.
+TEST_F(AssetFileLoadingTest, DownloadedTexturesClampAndMipmappedOnesKeepNoReadableCopyUnlessTheirRowSays)
+{
+    AdvTextures::Install(nullptr);
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    std::vector<uint8_t> pixels(size_t(8) * 4 * 4, 0x80);
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(EncodePNG(pixels.data(), 8, 4, 8 * 4, kTexFormatRGBA32, png));
+    auto* rows = ri2var::New<StringGrid>(Str("settings"), StringGridType::Csv,
+                                         Str(std::string("FileName,") + LoadableAssetFile::kReadableTextureColumn +
+                                             "\nkept,true"));
+    const struct
+    {
+        const char* name;
+        bool mipmap;
+        bool readableRow;
+        bool readable;
+    } cases[] = {
+        {"plain", false, false, true},
+        {"mipmapped", true, false, false},
+        {"mipmapped, kept readable by its row", true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string route = std::string("/s/") + (c.mipmap ? "m" : "p") + (c.readableRow ? "r" : "") + ".png";
+        m_Server.RouteBytes(route, std::string(png.begin(), png.end()));
+        auto* file = static_cast<LoadableAssetFile*>(m_Manager->FindOrCreateFile(Str(m_Server.URL(route))));
+        if (c.mipmap)
+            file->AddLoadFlags(AssetFileLoadFlags::TextureMipmap);
+        if (c.readableRow)
+            file->_settingData = rows->get_Rows()->get_Item(1);
+        m_Manager->RequestLoad(file, m_User);
+        for (int i = 0; i < 200 && !file->get_IsLoadEnd() && m_Errors->_calls == 0; ++i)
+        {
+            RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        auto* engineTexture = ri2var::As<AdvEngineTexture>(file->get_Texture());
+        ASSERT_NE(engineTexture, nullptr) << Utf8(file->get_LoadErrorMsg());
+        RovedEngine::Texture2D* texture = engineTexture->get_Texture2D();
+        EXPECT_EQ(texture->get_wrapMode(), RovedEngine::TextureWrapMode::Clamp);
+        EXPECT_EQ(texture->get_mipmapCount() > 1, c.mipmap);
+        auto& native = *static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(texture)));
+        EXPECT_EQ(native.IsReadable(), c.readable);
+    }
+}
+
 TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCount)
 {
     AdvTextures::Install(nullptr);

@@ -1,8 +1,11 @@
 // Novel text parsed into characters: tags applied or shown as written, escapes,
 // the characters some tags stand for, parameter values and the reveal flags.
 
+#include "Game/ADV/AdvText.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
+
+#include <tuple>
 
 using namespace Zurad;
 
@@ -102,6 +105,40 @@ TEST_F(TextDataTest, CharactersCarryTheAttributesInForceWhereTheyStood)
     // A rejected mark has already replaced the ruby text of the next character.
     EXPECT_EQ(Utf8(At(text, 6).rubyText), "ab");
     EXPECT_FALSE(At(text, 6).isEmphasis);
+}
+
+// A text parsed with the characters of an earlier one makes them over in order
+// (the rest are new) and reads exactly as a text parsed afresh: characters,
+// attributes (span starts, ruby text, dash size, interval) and rich-text indices.
+TEST_F(TextDataTest, ATextMadeFromSparesReadsAsANewOne)
+{
+    auto* earlier = ri2var::New<TextData>(Str("<b><i><color=#ff0000>old</color></i></b><space=9>x<interval=2>"));
+    earlier->get_RichText();
+    const char* const source = "<u>a</u><ruby=rt>bc</ruby>\\n<dash=3>d<interval=1>e<s>fgh</s>";
+    auto* fresh = ri2var::New<TextData>(Str(source));
+    auto* remade = ri2var::New<TextData>(Str(source), earlier->get_CharList());
+    ASSERT_EQ(remade->get_Length(), fresh->get_Length());
+    ASSERT_GT(remade->get_Length(), earlier->get_CharList()->get_Count());
+    for (int32_t i = 0; i < fresh->get_Length(); ++i)
+    {
+        TextCharData* a = remade->get_CharList()->get_Item(i);
+        TextCharData* b = fresh->get_CharList()->get_Item(i);
+        EXPECT_EQ(a->get_Char(), b->get_Char()) << i;
+        EXPECT_EQ(a->get_RichTextIndex(), b->get_RichTextIndex()) << i;
+        const TextCharAttributes x = a->get_CustomInfo(), y = b->get_CustomInfo();
+        EXPECT_EQ(std::tie(x.isBold, x.isItalic, x.isColor, x.isSpace, x.spaceSize, x.isUnderline, x.isUnderlineTop,
+                           x.isStrike, x.isStrikeTop, x.isRuby, x.isRubyTop, x.isDash, x.dashSize, x.isInterval,
+                           x.interval, x.isLineBreakEscape),
+                  std::tie(y.isBold, y.isItalic, y.isColor, y.isSpace, y.spaceSize, y.isUnderline, y.isUnderlineTop,
+                           y.isStrike, y.isStrikeTop, y.isRuby, y.isRubyTop, y.isDash, y.dashSize, y.isInterval,
+                           y.interval, y.isLineBreakEscape))
+            << i;
+        EXPECT_EQ(Utf8(OrEmpty(x.rubyText)), Utf8(OrEmpty(y.rubyText))) << i;
+        if (i < earlier->get_CharList()->get_Count())
+            EXPECT_EQ(a, earlier->get_CharList()->get_Item(i)) << "character " << i << " is made over";
+    }
+    EXPECT_EQ(Utf8(remade->get_PlainText()), Utf8(fresh->get_PlainText()));
+    EXPECT_EQ(Utf8(remade->get_RichText()), Utf8(fresh->get_RichText()));
 }
 
 TEST_F(TextDataTest, AttributeOperationsAndQueries)

@@ -34,21 +34,25 @@ std::vector<std::string> NodeNames(const RenderNodeQueue& queue)
     return names;
 }
 
-// Renderer type 3 prepares in jobs only the renderers named "J...".
-int32_t PrepareNamedInJob(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
-                          RenderNodePageAllocator::Cursor& cursor)
+// Renderer type 3 prepares in jobs only the renderers named "J...", leaving the
+// others to the generic path; its main-thread preparer takes runs whole.
+int32_t PrepareNamedInJob(RenderNodePreparationRun& run)
 {
-    if (static_cast<Renderer&>(renderer).GetGameObject().GetName()[0] != 'J')
-        return -1;
-    RenderNodePreparationEntry entry{&renderer, lodFade, nodeIndex, &queue.GetPageAllocator(), &cursor};
-    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+    for (int32_t i = run.GetFirst(); i < run.GetEnd(); ++i)
+    {
+        if (static_cast<Renderer&>(run.GetRenderer(i)).GetGameObject().GetName()[0] == 'J')
+            run.PrepareRenderNode(i);
+        else
+            run.DeferToGenericPath(i);
+    }
+    return run.GetEnd();
 }
 
-int32_t PrepareOnMainThread(RenderNodeQueue& queue, BaseRenderer& renderer, float lodFade, int32_t nodeIndex,
-                            RenderNodePageAllocator::Cursor& cursor)
+int32_t PrepareOnMainThread(RenderNodePreparationRun& run)
 {
-    RenderNodePreparationEntry entry{&renderer, lodFade, nodeIndex, &queue.GetPageAllocator(), &cursor};
-    return renderer.PrepareRenderNode(queue.GetNodeArray(), entry);
+    for (int32_t i = run.GetFirst(); i < run.GetEnd(); ++i)
+        run.PrepareRenderNode(i);
+    return run.GetEnd();
 }
 
 } // namespace

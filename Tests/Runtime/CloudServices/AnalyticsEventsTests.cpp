@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <string>
+#include <vector>
+
 using namespace RovedEngine::Connect;
 
 namespace
@@ -68,6 +71,32 @@ TEST(AnalyticsEvents, DeviceInfoIsSentOnTheFirstRunAndAfterChangesOnly)
     document.Parse(Serialized(third).c_str());
     ASSERT_EQ(1u, document["msg"]["changed"].Size());
     EXPECT_STREQ("debug_build", document["msg"]["changed"][0].GetString());
+}
+
+TEST(AnalyticsEvents, ARootedDeviceIsNamedAfterTheStoreAndItsChangeAfterTheAppVersion)
+{
+    AnalyticsDeviceFacts rooted = DeviceFacts();
+    rooted.rooted = true;
+    DeviceFactsRecord record;
+    DeviceInfoEvent event;
+    CollectDeviceInfo(rooted, record, event, 0);
+    rapidjson::Document document;
+    document.Parse(Serialized(event).c_str());
+    ASSERT_FALSE(document.HasParseError());
+    std::vector<std::string> members;
+    for (const auto& member : document["msg"].GetObject())
+        members.emplace_back(member.name.GetString());
+    const std::vector<std::string> expected = {"type",       "device_info_hash", "make",          "model",
+                                               "cpu",        "ram",              "engine_ver",    "app_ver",
+                                               "app_name",   "app_install_mode", "app_install_store",
+                                               "rooted_jailbroken", "debug_build", "os_ver",        "deviceid",
+                                               "changed"};
+    // The time stamp joins when the event is queued, not here.
+    EXPECT_EQ(expected, members);
+    const auto& changed = document["msg"]["changed"];
+    ASSERT_EQ(4u, changed.Size());
+    EXPECT_STREQ("app_ver", changed[1].GetString());
+    EXPECT_STREQ("rooted_jailbroken", changed[2].GetString());
 }
 
 TEST(AnalyticsEvents, FlagsAndBodiesOfTheSessionEvents)

@@ -52,7 +52,7 @@ protected:
     {
         ASSERT_TRUE(producer.Initialize(archive, &scheduler));
         producer.SetListener(&dispatcher);
-        ASSERT_TRUE(dispatcher.Initialize(archive, &scheduler, &client));
+        ASSERT_TRUE(dispatcher.Initialize(archive, readBuffer, sizeof(readBuffer), &scheduler, &client));
         ASSERT_TRUE(producer.Start(R"({"appid":"demo"})", 300, 60));
         ASSERT_TRUE(dispatcher.Start(&config));
     }
@@ -93,6 +93,8 @@ protected:
     CloudJobScheduler scheduler;
     DataProducer producer;
     WWWRestClient client;
+    // The handler's read buffer: archived event files come in pieces of its size.
+    char readBuffer[2048];
     DataDispatcher dispatcher;
 };
 

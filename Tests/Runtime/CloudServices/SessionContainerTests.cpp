@@ -161,6 +161,8 @@ TEST_F(ArchiveTest, BodiesKeepEventTextAndEscapeTheirOwnStrings)
     Add("");
     Add(R"({"b":2})");
     EXPECT_EQ("{\"common\":{\"h\":1}}\n{\"a\":1}\n{\"b\":2}\n", container.BuildLines(3, "common"));
+    // Taking no events builds no batch, header line included.
+    EXPECT_EQ("", container.BuildLines(0, "common"));
     EXPECT_EQ(R"({"common":{"h":1},"events":[{"a":1},{"b":2}]})", container.BuildJsonObject(3, "common", "events"));
     EXPECT_EQ(R"({"common":{"h":1},"events":[{"a":1}]})", container.BuildJsonObject(1, "common", "events"));
     EXPECT_EQ("", container.BuildJsonObject(0, "common", "events"));

@@ -218,3 +218,36 @@ TEST(CapsGLES, AmdDesktopContextClearsEtc2)
     for (int format = 41; format <= 47; ++format)
         EXPECT_FALSE(gl.caps.supportsTextureFormat[format]) << format;
 }
+
+// Depth comparison is core from OpenGL ES 3 on (and on desktop GL): contexts of
+// those levels need not report the ES 2 extension, and shadows stay on there.
+TEST(CapsGLES, ShadowComparisonIsCoreFromES3AndAnExtensionOnES2)
+{
+    struct Case
+    {
+        GfxDeviceLevelGL requested;
+        int32_t major, minor;
+        bool extension;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, 2, 0, false, false}, {1, 2, 0, true, true}, {2, 3, 0, false, true},
+        {4, 3, 2, false, true},  {13, 4, 5, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        LoggedGLContext context;
+        context.requestedLevel = c.requested;
+        context.major = c.major;
+        context.minor = c.minor;
+        if (c.extension)
+            context.extensions = {"GL_EXT_shadow_samplers"};
+        ConsoleCapture console;
+        LoggedGL gl(context);
+        SCOPED_TRACE(c.requested * 10 + (c.extension ? 1 : 0));
+        EXPECT_EQ(gl.caps.hasNativeShadowMap, c.expected);
+        EXPECT_EQ(gl.caps.hasDepthCompareSampling, c.expected);
+        EXPECT_EQ(gl.caps.hasShadowSamplers, c.expected);
+        EXPECT_EQ(gl.caps.supportsRenderTextureFormat[3], c.expected) << "the shadow-map format follows";
+    }
+}

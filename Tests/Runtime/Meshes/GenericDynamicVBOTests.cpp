@@ -21,7 +21,7 @@ protected:
     {
         m_SavedQuads = GetGraphicsCapabilities().hasNativeQuads;
         GetGraphicsCapabilities().hasNativeQuads = false;
-        GenericDynamicVBO::AdvanceDynamicGeometryFrame();
+        DynamicVBO::BeginFrame();
     }
     void TearDown() override { GetGraphicsCapabilities().hasNativeQuads = m_SavedQuads; }
 
@@ -29,11 +29,10 @@ protected:
     static DynamicVBOChunkHandle WriteChunk(GenericDynamicVBO& vbo, uint32_t stride, uint32_t vertexCount)
     {
         DynamicVBOChunkHandle chunk;
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        EXPECT_TRUE(vbo.GetChunk(stride, vertexCount, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
-        if (vertices != nullptr)
-            std::memset(vertices, 0x5A, size_t(stride) * vertexCount);
+        EXPECT_TRUE(vbo.GetChunk(stride, vertexCount, 0, kPrimitiveTriangles, &chunk));
+        EXPECT_EQ(chunk.indices, nullptr);
+        if (chunk.vertices != nullptr)
+            std::memset(chunk.vertices, 0x5A, size_t(stride) * vertexCount);
         vbo.ReleaseChunk(chunk, vertexCount, 0);
         return chunk;
     }
@@ -55,7 +54,7 @@ TEST_F(GenericDynamicVBOTest, PackedChunksStartOnTheirStrideAndEndInsideTheirBuf
     EXPECT_EQ(vbo.GetVertexPoolBuffer(0)->GetSize(), 0x100000u);
 
     vbo.EndFrame(0);
-    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
+    DynamicVBO::BeginFrame();
     WriteChunk(vbo, 1, 1000000);
     // Ending exactly at 1,048,576 is not strictly inside the buffer.
     const DynamicVBOChunkHandle exact = WriteChunk(vbo, 1, 48576);
@@ -85,12 +84,9 @@ TEST_F(GenericDynamicVBOTest, QuadsAreDrawnAsTriangleLists)
         SCOPED_TRACE(test.name);
         device.draws.clear();
         DynamicVBOChunkHandle chunk;
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        ASSERT_TRUE(vbo.GetChunk(12, test.vertexCount, uint32_t(test.quadIndices.size()), kPrimitiveQuads, &chunk,
-                                 &vertices, &indices));
+        ASSERT_TRUE(vbo.GetChunk(12, test.vertexCount, uint32_t(test.quadIndices.size()), kPrimitiveQuads, &chunk));
         if (!test.quadIndices.empty())
-            std::memcpy(indices, test.quadIndices.data(), test.quadIndices.size() * 2);
+            std::memcpy(chunk.indices, test.quadIndices.data(), test.quadIndices.size() * 2);
         vbo.ReleaseChunk(chunk, test.vertexCount, uint32_t(test.quadIndices.size()));
         vbo.DrawChunk(chunk, ChannelAssigns(), 0x01, nullptr);
         if (test.drawn.empty())
@@ -121,7 +117,7 @@ TEST_F(GenericDynamicVBOTest, ExactSizeModeTakesANewBufferPerChunkAndRestartsAtO
     EXPECT_EQ(vbo.GetVertexPoolBuffer(2)->GetSize(), 48u);
 
     vbo.EndFrame(1);
-    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
+    DynamicVBO::BeginFrame();
     const DynamicVBOChunkHandle next = WriteChunk(vbo, 4, 2);
     EXPECT_EQ(vbo.GetChunkRecord(next, false)->vertexBuffer, vbo.GetVertexPoolBuffer(1));
     EXPECT_EQ(vbo.GetVertexPoolBuffer(1)->GetSize(), 8u); // resized to the chunk exactly
@@ -132,24 +128,66 @@ TEST_F(GenericDynamicVBOTest, HandlesBelongToTheirFrame)
 {
     GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);
     DynamicVBOChunkHandle chunk = WriteChunk(vbo, 8, 4);
-    const uint32_t number = chunk.id;
-    EXPECT_TRUE(vbo.IsChunkHandleValid(chunk));
-    void* vertices = nullptr;
-    ASSERT_TRUE(vbo.GetChunk(8, 2, 0, kPrimitiveTriangles, &chunk, &vertices, nullptr));
-    EXPECT_EQ(chunk.id, number); // the same frame reuses the record
+    const int32_t number = chunk.number;
+    EXPECT_TRUE(DynamicVBO::IsChunkHandleValid(vbo, chunk));
+    ASSERT_TRUE(vbo.GetChunk(8, 2, 0, kPrimitiveTriangles, &chunk));
+    EXPECT_EQ(chunk.number, number); // the same frame reuses the record
     vbo.ReleaseChunk(chunk, 2, 0);
 
     vbo.EndFrame(0);
-    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
-    EXPECT_FALSE(vbo.IsChunkHandleValid(chunk));
+    DynamicVBO::BeginFrame();
+    EXPECT_FALSE(DynamicVBO::IsChunkHandleValid(vbo, chunk));
     device.draws.clear();
     vbo.DrawChunk(chunk, ChannelAssigns(), 0x01, nullptr);
     EXPECT_TRUE(device.draws.empty());
     const uint32_t oldTag = chunk.frameTag;
-    ASSERT_TRUE(vbo.GetChunk(8, 2, 0, kPrimitiveTriangles, &chunk, &vertices, nullptr));
+    ASSERT_TRUE(vbo.GetChunk(8, 2, 0, kPrimitiveTriangles, &chunk));
     EXPECT_NE(chunk.frameTag, oldTag);
-    EXPECT_TRUE(vbo.IsChunkHandleValid(chunk));
+    EXPECT_TRUE(DynamicVBO::IsChunkHandleValid(vbo, chunk));
     vbo.ReleaseChunk(chunk, 2, 0);
+}
+
+// Records alternate between the lists of even and odd frames; an object used
+// off the main thread numbers its chunks itself and keeps a handle the main
+// thread made, even once the main thread's frame has moved on, so the render
+// thread finds a chunk again under the handle the main thread holds.
+TEST_F(GenericDynamicVBOTest, FrameListsAndOffThreadHandles)
+{
+    GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);
+    if (DynamicVBO::GetFrameCounter() % 2 != 0)
+        DynamicVBO::BeginFrame();
+    const DynamicVBOChunkHandle even = WriteChunk(vbo, 8, 4);
+    DynamicVBO::BeginFrame();
+    const DynamicVBOChunkHandle odd = WriteChunk(vbo, 8, 4);
+    vbo.EndFrame(7);
+    EXPECT_EQ(vbo.GetChunkRecord(odd, false), nullptr);
+    ASSERT_NE(vbo.GetChunkRecord(even, false), nullptr);
+    EXPECT_EQ(vbo.GetChunkRecord(even, false)->vertexCount, 4u);
+
+    GenericDynamicVBO renderThread(device, 2, 0x1000, 0x1000, true);
+    const DynamicVBOChunkHandle own[2] = {WriteChunk(renderThread, 8, 1), WriteChunk(renderThread, 8, 2)};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(own[i].number, i);
+        EXPECT_EQ(own[i].frameTag, DynamicVBO::kOffThreadTag);
+    }
+    DynamicVBOChunkHandle sent;
+    DynamicVBO::NewChunkHandle(vbo, sent);
+    const DynamicVBOChunkHandle made = sent;
+    DynamicVBO::BeginFrame();
+    ASSERT_TRUE(renderThread.GetChunk(12, 3, 0, kPrimitiveTriangles, &sent));
+    EXPECT_EQ(sent.number, made.number);
+    EXPECT_EQ(sent.frameTag, made.frameTag);
+    renderThread.ReleaseChunk(sent, 3, 0);
+    EXPECT_TRUE(DynamicVBO::IsChunkHandleValid(renderThread, made));
+    device.draws.clear();
+    renderThread.DrawChunk(made, ChannelAssigns(), 0x01, nullptr);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].vertexCount, 3u);
+    // Its frame end empties the off-thread list and numbers from 0 again.
+    renderThread.EndFrame(made.frameTag);
+    EXPECT_EQ(renderThread.GetChunkRecord(own[1], false), nullptr);
+    EXPECT_EQ(WriteChunk(renderThread, 8, 1).number, 0);
 }
 
 TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
@@ -157,11 +195,9 @@ TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
     GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);
     WriteChunk(vbo, 16, 3); // moves the write offset to 48
     DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    ASSERT_TRUE(vbo.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    ASSERT_TRUE(vbo.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk));
     const uint16_t written[12] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
-    std::memcpy(indices, written, sizeof(written));
+    std::memcpy(chunk.indices, written, sizeof(written));
     vbo.ReleaseChunk(chunk, 8, 12);
     const ChunkDrawRange ranges[2] = {{16, 0, 4, 0, 6}, {16, 64, 4, 12, 6}};
     device.draws.clear();
@@ -188,17 +224,15 @@ TEST_F(GenericDynamicVBOTest, StorageStepsThroughTheBaseFindTheChunkByItsHandle)
 
     WriteChunk(generic, 20, 5); // 100 bytes: the next chunk of stride 24 starts at 120
     DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    ASSERT_TRUE(vbo.GetChunk(24, 4, 6, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    ASSERT_TRUE(vbo.GetChunk(24, 4, 6, kPrimitiveTriangles, &chunk));
     const DynamicVBOChunkRecord* record = vbo.GetChunkRecord(chunk, false);
     ASSERT_NE(record, nullptr);
     auto* vertexBuffer = static_cast<RecordingGfxDevice::HostBuffer*>(record->vertexBuffer);
     ASSERT_NE(vertexBuffer, nullptr);
     EXPECT_TRUE(vertexBuffer->mapped);
-    EXPECT_EQ(static_cast<uint8_t*>(vertices), vertexBuffer->bytes.data() + 120);
+    EXPECT_EQ(static_cast<uint8_t*>(chunk.vertices), vertexBuffer->bytes.data() + 120);
     const uint16_t written[6] = {0, 1, 2, 0, 2, 3};
-    std::memcpy(indices, written, sizeof(written));
+    std::memcpy(chunk.indices, written, sizeof(written));
     vbo.UnmapChunkStorage(chunk, 4, 6);
     EXPECT_FALSE(vertexBuffer->mapped);
     EXPECT_EQ(record->vertexByteOffset, 120u);
@@ -243,11 +277,11 @@ TEST_F(GenericDynamicVBOTest, ChunksLargerThanABufferCanBeAreRefused)
         SCOPED_TRACE(c.vertexCount);
         LogCapture log;
         DynamicVBOChunkHandle chunk;
-        void* vertices = &chunk;
-        void* indices = &chunk;
-        EXPECT_FALSE(vbo.GetChunk(c.stride, c.vertexCount, c.indexCount, c.topology, &chunk, &vertices, &indices));
-        EXPECT_EQ(vertices, nullptr);
-        EXPECT_EQ(indices, nullptr);
+        chunk.vertices = chunk.indices = &chunk;
+        EXPECT_FALSE(vbo.GetChunk(c.stride, c.vertexCount, c.indexCount, c.topology, &chunk));
+        EXPECT_EQ(chunk.vertices, nullptr);
+        EXPECT_EQ(chunk.indices, nullptr);
+        EXPECT_FALSE(vbo.LastChunkOK());
         EXPECT_TRUE(log.Contains("larger than a buffer can be"));
         vbo.ReleaseChunk(chunk, c.vertexCount, c.indexCount); // nothing to release
     }
@@ -269,7 +303,8 @@ TEST_F(GenericDynamicVBOTest, DevicesHandOutTheseBuffersOnceTheFactoryIsInstalle
 }
 
 // Two objects drawing in one frame take chunk numbers from the shared counter:
-// every handle keeps its own record, and a new frame numbers from 1 again.
+// every handle keeps its own record in the shared lists, and a new frame
+// numbers from 0 again.
 TEST_F(GenericDynamicVBOTest, InterleavedObjectsKeepTheirChunksApart)
 {
     GenericDynamicVBO first(device, 2, 0x10000, 0x1000);
@@ -282,9 +317,9 @@ TEST_F(GenericDynamicVBOTest, InterleavedObjectsKeepTheirChunksApart)
     }
     for (const auto* chunks : {&firstChunks, &secondChunks})
     {
-        std::vector<uint32_t> ids;
+        std::vector<int32_t> ids;
         for (const DynamicVBOChunkHandle& chunk : *chunks)
-            ids.push_back(chunk.id);
+            ids.push_back(chunk.number);
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "a chunk number was handed out twice";
     }
@@ -296,8 +331,8 @@ TEST_F(GenericDynamicVBOTest, InterleavedObjectsKeepTheirChunksApart)
 
     first.EndFrame(0);
     second.EndFrame(0);
-    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
-    EXPECT_EQ(WriteChunk(first, 4, 1).id, 1u);
+    DynamicVBO::BeginFrame();
+    EXPECT_EQ(WriteChunk(first, 4, 1).number, 0);
 }
 
 // Offsets and vertex numbers are divided by the stride without a divide

@@ -405,9 +405,11 @@ TEST_F(MeshTest, UnreadableMeshesDropWhatTheyDoNotKeepAndStillDraw)
     }
 }
 
+// Released buffers come back on the next use, named after the mesh.
 TEST_F(MeshTest, ReleasedBuffersAreRebuiltOnNextUse)
 {
     Mesh* mesh = NewQuad();
+    mesh->SetName("Hull");
     MeshBufferSet buffers;
     ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, 0x05));
     const size_t live = device.GetLiveBufferCount();
@@ -415,6 +417,8 @@ TEST_F(MeshTest, ReleasedBuffersAreRebuiltOnNextUse)
     EXPECT_EQ(device.GetLiveBufferCount(), live - 2);
     EXPECT_TRUE(mesh->GetDeviceBuffers(buffers, 0x05));
     EXPECT_EQ(device.GetLiveBufferCount(), live);
+    EXPECT_EQ(static_cast<RecordingGfxDevice::HostBuffer*>(buffers.indexBuffer)->name, "Hull");
+    EXPECT_EQ(static_cast<RecordingGfxDevice::HostBuffer*>(buffers.streams[0].buffer)->name, "Hull");
 }
 
 // ---- Vertices ----

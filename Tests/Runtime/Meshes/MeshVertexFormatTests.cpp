@@ -1,5 +1,6 @@
 // Shared vertex formats, their declarations, and the streams a mesh draw binds.
 
+#include "Runtime/Meshes/MeshDrawBuffers.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -92,6 +93,57 @@ TEST_F(MeshVertexFormatTest, MissingChannelsTakeTheDefaultStreams)
     }
 }
 
+// A captured draw binds what the mesh itself would (default streams included),
+// holds one reference to each of the mesh's records, and binds nothing for a
+// mesh without vertices.
+TEST_F(MeshVertexFormatTest, CapturedDrawsBindAsTheMeshDoes)
+{
+    GetGraphicsCapabilities().defaultVertexChannelMask = 0x86;
+    struct Case
+    {
+        const char* what;
+        bool withVertices;
+        uint32_t requested;
+        uint32_t streams;
+    };
+    for (const Case& c : {Case{"positions", true, 0x01, 1}, Case{"with default colour", true, 0x05, 2},
+                          Case{"no vertices", false, 0x05, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        Mesh* mesh = NewMesh();
+        if (c.withVertices)
+        {
+            const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+            const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+            mesh->SetVertices(positions, 4);
+            ASSERT_TRUE(mesh->SetIndicesChecked(indices, 6, 0, kMeshTopologyTriangles, true));
+        }
+        MeshBufferSet own;
+        const bool drawable = mesh->GetDeviceBuffers(own, c.requested);
+        MeshDrawBuffers record;
+        record.Capture(*mesh, 0);
+        EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), 2);
+        EXPECT_EQ(mesh->GetRenderingData().GetRefCount(), 2);
+
+        MeshBufferSet bound;
+        bound.streamCount = 3; // left from an earlier bind: cleared or restarted
+        SubMeshDrawRange range;
+        EXPECT_EQ(record.BindSubMesh(c.requested, 5, bound, range), drawable);
+        EXPECT_EQ(bound.streamCount, c.streams);
+        EXPECT_EQ(bound.indexBuffer, own.indexBuffer);
+        EXPECT_EQ(bound.declaration, own.declaration);
+        for (uint32_t s = 0; s < c.streams; ++s)
+            EXPECT_EQ(bound.streams[s].buffer, own.streams[s].buffer);
+        if (drawable)
+        {
+            EXPECT_EQ(range.indexCount, 6u) << "sub-mesh 5 clamped to the only one";
+        }
+        record.Release();
+        EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), 1);
+        EXPECT_EQ(mesh->GetRenderingData().GetRefCount(), 1);
+    }
+}
+
 TEST_F(MeshVertexFormatTest, AFifthStreamIsRefusedAndLoggedOnce)
 {
     MeshBufferSet buffers;
@@ -112,4 +164,10 @@ TEST_F(MeshVertexFormatTest, RequestsResolveToOneStreamFormats)
     ASSERT_NE(sprite.format, nullptr);
     EXPECT_EQ(sprite.format->GetChannelMask(), 0x0Du);
     EXPECT_EQ(sprite.format->GetLayout().channels[kShaderChannelTexCoord0].offset, 16);
+
+    // Dropping the formats drops the requests' too; a draw then resolves its own.
+    GetMeshVertexFormatManager().Clear();
+    EXPECT_EQ(sprite.format, nullptr);
+    EXPECT_EQ(sprite.GetFormat().GetChannelMask(), 0x0Du);
+    EXPECT_EQ(sprite.format, &sprite.GetFormat());
 }

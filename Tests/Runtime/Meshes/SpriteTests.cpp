@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 TEST_F(SpriteTest, QuadUVsMapTheRectangleIntoTheTexture)
 {
@@ -182,20 +183,35 @@ TEST_F(SpriteTest, WritersCopyTheMeshThatAReaderHolds)
     held->Release(kMemSprites);
 }
 
-TEST_F(SpriteTest, DeletionClearsTheRenderersCachedPointers)
+namespace
+{
+// A user that notes the order in which it was told to forget the sprite.
+struct NotedUser : SpriteUser
+{
+    std::vector<int>* told = nullptr;
+    int id = 0;
+    SpriteUserNode node;
+    void ClearCachedSprite() override { told->push_back(id); }
+};
+} // namespace
+
+// Users join at the head of the list; deletion tells each linked one, newest
+// first, and unlinks it; one that left is not told.
+TEST_F(SpriteTest, DeletionTellsTheLinkedUsersNewestFirst)
 {
     Sprite* sprite = NewSprite();
-    Sprite* first = sprite;
-    Sprite* second = sprite;
-    SpriteUserNode a, b;
-    a.cachedSprite = &first;
-    b.cachedSprite = &second;
-    sprite->AddUser(a);
-    sprite->AddUser(b);
-    Sprite::RemoveUser(b);
+    std::vector<int> told;
+    NotedUser users[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        users[i].told = &told;
+        users[i].id = i;
+        users[i].node.owner = &users[i];
+        sprite->AddUser(users[i].node);
+    }
+    Sprite::RemoveUser(users[1].node);
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), sprite));
     DeleteObject(sprite);
-    EXPECT_EQ(first, nullptr);
-    EXPECT_NE(second, nullptr); // no longer linked
-    EXPECT_EQ(a.next, nullptr);
+    EXPECT_EQ(told, (std::vector<int>{2, 0}));
+    EXPECT_EQ(users[0].node.next, nullptr);
 }

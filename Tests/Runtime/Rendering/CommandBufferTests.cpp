@@ -406,6 +406,61 @@ TEST_F(CommandBufferTest, SeveralActiveTargetsAreBoundAgainAfterABufferChangedTh
 // A mesh or procedural draw picks its variant with the keywords the material had
 // when the buffer was prepared, even if the material changed since; the pass
 // context's own keywords come back afterwards.
+// A mesh or procedural draw with properties of its own carries a copy of them:
+// the device gets them after the pass applied, as they were when written, and the
+// command after the block still runs.
+TEST_F(CommandBufferTest, DrawsCarryTheirOwnPropertiesToTheDeviceAfterTheirPass)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    auto* mesh =
+        Track(static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault)));
+    const FastPropertyName tint = FastPropertyName::GetID("_Tint");
+    const struct
+    {
+        const char* kind;
+        void (*write)(RenderingCommandBufferWriter&, int32_t mesh, int32_t material, const ShaderPropertySheet*);
+    } cases[] = {
+        {"DrawMesh", [](RenderingCommandBufferWriter& w, int32_t m, int32_t mat, const ShaderPropertySheet* p)
+         { w.DrawMesh(Matrix4x4f{}, m, mat, 0, 0, p); }},
+        {"DrawProcedural", [](RenderingCommandBufferWriter& w, int32_t, int32_t mat, const ShaderPropertySheet* p)
+         { w.DrawProcedural(Matrix4x4f{}, mat, 0, 0, 3, 1, p); }},
+    };
+    for (const auto& c : cases)
+    {
+        ShaderPropertySheet properties(kMemTempAlloc);
+        properties.SetVector(tint, Vector4f{1, 2, 3, 4}, 0);
+        RenderingCommandBuffer buffer("Own properties");
+        RenderingCommandBufferWriter writer(buffer);
+        c.write(writer, mesh->GetInstanceID(), material->GetInstanceID(), &properties);
+        writer.ClearTarget(false, true, ColorRGBAf{0, 0, 0, 0});
+        properties.SetVector(tint, Vector4f{9, 9, 9, 9}, 0);
+
+        m_Device.calls.clear();
+        m_Device.copiedProperties.Clear(false);
+        Run(buffer);
+        const auto& calls = m_Device.calls;
+        const auto programs = std::find(calls.begin(), calls.end(), "SetShadersMainThread");
+        const auto copied = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("SetShaderPropertiesCopied", 0) == 0;
+        });
+        ASSERT_NE(copied, calls.end()) << c.kind;
+        EXPECT_LT(programs - calls.begin(), copied - calls.begin()) << c.kind << ": after the pass";
+        const int32_t index = m_Device.copiedProperties.FindPropertyIndex(tint, kShaderPropertyVector);
+        ASSERT_GE(index, 0) << c.kind;
+        EXPECT_EQ(m_Device.copiedProperties.GetVector(index).y, 2.0f) << c.kind << ": as written";
+        EXPECT_EQ(ClearCount(), 1u) << c.kind;
+
+        RenderingCommandBuffer plain("No properties");
+        RenderingCommandBufferWriter plainWriter(plain);
+        c.write(plainWriter, mesh->GetInstanceID(), material->GetInstanceID(), nullptr);
+        m_Device.calls.clear();
+        Run(plain);
+        EXPECT_TRUE(m_Device.CallsStartingWith("SetShaderPropertiesCopied").empty()) << c.kind;
+        buffer.ReleaseTemporaries();
+        plain.ReleaseTemporaries();
+    }
+}
+
 TEST_F(CommandBufferTest, MeshAndProceduralDrawsUseTheKeywordsTheMaterialHadWhenPrepared)
 {
     Material* material = Track(Material::CreateMaterial(NewShader(R"shader(Shader "Test/Fogged" {

@@ -10,9 +10,11 @@
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/MotionVectors.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
+#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -441,4 +443,55 @@ TEST(Cubemaps, GlossyLevelsAndBlendFactors)
     GetCubeFaceCorners(5, corners);
     EXPECT_EQ(corners[0][0], 1.0f);
     EXPECT_EQ(corners[0][2], -1.0f);
+}
+
+// ---- The light volumes' stencil material ----------------------------------------------------
+
+namespace
+{
+const char kStencilWriteShader[] = R"shader(Shader "Hidden/Internal-StencilWrite" {
+SubShader { Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } }
+}
+)shader";
+
+class StencilWriteMaterialTest : public ShaderAssetTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderAssetTest::SetUp();
+        m_Mapper = Track(static_cast<ScriptMapper*>(
+            Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault)));
+        SetManagerBySlot(kScriptMapperSlot, m_Mapper);
+    }
+    void TearDown() override
+    {
+        if (Material* material = deferred_lights::StencilWriteMaterial())
+            DeleteObject(material);
+        SetManagerBySlot(kScriptMapperSlot, nullptr);
+        ShaderAssetTest::TearDown();
+    }
+    ScriptMapper* m_Mapper = nullptr;
+};
+} // namespace
+
+// The engine deletes every object at shutdown (hidden ones too); the next use must
+// make a new material rather than hand out the deleted one.
+TEST_F(StencilWriteMaterialTest, TheMaterialIsMadeOnceAndAgainAfterItWasDeleted)
+{
+    Shader* shader = NewShader(kStencilWriteShader);
+    m_Mapper->GetShaders().Add(shader, "Hidden/Internal-StencilWrite");
+    Material* material = deferred_lights::StencilWriteMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader(), shader);
+    EXPECT_EQ(material->GetHideFlags(), 61u);
+    EXPECT_EQ(deferred_lights::StencilWriteMaterial(), material);
+
+    const int32_t id = material->GetInstanceID();
+    DeleteObject(material);
+    Material* again = deferred_lights::StencilWriteMaterial();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetInstanceID(), id);
+    EXPECT_EQ(DereferenceInstanceID(again->GetInstanceID()), again);
+    EXPECT_EQ(again->GetShader(), shader);
 }

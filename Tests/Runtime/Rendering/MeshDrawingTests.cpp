@@ -101,23 +101,57 @@ TEST_F(MeshDrawingTest, OutOfRangeSubMeshesAndLayersBecomeZero)
     EXPECT_EQ(GetSceneIntermediateRenderers().GetCount(), 3);
 }
 
-TEST_F(MeshDrawingTest, AMeshDeletedBeforeRenderingDrawsNothing)
+// A node keeps what it captured when it was made: an edit or a deletion of the
+// mesh before the node is drawn leaves its draw as it was, the buffers it binds
+// live until the node is released, and no node is made once the mesh is gone.
+TEST_F(MeshDrawingTest, ANodeDrawsWhatItCapturedUntilItIsReleased)
 {
-    Mesh* mesh = TwoSubMeshQuad(CreateTestObject<Mesh>(ClassID::Mesh));
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    MeshIntermediateRenderer* early = MeshIntermediateRenderer::Create(identity, mesh, 0, 0, 0, false, 0, nullptr);
-    MeshIntermediateRenderer* late = MeshIntermediateRenderer::Create(identity, mesh, 0, 0, 0, false, 0, nullptr);
-    ASSERT_EQ(Prepare(*early), 0);
-    DeleteObject(mesh);
+    struct Case
+    {
+        const char* what;
+        bool deleteMesh;
+        size_t buffersLeftAfterRelease; // of the two the mesh had
+    };
+    const Case cases[] = {{"mesh edited", false, 2}, {"mesh deleted", true, 0}};
+    for (const Case& c : cases)
+    {
+        const size_t before = device.GetLiveBufferCount();
+        Mesh* mesh = TwoSubMeshQuad(CreateTestObject<Mesh>(ClassID::Mesh));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        MeshIntermediateRenderer* early = MeshIntermediateRenderer::Create(identity, mesh, 0, 0, 0, false, 0, nullptr);
+        MeshIntermediateRenderer* late = MeshIntermediateRenderer::Create(identity, mesh, 0, 0, 0, false, 0, nullptr);
+        ASSERT_EQ(Prepare(*early), 0) << c.what;
+        ASSERT_EQ(device.GetLiveBufferCount(), before + 2) << c.what;
+        if (c.deleteMesh)
+            DeleteObject(mesh);
+        else
+        {
+            // Sub-mesh 0 becomes one triangle, uploaded by a draw of the mesh.
+            const uint32_t triangle[3] = {1, 2, 3};
+            ASSERT_TRUE(mesh->SetIndicesChecked(triangle, 3, 0, kMeshTopologyTriangles, true));
+            DrawMeshSubset(device, m_Pass, *mesh, 0);
+            EXPECT_EQ(device.draws.back().indices, (std::vector<uint16_t>{1, 2, 3, 0, 1, 2})) << c.what;
+            device.draws.clear();
+        }
 
-    // A node made before the deletion draws nothing; no node is made afterwards.
-    const RenderNode& node = m_Queue.GetNode(0);
-    node.renderCallback(m_Queue, 0, &m_Pass, 0);
-    EXPECT_TRUE(device.draws.empty());
-    EXPECT_EQ(Prepare(*late), -1);
-    EXPECT_EQ(late->GetMesh(), nullptr);
-    EXPECT_FALSE(late->IsLinkedToAsset());
+        const RenderNode& node = m_Queue.GetNode(0);
+        node.renderCallback(m_Queue, 0, &m_Pass, 0);
+        ASSERT_EQ(device.draws.size(), 1u) << c.what;
+        EXPECT_EQ(device.draws[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 0, 1, 2})) << c.what;
+        EXPECT_EQ(DrawnIndexCounts(), std::vector<uint32_t>{6}) << c.what;
+        m_Queue.Clear();
+        EXPECT_EQ(device.GetLiveBufferCount(), before + c.buffersLeftAfterRelease) << c.what;
+        EXPECT_EQ(late->IsLinkedToAsset(), !c.deleteMesh) << c.what;
+        if (c.deleteMesh)
+        {
+            EXPECT_EQ(Prepare(*late), -1) << c.what;
+        }
+        device.draws.clear();
+        GetSceneIntermediateRenderers().Clear(0);
+        if (!c.deleteMesh)
+            DeleteObject(mesh);
+    }
 }
 
 TEST_F(MeshDrawingTest, ClearingAListKeepsTheRenderersBeforeTheIndex)
@@ -259,6 +293,18 @@ TEST_F(MeshDrawingTest, ScriptDrawRequestsCarryTheirShadowProbeAndBlockSettings)
     ASSERT_NE(nullptr, blocked.GetCustomProperties());
     EXPECT_NE(block->m_Ptr, blocked.GetCustomProperties()) << "a copy: the block may change after";
     EXPECT_EQ(1, blocked.GetCustomProperties()->GetPropertyCount());
+
+    // A probe anchor turns reflection probes to usage 3.
+    RovedEngine::Internal_DrawMeshMatrixArguments anchored{};
+    anchored.matrix = matrix;
+    anchored.probeAnchorInstanceID = 42;
+    RovedEngine::GraphicsCalls::Internal_DrawMeshMatrix(&anchored, nullptr, nullptr, mesh, nullptr);
+    ASSERT_EQ(3, GetSceneIntermediateRenderers().GetCount());
+    const auto reflectionUsage = [](const BaseRenderer& renderer) {
+        return (renderer.GetFlags() & kRendererReflectionProbeUsageMask) >> kRendererReflectionProbeUsageShift;
+    };
+    EXPECT_EQ(3u, reflectionUsage(*GetSceneIntermediateRenderers().GetNodes()[2].renderer));
+    EXPECT_EQ(0u, reflectionUsage(plain));
 
     EXPECT_EQ("System.ArgumentException: texture is null",
               ManagedExceptionOf([&] { block->SetTexture(ri2var::StringNew("_MainTex"), nullptr); }));

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Lighting/Projector.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
@@ -26,12 +28,14 @@ struct Drawn
 {
     int32_t node;
     int32_t subset;
+    ShaderKeywordSet keywords;
 };
 std::vector<Drawn> gDrawn;
 
-void RecordDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t subsetIndex)
+void RecordDraw(RenderNodeQueue&, int32_t nodeIndex, void* passContext, int32_t subsetIndex)
 {
-    gDrawn.push_back(Drawn{nodeIndex, subsetIndex});
+    const ShaderPassContext* context = static_cast<const ShaderPassContext*>(passContext);
+    gDrawn.push_back(Drawn{nodeIndex, subsetIndex, context != nullptr ? context->keywords : ShaderKeywordSet()});
 }
 
 class ProjectorTest : public ShaderAssetTest
@@ -105,6 +109,36 @@ TEST_F(ProjectorTest, SelectsRenderersInItsFrustumAndItsLayers)
     ASSERT_EQ(gDrawn.size(), 1u);
     EXPECT_EQ(gDrawn[0].node, 0);
     EXPECT_EQ(gDrawn[0].subset, 0);
+    node.cleanupCallback(m_Queue, 3);
+}
+
+TEST_F(ProjectorTest, EachPassOverARendererTakesTheRenderersOwnKeywordsForThatPassOnly)
+{
+    MakeNodes();
+    m_Projector.ignoreLayers = 1u << 3;
+    RenderNode& fading = m_Queue.GetNode(0);
+    fading.lodFade = 0.5f;
+    fading.flags |= kRendererUnclippedCanvas;
+    ASSERT_EQ(AddProjectorRenderNode(0, 3, m_Projector, m_Queue, ~0u), 1);
+    ShaderPassContext context = GetDefaultPassContext();
+    context.keywords.Enable(kKeywordLODFadePercentage);
+    const ShaderKeywordSet before = context.keywords;
+    RenderNode& node = m_Queue.GetNode(3);
+    node.renderCallback(m_Queue, 3, &context, 0);
+    ASSERT_EQ(gDrawn.size(), 1u);
+    // A positive fade selects the cross-fade variant in place of the percentage one.
+    EXPECT_TRUE(gDrawn[0].keywords.IsEnabled(kKeywordLODFadeCrossfade));
+    EXPECT_FALSE(gDrawn[0].keywords.IsEnabled(kKeywordLODFadePercentage));
+    EXPECT_TRUE(gDrawn[0].keywords.IsEnabled(GetUnclippedCanvasKeyword()));
+    EXPECT_EQ(context.keywords, before) << "the context keeps its own keywords after the pass";
+
+    // A renderer that does not fade adds no fade keyword and leaves the context's alone.
+    gDrawn.clear();
+    fading.lodFade = 0.0f;
+    fading.flags &= ~kRendererUnclippedCanvas;
+    node.renderCallback(m_Queue, 3, &context, 0);
+    ASSERT_EQ(gDrawn.size(), 1u);
+    EXPECT_TRUE(gDrawn[0].keywords == before);
     node.cleanupCallback(m_Queue, 3);
 }
 

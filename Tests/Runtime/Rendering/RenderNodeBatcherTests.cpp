@@ -127,6 +127,37 @@ TEST_F(RenderNodeBatcherTest, LightmapScaleOffsetOfUnlitNodesIsWrittenOnce)
     EXPECT_TRUE(SetNodeLightmapST(state, batcher, queue.GetNode(0))); // back to the identity
 }
 
+// Per-object values wait in the batch sheet (set twice, the last one counts) and
+// go to the device once, before the next node is added; the sheet is then empty,
+// and a node without new values sends nothing.
+TEST_F(RenderNodeBatcherTest, PerObjectValuesReachTheDeviceOnceBeforeTheNextNode)
+{
+    RenderNodeQueue& queue = MakeNodes(2);
+    RenderNodeBatcher batcher(m_Device, queue, true);
+    batcher.SetAppliedPass(&m_Pass, true, false);
+    int32_t index = -1;
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_LightmapST", &index));
+    const FastPropertyName name = FastPropertyName::GetID("roved_LightmapST");
+    batcher.SetBuiltinVector(index, name, Vector4f{1, 2, 3, 4});
+    batcher.SetBuiltinVector(index, name, Vector4f{5, 6, 7, 8});
+    DynamicPropertySheet& sheet = batcher.GetBatchSheet();
+    EXPECT_TRUE(sheet.HoldsPerDrawData(nullptr));
+    EXPECT_EQ(sheet.GetChangedCount(), 1u);
+    const auto sent = [&] {
+        return std::count_if(m_Device.calls.begin(), m_Device.calls.end(), [](const std::string& call) {
+            return call.rfind("SetShaderPropertiesCopied", 0) == 0;
+        });
+    };
+    m_Device.calls.clear();
+    batcher.Add(0, 0);
+    EXPECT_EQ(sent(), 1);
+    EXPECT_EQ(sheet.GetPropertyCount(), 0);
+    EXPECT_FALSE(sheet.HoldsPerDrawData(nullptr));
+    EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].x, 5.0f);
+    batcher.Add(1, 0);
+    EXPECT_EQ(sent(), 1);
+}
+
 TEST_F(RenderNodeBatcherTest, LODFadeUploadsOnlyWhenItsSixteenthChanges)
 {
     struct Case

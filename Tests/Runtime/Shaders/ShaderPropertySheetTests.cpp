@@ -1,5 +1,6 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/DynamicPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -549,3 +550,41 @@ TEST(ShaderPropertySheet, PendingAdditionsTakeOnlyFloatsVectorsAndMatricesAndMay
     EXPECT_EQ(view.GetFloat(1), 100.0f);
 }
 } // namespace
+
+// ---- The per-draw sheet ----------------------------------------------------------------
+
+// Values for names the sheet lacks wait as changed entries (set again, they are
+// overwritten in place); names it holds are written in place. Committing moves the
+// waiting ones into the runs with their last values and empties the list.
+TEST(DynamicPropertySheet, ChangedEntriesWaitUntilCommittedAndKeepTheirLastValue)
+{
+    const FastPropertyName kHeld = FastPropertyName::GetID("_DynamicHeld");
+    const FastPropertyName kProbe = FastPropertyName::GetID("_DynamicProbe");
+    const FastPropertyName kFade = FastPropertyName::GetID("_DynamicFade");
+    DynamicPropertySheet sheet;
+    const ShaderPropertySheet& asBase = sheet;
+    EXPECT_FALSE(sheet.CommitChanges()) << "nothing to hand to the device";
+    EXPECT_FALSE(asBase.HoldsPerDrawData(nullptr));
+
+    sheet.SetVector(kHeld, Vector4f{1, 1, 1, 1}, 0);
+    sheet.SetChangedVector(kHeld, Vector4f{2, 2, 2, 2});
+    EXPECT_EQ(sheet.GetChangedCount(), 0u) << "a held name is written in place";
+    sheet.SetChangedVector(kProbe, Vector4f{3, 3, 3, 3});
+    sheet.SetChangedVector(kProbe, Vector4f{4, 5, 6, 7});
+    sheet.SetChangedFloat(kFade, 0.5f);
+    EXPECT_EQ(sheet.GetChangedCount(), 2u);
+    EXPECT_TRUE(asBase.HoldsPerDrawData(nullptr)) << "asked through the plain sheet's query";
+    EXPECT_EQ(sheet.FindVectorOffset(kProbe), -1) << "not in the runs yet";
+
+    EXPECT_TRUE(sheet.CommitChanges());
+    EXPECT_FALSE(asBase.HoldsPerDrawData(nullptr));
+    EXPECT_EQ(sheet.GetPropertyCount(), 3);
+    const Vector4f held = sheet.GetVector(sheet.FindPropertyIndex(kHeld, kShaderPropertyVector));
+    const Vector4f probe = sheet.GetVector(sheet.FindPropertyIndex(kProbe, kShaderPropertyVector));
+    EXPECT_EQ(held.x, 2.0f);
+    EXPECT_EQ(probe.x, 4.0f);
+    EXPECT_EQ(probe.w, 7.0f);
+    EXPECT_EQ(sheet.GetFloat(sheet.FindPropertyIndex(kFade, kShaderPropertyFloat)), 0.5f);
+    ShaderPropertySheet plain(kMemTempAlloc);
+    EXPECT_FALSE(plain.HoldsPerDrawData(nullptr));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -71,6 +72,14 @@ public:
         RecordingGfxDevice::SetStencilState(state, stencilRef);
     }
 
+    // The per-draw properties last set, copied (the caller's sheet may be a view).
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override
+    {
+        copiedProperties.CopyFrom(sheet);
+        RecordingGfxDevice::SetShaderPropertiesCopied(sheet);
+    }
+
+    ShaderPropertySheet copiedProperties{kMemTempAlloc};
     const DeviceBlendState* blend = nullptr;
     const DeviceDepthState* depth = nullptr;
     const DeviceRasterState* raster = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Camera/RendererCollection.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/RenderingMaterials.h"
@@ -259,7 +260,8 @@ TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMak
         RenderNodeQueue queue;
         queue.ResizeZeroed(1);
         RenderNodePageAllocator::Cursor cursor;
-        ASSERT_EQ(SpriteRenderer::PrepareNodeOnMainThread(queue, renderer, 0, 0, cursor), 0);
+        RenderNodePreparationEntry entry{&renderer, 0.0f, 0, &queue.GetPageAllocator(), &cursor};
+        ASSERT_EQ(renderer.PrepareRenderNode(queue.GetNodeArray(), entry), 0);
         const auto* record = static_cast<const SpriteDrawRecord*>(queue.GetNode(0).customData);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->opaque != 0, c.opaque);
@@ -268,25 +270,72 @@ TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMak
     SetGfxDevice(nullptr);
 }
 
-TEST_F(SpriteRendererTest, JobsLeaveRenderersThatNeedTheMainThreadToIt)
+// A run of renderers as the preparation jobs hand it over: the job preparer
+// leaves those whose transform or sprite data is stale (and those that must warn)
+// to the generic path, the main-thread one refreshes the transform itself; both
+// skip renderers without a sprite and stop at a renderer of another type.
+TEST_F(SpriteRendererTest, RunsPrepareWhatTheirThreadCanAndStopAtAnotherType)
 {
-    SpriteRenderer& renderer = MakeSpriteRenderer("queued");
     Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 32, 32});
-    renderer.SetSprite(sprite.GetInstanceID());
-    RenderNodeQueue queue;
-    queue.ResizeZeroed(1);
-    RenderNodePageAllocator::Cursor cursor;
-    // The new sprite left the bounds to be recomputed.
-    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), -1);
-    renderer.RefreshTransformInfoIfDirty();
-    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), 0);
-    queue.Clear();
-    queue.ResizeZeroed(1);
-    // A texture reload sends the sprite's UVs back to the main thread.
-    sprite.GetRenderData().SetDirty();
-    EXPECT_EQ(SpriteRenderer::PrepareNodeInJob(queue, renderer, 0, 0, cursor), -1);
-    EXPECT_EQ(SpriteRenderer::PrepareNodeOnMainThread(queue, renderer, 0, 0, cursor), 0);
-    queue.Clear();
+    Sprite& staleSprite = MakeQuadSprite(Rectf{0, 0, 16, 16});
+    SpriteRenderer& moved = MakeSpriteRenderer("moved");
+    SpriteRenderer& empty = MakeSpriteRenderer("empty");
+    SpriteRenderer& settled = MakeSpriteRenderer("settled");
+    SpriteRenderer& stale = MakeSpriteRenderer("stale");
+    SpriteRenderer& twoMaterials = MakeSpriteRenderer("two materials");
+    TestRenderer& other = MakeRenderer("other", Vector3f{});
+    SpriteRenderer& after = MakeSpriteRenderer("after");
+    for (SpriteRenderer* renderer : {&moved, &settled, &twoMaterials, &after})
+        renderer->SetSprite(sprite.GetInstanceID());
+    stale.SetSprite(staleSprite.GetInstanceID());
+    twoMaterials.SetMaterialCount(2);
+    for (SpriteRenderer* renderer : {&settled, &stale, &twoMaterials, &after})
+        renderer->RefreshTransformInfoIfDirty();
+    staleSprite.GetRenderData().SetDirty();
+    const BaseRenderer* order[] = {&moved, &empty, &settled, &stale, &twoMaterials, &other, &after};
+
+    struct Case
+    {
+        const char* what;
+        bool inJob;
+        std::vector<const BaseRenderer*> prepared;
+        std::vector<int32_t> deferred;
+    };
+    const Case cases[] = {
+        {"job", true, {&settled}, {0, 3, 4}},
+        {"main thread", false, {&moved, &settled, &stale}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        moved.SetTransformDirty();
+        std::vector<SceneNode> nodes(std::size(order));
+        std::vector<const SceneNode*> positions;
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            nodes[i].renderer = const_cast<BaseRenderer*>(order[i]);
+            positions.push_back(&nodes[i]);
+        }
+        RenderNodeQueue queue;
+        queue.ResizeZeroed(int32_t(nodes.size()));
+        RenderNodePageAllocator::Cursor cursor;
+        SceneCullingParameters parameters;
+        dynamic_array<int32_t> deferred(kMemTempAlloc);
+        RenderNodePreparationRun run(queue, parameters, positions.data(), 0, int32_t(nodes.size()), 0, cursor,
+                                     c.inJob ? &deferred : nullptr);
+        const LogCapture log;
+        const int32_t stopped =
+            c.inJob ? SpriteRenderer::PrepareNodesInJobFast(run) : SpriteRenderer::PrepareNodesInJob(run);
+        EXPECT_EQ(stopped, 5) << "the other renderer's position";
+        std::vector<const BaseRenderer*> prepared;
+        for (int32_t i = 0; i < run.GetNextNode(); ++i)
+            prepared.push_back(queue.GetNode(i).renderer);
+        EXPECT_EQ(prepared, c.prepared);
+        EXPECT_EQ(std::vector<int32_t>(deferred.begin(), deferred.end()), c.deferred);
+        // The renderer with two materials warns where it is prepared: on the main thread.
+        EXPECT_EQ(log.Count(), c.inJob ? 0u : 1u);
+        queue.Clear();
+    }
 }
 
 TEST_F(SpriteRendererTest, VertexColoursGoToLinearSpaceFirstWhenRenderingLinear)

@@ -112,6 +112,43 @@ TEST_F(CanvasDrawingTest, ANestedCanvasIsHandedOverAtItsPlaceInItsParent)
     GetRenderManager().ClearIntermediateRenderers();
 }
 
+// A node holds its own references to the batch's buffers: it still draws once the
+// cameras' draw requests were cleared, and lets go when the queue is cleared.
+TEST_F(CanvasDrawingTest, ANodeDrawsItsBatchAfterTheRendererWentUntilItIsReleased)
+{
+    Camera& camera = MakeCamera("Camera", 0.0f);
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("World", UI::Canvas::kWorld);
+    MakeQuadElement("A", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    UpdateCanvases();
+    Manager().AddWorldCanvasesToCameras();
+    const auto batches = HandedTo(camera);
+    ASSERT_EQ(batches.size(), 1u);
+    SharedGfxBuffer* vertices = canvas.GetBatchData().vertexBuffer;
+    ASSERT_NE(vertices, nullptr);
+    const int32_t held = vertices->GetRefCount();
+
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(1);
+    RenderNodePageAllocator::Cursor cursor;
+    RenderNodePreparationEntry entry;
+    entry.renderer = batches[0];
+    entry.pages = &queue.GetPageAllocator();
+    entry.cursor = &cursor;
+    ASSERT_EQ(batches[0]->PrepareRenderNode(queue.GetNodeArray(), entry), 0);
+    EXPECT_EQ(vertices->GetRefCount(), held + 1);
+    GetRenderManager().ClearIntermediateRenderers();
+    EXPECT_EQ(vertices->GetRefCount(), held);
+
+    m_Device->draws.clear();
+    ChannelAssigns pass;
+    const RenderNode& node = queue.GetNode(0);
+    node.renderCallback(queue, 0, &pass, 0);
+    EXPECT_EQ(m_Device->draws.size(), 1u);
+    queue.Clear();
+    EXPECT_EQ(vertices->GetRefCount(), held - 1);
+}
+
 // A batch none of whose draw calls clips is drawn with the variant without the
 // clip-rect test: its node carries the flag the render loop turns into the keyword.
 TEST_F(CanvasDrawingTest, ANodeOfABatchWithoutAClippedDrawIsMarkedUnclipped)
@@ -133,6 +170,7 @@ TEST_F(CanvasDrawingTest, ANodeOfABatchWithoutAClippedDrawIsMarkedUnclipped)
     {
         SCOPED_TRACE(batch->GetMaterial(0) == material.GetInstanceID() ? "the plain batch" : "the clipped batch");
         RenderNodePreparationEntry entry;
+        entry.nodeIndex = batch == batches[0] ? 0 : 1;
         entry.renderer = batch;
         entry.pages = &queue.GetPageAllocator();
         entry.cursor = &cursor;

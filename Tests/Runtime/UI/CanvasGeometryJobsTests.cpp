@@ -2,6 +2,7 @@
 // the vertices, ranges that add up to one, and the fill running on a thread of
 // its own (the device's, when it is threaded).
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -106,9 +108,8 @@ TEST_F(CanvasGeometryTest, EmptyRectanglesAreDroppedOnScreenAndKeptInTheWorld)
         SCOPED_TRACE(c.what);
         UI::RenderEntry entry = QuadEntry(mesh, material, c.bounds);
         UI::DrawRecord record{};
-        UI::LoadedMaterialCache materials;
         bool nonFinite = false;
-        EXPECT_EQ(UI::MakeDrawRecord(record, entry, 0, c.notWorldSpace, materials, nonFinite), c.drawn);
+        EXPECT_EQ(UI::MakeDrawRecord(record, entry, 0, c.notWorldSpace, true, nonFinite), c.drawn);
         EXPECT_EQ(nonFinite, c.nonFinite);
         // A drawn record holds its own reference; a dropped one holds none.
         EXPECT_EQ(entry.vertexData->GetRefCount(), c.drawn ? 3 : 2) << "mesh, entry and record";
@@ -119,18 +120,23 @@ TEST_F(CanvasGeometryTest, EmptyRectanglesAreDroppedOnScreenAndKeptInTheWorld)
 
     // An unloaded material, culling and zero alpha drop the record too.
     UI::RenderEntry entry = QuadEntry(mesh, material, Box(0, 0, 10, 10));
-    UI::LoadedMaterialCache materials;
     bool nonFinite = false;
     UI::DrawRecord record{};
     entry.cull = 1;
-    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, materials, nonFinite));
+    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, true, nonFinite));
     entry.cull = 0;
     entry.groupAlpha = 0.0f;
-    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, materials, nonFinite));
+    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, true, nonFinite));
     entry.groupAlpha = 1.0f;
-    entry.materials[0] = 0;
-    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, materials, nonFinite));
+    EXPECT_FALSE(UI::MakeDrawRecord(record, entry, 0, true, false, nonFinite));
     entry.ReleaseVertexData();
+
+    // Whether a material is loaded: by its instance ID in the registry.
+    UI::LoadedMaterialCache materials;
+    EXPECT_TRUE(materials.IsLoaded(material.GetInstanceID()));
+    EXPECT_TRUE(materials.IsLoaded(material.GetInstanceID())) << "remembered";
+    EXPECT_FALSE(materials.IsLoaded(0));
+    EXPECT_FALSE(materials.IsLoaded(std::numeric_limits<int32_t>::max() - 1)) << "no object has that ID";
 }
 
 // A cleared element (no mesh, so empty bounds) is left out without a report.
@@ -337,4 +343,29 @@ TEST_F(CanvasGeometryTest, StressTheFillOnAThreadOfItsOwnWhileTheCanvasChanges)
     // The buffers go back to the device that made them before it goes.
     canvas.RequestRebuild();
     SetGfxDevice(m_Device.get());
+}
+
+// Destroying a renderer waits for its canvas's geometry jobs, and a batch deletion
+// does that holding the registry lock: were the jobs to take that lock, the workers
+// already filling would wait for the main thread and the main thread for them.
+TEST_F(CanvasGeometryTest, TheJobsFinishWhileTheMainThreadHoldsTheRegistryLock)
+{
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kScreenOverlay);
+    for (int32_t i = 0; i < 3000; ++i)
+        MakeQuadElement("Element", &T(G(canvas)), Rectf{float(i % 60) * 8.0f, float(i / 60) * 8.0f, 6.0f, 6.0f},
+                        &material);
+    bool finished = false;
+    {
+        ObjectRegistryLock lock;
+        Manager().UpdateCanvases();
+        // Only the workers run the jobs meanwhile: this thread does not help.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(finished = IsJobGroupFenceDone(canvas.GetBatchData().fence)) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    canvas.WaitForGeometry();
+    EXPECT_TRUE(finished) << "the geometry jobs waited for the registry lock";
+    EXPECT_EQ(canvas.GetBatchData().drawCallCount, 1);
 }

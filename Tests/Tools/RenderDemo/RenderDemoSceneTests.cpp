@@ -1,10 +1,12 @@
 // The render demo's scene drawn in this process on Mesa's OpenGL ES: what the
 // camera's shadow-map cache saves a stereo camera's second eye, the map of
 // casters that have no shadow-caster pass, the deferred loops' events and
-// targets, cubemap filtering and the heap of a steady deferred frame.
+// targets, the collect pass's screen-space shadows, cubemap filtering and the
+// heap of a steady deferred frame.
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredShading.h"
@@ -15,6 +17,9 @@
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -112,6 +117,89 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
     EXPECT_GT(GetDrawnShadowCasterCount(), 0);
 }
 
+namespace
+{
+// The collect pass's screen-space shadow term, read back while its target is
+// still active (the light's event after the mask).
+std::string gMaskTarget;
+std::vector<ColorRGBA8> gMask;
+Texture2D* gMaskReadBack = nullptr;
+void ReadCollectedMask(int32_t)
+{
+    RenderTexture* active = RenderTexture::GetActive(0);
+    gMaskTarget = active != nullptr ? active->GetName() : "";
+    if (active == nullptr || gMaskReadBack == nullptr)
+        return;
+    const int32_t width = gMaskReadBack->GetDataWidth(), height = gMaskReadBack->GetDataHeight();
+    gMaskReadBack->ReadPixels(0, 0, 0, width, height, 0, 0, false, false);
+    gMask.resize(size_t(width) * size_t(height));
+    if (!gMaskReadBack->GetPixels32(0, gMask.data(), gMask.size()))
+        gMask.clear();
+}
+} // namespace
+
+// A forward frame with a hard directional shadow: the collect pass writes the
+// shadow term of every pixel into "Screenspace ShadowMap", and the lit passes
+// read it: pixels it marks as shadowed come out darker than without shadows,
+// pixels it marks as lit exactly as without.
+TEST_F(RenderDemoSceneTest, TheCollectPassShadowsThePixelsItMarksAndLeavesTheOthers)
+{
+    RenderDemoOptions options = TwoShadowedLights();
+    options.lights = {RenderDemoLight{1, 1}};
+    std::unique_ptr<RenderDemoScene> scene = Build(options);
+    Light* light = scene->GetLight(0);
+    ASSERT_NE(light, nullptr);
+    auto* buffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Mask");
+    RenderingCommandBufferWriter(*buffer).IssuePluginEvent(&ReadCollectedMask, 0);
+    GetOrCreateLightCommandBuffers(light->GetWritableLightData()).Add(kLightEventAfterScreenspaceMask, *buffer);
+    buffer->Release(kMemRenderer);
+    gMaskReadBack =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    gMaskReadBack->AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_TRUE(gMaskReadBack->InitTexture(options.width, options.height, kTexFormatARGB32, 0, 1, 1));
+
+    RenderDemoFrame shadowed;
+    std::string error;
+    ASSERT_TRUE(scene->Render(shadowed, error)) << error;
+    DeleteObject(gMaskReadBack);
+    gMaskReadBack = nullptr;
+    EXPECT_EQ(gMaskTarget, "Screenspace ShadowMap");
+    ASSERT_EQ(gMask.size(), size_t(options.width) * size_t(options.height));
+
+    scene.reset(); // its light would light the next scene too
+    options.lights = {RenderDemoLight{1, 0}};
+    std::unique_ptr<RenderDemoScene> unshadowed = Build(options);
+    RenderDemoFrame off;
+    ASSERT_TRUE(unshadowed->Render(off, error)) << error;
+    int32_t inShadow = 0, inShadowDarker = 0, lit = 0, litAsWithout = 0;
+    for (size_t i = 0; i < gMask.size(); ++i)
+    {
+        int32_t darkening = 0, largestStep = 0;
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const int32_t step = int32_t(off.colour.rgb[i * 3 + c]) - int32_t(shadowed.colour.rgb[i * 3 + c]);
+            darkening += step;
+            largestStep = std::max(largestStep, std::abs(step));
+        }
+        if (gMask[i].r < 64)
+        {
+            ++inShadow;
+            inShadowDarker += darkening >= 6 ? 1 : 0;
+        }
+        else if (gMask[i].r == 255)
+        {
+            ++lit;
+            litAsWithout += largestStep <= 1 ? 1 : 0;
+        }
+    }
+    // The cubes' and the sphere's shadows (the faces turned from the light are
+    // dark either way); everything else is lit.
+    EXPECT_GT(inShadow, 100);
+    EXPECT_GT(lit, int32_t(gMask.size()) * 9 / 10);
+    EXPECT_GE(inShadowDarker, inShadow * 6 / 10) << inShadowDarker << " of " << inShadow;
+    EXPECT_EQ(litAsWithout, lit);
+}
+
 TEST_F(RenderDemoSceneTest, CastersWithoutAShadowCasterPassGiveAClearedMap)
 {
     RenderDemoOptions options = TwoShadowedLights();
@@ -196,6 +284,9 @@ struct LoopSlots
     std::string lightBufferName;
     int32_t lightBufferWidth = 0;
     bool gbuffer3 = false;
+    std::string depthName;
+    int32_t depthWidth = 0;
+    bool depthIsDepthTexture = false;
 };
 std::vector<LoopSlots> gSlots;
 CameraRenderLoopHolder* gHolder = nullptr;
@@ -210,6 +301,12 @@ void RecordLoopSlots(int32_t event)
         slots.lightBufferWidth = light->GetDataWidth();
     }
     slots.gbuffer3 = GetLoopTemporaryTexture(*gHolder, kLoopSlotGBuffer0 + 3) != nullptr;
+    if (RenderTexture* depth = GetLoopTemporaryTexture(*gHolder, kLoopSlotDeferredDepth))
+    {
+        slots.depthName = depth->GetName();
+        slots.depthWidth = depth->GetDataWidth();
+        slots.depthIsDepthTexture = depth->GetColorFormat() == kRTFormatDepth;
+    }
     gSlots.push_back(slots);
 }
 
@@ -247,6 +344,33 @@ TEST_F(RenderDemoSceneTest, DeferredEventsAndTheHDRCamerasOwnLightTarget)
         EXPECT_EQ(events, (std::vector<int32_t>{4, 5, 21, 22, 6, 7, 8, 9})) << hdr;
         ASSERT_FALSE(gSlots.empty());
         EXPECT_EQ(gSlots.back().gbuffer3, !hdr) << hdr;
+    }
+}
+
+// On OpenGL ES 3 both deferred loops read the camera's own depth, resolved into
+// "Deferred Depth" before the lights, rather than the objects' depth drawn again.
+TEST_F(RenderDemoSceneTest, TheDeferredLoopsLightWithTheCamerasDepthResolved)
+{
+    for (int32_t path : {2, 3})
+    {
+        RenderDemoOptions options = TwoShadowedLights();
+        options.renderingPath = path;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        WatchEvents(*scene, {kCameraEventBeforeLighting});
+        FramePixels::InspectNextFrame();
+        scene->RenderOnly();
+        FramePixels::FrameEnds();
+        ASSERT_TRUE(FramePixels::Done());
+        const FramePixels& frame = FramePixels::Inspected();
+        int32_t resolves = 0;
+        for (int32_t i = 0; i < frame.copyCount; ++i)
+            if (std::string(frame.copies[i].what) == "depth resolve" && frame.copies[i].width == options.width)
+                ++resolves;
+        EXPECT_EQ(resolves, 1) << path;
+        ASSERT_EQ(gSlots.size(), 1u) << path;
+        EXPECT_EQ(gSlots[0].depthName, "Deferred Depth") << path;
+        EXPECT_EQ(gSlots[0].depthWidth, options.width) << path;
+        EXPECT_TRUE(gSlots[0].depthIsDepthTexture) << path;
     }
 }
 

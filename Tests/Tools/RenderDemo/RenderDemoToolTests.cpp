@@ -214,17 +214,17 @@ TEST_F(RenderDemoToolTest, StatisticsNameEveryLightsShadowMap)
 {
     std::string output;
     ASSERT_EQ(Run("--light directional --light spot --light point --stats", output), 0) << output;
-    EXPECT_NE(output.find("light 0 directional: shadow map 2048x2048 format 1, 4 cascades, 6 casters\n"),
+    EXPECT_NE(output.find("light 0 directional: shadow map 2048x2048 format 3, 4 cascades, 6 casters\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("light 1 spot: shadow map 2048x2048 format 1, 1 cascade, 6 casters\n"), std::string::npos)
+    EXPECT_NE(output.find("light 1 spot: shadow map 2048x2048 format 3, 1 cascade, 6 casters\n"), std::string::npos)
         << output;
     EXPECT_NE(output.find("light 2 point: shadow map 1024x1024 format 14, 1 cascade, 6 casters\n"), std::string::npos)
         << output;
     ASSERT_EQ(Run("--light spot --shadows off --cascades 2 --stats", output), 0) << output;
     EXPECT_NE(output.find("light 0 spot: no shadow map\n"), std::string::npos) << output;
     ASSERT_EQ(Run("--cascades 2 --stats", output), 0) << output;
-    EXPECT_NE(output.find("light 0 directional: shadow map 2048x1024 format 1, 2 cascades"), std::string::npos)
+    EXPECT_NE(output.find("light 0 directional: shadow map 2048x1024 format 3, 2 cascades"), std::string::npos)
         << output;
 }
 

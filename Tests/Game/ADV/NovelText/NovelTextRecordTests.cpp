@@ -119,4 +119,91 @@ TEST_F(NovelTextTest, RubyAndDashGlyphsThatStayMissingAreLeftOut)
     EXPECT_TRUE(Stroke(0)->get_StrokeChar()->NeedsNoGlyph());
     EXPECT_FLOAT_EQ(Char(0)->rubySpacing, 0) << "a missing ruby does not spread its base";
 }
+// Every field of a record and its vertices, for comparing records of two builds.
+std::string RecordText(NovelTextCharLayout* c)
+{
+    std::string text = std::to_string(int32_t(c->get_Char())) + " at " + std::to_string(c->get_X()) + "," +
+                       std::to_string(c->get_Y()) + " width " + std::to_string(c->get_Width()) + " size " +
+                       std::to_string(c->get_FontSize()) + "/" + std::to_string(c->get_DefaultFontSize()) + " style " +
+                       std::to_string(int32_t(c->get_FontStyle())) + " ruby spacing " +
+                       std::to_string(c->get_RubySpacing()) + " scale " + std::to_string(c->get_BitmapScale()) +
+                       " index " + std::to_string(c->index) + " flags " + std::to_string(c->isAutoLineBreak) +
+                       std::to_string(c->isNoGlyph) + std::to_string(c->get_IsSprite()) +
+                       std::to_string(c->get_IsFixedSpace()) + std::to_string(c->get_IsVisible()) + " effect " +
+                       std::to_string(c->effectColor.r) + std::to_string(c->effectColor.g) + " advance " +
+                       std::to_string(c->charInfo.width) + " verts";
+    if (c->get_Verts() == nullptr)
+        return text + " none";
+    for (uintptr_t v = 0; v < c->get_Verts()->Length(); ++v)
+    {
+        const RE::UIVertex& vertex = c->get_Verts()->Data()[v];
+        text += " " + std::to_string(vertex.position.x) + "," + std::to_string(vertex.position.y) + "," +
+                std::to_string(vertex.texCoord0.x) + "," + std::to_string(int32_t(vertex.color.g));
+    }
+    return text;
+}
+
+// A build makes the records of the build before over for its own characters,
+// their vertex arrays filled again: every record, ruby character and dash then
+// reads as a new generator's, whatever the earlier characters were (wrapped,
+// spread under a wide ruby, fixed spaces, tinted, shown, on lines below the
+// rectangle).
+TEST_F(NovelTextTest, ARebuildMakesTheLastBuildsRecordsOverAsNewOnes)
+{
+    const std::u16string before = u"<b>wrapping words</b><space=7><ruby=abcdefgh>x</ruby> <u>long underline "
+                                  u"over</u> lines<dash=2>\\nmore text <s>struck</s> to the end";
+    const std::u16string after = u"<sup>up</sup> <ruby=k>base</ruby> <s>a stroke over lines</s> and plain "
+                                 u"words that run over the rectangle's foot<u>!</u>";
+    MakeNovel(DynamicFont(), before, 160, 100);
+    Fill();
+    for (int32_t i = 0; i < m_Generator->get_Chars()->get_Count(); ++i)
+    {
+        Char(i)->SetEffectColor(RE::Color{0, 0, 1, 1});
+        Char(i)->set_IsVisible(true);
+    }
+    std::vector<NovelTextCharLayout*> earlier;
+    std::vector<ri2var::Array<RE::UIVertex>*> earlierVerts;
+    for (int32_t i = 0; i < m_Generator->get_Chars()->get_Count(); ++i)
+    {
+        earlier.push_back(Char(i));
+        earlierVerts.push_back(Char(i)->get_Verts());
+    }
+    SetText(after);
+    Fill();
+    NovelTextGenerator* recycled = m_Generator;
+    MakeNovel(m_Novel->get_font(), after, 160, 100);
+    Fill();
+    NovelTextGenerator* fresh = m_Generator;
+    ASSERT_NE(recycled, fresh);
+
+    auto records = [](NovelTextGenerator* generator)
+    {
+        std::vector<NovelTextCharLayout*> all;
+        for (int32_t i = 0; i < generator->get_Chars()->get_Count(); ++i)
+            all.push_back(generator->get_Chars()->get_Item(i));
+        for (int32_t g = 0; g < generator->get_Extras()->get_RubyGroups()->get_Count(); ++g)
+        {
+            NovelTextCharList* ruby = generator->get_Extras()->get_RubyGroups()->get_Item(g)->get_RubyChars();
+            for (int32_t i = 0; i < ruby->get_Count(); ++i)
+                all.push_back(ruby->get_Item(i));
+        }
+        for (int32_t i = 0; i < generator->get_Extras()->get_Strokes()->get_Count(); ++i)
+            all.push_back(generator->get_Extras()->get_Strokes()->get_Item(i)->get_StrokeChar());
+        return all;
+    };
+    const std::vector<NovelTextCharLayout*> remade = records(recycled), made = records(fresh);
+    ASSERT_EQ(remade.size(), made.size());
+    ASSERT_GT(fresh->get_Lines()->get_Count(), 3);
+    EXPECT_TRUE(fresh->get_Lines()->get_Item(fresh->get_Lines()->get_Count() - 1)->get_IsOver());
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(RecordText(remade[i]), RecordText(made[i])) << "record " << i;
+
+    int32_t sameArrays = 0;
+    for (size_t i = 0; i < earlier.size() && i < remade.size(); ++i)
+    {
+        EXPECT_EQ(remade[i], earlier[i]) << "record " << i << " is made over, not replaced";
+        sameArrays += remade[i]->get_Verts() != nullptr && remade[i]->get_Verts() == earlierVerts[i];
+    }
+    EXPECT_GT(sameArrays, int32_t(earlier.size()) / 2) << "the vertex arrays are filled again";
+}
 } // namespace

@@ -2,7 +2,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalDisplay.h"
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -24,8 +24,8 @@ protected:
     {
         metal::TakeLog();
         metal::SetLogEnabled(true);
-        m_Display = std::make_unique<MetalDisplay>(64, 32);
-        m_Device.reset(GfxDeviceMetal::Create(m_Display.get()));
+        m_Display = std::make_unique<MetalFrameDisplay>(64, 32);
+        m_Device.reset(GfxDeviceMetal::Create());
         SetRealGfxDevice(m_Device.get());
         m_Device->BeginFrame();
         m_Vertex.reset(m_Device->CompileProgram(1, kSource, "xlatMtlMain"));
@@ -96,7 +96,7 @@ protected:
     {
         void operator()(GfxDeviceMetal* device) const { DeleteWithLabel(device, kMemGfxDevice); }
     };
-    std::unique_ptr<MetalDisplay> m_Display;
+    std::unique_ptr<MetalFrameDisplay> m_Display;
     std::unique_ptr<GfxDeviceMetal, DeviceDeleter> m_Device;
     std::unique_ptr<GpuProgramMetal> m_Vertex;
     std::unique_ptr<GpuProgramMetal> m_Fragment;
@@ -484,4 +484,45 @@ TEST(GfxDeviceMetalStress, ThreadedFramesMatchDirectOnes)
     EXPECT_EQ(RunMetalFrames(MetalFrameMode::MultiThreaded, 30, 40, true), direct);
     // Unlogged, completions land while frames are drawn.
     EXPECT_TRUE(RunMetalFrames(MetalFrameMode::MultiThreaded, 30, 40, false).empty());
+}
+
+// The device is made only over a shell that has a Metal device and a main
+// display with a command queue; the main display's rendering is brought up first.
+TEST(GfxDeviceMetalCreation, TheShellsDeviceAndTheMainDisplaysQueueAreNeeded)
+{
+    static int s_InitCalls = 0;
+    static metal::Device* s_Device = nullptr;
+    static metal::CommandQueue* s_Queue = nullptr;
+    auto device = metal::MetalRef<metal::Device>::Adopt(new metal::Device());
+    auto queue = metal::MetalRef<metal::CommandQueue>::Adopt(device->NewCommandQueue());
+    MetalShellFunctions shell;
+    shell.initMainDisplayRendering = [] { ++s_InitCalls; };
+    shell.device = [] { return s_Device; };
+    shell.mainCommandQueue = [] { return s_Queue; };
+    SetMetalShellFunctions(shell);
+    const struct
+    {
+        metal::Device* device;
+        metal::CommandQueue* queue;
+        bool made;
+    } cases[] = {{nullptr, queue.Get(), false}, {device.Get(), nullptr, false}, {device.Get(), queue.Get(), true}};
+    for (const auto& c : cases)
+    {
+        s_Device = c.device;
+        s_Queue = c.queue;
+        s_InitCalls = 0;
+        LogCapture log;
+        GfxDeviceMetal* made = GfxDeviceMetal::Create();
+        EXPECT_EQ(made != nullptr, c.made);
+        EXPECT_EQ(s_InitCalls, 1);
+        if (c.device != nullptr && c.queue == nullptr)
+            EXPECT_TRUE(log.Contains("Metal: the main display has no command queue"));
+        if (made != nullptr)
+        {
+            EXPECT_EQ(&made->GetMetalDevice(), device.Get());
+            DeleteWithLabel(made, kMemGfxDevice);
+        }
+    }
+    SetMetalShellFunctions({});
+    metal::DrainGpu();
 }

@@ -234,14 +234,14 @@ const std::vector<Row>& Rows()
          {
              DynamicVBO& dynamic = d.GetDynamicVBO();
              DynamicVBOChunkHandle chunk;
-             void* vertices = nullptr;
-             void* indices = nullptr;
-             ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk, &vertices, &indices));
-             std::memset(vertices, 3, 16 * 4);
-             std::memset(indices, 1, 6 * 2);
+             ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk));
+             std::memset(chunk.vertices, 3, 16 * 4);
+             std::memset(chunk.indices, 1, 6 * 2);
              dynamic.ReleaseChunk(chunk, 4, 6);
              ChannelAssigns channels;
              dynamic.DrawChunk(chunk, channels, 3, o.declaration);
+             const ChunkDrawRange ranges[2] = {{16, 0, 2, 0, 3}, {16, 32, 2, 6, 3}};
+             dynamic.DrawChunk(chunk, channels, 3, o.declaration, ranges, 2);
              d.ResetDynamicVBOFrame(5);
          }},
         // ---- GPU skinning ----

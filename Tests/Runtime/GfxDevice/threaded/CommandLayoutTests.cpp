@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Image.h"
@@ -223,8 +224,13 @@ const std::vector<Row>& Rows()
          [](GfxDeviceClient& d, Objects&, Layout& l)
          {
              // Programs the recording device only names; their values go in kind order.
-             GpuProgram* vertex = reinterpret_cast<GpuProgram*>(uintptr_t(0x1000));
-             GpuProgram* fragment = reinterpret_cast<GpuProgram*>(uintptr_t(0x2000));
+             struct Program : GpuProgram
+             {
+                 explicit Program(int32_t kind) { m_Kind = kind; }
+             };
+             static Program vertexProgram(0), fragmentProgram(1);
+             GpuProgram* vertex = &vertexProgram;
+             GpuProgram* fragment = &fragmentProgram;
              GpuProgram* const programs[6] = {vertex, fragment};
              const GpuProgramParameters* const parameters[6] = {};
              const std::vector<uint8_t> vertexValues = Pattern(6, 1);
@@ -350,21 +356,30 @@ const std::vector<Row>& Rows()
          {
              DynamicVBO& dynamic = d.GetDynamicVBO();
              DynamicVBOChunkHandle chunk;
-             void* vertices = nullptr;
-             void* indices = nullptr;
-             ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveLines, &chunk, &vertices, &indices));
+             ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveLines, &chunk));
              const std::vector<uint8_t> vertexBytes = Pattern(4 * 16, 3);
              const std::vector<uint8_t> indexBytes = Pattern(6 * 2, 90);
-             std::copy(vertexBytes.begin(), vertexBytes.end(), static_cast<uint8_t*>(vertices));
-             std::copy(indexBytes.begin(), indexBytes.end(), static_cast<uint8_t*>(indices));
+             std::copy(vertexBytes.begin(), vertexBytes.end(), static_cast<uint8_t*>(chunk.vertices));
+             std::copy(indexBytes.begin(), indexBytes.end(), static_cast<uint8_t*>(chunk.indices));
              dynamic.ReleaseChunk(chunk, 4, 6);
              ChannelAssigns channels;
              channels.targetMask = 9;
              dynamic.DrawChunk(chunk, channels, 3, o.declaration);
-             // Stride, the counts written and the topology, then the handle.
-             l.Id(kGfxCmdDynamicVBOData).Align8().U32(16).U32(4).U32(6).I32(kPrimitiveLines).Skip(24);
+             // Drawn in two ranges; a first range without vertices sends nothing.
+             const ChunkDrawRange ranges[2] = {{16, 0, 2, 0, 3}, {16, 32, 2, 6, 3}};
+             dynamic.DrawChunk(chunk, channels, 3, o.declaration, ranges, 2);
+             const ChunkDrawRange emptyFirst[2] = {{16, 0, 0, 0, 0}, {16, 32, 2, 6, 3}};
+             dynamic.DrawChunk(chunk, channels, 3, o.declaration, emptyFirst, 2);
+             // Stride, the counts written and the topology, then the handle
+             // (its two pointers, then its number and frame tag).
+             l.Id(kGfxCmdDynamicVBOData).Align8().U32(16).U32(4).U32(6).I32(kPrimitiveLines).Skip(16);
+             l.I32(chunk.number).U32(chunk.frameTag);
              l.Streamed(vertexBytes).Streamed(indexBytes);
-             l.Id(kGfxCmdDynamicVBODraw).Align8().Record(channels).U32(3).Ptr(o.declaration).Skip(24).U32(0).Skip(4);
+             l.Id(kGfxCmdDynamicVBODraw).Align8().Record(channels).U32(3).Ptr(o.declaration).Skip(16);
+             l.I32(chunk.number).U32(chunk.frameTag).U32(0).Skip(4);
+             l.Id(kGfxCmdDynamicVBODraw).Align8().Record(channels).U32(3).Ptr(o.declaration).Skip(16);
+             l.I32(chunk.number).U32(chunk.frameTag).U32(2).Skip(4);
+             l.U32(16).U32(0).U32(2).U32(0).U32(3).U32(16).U32(32).U32(2).U32(6).U32(3);
          }},
         // ---- GPU skinning ----
         {"Skinning",

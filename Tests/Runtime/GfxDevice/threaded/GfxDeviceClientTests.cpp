@@ -111,11 +111,9 @@ void DrawScene(GfxDevice& device, uint32_t seed)
 
     DynamicVBO& dynamic = device.GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    void* chunkVertices = nullptr;
-    void* chunkIndices = nullptr;
-    ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk, &chunkVertices, &chunkIndices));
-    std::memset(chunkVertices, int(seed), 16 * 4);
-    std::memset(chunkIndices, 2, 6 * 2);
+    ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveTriangles, &chunk));
+    std::memset(chunk.vertices, int(seed), 16 * 4);
+    std::memset(chunk.indices, 2, 6 * 2);
     dynamic.ReleaseChunk(chunk, 4, 6);
     dynamic.DrawChunk(chunk, channels, 3, declaration);
     device.ResetDynamicVBOFrame(seed);
@@ -452,35 +450,41 @@ TEST_F(GfxDeviceClientTests, DynamicChunksSendOnlyWhatWasWritten)
     DynamicVBO& dynamic = client.GetDynamicVBO();
     ChannelAssigns channels;
     DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
     // Indices asked for and none released: dropped, and so is its draw.
-    ASSERT_TRUE(dynamic.GetChunk(12, 4, 6, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    ASSERT_TRUE(dynamic.GetChunk(12, 4, 6, kPrimitiveTriangles, &chunk));
     dynamic.ReleaseChunk(chunk, 4, 0);
     dynamic.DrawChunk(chunk, channels, 1, nullptr);
     EXPECT_TRUE(Calls().empty());
     // No indices asked for: no index pointer, and the chunk goes without them.
-    ASSERT_TRUE(dynamic.GetChunk(12, 4, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
-    EXPECT_EQ(indices, nullptr);
-    std::memset(vertices, 3, 48);
+    ASSERT_TRUE(dynamic.GetChunk(12, 4, 0, kPrimitiveTriangles, &chunk));
+    EXPECT_EQ(chunk.indices, nullptr);
+    std::memset(chunk.vertices, 3, 48);
     dynamic.ReleaseChunk(chunk, 4, 0);
     dynamic.DrawChunk(chunk, channels, 1, nullptr);
     const std::vector<std::string> calls = Calls();
     ASSERT_EQ(calls.size(), 1u) << testing::PrintToString(calls);
+    // Ranges reach the real DynamicVBO as given; a first range without
+    // vertices draws nothing, whatever the later ones hold.
+    const ChunkDrawRange ranges[2] = {{12, 0, 2, 0, 0}, {12, 24, 2, 0, 0}};
+    dynamic.DrawChunk(chunk, channels, 1, nullptr, ranges, 2);
+    const ChunkDrawRange emptyFirst[2] = {{12, 0, 0, 0, 0}, {12, 24, 2, 0, 0}};
+    dynamic.DrawChunk(chunk, channels, 1, nullptr, emptyFirst, 2);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{calls[0], calls[0], "DrawChunkRange(12, 0, 2, 0, 0)",
+                                                 "DrawChunkRange(12, 24, 2, 0, 0)"}));
     // 10 MB of vertices pass through the 8 MiB ring.
     const uint32_t count = 10 * 1024 * 1024 / 16;
-    ASSERT_TRUE(dynamic.GetChunk(16, count, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    ASSERT_TRUE(dynamic.GetChunk(16, count, 0, kPrimitiveTriangles, &chunk));
     for (uint32_t i = 0; i < count * 16; ++i)
-        static_cast<uint8_t*>(vertices)[i] = uint8_t(i * 13);
+        static_cast<uint8_t*>(chunk.vertices)[i] = uint8_t(i * 13);
     dynamic.ReleaseChunk(chunk, count, 0);
     dynamic.DrawChunk(chunk, channels, 1, nullptr);
     const std::string threaded = Calls().back();
 
     MakeClient(false);
     DynamicVBO& direct = m_Client->GetDynamicVBO();
-    ASSERT_TRUE(direct.GetChunk(16, count, 0, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    ASSERT_TRUE(direct.GetChunk(16, count, 0, kPrimitiveTriangles, &chunk));
     for (uint32_t i = 0; i < count * 16; ++i)
-        static_cast<uint8_t*>(vertices)[i] = uint8_t(i * 13);
+        static_cast<uint8_t*>(chunk.vertices)[i] = uint8_t(i * 13);
     direct.ReleaseChunk(chunk, count, 0);
     direct.DrawChunk(chunk, channels, 1, nullptr);
     EXPECT_EQ(threaded, Calls().back());
@@ -620,10 +624,51 @@ TEST_F(GfxDeviceClientTests, RecordingsDoNotNestAndPlaybackStopsAtFourLevels)
     looping->Release();
 }
 
+namespace
+{
+// A program that runs as the given kind.
+class KindProgram : public GpuProgram
+{
+public:
+    explicit KindProgram(int32_t kind) { m_Kind = kind; }
+};
+} // namespace
+
+// A kind is active when its slot holds a program of that kind; a program linked
+// of all its stages (kind 6) makes the vertex and fragment kinds active.
+TEST_F(GfxDeviceClientTests, EachSlotsProgramMakesItsOwnKindActive)
+{
+    GfxDeviceClient& client = MakeClient(false);
+    KindProgram vertex(1), fragment(2), combined(GpuProgram::kCombinedProgramKind), unset(-1);
+    const GpuProgramParameters* const noParameters[6] = {};
+    const uint8_t* const noValues[6] = {};
+    const uint32_t noSizes[6] = {};
+    const struct
+    {
+        const char* name;
+        std::array<GpuProgram*, 6> programs;
+        std::array<bool, 6> active;
+    } cases[] = {
+        {"vertex and fragment", {nullptr, &vertex, &fragment}, {false, true, true}},
+        {"a combined program in the vertex slot", {nullptr, &combined}, {false, true, true}},
+        {"programs in slots of another kind", {&vertex, &fragment, nullptr, &vertex}, {}},
+        {"a program whose kind was never set", {nullptr, &unset}, {}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        client.SetResolvedShaders(c.programs.data(), noParameters, noValues, noSizes);
+        for (int32_t kind = 0; kind < 6; ++kind)
+            EXPECT_EQ(client.IsShaderActive(kind), c.active[size_t(kind)]) << kind;
+    }
+}
+
 // After a list is called, the client answers which programs are active as the
 // list's last shaders left them; a list that sets no shaders changes nothing.
 TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
 {
+    KindProgram vertexKind(0);
     for (bool threaded : {false, true})
     {
         GfxDeviceClient& client = MakeClient(threaded);
@@ -631,7 +676,7 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
         const GpuProgramParameters* const noParameters[6] = {};
         const uint8_t* const noValues[6] = {};
         const uint32_t noSizes[6] = {};
-        GpuProgram* const vertexOnly[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
+        GpuProgram* const vertexOnly[6] = {&vertexKind};
 
         ASSERT_TRUE(client.BeginRecordingDisplayList());
         client.SetResolvedShaders(vertexOnly, noParameters, noValues, noSizes);
@@ -722,7 +767,8 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     chunkJob.vertexCount = 3;
     chunkJob.indexCount = 3;
     chunkJob.output = &output[0];
-    DynamicVBOChunkHandle sentChunk{77, 12, 3, 3, kPrimitiveTriangles};
+    DynamicVBOChunkHandle sentChunk;
+    DynamicVBO::NewChunkHandle(client.GetDynamicVBO(), sentChunk);
     writer.WriteCommand(kGfxCmdScheduleDynamicVBOGeometryJobs);
     writer.WritePointer(reinterpret_cast<const void*>(&FillGeometry));
     writer.WriteU32(1);
@@ -741,8 +787,6 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     DynamicVBOChunkHandle directChunk;
     direct.ScheduleDynamicVBOGeometryJobs(&FillGeometry, &directChunkJob, 1, kPrimitiveTriangles, &directChunk);
     direct.EndGeometryJob(directChunkJob.handle);
-    directChunk.vertexCount = 3;
-    directChunk.indexCount = 3;
     // The worker makes the real declaration when a draw first needs it.
     VertexDeclaration* directDeclaration = direct.GetVertexDeclaration(layout);
     direct.GetDynamicVBO().DrawChunk(directChunk, channels, 1, directDeclaration);
@@ -870,7 +914,8 @@ public:
         GpuParameterPatchList patches;
         dynamic_array<uint8_t> buffer(kMemTempAlloc);
         WriteParameterValues(parameters, sources, &patches, buffer);
-        GpuProgram* const programs[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
+        static KindProgram vertex(0);
+        GpuProgram* const programs[6] = {&vertex};
         const GpuProgramParameters* const parameterSet[6] = {&parameters};
         const uint8_t* const values[6] = {buffer.data()};
         const uint32_t sizes[6] = {uint32_t(buffer.size())};

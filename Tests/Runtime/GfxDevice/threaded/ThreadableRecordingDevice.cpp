@@ -96,33 +96,40 @@ DynamicVBO* ThreadableRecordingDevice::CreateDynamicVBO()
     return NewWithLabel<HostDynamicVBO>(kMemGfxDevice, *this);
 }
 
+// A handle that already names a chunk keeps it, as the real DynamicVBO on the
+// render thread keeps the main thread's handles.
 bool ThreadableRecordingDevice::HostDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices,
-                                                         int32_t topology, DynamicVBOChunkHandle* chunk,
-                                                         void** vertices, void** indices)
+                                                         int32_t, DynamicVBOChunkHandle* chunk)
 {
     m_Vertices.assign(size_t(stride) * maxVertices, 0);
     m_Indices.assign(maxIndices, 0);
-    *chunk = DynamicVBOChunkHandle{m_NextId++, stride, 0, 0, topology};
-    *vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
-    if (indices != nullptr)
-        *indices = m_Indices.empty() ? nullptr : m_Indices.data();
+    m_Stride = stride;
+    m_VertexCount = m_IndexCount = 0;
+    if (!chunk->IsValid())
+        NewChunkHandle(*this, *chunk);
+    chunk->vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
+    chunk->indices = m_Indices.empty() ? nullptr : m_Indices.data();
     return true;
 }
 
-void ThreadableRecordingDevice::HostDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
+void ThreadableRecordingDevice::HostDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle&, uint32_t vertexCount,
                                                              uint32_t indexCount)
 {
-    chunk.vertexCount = vertexCount;
-    chunk.indexCount = indexCount;
+    m_VertexCount = vertexCount;
+    m_IndexCount = indexCount;
 }
 
-void ThreadableRecordingDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns&,
-                                                          uint32_t channelMask, VertexDeclaration*)
+void ThreadableRecordingDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&,
+                                                          uint32_t channelMask, VertexDeclaration*,
+                                                          const ChunkDrawRange* ranges, uint32_t rangeCount)
 {
     // Only the chunk's written part counts: the direct run's staging is bigger.
-    m_Device.Log("DrawChunk", chunk.stride, chunk.vertexCount, chunk.indexCount, channelMask,
-                 Checksum(m_Vertices.data(), size_t(chunk.stride) * chunk.vertexCount),
-                 Checksum(m_Indices.data(), size_t(chunk.indexCount) * 2));
+    m_Device.Log("DrawChunk", m_Stride, m_VertexCount, m_IndexCount, channelMask,
+                 Checksum(m_Vertices.data(), size_t(m_Stride) * m_VertexCount),
+                 Checksum(m_Indices.data(), size_t(m_IndexCount) * 2));
+    for (uint32_t r = 0; r < rangeCount; ++r)
+        m_Device.Log("DrawChunkRange", ranges[r].stride, ranges[r].vertexByteOffset, ranges[r].vertexCount,
+                     ranges[r].indexByteOffset, ranges[r].indexCount);
 }
 
 void ThreadableRecordingDevice::HostDynamicVBO::EndFrame(uint32_t frameNumber)

@@ -41,16 +41,17 @@ public:
     public:
         explicit HostDynamicVBO(ThreadableRecordingDevice& device) : m_Device(device) {}
         bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
-                      DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override;
+                      DynamicVBOChunkHandle* chunk) override;
         void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
         void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                       VertexDeclaration* declaration) override;
+                       VertexDeclaration* declaration, const ChunkDrawRange* ranges = nullptr,
+                       uint32_t rangeCount = 0) override;
         void EndFrame(uint32_t frameNumber) override;
         // Chunks are written into host memory: no pool storage to map, draw or unmap.
         void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
         void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
         void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                             const DrawBuffersRange*, uint32_t, uint32_t) override
+                             DrawBuffersRange*, uint32_t, uint32_t) override
         {
         }
         void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
@@ -59,7 +60,10 @@ public:
         ThreadableRecordingDevice& m_Device;
         std::vector<uint8_t> m_Vertices;
         std::vector<uint16_t> m_Indices;
-        uint32_t m_NextId = 1;
+        // The chunk being written or last released.
+        uint32_t m_Stride = 0;
+        uint32_t m_VertexCount = 0;
+        uint32_t m_IndexCount = 0;
     };
 
     ThreadableRecordingDevice();

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowMapCache.h"
@@ -539,4 +540,24 @@ TEST(ShadowCasterCulling, ExtraLightsKeepOnlyCastersInTheirFrustumOrRange)
     EXPECT_EQ(kept(1), (std::vector<int32_t>{0, 1, 2}));
     for (int32_t g = 1; g < kRendererGroupCount; ++g)
         EXPECT_EQ(results.shadowedLights[0].casters[g].size, 0);
+}
+
+// Shadows need render textures, depth comparison in the sampler, cube targets and
+// shadow samplers; each alone missing turns them off.
+TEST(ShadowCasterCulling, DeviceSupportsShadowsNeedsAllFourCapabilities)
+{
+    const GraphicsCaps saved = GetGraphicsCapabilities();
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    bool GraphicsCaps::*const flags[] = {&GraphicsCaps::supportsRenderTextures, &GraphicsCaps::hasDepthCompareSampling,
+                                         &GraphicsCaps::hasRenderToCubemap, &GraphicsCaps::hasShadowSamplers};
+    for (bool GraphicsCaps::*flag : flags)
+        caps.*flag = true;
+    EXPECT_TRUE(DeviceSupportsShadows());
+    for (bool GraphicsCaps::*missing : flags)
+    {
+        for (bool GraphicsCaps::*flag : flags)
+            caps.*flag = flag != missing;
+        EXPECT_FALSE(DeviceSupportsShadows());
+    }
+    caps = saved;
 }

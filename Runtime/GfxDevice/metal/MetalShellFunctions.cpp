@@ -1,0 +1,16 @@
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+
+namespace
+{
+MetalShellFunctions gFunctions;
+}
+
+void SetMetalShellFunctions(const MetalShellFunctions& functions)
+{
+    gFunctions = functions;
+}
+
+const MetalShellFunctions& GetMetalShellFunctions()
+{
+    return gFunctions;
+}
