@@ -210,14 +210,16 @@ SharedMeshData* Mesh::TakeRetiredGeometry(const SharedMeshData& like)
 {
     // Graphics are rebuilt in the same order frame after frame, so their holders
     // let go of the snapshots oldest first, each just after the rebuild that
-    // replaces it: the oldest is mostly free. One held for longer than two rounds
-    // of all kept snapshots belongs to a holder not rebuilt since (a graphic that
-    // stays as it is) and is let go to it, so that rebuilds stop looking at it.
+    // replaces it: the oldest is mostly free and mostly taken. One left for longer
+    // than two rounds of all kept snapshots is not coming round: held, it belongs
+    // to a holder not rebuilt since (a graphic that stays as it is) and is let go
+    // to it; free, it is of a size no rebuild wants (the graphics of a canvas no
+    // longer drawn) and is freed. Either way rebuilds stop looking at it.
     while (m_RetiredHead < m_RetiredGeometry.size())
     {
         const RetiredGeometry& oldest = m_RetiredGeometry[m_RetiredHead];
         const size_t kept = m_RetiredGeometry.size() - m_RetiredHead;
-        if (oldest.record->GetRefCount() == 1 || m_RetireSerial - oldest.serial <= 2 * kept)
+        if (m_RetireSerial - oldest.serial <= 2 * kept)
             break;
         PopOldestRetired().record->Release(kMemVertexData);
     }

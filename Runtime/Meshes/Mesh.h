@@ -247,6 +247,8 @@ public:
     // new blocks, while what is kept past its holders stays bounded.
     static constexpr size_t kMaxRetiredGeometryCount = 4096;
     static constexpr size_t kMaxRetiredGeometryBytes = size_t(8) << 20;
+    // The earlier snapshots kept for rebuilding, held by others or free.
+    size_t GetRetiredGeometryCount() const { return m_RetiredGeometry.size() - m_RetiredHead; }
     void MarkDynamic() { m_StateBits |= kDynamic; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
