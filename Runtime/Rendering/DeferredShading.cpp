@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/DeferredReflections.h"
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
@@ -25,8 +26,6 @@
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -310,21 +309,31 @@ RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& hold
 
 namespace deferred_shading
 {
-Material* gCombineMaterial = nullptr;
-Material* gDeferredMaterial = nullptr;
-Material* gReflectionsMaterial = nullptr;
+BuiltinShaderMaterial gCombineMaterial("Hidden/Internal-CombineDepthNormals",
+                                       BuiltinShaderMaterial::WhenShaderMissing::kMakeNone);
+BuiltinShaderMaterial gDeferredMaterial(kBuiltinShaderDeferred, 2);
+BuiltinShaderMaterial gReflectionsMaterial(kBuiltinShaderDeferredReflections, 1);
+
+Material* CombineDepthNormalsMaterial()
+{
+    return gCombineMaterial.Get();
+}
+
+Material* DeferredMaterial()
+{
+    return gDeferredMaterial.Get();
+}
+
+Material* ReflectionsMaterial()
+{
+    return gReflectionsMaterial.Get();
+}
 } // namespace deferred_shading
 
 RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context)
 {
-    using deferred_shading::gCombineMaterial;
-    if (gCombineMaterial == nullptr)
-    {
-        const ScriptMapper* shaders = GetScriptMapper();
-        if (Shader* shader = shaders != nullptr ? shaders->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr)
-            gCombineMaterial = Material::CreateMaterial(shader, 61);
-    }
-    if (gCombineMaterial == nullptr)
+    Material* combine = deferred_shading::CombineDepthNormalsMaterial();
+    if (combine == nullptr)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
     RenderTexture* target =
@@ -335,7 +344,7 @@ RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holde
     RenderTexture::SetActive(target);
     const float clear[4] = {0.5f, 0.5f, 1.0f, 1.0f};
     GetGfxDevice().Clear(1, clear, 1.0f, 0);
-    BlitWithMaterial(context, nullptr, target, *gCombineMaterial, 0, false);
+    BlitWithMaterial(context, nullptr, target, *combine, 0, false);
     SetGlobalLoopTexture(context, "_CameraDepthNormalsTexture", target);
     SetGlobalLoopTexture(context, "_LastCameraDepthNormalsTexture", target);
     return target;
@@ -665,7 +674,8 @@ namespace deferred_shading
 {
 // Without HDR the accumulated light turns back into colour over the cleared camera
 // target; only pixels with geometry take it.
-void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer, RenderNodeQueue& commandBufferNodes)
+void RenderDeferredFinalPass(DeferredFrame& frame, Material& deferredMaterial, RenderTexture* lightBuffer,
+                             RenderNodeQueue& commandBufferNodes)
 {
     GfxDevice& device = frame.device;
     BindCameraTargetSurfaces(frame.target);
@@ -674,7 +684,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer, R
     SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
     SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
     RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass, commandBufferNodes);
-    if (const ChannelAssigns* pass = SetMaterialPass(*gDeferredMaterial, 1, frame.passContext))
+    if (const ChannelAssigns* pass = SetMaterialPass(deferredMaterial, 1, frame.passContext))
     {
         DeviceStencilState geometry;
         geometry.enabled = 1;
@@ -742,8 +752,8 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     GraphicsSettings* settings = GetGraphicsSettings();
     if (settings == nullptr)
         return outputs;
-    CreateMaterialIfNeeded(settings->m_Deferred, gDeferredMaterial, 2, 61);
-    if (gDeferredMaterial == nullptr)
+    Material* deferredMaterial = DeferredMaterial();
+    if (deferredMaterial == nullptr)
         return outputs;
     outputs.rendered = true;
     DeferredFrame frame(context, results);
@@ -760,8 +770,8 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
         CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
         GetJobSystemQueue());
     jobs.StartPreparation(frame.passContext, MainLightIsMixed(frame.lights));
-    CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
-    if (settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr)
+    Material* reflectionsMaterial = ReflectionsMaterial();
+    if (settings->m_DeferredReflections.m_Mode != 0 && reflectionsMaterial != nullptr)
         loop.flags |= kDeferredLoopReflections;
     const bool reflections = (loop.flags & kDeferredLoopReflections) != 0;
 
@@ -799,22 +809,22 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderSurfaceBase* const lightTarget[1] = {gbuffer.colors[3]};
     if (reflections)
     {
-        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, loop.commandBufferNodes, *gReflectionsMaterial,
+        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, loop.commandBufferNodes, *reflectionsMaterial,
                                                           frame.hdr, frame.passContext);
         RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
-        ComposeDeferredReflections(camera, buffer, *gReflectionsMaterial, frame.hdr, frame.passContext);
+        ComposeDeferredReflections(camera, buffer, *reflectionsMaterial, frame.hdr, frame.passContext);
     }
 
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
     RunCameraEvent(camera, kCameraEventBeforeLighting, loop.commandBufferNodes);
-    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false),
+    RenderDeferredLights(frame.MakeLightStage(deferredMaterial, results, preparation, shadows, false),
                          frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterLighting, loop.commandBufferNodes);
     lightSetup.End();
 
     if (!frame.hdr)
-        RenderDeferredFinalPass(frame, gbuffer.targets[3], loop.commandBufferNodes);
+        RenderDeferredFinalPass(frame, *deferredMaterial, gbuffer.targets[3], loop.commandBufferNodes);
     else
     {
         // The HDR camera's target holds the light already.

@@ -252,6 +252,15 @@ void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dyn
 RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target);
 // The main light is directional and casts shadows (the collect pass reads depth).
 bool MainLightIsShadowedDirectional(const ActiveLights& lights);
+// The loop's hidden materials, each made once and kept by instance ID (so one
+// deleted at shutdown is made again rather than used): the "m_Deferred" and
+// "m_DeferredReflections" entries' (2 and 1 passes), and the depth-normals combine.
+namespace deferred_shading
+{
+Material* DeferredMaterial();
+Material* ReflectionsMaterial();
+Material* CombineDepthNormalsMaterial();
+} // namespace deferred_shading
 // "Camera DepthNormals" from the normals and the depth bound for the lights.
 RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context);
 CameraTargetSurfaces GetCameraTargetSurfaces();

@@ -8,13 +8,13 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -30,7 +30,12 @@ void LegacyLightBufferClearColor(bool hdr, float out[4])
 
 namespace legacy_deferred
 {
-Material* gLegacyMaterial = nullptr;
+BuiltinShaderMaterial gLegacyMaterial(kBuiltinShaderTypeLegacyDeferred, 2);
+
+Material* LegacyMaterial()
+{
+    return gLegacyMaterial.Get();
+}
 
 bool HasVisibleLight(const ActiveLights& lights)
 {
@@ -150,11 +155,11 @@ RenderTexture* RenderLegacyLights(LegacyFrame& legacy, ForwardShadows& shadows)
     using namespace legacy_deferred;
     DeferredFrame& frame = legacy.frame;
     Camera& camera = frame.camera;
-    const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(frame.lights);
+    const bool lit = legacy.lightMaterial != nullptr && HasVisibleLight(frame.lights);
     RunCameraEvent(camera, kCameraEventBeforeLighting);
     RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
     if (lit && lightBuffer != nullptr)
-        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, legacy.results, legacy.preparation, shadows, true),
+        RenderDeferredLights(frame.MakeLightStage(legacy.lightMaterial, legacy.results, legacy.preparation, shadows, true),
                              frame.passContext);
     SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     RunCameraEvent(camera, kCameraEventAfterLighting);
@@ -185,8 +190,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     using namespace legacy_deferred;
     DeferredOutputs outputs;
     outputs.rendered = true;
-    if (GraphicsSettings* settings = GetGraphicsSettings())
-        CreateMaterialIfNeeded(settings->m_LegacyDeferred, gLegacyMaterial, 2, 61);
+    Material* lightMaterial = LegacyMaterial();
     DeferredFrame frame(context, results);
     Camera& camera = frame.camera;
     GfxDevice& device = frame.device;
@@ -203,8 +207,8 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
                            frame.shadowDistance, false, 3, forward, preparation);
     DeferredLightShadows shadows(camera, results, preparation);
-    LegacyFrame legacy{frame,  results, opaque, sorted, preparation,
-                       device.CreateStencilState(MakeGeometryStencilState())};
+    LegacyFrame legacy{frame,       results, opaque, sorted, preparation,
+                       device.CreateStencilState(MakeGeometryStencilState()), lightMaterial};
     RenderTexture* normals = RenderLegacyBasePass(legacy);
     if (normals == nullptr)
         return outputs;
