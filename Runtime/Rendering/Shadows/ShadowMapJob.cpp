@@ -365,7 +365,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
             records.push_back(ShadowCasterSortRecord{MakeShadowCasterSortKey(fields), int32_t(r), item});
         }
     }
-    SortShadowCasterItems(records.data(), records.size(), nullptr);
+    SortShadowCasterItems(records.data(), records.size(), GetJobSystemQueue());
     gDrawnCasters.fetch_add(int32_t(records.size()));
 
     device.SetGlobalDepthBias(1.0f, 1.0f);
