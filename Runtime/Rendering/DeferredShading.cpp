@@ -423,7 +423,8 @@ void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNo
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
-                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context)
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context,
+                              const SharedLightmapSettingsData* lightmapSettings)
 {
     using namespace deferred_shading;
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
@@ -480,6 +481,10 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
             {
                 batcher.Flush();
                 SetWorldTransformFlip(device, mirrored);
+                if (lightmapSettings != nullptr)
+                    SetupLightmapTextures(*lightmapSettings,
+                                          RendererLightmapIndices{node.lightmapIndex, node.realtimeLightmapIndex},
+                                          context);
                 applied = batcher.ApplyPass(*material, object.shader, *pass, context, !dynamicBatching) != nullptr;
                 device.SetStencilState(stencil, reference);
                 last = state;
@@ -496,7 +501,16 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
 
 DeferredRenderLoop* CreateDeferredRenderLoop()
 {
-    return NewWithLabel<DeferredRenderLoop>(kMemTempJobAlloc);
+    auto* loop = NewWithLabel<DeferredRenderLoop>(kMemTempJobAlloc);
+    if (LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+        loop->lightmapSettings = lightmaps->AcquireSharedData();
+    return loop;
+}
+
+DeferredRenderLoop::~DeferredRenderLoop()
+{
+    if (lightmapSettings != nullptr)
+        lightmapSettings->ReleaseSelfDeleting();
 }
 
 DeferredRenderLoopScratch::DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner)
@@ -521,10 +535,11 @@ void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch)
 
 void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop)
 {
+    SetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode, scratch.passContext);
     DrawDeferredGeometryPass(*scratch.device, *loop.queue, loop.objects.data(), loop.sorted.data() + scratch.first,
                              size_t(scratch.end - scratch.first), loop.preparation, loop.layers, scratch.stencil, 4,
                              Shading::kPassTypeDeferred, (loop.flags & kDeferredLoopDynamicBatching) != 0,
-                             scratch.passContext);
+                             scratch.passContext, loop.lightmapSettings);
 }
 
 namespace deferred_shading
@@ -586,6 +601,13 @@ void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTar
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer, loop.commandBufferNodes);
+    if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+    {
+        const TextureDecodeValues baked = lightmaps->GetLightmapDecodeValues();
+        const TextureDecodeValues realtime = LightmapSettings::GetDynamicLightmapDecodeValues();
+        loop.lightmapDecode = Vector4f{baked.x, baked.y, baked.z, baked.w};
+        loop.dynamicLightmapDecode = Vector4f{realtime.x, realtime.y, realtime.z, realtime.w};
+    }
     // Dynamic batching only when recording is not parallel.
     if (passContext.jobifiedRendering)
         loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);

@@ -21,6 +21,7 @@ struct CullResults;
 struct DeviceStencilState;
 struct LightProbeContext;
 struct SHState;
+class SharedLightmapSettingsData;
 class RenderNodeBatcher;
 struct ForwardShadows;
 struct ShaderPassContext;
@@ -93,11 +94,13 @@ void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNo
 // Draws the sorted objects' passes of one light mode (Deferred, PrepassBase,
 // PrepassFinal) through a batcher, each with the geometry stencil state (made
 // once per pass by the caller) and the object's reference; objects handed forward
-// are left out.
+// are left out. With lightmap settings, each object's lightmaps (and their
+// keywords) are bound before its pass is applied.
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
-                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context);
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context,
+                              const SharedLightmapSettingsData* lightmapSettings = nullptr);
 
 // ---- The loop object ---------------------------------------------------------------------------------
 enum DeferredLoopFlags : uint8_t
@@ -113,7 +116,15 @@ enum DeferredLoopFlags : uint8_t
 class DeferredRenderLoop : public GfxDeviceAsyncCommand::Arg
 {
 public:
+    ~DeferredRenderLoop() override;
+
     RenderNodeQueue* queue = nullptr;
+    // The scene's lightmaps as the frame started (a counted reference; null without
+    // lightmap settings) and their decode values, recorded by the G-buffer pass: the
+    // jobs bind each object's lightmaps from this snapshot.
+    SharedLightmapSettingsData* lightmapSettings = nullptr;
+    Vector4f lightmapDecode{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4f dynamicLightmapDecode{0.0f, 0.0f, 0.0f, 0.0f};
     dynamic_array<RenderObjectEntry> objects{kMemTempJobAlloc};
     DeferredPreparation preparation;
     // The objects handed back to the caller, who draws them forward.
