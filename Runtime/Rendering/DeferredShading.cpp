@@ -502,15 +502,36 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
 DeferredRenderLoop* CreateDeferredRenderLoop()
 {
     auto* loop = NewWithLabel<DeferredRenderLoop>(kMemTempJobAlloc);
-    if (LightmapSettings* lightmaps = GetLightmapSettingsPtr())
-        loop->lightmapSettings = lightmaps->AcquireSharedData();
+    loop->lightmapSettings = AcquireLightmapSnapshot();
     return loop;
 }
 
 DeferredRenderLoop::~DeferredRenderLoop()
 {
-    if (lightmapSettings != nullptr)
-        lightmapSettings->ReleaseSelfDeleting();
+    ReleaseLightmapSnapshot(lightmapSettings);
+}
+
+SharedLightmapSettingsData* AcquireLightmapSnapshot()
+{
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    return lightmaps != nullptr ? lightmaps->AcquireSharedData() : nullptr;
+}
+
+void ReleaseLightmapSnapshot(SharedLightmapSettingsData* snapshot)
+{
+    if (snapshot != nullptr)
+        snapshot->ReleaseSelfDeleting();
+}
+
+void GetLightmapDecodeValues(Vector4f& baked, Vector4f& realtime)
+{
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    if (lightmaps == nullptr)
+        return;
+    const TextureDecodeValues stored = lightmaps->GetLightmapDecodeValues();
+    const TextureDecodeValues dynamic = LightmapSettings::GetDynamicLightmapDecodeValues();
+    baked = Vector4f{stored.x, stored.y, stored.z, stored.w};
+    realtime = Vector4f{dynamic.x, dynamic.y, dynamic.z, dynamic.w};
 }
 
 DeferredRenderLoopScratch::DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner)
@@ -535,7 +556,8 @@ void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch)
 
 void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop)
 {
-    SetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode, scratch.passContext);
+    if (loop.lightmapSettings != nullptr)
+        SetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode, scratch.passContext);
     DrawDeferredGeometryPass(*scratch.device, *loop.queue, loop.objects.data(), loop.sorted.data() + scratch.first,
                              size_t(scratch.end - scratch.first), loop.preparation, loop.layers, scratch.stencil, 4,
                              Shading::kPassTypeDeferred, (loop.flags & kDeferredLoopDynamicBatching) != 0,
@@ -601,13 +623,7 @@ void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTar
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer, loop.commandBufferNodes);
-    if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
-    {
-        const TextureDecodeValues baked = lightmaps->GetLightmapDecodeValues();
-        const TextureDecodeValues realtime = LightmapSettings::GetDynamicLightmapDecodeValues();
-        loop.lightmapDecode = Vector4f{baked.x, baked.y, baked.z, baked.w};
-        loop.dynamicLightmapDecode = Vector4f{realtime.x, realtime.y, realtime.z, realtime.w};
-    }
+    GetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode);
     // Dynamic batching only when recording is not parallel.
     if (passContext.jobifiedRendering)
         loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);

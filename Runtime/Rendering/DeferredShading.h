@@ -102,6 +102,13 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
                               int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context,
                               const SharedLightmapSettingsData* lightmapSettings = nullptr);
 
+// The lightmap settings' render copy as a frame starts (a counted reference; null
+// without lightmap settings), given back with the release; and the baked and
+// realtime lightmaps' decode values as the settings give them now.
+SharedLightmapSettingsData* AcquireLightmapSnapshot();
+void ReleaseLightmapSnapshot(SharedLightmapSettingsData* snapshot);
+void GetLightmapDecodeValues(Vector4f& baked, Vector4f& realtime);
+
 // ---- The loop object ---------------------------------------------------------------------------------
 enum DeferredLoopFlags : uint8_t
 {

@@ -15,6 +15,7 @@
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -36,6 +37,24 @@ Material* LegacyMaterial()
 {
     return gLegacyMaterial.Get();
 }
+
+// The frame's lightmaps: taken with their decode values at the start, given back at the end.
+struct LightmapSnapshotScope
+{
+    explicit LightmapSnapshotScope(ShaderPassContext& context) : snapshot(AcquireLightmapSnapshot())
+    {
+        if (snapshot == nullptr)
+            return;
+        Vector4f baked{0.0f, 0.0f, 0.0f, 0.0f}, realtime{0.0f, 0.0f, 0.0f, 0.0f};
+        GetLightmapDecodeValues(baked, realtime);
+        SetLightmapDecodeValues(baked, realtime, context);
+    }
+    ~LightmapSnapshotScope() { ReleaseLightmapSnapshot(snapshot); }
+    LightmapSnapshotScope(const LightmapSnapshotScope&) = delete;
+    LightmapSnapshotScope& operator=(const LightmapSnapshotScope&) = delete;
+
+    SharedLightmapSettingsData* snapshot;
+};
 
 bool HasVisibleLight(const ActiveLights& lights)
 {
@@ -145,7 +164,7 @@ RenderTexture* RenderLegacyBasePass(LegacyFrame& legacy)
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
     DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
                              legacy.preparation, frame.layers, legacy.geometryStencil, 3,
-                             Shading::kPassTypePrepassBase, false, frame.passContext);
+                             Shading::kPassTypePrepassBase, false, frame.passContext, legacy.lightmapSettings);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
     return normals;
 }
@@ -180,7 +199,7 @@ void RenderLegacyFinalPass(LegacyFrame& legacy, RenderTexture* lightBuffer)
     RunCameraEvent(camera, kCameraEventBeforeFinalPass);
     DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
                              legacy.preparation, frame.layers, legacy.geometryStencil, 3,
-                             Shading::kPassTypePrepassFinal, false, frame.passContext);
+                             Shading::kPassTypePrepassFinal, false, frame.passContext, legacy.lightmapSettings);
     RunCameraEvent(camera, kCameraEventAfterFinalPass);
 }
 
@@ -207,8 +226,15 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
                            frame.shadowDistance, false, 3, forward, preparation);
     DeferredLightShadows shadows(camera, results, preparation);
-    LegacyFrame legacy{frame,       results, opaque, sorted, preparation,
-                       device.CreateStencilState(MakeGeometryStencilState()), lightMaterial};
+    LightmapSnapshotScope lightmaps(frame.passContext);
+    LegacyFrame legacy{frame,
+                       results,
+                       opaque,
+                       sorted,
+                       preparation,
+                       device.CreateStencilState(MakeGeometryStencilState()),
+                       lightMaterial,
+                       lightmaps.snapshot};
     RenderTexture* normals = RenderLegacyBasePass(legacy);
     if (normals == nullptr)
         return outputs;

@@ -30,6 +30,8 @@ struct LegacyFrame
     const DeferredPreparation& preparation;
     const DeviceStencilState* geometryStencil;
     Material* lightMaterial;
+    // The lightmaps the base and final passes bind (null: none).
+    const SharedLightmapSettingsData* lightmapSettings;
 };
 // The steps in order: the normals into "Deferred NormalsSpec" with the camera's
 // depth (null when it cannot be made), the lights into the light buffer (which it
