@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -529,6 +531,8 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
     ResetProbeVolumeState(probeVolumeState, batcher);
     ReflectionProbeState reflectionState;
     ResetReflectionProbeState(reflectionState, batcher);
+    if (list.lightmapSettings != nullptr)
+        SetLightmapDecodeValues(list.lightmapDecode, list.dynamicLightmapDecode, context);
 
     uint32_t cursor = slice.extraCursor;
     int32_t currentQueue = slice.currentQueue;
@@ -593,6 +597,9 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
             SetupBasePass(batcher, shState, list, lights, context);
             SetupPassShadows(list, node, lights.mainLight, context);
             SetUnclippedCanvasKeyword(context.keywords, (node.flags & kRendererUnclippedCanvas) != 0);
+            if (list.lightmapSettings != nullptr)
+                SetupLightmapTextures(*list.lightmapSettings,
+                                      RendererLightmapIndices{node.lightmapIndex, node.realtimeLightmapIndex}, context);
             havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
         }
         batcher.Add(object.nodeIndex, object.subsetIndex);
@@ -632,7 +639,14 @@ bool ListReceivesShadows(const Camera& camera, bool opaque)
 
 ForwardShaderRenderLoop* CreateForwardShaderRenderLoop()
 {
-    return NewWithLabel<ForwardShaderRenderLoop>(kMemTempJobAlloc);
+    auto* loop = NewWithLabel<ForwardShaderRenderLoop>(kMemTempJobAlloc);
+    loop->lightmapSettings = AcquireLightmapSnapshot();
+    return loop;
+}
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    ReleaseLightmapSnapshot(lightmapSettings);
 }
 
 ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(const ShaderPassContext& passContext,
@@ -710,6 +724,7 @@ void ForwardShaderRenderLoop::Execute(bool noDynamicBatching, bool clearFirst, b
     if (const RenderSettings* settings = GetRenderSettings())
         SetupCookieTextureInfo(spotCookie, settings->GetSpotCookie(), true);
     SetupCookieTextureInfo(attenuation, GetAttenuationTexture(), true);
+    GetLightmapDecodeValues(lightmapDecode, dynamicLightmapDecode);
 
     JobSystemQueue* jobs = GetJobSystemQueue();
     const int32_t jobCount = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;

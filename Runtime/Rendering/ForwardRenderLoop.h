@@ -16,6 +16,7 @@ class JobSystemQueue;
 class RenderNodeBatcher;
 struct ProxyVolumeContext;
 struct ReflectionProbeRenderData;
+class SharedLightmapSettingsData;
 struct ChannelAssigns;
 struct ShaderPassContext;
 namespace Shading
@@ -177,6 +178,7 @@ enum ForwardLoopFlags : uint8_t
 class ForwardShaderRenderLoop : public GfxDeviceAsyncCommand::Arg
 {
 public:
+    ~ForwardShaderRenderLoop() override;
     // The camera's loop context; null for a loop drawn without a camera.
     RenderLoopContext* context = nullptr;
     RenderNodeQueue* queue = nullptr;
@@ -204,6 +206,11 @@ public:
     const ProxyVolumeContext* probeVolumes = nullptr;
     // The frame's reflection probes; null: every object keeps the reset's default.
     const ReflectionProbeRenderData* reflectionProbes = nullptr;
+    // The lightmap settings' render copy (counted, taken when the loop is made;
+    // null: no object's lightmaps are bound) and the decode values each job sets.
+    SharedLightmapSettingsData* lightmapSettings = nullptr;
+    Vector4f lightmapDecode{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4f dynamicLightmapDecode{0.0f, 0.0f, 0.0f, 0.0f};
 
     // Draws the prepared list: its shadow maps, the camera's clear when asked for,
     // the buffers before it, the jobs, the buffers after it; then Finish.

@@ -2,9 +2,12 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -275,6 +278,64 @@ TEST_F(ForwardDrawTest, AdditivePassesOfLocalLightsAreCutToTheLightsScreenRectan
                 scissors.push_back(call);
         EXPECT_EQ(scissors, (std::vector<std::string>{"SetScissorRect(200, 300, 400, 150)", c.restore}))
             << c.name << ": the lamp's pass only; the sun's is not cut";
+    }
+    SetGfxDevice(saved);
+}
+
+namespace
+{
+int32_t gForwardLightmapOnKeyword = -1;
+// (object, LIGHTMAP_ON as its pass was applied)
+std::vector<std::pair<int32_t, bool>> gAppliedLightmaps;
+
+const ChannelAssigns* ApplyRecordingLightmaps(RenderNodeBatcher& batcher, const RenderNode& node,
+                                              const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                                              ShaderPassContext& context)
+{
+    gAppliedLightmaps.emplace_back(int32_t(object.nodeIndex), context.keywords.IsEnabled(gForwardLightmapOnKeyword));
+    return ApplyAnyPass(batcher, node, object, pass, context);
+}
+} // namespace
+
+// Each object's pass is applied with its own lightmaps bound from the loop's
+// snapshot of the lightmap settings, which the loop gives back when it goes;
+// without a snapshot the keywords are left as they are.
+TEST_F(ForwardDrawTest, ObjectsDrawWithTheirOwnLightmaps)
+{
+    AddObject({0.0f, 0.0f, 3.0f}, 2000).lightmapIndex = 0;
+    AddObject({0.0f, 0.0f, 30.0f}, 2000).lightmapIndex = 0xFFFF;
+    Prepare();
+    for (int32_t i = 0; i < 2; ++i)
+        m_Queue->GetNode(i).realtimeLightmapIndex = 0xFFFF;
+    gForwardLightmapOnKeyword = ShaderKeyword::Create("LIGHTMAP_ON");
+    GfxDevice* saved = FindGfxDevice();
+    SetGfxDevice(&m_Device);
+    SharedLightmapSettingsData lightmaps;
+    lightmaps.lightmapTextureIDs = {{TextureID{101}, TextureID{102}}};
+
+    for (const bool withSettings : {true, false})
+    {
+        SCOPED_TRACE(withSettings);
+        gAppliedLightmaps.clear();
+        ForwardShaderRenderLoop& loop = MakeLoop(m_Opaque, true);
+        ReleaseLightmapSnapshot(loop.lightmapSettings);
+        loop.lightmapSettings = nullptr;
+        if (withSettings)
+        {
+            lightmaps.AddRef();
+            loop.lightmapSettings = &lightmaps;
+        }
+        loop.applyPass = &ApplyRecordingLightmaps;
+        for (size_t i = 0; i < loop.objects.size(); ++i)
+            loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
+        SortForwardPassesOpaque(loop.passes, ForwardSortData{loop.objects.data(), m_Queue->GetNodeArray(), true},
+                                nullptr);
+        ShaderPassContext context;
+        DispatchForwardRenderJobs(m_Device, loop, context, 1);
+        loop.Finish(m_Device);
+        const std::vector<std::pair<int32_t, bool>> expected{{0, withSettings}, {1, false}};
+        EXPECT_EQ(gAppliedLightmaps, expected);
+        EXPECT_EQ(lightmaps.GetRefCount(), 1) << "the loop gave its snapshot back";
     }
     SetGfxDevice(saved);
 }
