@@ -69,6 +69,15 @@ ProbeBoxDraw ClassifyProbeBox(const DeferredReflectionProbe& probe, const Vector
     return kProbeBoxMarked;
 }
 
+Vector3f ReflectionViewAxis(const Matrix4x4f& cameraToWorld)
+{
+    const Vector3f column = cameraToWorld.GetAxisZ();
+    const float length = Magnitude(column);
+    if (length < 1e-5f)
+        return Vector3f{0.0f, 0.0f, 0.0f};
+    return column * (-1.0f / length);
+}
+
 int32_t DeferredReflectionsFormat(bool hdr)
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
@@ -101,8 +110,8 @@ void SetProbeValues(GfxDevice& device, ShaderPassContext& context, int32_t textu
     SetBuiltinVector(device, "roved_SpecCube1_ProbePosition", Vector4f{0.0f, 0.0f, 0.0f, blendDistance});
 }
 
-void DrawProbe(GfxDevice& device, Camera& camera, const DeferredReflectionProbe& probe, Material& material,
-               ShaderPassContext& context)
+void DrawProbe(GfxDevice& device, Camera& camera, const Vector3f& viewAxis, const DeferredReflectionProbe& probe,
+               Material& material, ShaderPassContext& context)
 {
     const Vector3f& c = probe.centre;
     const Vector3f& s = probe.halfSize;
@@ -111,7 +120,7 @@ void DrawProbe(GfxDevice& device, Camera& camera, const DeferredReflectionProbe&
                    Vector4f{probe.position.x, probe.position.y, probe.position.z, probe.boxProjection ? 1.0f : 0.0f},
                    ProbeBlendDistanceValue(probe.blendDistance));
     const ProbeBoxDraw kind =
-        ClassifyProbeBox(probe, camera.GetPosition(), camera.GetForward(), camera.GetNear(), camera.GetFar());
+        ClassifyProbeBox(probe, camera.GetPosition(), viewAxis, camera.GetNear(), camera.GetFar());
     SetGlobalLoopFloat(context, "_LightAsQuad", kind == kProbeBoxQuad ? 1.0f : 0.0f);
     if (kind == kProbeBoxQuad)
     {
@@ -207,8 +216,9 @@ RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder&
         CollectDeferredReflectionProbes(probes->GetRenderData(), list);
     material.SetFloat(FastPropertyName::GetID("_SrcBlend"), 5.0f);
     material.SetFloat(FastPropertyName::GetID("_DstBlend"), 10.0f);
+    const Vector3f viewAxis = ReflectionViewAxis(camera.GetCameraToWorldMatrix());
     for (const DeferredReflectionProbe& probe : list)
-        DrawProbe(device, camera, probe, material, context);
+        DrawProbe(device, camera, viewAxis, probe, material, context);
     DeviceStencilState off;
     off.enabled = 0;
     device.SetStencilState(device.CreateStencilState(off), 0);

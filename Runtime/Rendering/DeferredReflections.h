@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Camera;
+struct Matrix4x4f;
 class CameraRenderLoopHolder;
 class Material;
 class RenderNodeQueue;
@@ -54,6 +55,10 @@ enum ProbeBoxDraw : int32_t
 };
 ProbeBoxDraw ClassifyProbeBox(const DeferredReflectionProbe& probe, const Vector3f& cameraPosition,
                               const Vector3f& cameraForward, float nearPlane, float farPlane);
+// The axis the plane tests measure depth along: the camera-to-world z column,
+// negated and of unit length whatever the camera's scale; zero when the column is
+// shorter than 1e-5.
+Vector3f ReflectionViewAxis(const Matrix4x4f& cameraToWorld);
 
 // Null (with "Failed to create RenderTexture with format %d") when the buffer
 // cannot be made; draws the default reflection and then the probes.

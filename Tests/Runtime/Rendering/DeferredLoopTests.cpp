@@ -1,5 +1,6 @@
 // The deferred paths' decisions: the stencil layout, one light's draw, object
 // order and hand-back, reflections, motion records and the light-setup flag.
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Lighting/ForwardLights.h"
@@ -191,6 +192,31 @@ TEST(DeferredReflections, OrderBlendDistanceAndBoxKinds)
     EXPECT_EQ(ClassifyProbeBox(probe, eye, forward, 0.3f, 100.0f), kProbeBoxInsideNear);
     probe.halfSize = Vector3f{200, 200, 200};
     EXPECT_EQ(ClassifyProbeBox(probe, eye, forward, 0.3f, 100.0f), kProbeBoxQuad);
+}
+
+// A scaled camera measures depth in world units all the same.
+TEST(DeferredReflectionsTest, TheViewAxisIsTheCamerasForwardOfUnitLength)
+{
+    struct Case
+    {
+        const char* name;
+        float scale;
+        Vector3f expected;
+    };
+    const Case cases[] = {
+        {"unscaled", 1.0f, Vector3f{0, 0, -1}},
+        {"scaled by 4", 4.0f, Vector3f{0, 0, -1}},
+        {"scaled to nothing", 1e-6f, Vector3f{0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Matrix4x4f cameraToWorld;
+        cameraToWorld.SetScale(Vector3f{c.scale, c.scale, c.scale});
+        const Vector3f axis = ReflectionViewAxis(cameraToWorld);
+        EXPECT_FLOAT_EQ(axis.x, c.expected.x) << c.name;
+        EXPECT_FLOAT_EQ(axis.y, c.expected.y) << c.name;
+        EXPECT_FLOAT_EQ(axis.z, c.expected.z) << c.name;
+    }
 }
 
 TEST(DeferredFrame, TheLightBufferClearsToNoLight)
