@@ -188,7 +188,7 @@ RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder&
     device.SetUserBackfaceMode(false);
     RunCameraEvent(camera, kCameraEventBeforeReflections, commandBufferNodes);
 
-    // The default reflection first, everywhere there is geometry.
+    // The default reflection first, over the whole buffer.
     const ReflectionProbes* probes = GetReflectionProbes();
     const int32_t skybox = probes != nullptr ? probes->GetDefaultReflectionTexture() : 0;
     const Vector4f skyboxDecode = probes != nullptr ? probes->GetDefaultReflectionDecodeValues() : Vector4f{1, 1, 0, 0};
@@ -198,16 +198,13 @@ RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder&
     SetGlobalLoopFloat(context, "_LightAsQuad", 1.0f);
     material.SetFloat(FastPropertyName::GetID("_SrcBlend"), 1.0f);
     material.SetFloat(FastPropertyName::GetID("_DstBlend"), 0.0f);
-    DeviceStencilState geometry;
-    geometry.enabled = 1;
-    geometry.readMask = 128;
-    geometry.writeMask = 0;
-    geometry.front = DeviceStencilFace{3, 0, 0, 0};
-    geometry.back = geometry.front;
+    DeviceStencilState off;
+    off.enabled = 0;
+    const DeviceStencilState* stencilOff = device.CreateStencilState(off);
+    device.SetStencilState(stencilOff, 0);
     if (const ChannelAssigns* pass = SetMaterialPass(material, 0, context))
     {
         device.SetDepthState(device.CreateDepthState(DeviceDepthState{0, 8}));
-        device.SetStencilState(device.CreateStencilState(geometry), 128);
         DrawDeferredQuad(device, camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f});
     }
 
@@ -219,9 +216,7 @@ RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder&
     const Vector3f viewAxis = ReflectionViewAxis(camera.GetCameraToWorldMatrix());
     for (const DeferredReflectionProbe& probe : list)
         DrawProbe(device, camera, viewAxis, probe, material, context);
-    DeviceStencilState off;
-    off.enabled = 0;
-    device.SetStencilState(device.CreateStencilState(off), 0);
+    device.SetStencilState(stencilOff, 0);
     RunCameraEvent(camera, kCameraEventAfterReflections, commandBufferNodes);
     return buffer;
 }
