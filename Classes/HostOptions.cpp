@@ -305,8 +305,9 @@ std::string HostOptionsHelp(const char* programName)
            "                      popover\n"
            "  --device-root DIR   DIR stands for the device's own file system (\"/bin/bash\" is\n"
            "                      DIR/bin/bash; DIR/System/Library/Frameworks/Metal.framework\n"
-           "                      lets a build that lists Metal run on it); without it\n"
-           "                      the device has no system files\n"
+           "                      lets a build that lists Metal run on it); default: the\n"
+           "                      DeviceRoot folder beside the player, holding the frameworks\n"
+           "                      the services load (not Metal)\n"
            "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
            "  --verbose           the terminal shows the whole log as well\n"
            "  --gi-synchronous    solve realtime GI on the main thread, one bounce a frame, so that\n"
@@ -328,4 +329,14 @@ std::string HostOptionsHelp(const char* programName)
            "                      graphics device threading choices\n"
            "  -no-extensions      OpenGL ES: every extension counts as absent\n"
            "  -force-clamped      OpenGL ES: only what the context's level guarantees\n";
+}
+
+std::string DefaultDeviceRoot()
+{
+    std::error_code failure;
+    const std::filesystem::path player = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure)
+        return std::string();
+    const std::filesystem::path root = player.parent_path() / kDefaultDeviceRootFolderName;
+    return std::filesystem::is_directory(root, failure) ? root.string() : std::string();
 }
