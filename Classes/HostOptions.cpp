@@ -330,13 +330,3 @@ std::string HostOptionsHelp(const char* programName)
            "  -no-extensions      OpenGL ES: every extension counts as absent\n"
            "  -force-clamped      OpenGL ES: only what the context's level guarantees\n";
 }
-
-std::string DefaultDeviceRoot()
-{
-    std::error_code failure;
-    const std::filesystem::path player = std::filesystem::read_symlink("/proc/self/exe", failure);
-    if (failure)
-        return std::string();
-    const std::filesystem::path root = player.parent_path() / kDefaultDeviceRootFolderName;
-    return std::filesystem::is_directory(root, failure) ? root.string() : std::string();
-}

@@ -44,7 +44,7 @@ struct HostOptions
     bool metalStandIn = false;
     std::string metalLogPath;
     // The folder standing for the device's own file system (--device-root);
-    // empty: the default one, DefaultDeviceRoot().
+    // empty: the default one beside the player (DefaultDeviceRootFolder).
     std::string deviceRoot;
     // The device's kind (--idiom phone|pad).
     bool pad = false;
@@ -57,8 +57,3 @@ struct HostOptions
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 // The usage text that --help prints.
 std::string HostOptionsHelp(const char* programName);
-// The device root of a run that names none: the "DeviceRoot" folder beside the
-// running player, which the build fills with the system frameworks the services
-// load; empty (no system files) when that folder is missing.
-std::string DefaultDeviceRoot();
-inline constexpr const char kDefaultDeviceRootFolderName[] = "DeviceRoot";
