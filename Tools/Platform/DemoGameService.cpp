@@ -1,7 +1,6 @@
 #include "Tools/Platform/DemoGameService.h"
 
 #include "External/Foundation/NSURLConnection.h"
-#include "External/Platform/PlatformFolders.h"
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Runtime.h"
@@ -198,8 +197,6 @@ size_t DemoGameService::Requests(const std::string& path)
 
 void StartManagedRuntimeForGameCenter(const char* toolName)
 {
-    // The platform's services find their frameworks below the device root.
-    SetDeviceRootFolder(DefaultDeviceRootFolder());
     const char* const arguments[] = {toolName};
     StartScriptingRuntime("Managed", "Managed", 1, arguments);
     RegisterRuntimeTexturesClasses();

@@ -32,8 +32,7 @@ private:
     TestHttpServer m_Server;
 };
 
-// Starts the managed runtime with textures, for the photos and images, on the
-// default device root (the tool's own, which holds the game kit).
+// Starts the managed runtime with textures, for the photos and images.
 void StartManagedRuntimeForGameCenter(const char* toolName);
 
 // One request of a frame script, made at the start of its frame.
