@@ -2,7 +2,7 @@
 # a "DeviceRoot" folder beside the executable holding the system frameworks the
 # services load by path, so that they are on as on a device that has them. Metal
 # is not among them: by default a build's rendering API stays OpenGL ES.
-set(ROVED_DEVICE_FRAMEWORKS AVKit GameController GameKit)
+set(ROVED_DEVICE_FRAMEWORKS AdSupport AVKit GameController GameKit)
 
 function(roved_device_root target)
   foreach(framework IN LISTS ROVED_DEVICE_FRAMEWORKS)

@@ -444,7 +444,9 @@ TEST(PlayerProcess, TheDefaultDeviceRootHoldsTheServicesFrameworksButNotMetal)
     std::set<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(frameworks))
         found.insert(entry.path().filename().string());
-    EXPECT_EQ((std::set<std::string>{"AVKit.framework", "GameController.framework", "GameKit.framework"}), found);
+    EXPECT_EQ((std::set<std::string>{"AVKit.framework", "AdSupport.framework", "GameController.framework",
+                                      "GameKit.framework"}),
+              found);
 }
 
 // With the Metal stand-in the sample's frames go through the Metal device: each
