@@ -584,8 +584,10 @@ void GfxDevice::FinishGeometryJob(GeometryJobRecord& record)
         WaitForJobGroupFence(record.fence);
     if (record.usesDynamicVBO)
     {
-        if (m_GeometryJobChunk.IsValid())
-            GetDynamicVBO().ReleaseChunk(m_GeometryJobChunk, record.chunkVertices, record.chunkIndices);
+        // A chunk of an earlier frame is no longer the jobs' to release.
+        DynamicVBO& vbo = GetDynamicVBO();
+        if (DynamicVBO::IsChunkHandleValid(vbo, m_GeometryJobChunk))
+            vbo.ReleaseChunk(m_GeometryJobChunk, record.chunkVertices, record.chunkIndices);
         m_GeometryJobChunk = DynamicVBOChunkHandle{};
     }
     else

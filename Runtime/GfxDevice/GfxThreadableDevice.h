@@ -13,6 +13,8 @@ public:
     void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                               const ShaderPropertySheet* global) final;
 
+    // The device as the threadable kind it is (itself).
+    virtual GfxThreadableDevice* GetThreadableDevice() { return this; }
     // Called once after creation; nothing by default.
     virtual void OnDeviceCreated(bool calledOnRenderThread);
     // Binds the programs of one pass with their parameter objects and each kind's values.

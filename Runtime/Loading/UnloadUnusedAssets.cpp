@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <vector>
 
 namespace
 {
@@ -33,6 +34,22 @@ constexpr uint32_t kObjectKeepLoadedFlag = 1u << 19;
 
 // Marked but never walked: what these hold keeps nothing alive.
 constexpr int32_t kLeafClassIDs[] = {27, 28, 43, 78, 84, 89, 115, 117, 142, 147, 149, 150, 158, 171, 187};
+
+// Classes whose own module reports what they keep alive (exact class IDs).
+struct ReferencedAssetsMarker
+{
+    int32_t classID;
+    MarkReferencedAssetsFunction marker;
+};
+std::vector<ReferencedAssetsMarker> gReferencedAssetsMarkers;
+
+MarkReferencedAssetsFunction FindReferencedAssetsMarker(int32_t classID)
+{
+    for (const ReferencedAssetsMarker& entry : gReferencedAssetsMarkers)
+        if (entry.classID == classID)
+            return entry.marker;
+    return nullptr;
+}
 
 // ---- Candidates ----
 
@@ -242,6 +259,11 @@ private:
             }
             break;
         default:
+            if (MarkReferencedAssetsFunction marker = FindReferencedAssetsMarker(candidate.ClassID()))
+            {
+                marker(object, &MarkReferenceCallback, this);
+                return;
+            }
             break;
         }
         object.TransferRemapPPtrs(m_Transfer);
@@ -391,4 +413,12 @@ void UnloadUnusedAssets(bool includeManagedReferences)
                  "%f ms)\n\n",
                  MillisecondsBetween(t0, GetMonotonicTicks()), MillisecondsBetween(t1, t2), MillisecondsBetween(t3, t4),
                  MillisecondsBetween(t5, t6), MillisecondsBetween(t7, t8));
+}
+
+void SetReferencedAssetsMarker(int32_t classID, MarkReferencedAssetsFunction marker)
+{
+    std::erase_if(gReferencedAssetsMarkers,
+                  [classID](const ReferencedAssetsMarker& entry) { return entry.classID == classID; });
+    if (marker != nullptr)
+        gReferencedAssetsMarkers.push_back(ReferencedAssetsMarker{classID, marker});
 }

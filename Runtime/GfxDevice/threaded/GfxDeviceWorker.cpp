@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+#include "External/Foundation/NSAutoreleasePool.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
@@ -130,7 +131,7 @@ void GfxDeviceWorker::Run()
         // A list's bytes are read in place: the ring waits until it ends.
         if (m_Depth > 0)
         {
-            RunCommand(*m_Current);
+            RunCommandInPool(*m_Current);
             continue;
         }
         if (m_Streaming != streaming)
@@ -146,7 +147,7 @@ void GfxDeviceWorker::Run()
             streaming->PublishReads();
             released = position;
         }
-        RunCommand(*streaming);
+        RunCommandInPool(*streaming);
     }
 }
 
@@ -163,6 +164,24 @@ void GfxDeviceWorker::DrainLostStream()
 void GfxDeviceWorker::StopDraining()
 {
     m_Quit.store(true, std::memory_order_release);
+}
+
+// Each command of the loop runs in an autorelease pool of its own, so the
+// platform objects one command makes do not pile up over a frame.
+void GfxDeviceWorker::RunCommandInPool(StreamRingBuffer& stream)
+{
+    struct Call
+    {
+        GfxDeviceWorker* worker;
+        StreamRingBuffer* stream;
+    } call{this, &stream};
+    RunInAutoreleasePool(
+        [](void* argument)
+        {
+            auto* pending = static_cast<Call*>(argument);
+            pending->worker->RunCommand(*pending->stream);
+        },
+        &call);
 }
 
 void GfxDeviceWorker::RunCommand(StreamRingBuffer& stream)

@@ -48,6 +48,8 @@ public:
 
     // Performs exactly one command of the stream.
     void RunCommand(StreamRingBuffer& stream);
+    // The same inside an autorelease pool (the render thread's loop).
+    void RunCommandInPool(StreamRingBuffer& stream);
     // Plays a list at once on the calling thread (the client does not
     // serialize, so nothing else runs commands).
     void CallImmediate(ThreadedDisplayList* list);

@@ -20,6 +20,13 @@
 
 ROVED_IMPLEMENT_OBJECT_CLASS(Material, "Material", false)
 
+void Material::MarkReferencedAssets(MarkReferenceFunction mark, void* collector) const
+{
+    mark(m_ShaderInstanceID, collector);
+    for (const auto& [name, texEnv] : m_SavedProperties.m_TexEnvs)
+        mark(texEnv.textureInstanceID, collector);
+}
+
 // ---- The saved maps' serialized form ----
 namespace MaterialSerialization
 {

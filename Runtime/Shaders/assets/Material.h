@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -97,6 +98,8 @@ public:
     // The shader, else the error shader.
     Shader* GetShader() const;
     int32_t GetShaderInstanceID() const { return m_ShaderInstanceID; }
+    // Reports the shader and every saved texture to the unused-asset collector.
+    void MarkReferencedAssets(MarkReferenceFunction mark, void* collector) const;
     // An empty value removes the override.
     void SetTagOverride(const char* tag, const char* value);
     int32_t GetCustomRenderQueue() const { return m_CustomRenderQueue; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Loading/UnloadUnusedAssets.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -28,8 +29,14 @@ void AfterEngineGraphicsInitialized()
     Material::CreateEmptySlotMaterial();
 }
 
+void MarkMaterialReferencedAssets(const Object& material, MarkReferenceFunction mark, void* collector)
+{
+    static_cast<const Material&>(material).MarkReferencedAssets(mark, collector);
+}
+
 void InitializeMaterialClass()
 {
+    SetReferencedAssetsMarker(Material::kClassID, &MarkMaterialReferencedAssets);
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&AfterEngineGraphicsInitialized);
     GetGlobalCallbacks().initializedEngineGraphics.Register(&AfterEngineGraphicsInitialized);
     // Names the program loader checks constant buffers against.
@@ -47,6 +54,7 @@ void InitializeShaderClass()
 
 void CleanupMaterialClass()
 {
+    SetReferencedAssetsMarker(Material::kClassID, nullptr);
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&AfterEngineGraphicsInitialized);
     Material::ClearProcessMaterials();
 }

@@ -748,6 +748,7 @@ TEST(GfxThreadableDevice, RefusesShadersFromTheMainThread)
 {
     ThreadableDevice device;
     EXPECT_TRUE(device.IsThreadable());
+    EXPECT_EQ(device.GetThreadableDevice(), &device);
     LogCapture log;
     device.SetShadersMainThread(nullptr, nullptr, nullptr);
     EXPECT_EQ(log.CountContaining("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"),

@@ -116,6 +116,44 @@ TEST_F(UnloadUnusedAssetsTest, UnreferencedAssetsGoAndKeptOnesStayWithWhatTheyRe
         DeleteObject(GetInstanceIDMap().Find(id));
 }
 
+// A class's installed marker reports what it keeps alive in place of its
+// reference walk: only the reported object stays, and once the marker is taken
+// away the walk keeps both again.
+namespace
+{
+int32_t gReportedID = 0;
+void MarkReportedOnly(const Object&, MarkReferenceFunction mark, void* collector)
+{
+    mark(0, collector);
+    mark(-12345, collector); // no live object
+    mark(gReportedID, collector);
+}
+} // namespace
+
+TEST_F(UnloadUnusedAssetsTest, AClassesMarkerReplacesItsReferenceWalk)
+{
+    auto* keeper = New<SerializeFixture>();
+    keeper->SetHideFlags(32);
+    const int32_t walked = New<TestTexture>()->GetInstanceID();
+    const int32_t reported = New<TestTexture>()->GetInstanceID();
+    keeper->m_Reference = PPtr<Object>(walked);
+    gReportedID = reported;
+    SetReferencedAssetsMarker(SerializeFixture::kClassID, &MarkReportedOnly);
+    ConsoleCapture console;
+    UnloadUnusedAssets(false);
+    EXPECT_FALSE(IsLive(walked));
+    EXPECT_TRUE(IsLive(reported));
+
+    SetReferencedAssetsMarker(SerializeFixture::kClassID, nullptr);
+    const int32_t walkedAgain = New<TestTexture>()->GetInstanceID();
+    keeper->m_Reference = PPtr<Object>(walkedAgain);
+    UnloadUnusedAssets(false);
+    EXPECT_TRUE(IsLive(walkedAgain));
+    EXPECT_FALSE(IsLive(reported));
+    for (int32_t id : {keeper->GetInstanceID(), walkedAgain})
+        DeleteObject(GetInstanceIDMap().Find(id));
+}
+
 TEST_F(UnloadUnusedAssetsTest, RequestedFromAnOperationTheIdleFilesCloseFirst)
 {
     ScopedPersistentManager manager;

@@ -1,3 +1,4 @@
+#include "External/Foundation/NSAutoreleasePool.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <numeric>
@@ -442,6 +444,42 @@ TEST_F(GfxDeviceClientTests, SharedTextureDataLetGoAfterAnUploadLivesUntilTheWor
     EXPECT_EQ(calls, direct);
     EXPECT_EQ(shared->GetRefCount(), 1);
     shared->Release(kMemTexture);
+}
+
+// The render thread runs each command in an autorelease pool of its own: what
+// one command autoreleases is gone before the next one runs.
+namespace
+{
+std::atomic<int> gLivePlatformObjects{0};
+std::atomic<int> gLiveSeenByNextCommand{-1};
+std::atomic<int> gLiveAfterAutorelease{-1};
+class PlatformObject : public NSObject
+{
+public:
+    PlatformObject() { ++gLivePlatformObjects; }
+    ~PlatformObject() override { --gLivePlatformObjects; }
+};
+} // namespace
+
+TEST_F(GfxDeviceClientTests, EachCommandOnTheRenderThreadRunsInAnAutoreleasePool)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    LogCapture log;
+    // Kept by the command's pool while the command runs ...
+    client.IssuePluginEventWithCallback(
+        [](int32_t)
+        {
+            if (objc_autorelease(new PlatformObject()) != nullptr)
+                gLiveAfterAutorelease = gLivePlatformObjects.load();
+        },
+        1);
+    // ... and deleted when it ends.
+    client.IssuePluginEventWithCallback([](int32_t) { gLiveSeenByNextCommand = gLivePlatformObjects.load(); }, 2);
+    client.FinishRendering();
+    EXPECT_EQ(gLiveAfterAutorelease.load(), 1);
+    EXPECT_EQ(gLiveSeenByNextCommand.load(), 0);
+    EXPECT_EQ(gLivePlatformObjects.load(), 0);
+    EXPECT_EQ(log.CountContaining("no autorelease pool open"), 0u);
 }
 
 TEST_F(GfxDeviceClientTests, DynamicChunksSendOnlyWhatWasWritten)

@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -328,4 +329,21 @@ SubShader { Pass { Program "vp" { SubProgram "gles3 " { "unsupported" } } Progra
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_EQ(Shader::FindOwnerOfRuntimeShader(Shader::GetDefaultRuntimeShader()),
               Shader::GetErrorShader()->GetInstanceID());
+}
+
+// The unused-asset collector learns a material's shader and saved textures from
+// the material itself.
+TEST_F(MaterialTest, TheMaterialReportsItsShaderAndSavedTexturesToTheCollector)
+{
+    Shader* shader = NewShader(kLitShader);
+    Material* material = NewMaterial(shader);
+    material->GetSavedProperties().m_TexEnvs[Name("_MainTex")].textureInstanceID = 1234;
+    material->GetSavedProperties().m_TexEnvs[Name("_Detail")].textureInstanceID = 5678;
+    std::vector<int32_t> reported;
+    material->MarkReferencedAssets([](int32_t id, void* list) { static_cast<std::vector<int32_t>*>(list)->push_back(id); },
+                                   &reported);
+    std::sort(reported.begin(), reported.end());
+    std::vector<int32_t> expected = {shader->GetInstanceID(), 1234, 5678};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reported, expected);
 }
