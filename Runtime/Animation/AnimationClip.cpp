@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -501,10 +502,21 @@ const vuzezuz::ClipConstant* AnimationClip::GetClipConstant()
     return m_ClipConstant;
 }
 
+namespace
+{
+std::atomic<uint32_t> gClipConstantDrops{0};
+} // namespace
+
+uint32_t AnimationClip::GetClipConstantDropCount()
+{
+    return gClipConstantDrops.load(std::memory_order_relaxed);
+}
+
 void AnimationClip::DropClipConstant()
 {
     m_ClipConstantFailed = false;
     ++m_ClipConstantVersion;
+    gClipConstantDrops.fetch_add(1, std::memory_order_relaxed);
     if (m_ClipConstant == nullptr)
         return;
     vuzezuz::DestroyClipConstant(m_ClipConstant, ClipConstantAllocator());

@@ -184,6 +184,9 @@ public:
     // Grows whenever the constant is dropped: a holder of (clip, version) knows
     // whether what it made for the constant still fits.
     uint32_t GetClipConstantVersion() const { return m_ClipConstantVersion; }
+    // Grows whenever any clip's constant is dropped (a clip changed or went): a
+    // bind walk that skips unchanged graphs binds them all again after it grew.
+    static uint32_t GetClipConstantDropCount();
     // Per float curve, its curve index in the clip constant (after GetClipConstant);
     // -1 for a second curve on a transform component already driven. The
     // components of one transform value take adjacent indices (x first), those

@@ -399,6 +399,7 @@ void Animator::CreateGenericBindings()
 void Animator::FillEvaluationContext()
 {
     m_Context = AnimatorEvaluationContext{};
+    m_Context.generation = NextEvaluationContextGeneration();
     if (m_Bindings == nullptr)
         return;
     const AnimationSetBindings& animationSet = *m_Bindings->clipSet->animationSet;

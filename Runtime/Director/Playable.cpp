@@ -269,12 +269,31 @@ bool Playable::ConnectInput(Playable* playable, int32_t index)
         if (inputs.size() + 1 >= inputs.capacity())
             GrowInputs();
         m_Ports->inputs.push_back(PlayablePort{1.0f, playable});
+        OnInputTreeEdited(0);
         return true;
     }
     if (index < 0 || index >= int32_t(inputs.size()) || inputs[size_t(index)].playable == kPlayerMarker)
         return false;
     inputs[size_t(index)].playable = playable;
+    OnInputTreeEdited(0);
     return true;
+}
+
+void Playable::OnInputTreeEdited(int32_t depth)
+{
+    NotifyOutputsOfEdit(depth);
+}
+
+void Playable::NotifyOutputsOfEdit(int32_t depth)
+{
+    // Graphs are trees, but a connection made in error may close a loop through
+    // playables that keep no flag to stop at: the depth bounds the walk.
+    constexpr int32_t kMaxEditDepth = 1024;
+    if (depth >= kMaxEditDepth)
+        return;
+    for (int32_t i = 0; i < GetOutputCount(); ++i)
+        if (Playable* output = GetOutput(i); output != nullptr && output != kPlayerMarker)
+            output->OnInputTreeEdited(depth + 1);
 }
 
 bool Playable::ConnectOutput(Playable* playable, int32_t index)

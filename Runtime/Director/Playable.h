@@ -117,6 +117,10 @@ public:
     virtual void ReleaseScriptObject();
     virtual bool ConnectInput(Playable* playable, int32_t index);
     virtual bool ConnectOutput(Playable* playable, int32_t index);
+    // Something at or below this playable changed what its input tree holds: graph
+    // walks that keep results from frame to frame (the animation bind) hear of it.
+    // A playable of no such kind passes the news on to the playables it feeds.
+    virtual void OnInputTreeEdited(int32_t depth);
     // The animation playable this is, or null: graph walks ask it of every node
     // every frame, where a dynamic cast costs more than the walk itself.
     virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
@@ -132,6 +136,8 @@ public:
     // Takes the playable at the input off it; a source that asked to go with its
     // connection is destroyed. An input port past the count is refused.
     void DisconnectInput(int32_t input);
+    // Tells every playable this one feeds that its input tree was edited.
+    void NotifyOutputsOfEdit(int32_t depth);
 
     PlayableHandle GetHandle();
     // Makes every handle to the playable stale (destruction through managed code).

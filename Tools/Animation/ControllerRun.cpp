@@ -74,6 +74,7 @@ ControllerRun::ControllerRun(DescribedAnimatorController& controller) : m_Contro
     m_Constant.defaultValues = m_Defaults;
     m_Constant.clips = m_Set->animationSet->clips;
     m_Constant.clipCount = m_Set->animationSet->clipCount;
+    m_Constant.generation = NextEvaluationContextGeneration();
     m_Output = CreatePoseOutputFor(m_Constant, m_Allocator);
     m_Playable = new AnimatorControllerPlayable();
     m_Playable->SetController(&controller);

@@ -169,6 +169,7 @@ void AnimationClipPlayable::FreeBoundClip(BoundClip& bound)
 
 void AnimationClipPlayable::Unbind()
 {
+    InvalidateBind();
     BoundClip active{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache, m_Buffer};
     FreeBoundClip(active);
     for (BoundClip& parked : m_Parked)
@@ -220,6 +221,8 @@ bool AnimationClipPlayable::Unpark(const AnimationClip* clip, uint32_t version)
 
 void AnimationClipPlayable::SetClip(AnimationClip* clip)
 {
+    if (clip != m_Clip)
+        InvalidateBind();
     m_Clip = clip;
     Playable::SetDuration(clip != nullptr ? double(clip->GetLength()) : 0.0);
 }

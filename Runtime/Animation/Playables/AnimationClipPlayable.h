@@ -161,7 +161,12 @@ public:
     // Off: no per-layer results are kept between frames; every layer is
     // evaluated into one scratch output, and layers above the base find no base
     // result to take their unanimated values from. Takes effect at the next bind.
-    void SetKeepLayerOutputs(bool keep) { m_KeepLayerOutputs = keep; }
+    void SetKeepLayerOutputs(bool keep)
+    {
+        if (keep != m_KeepLayerOutputs)
+            InvalidateBind();
+        m_KeepLayerOutputs = keep;
+    }
     bool GetKeepLayerOutputs() const { return m_KeepLayerOutputs; }
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
     const vuzezuz::PoseOutputSet* GetLayerOutput(int32_t index) const

@@ -1,8 +1,11 @@
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
 #include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
+
+#include <atomic>
 
 using namespace vuzezuz;
 
@@ -64,6 +67,7 @@ void AnimationPlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutp
 
 void AnimationPlayable::Unbind()
 {
+    InvalidateBind();
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
             input->Unbind();
@@ -118,6 +122,7 @@ bool AnimationPlayable::HasChanged() const
 void AnimationPlayable::Release()
 {
     m_Bound = false;
+    InvalidateBind();
 }
 
 void AnimationPlayable::DestroyTree()
@@ -138,7 +143,69 @@ bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
 {
     const bool connected = Playable::ConnectInput(playable, index);
     m_InputsChanged = true;
+    // A playable moved in may have been bound against another graph's context.
+    if (connected)
+        m_BindStale = true;
     return connected;
+}
+
+void AnimationPlayable::OnInputTreeEdited(int32_t depth)
+{
+    // Pending here means pending all the way up: the walk from the root finds it.
+    if (m_BindPending)
+        return;
+    m_BindPending = true;
+    NotifyOutputsOfEdit(depth);
+}
+
+void AnimationPlayable::InvalidateBind()
+{
+    m_BindStale = true;
+    OnInputTreeEdited(0);
+}
+
+namespace
+{
+bool SameContext(const AnimatorEvaluationContext& a, const AnimatorEvaluationContext& b)
+{
+    return a.valueTable == b.valueTable && a.defaultValues == b.defaultValues && a.avatar == b.avatar &&
+           a.avatarValueIndices == b.avatarValueIndices && a.clips == b.clips && a.clipCount == b.clipCount &&
+           a.gravityWeightIndex == b.gravityWeightIndex && a.rootMotion == b.rootMotion &&
+           a.humanoid == b.humanoid && a.oneHumanPose == b.oneHumanPose && a.generation == b.generation;
+}
+
+std::atomic<uint32_t> gContextGenerations{0};
+} // namespace
+
+uint32_t NextEvaluationContextGeneration()
+{
+    return gContextGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void AnimationPlayable::BindChanged(const AnimatorEvaluationContext& constant)
+{
+    BindChangedBelow(constant, AnimationClip::GetClipConstantDropCount(), false);
+}
+
+void AnimationPlayable::BindChangedBelow(const AnimatorEvaluationContext& constant, uint32_t clipDrops, bool stale)
+{
+    stale = stale || m_BindStale || m_BindClipDrops != clipDrops || !SameContext(m_BindContext, constant);
+    if (!stale && !m_BindPending)
+        return;
+    if (!SameContext(m_BindContext, constant))
+    {
+        // Bound from elsewhere against another context: the graphs holding this
+        // one must look here on their next walk.
+        m_BindContext = constant;
+        NotifyOutputsOfEdit(0);
+    }
+    m_BindClipDrops = clipDrops;
+    m_BindPending = false;
+    m_BindStale = false;
+    Bind(constant);
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->BindChangedBelow(constant, clipDrops, stale);
 }
 
 // ---- Mixer ----
@@ -359,10 +426,7 @@ void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index)
 
 void BindPlayableTree(AnimationPlayable& playable, const AnimatorEvaluationContext& constant)
 {
-    playable.Bind(constant);
-    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
-        if (AnimationPlayable* input = FindAnimationInput(playable, i))
-            BindPlayableTree(*input, constant);
+    playable.BindChanged(constant);
 }
 
 void ReleasePlayableTree(AnimationPlayable& playable)

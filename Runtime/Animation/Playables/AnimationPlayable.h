@@ -49,8 +49,14 @@ struct AnimatorEvaluationContext
     bool rootMotion = false;
     bool humanoid = false;
     bool oneHumanPose = false;
+    // Set anew whenever an owner fills the context again: new bindings may reuse
+    // the old ones' memory, which comparing the pointers cannot tell apart.
+    uint32_t generation = 0;
     bool RootMotionOrHumanoid() const { return rootMotion || humanoid; }
 };
+
+// A context generation no context had before.
+uint32_t NextEvaluationContextGeneration();
 
 struct AnimationFrameInput
 {
@@ -114,6 +120,12 @@ public:
     void DestroyTree();
 
     bool ConnectInput(Playable* playable, int32_t index) override;
+    void OnInputTreeEdited(int32_t depth) override;
+    // Binds what changed at or below this playable since its last bind against
+    // the same context; a new context binds the whole tree.
+    void BindChanged(const AnimatorEvaluationContext& constant);
+    // The next bind walk binds this playable and everything below it again.
+    void InvalidateBind();
 
     bool IsBound() const { return m_Bound; }
     void ClearInputsChanged() { m_InputsChanged = false; }
@@ -124,6 +136,15 @@ protected:
     const AnimationPlayableType m_Type;
     bool m_Bound = false;
     bool m_InputsChanged = false;
+
+private:
+    void BindChangedBelow(const AnimatorEvaluationContext& constant, uint32_t clipDrops, bool stale);
+    // Something at or below needs binding; everything from here down does.
+    bool m_BindPending = true;
+    bool m_BindStale = true;
+    // What the last bind of this playable ran against.
+    AnimatorEvaluationContext m_BindContext;
+    uint32_t m_BindClipDrops = 0;
 };
 
 class AnimationMixerPlayable : public AnimationPlayable

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace vuzezuz;
 
@@ -70,6 +71,21 @@ public:
 
 private:
     int32_t m_Id;
+};
+
+// Counts the binds it is given and keeps the generation of the last one's context.
+class BindCountingPlayable : public FixedValuesPlayable
+{
+public:
+    BindCountingPlayable() : FixedValuesPlayable({0.0f, 0.0f}) {}
+    void Bind(const AnimatorEvaluationContext& constant) override
+    {
+        ++binds;
+        boundGeneration = constant.generation;
+        FixedValuesPlayable::Bind(constant);
+    }
+    int binds = 0;
+    uint32_t boundGeneration = 0;
 };
 
 // A plain playable of another kind, which animation traversal looks through.
@@ -175,6 +191,116 @@ TEST(AnimationMixerTest, OutsideConnectionsChangeTheGraphUntilTheNextPrepare)
     mixer->PrepareEvaluation(nullptr);
     EXPECT_FALSE(mixer->HasChanged());
     mixer->DestroyTree();
+}
+
+// root mixer -> other kind -> inner mixer -> leaves a, b; root's second input: leaf c.
+struct BindTree
+{
+    AnimationMixerPlayable* root = new AnimationMixerPlayable();
+    OtherPlayable* other = new OtherPlayable();
+    AnimationMixerPlayable* inner = new AnimationMixerPlayable();
+    BindCountingPlayable* a = new BindCountingPlayable();
+    BindCountingPlayable* b = new BindCountingPlayable();
+    BindCountingPlayable* c = new BindCountingPlayable();
+    BindTree()
+    {
+        ConnectPlayables(a, inner, 0, -1);
+        ConnectPlayables(b, inner, 0, -1);
+        ConnectPlayables(inner, other, 0, -1);
+        ConnectPlayables(other, root, 0, -1);
+        ConnectPlayables(c, root, 0, -1);
+    }
+    ~BindTree()
+    {
+        root->DisconnectInput(0);
+        other->DisconnectInput(0);
+        delete other;
+        inner->DestroyTree();
+        root->DestroyTree();
+    }
+};
+
+TEST(AnimationPlayableTest, ABindWalkBindsWhatAnEditSinceTheLastOneChangedAndNothingElse)
+{
+    TwoValues values;
+    struct Case
+    {
+        const char* edit;
+        std::function<void(BindTree&, AnimatorEvaluationContext&)> apply;
+        bool a, b, c; // bound again by the walk after the edit
+    };
+    const Case cases[] = {
+        {"none", [](BindTree&, AnimatorEvaluationContext&) {}, false, false, false},
+        {"an input weight", [](BindTree& t, AnimatorEvaluationContext&) { t.inner->SetInputWeight(0, 0.5f); },
+         false, false, false},
+        {"a leaf released", [](BindTree& t, AnimatorEvaluationContext&) { t.a->Release(); }, true, false, false},
+        {"a mixer unbound", [](BindTree& t, AnimatorEvaluationContext&) { t.inner->Unbind(); }, true, true, false},
+        {"a leaf rewired below the other kind",
+         [](BindTree& t, AnimatorEvaluationContext&) {
+             t.inner->DisconnectInput(1);
+             t.inner->ConnectInput(t.b, 1);
+         },
+         true, true, false},
+        {"the context filled anew",
+         [](BindTree&, AnimatorEvaluationContext& context) { context.generation = NextEvaluationContextGeneration(); },
+         true, true, true},
+        {"another default values array",
+         [](BindTree&, AnimatorEvaluationContext& context) { context.defaultValues = nullptr; }, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        BindTree tree;
+        AnimatorEvaluationContext context = values.constant;
+        context.generation = NextEvaluationContextGeneration();
+        BindPlayableTree(*tree.root, context);
+        BindPlayableTree(*tree.root, context);
+        ASSERT_EQ(1, tree.a->binds) << "an unchanged graph binds once";
+        ASSERT_EQ(1, tree.c->binds);
+        c.apply(tree, context);
+        BindPlayableTree(*tree.root, context);
+        EXPECT_EQ(c.a ? 2 : 1, tree.a->binds);
+        EXPECT_EQ(c.b ? 2 : 1, tree.b->binds);
+        EXPECT_EQ(c.c ? 2 : 1, tree.c->binds);
+        EXPECT_EQ(context.generation, tree.a->boundGeneration);
+    }
+}
+
+TEST(AnimationPlayableTest, APlayableBoundInAnotherGraphBindsAgainWhereItIsMoved)
+{
+    TwoValues values;
+    BindTree tree;
+    AnimatorEvaluationContext context = values.constant;
+    context.generation = NextEvaluationContextGeneration();
+    BindPlayableTree(*tree.root, context);
+    auto* moved = new BindCountingPlayable();
+    AnimatorEvaluationContext elsewhere = values.constant;
+    elsewhere.generation = NextEvaluationContextGeneration();
+    BindPlayableTree(*moved, elsewhere);
+    ConnectPlayables(moved, tree.inner, 0, -1);
+    BindPlayableTree(*tree.root, context);
+    EXPECT_EQ(2, moved->binds);
+    EXPECT_EQ(context.generation, moved->boundGeneration);
+    // Bound again from outside against the other context, it is found from the root.
+    BindPlayableTree(*moved, elsewhere);
+    BindPlayableTree(*tree.root, context);
+    EXPECT_EQ(4, moved->binds);
+    EXPECT_EQ(context.generation, moved->boundGeneration);
+}
+
+TEST(AnimationLayerMixerTest, KeepingLayerOutputsAfterTheFirstBindMakesThemOnTheNextWalk)
+{
+    TwoValues values;
+    auto* layers = new AnimationLayerMixerPlayable();
+    layers->SetKeepLayerOutputs(false);
+    ConnectAnimationPlayable(new FixedValuesPlayable({1.0f, 1.0f}), layers, 0, -1);
+    BindPlayableTree(*layers, values.constant);
+    EXPECT_EQ(nullptr, layers->GetLayerOutput(0));
+    layers->SetKeepLayerOutputs(true);
+    BindPlayableTree(*layers, values.constant);
+    EXPECT_NE(nullptr, layers->GetLayerOutput(0));
+    ReleasePlayableTree(*layers);
+    layers->DestroyTree();
 }
 
 TEST(AnimationClipPlayableTest, OneUpdateIdAdvancesOnce)

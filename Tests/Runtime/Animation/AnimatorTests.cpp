@@ -817,6 +817,39 @@ TEST_F(AnimatorTest, AGenericClipsGravityWeightFollowsTheRootBoneAndAnAdditiveOn
     DestroyClipBindingSet(set, allocator);
 }
 
+TEST_F(AnimatorTest, AClipChangedOrSwappedAfterTheFirstBindIsBoundOnTheNextWalk)
+{
+    AnimationClip* bob = m_ClipObjects->clips[0];
+    AnimationClip* spin = m_ClipObjects->clips[1];
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    ClipBindingSet* set = CreateClipBindingSet({bob, spin}, allocator);
+    AnimatorEvaluationContext context;
+    context.valueTable = set->animationSet->valueTable;
+    context.clips = set->animationSet->clips;
+    context.clipCount = set->animationSet->clipCount;
+    context.generation = NextEvaluationContextGeneration();
+    auto* mixer = new AnimationMixerPlayable();
+    auto* clip = new AnimationClipPlayable();
+    clip->SetClip(bob);
+    ConnectAnimationPlayable(clip, mixer, 0, -1);
+    BindPlayableTree(*mixer, context);
+    ASSERT_NE(nullptr, clip->GetBoundConstant());
+    EXPECT_EQ(bob->GetClipConstant(), clip->GetBoundConstant());
+    clip->SetClip(spin);
+    BindPlayableTree(*mixer, context);
+    EXPECT_EQ(spin->GetClipConstant(), clip->GetBoundConstant()) << "the clip swapped";
+    // A legacy clip has no constant: the changed clip leaves the playable unbound.
+    spin->SetLegacy(true);
+    spin->NotifyChanged();
+    BindPlayableTree(*mixer, context);
+    EXPECT_EQ(nullptr, clip->GetBoundConstant()) << "the clip changed";
+    spin->SetLegacy(false);
+    spin->NotifyChanged();
+    ReleasePlayableTree(*mixer);
+    mixer->DestroyTree();
+    DestroyClipBindingSet(set, allocator);
+}
+
 TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
 {
     Animator& animator = MakeRig();
