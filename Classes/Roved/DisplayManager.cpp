@@ -18,6 +18,21 @@
 #include <algorithm>
 #include <cmath>
 
+// ---- Surfaces ----
+bool BuildCacheBackedTarget(RovedDisplaySurfaceBase& surface)
+{
+    surface.cvTextureCache = NewTextureCache();
+    if (!surface.cvTextureCache)
+        return false;
+    surface.cvTextureCacheTexture = NewCacheBackedTexture(surface.cvTextureCache, int32_t(surface.targetWidth),
+                                                          int32_t(surface.targetHeight), surface.cvImageBuffer);
+    if (surface.cvTextureCacheTexture)
+        return true;
+    surface.cvImageBuffer.reset();
+    surface.cvTextureCache.reset();
+    return false;
+}
+
 namespace
 {
 std::unique_ptr<DisplayManager> gDisplayManager;

@@ -44,6 +44,11 @@ struct RovedDisplaySurfaceBase
     int32_t api = 0;
 };
 
+// Makes the surface's pixel-buffer target through a new texture cache; false,
+// with nothing kept, when the cache or its texture cannot be made (the caller
+// then makes a plain texture).
+bool BuildCacheBackedTarget(RovedDisplaySurfaceBase& surface);
+
 // One screen's window, view and rendering surface.
 class DisplayConnection
 {

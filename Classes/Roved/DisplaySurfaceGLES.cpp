@@ -191,17 +191,8 @@ namespace
 // group; nothing is kept when the cache or its texture cannot be made.
 void BuildCacheBackedTargetGLES(RovedDisplaySurfaceGLES& surface)
 {
-    surface.cvTextureCache = NewTextureCache();
-    if (!surface.cvTextureCache)
+    if (!BuildCacheBackedTarget(surface))
         return;
-    surface.cvTextureCacheTexture = NewCacheBackedTexture(surface.cvTextureCache, int32_t(surface.targetWidth),
-                                                          int32_t(surface.targetHeight), surface.cvImageBuffer);
-    if (!surface.cvTextureCacheTexture)
-    {
-        surface.cvImageBuffer.reset();
-        surface.cvTextureCache.reset();
-        return;
-    }
     surface.targetColorTexture = uint32_t(GetGLTextureFromCVTextureCache(surface.cvTextureCacheTexture));
 }
 } // namespace

@@ -81,17 +81,8 @@ namespace
 {
 void BuildCacheBackedTargetMTL(RovedDisplaySurfaceMTL& surface)
 {
-    surface.cvTextureCache = NewTextureCache();
-    if (!surface.cvTextureCache)
+    if (!BuildCacheBackedTarget(surface))
         return;
-    surface.cvTextureCacheTexture = NewCacheBackedTexture(surface.cvTextureCache, int32_t(surface.targetWidth),
-                                                          int32_t(surface.targetHeight), surface.cvImageBuffer);
-    if (!surface.cvTextureCacheTexture)
-    {
-        surface.cvImageBuffer.reset();
-        surface.cvTextureCache.reset();
-        return;
-    }
     surface.targetColorRT =
         metal::MetalRef<metal::Texture>::Retaining(GetMetalTextureFromCVTextureCache(surface.cvTextureCacheTexture));
 }

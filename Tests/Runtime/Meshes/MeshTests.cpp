@@ -16,6 +16,25 @@
 
 // ---- Shared data and uploads ----
 
+namespace
+{
+// Rebuilds the mesh as a quad that many times, each snapshot held and then let
+// go: the kept snapshots are that many small free ones.
+void LeaveSmallSnapshots(Mesh& mesh, int32_t count)
+{
+    const Vector3f quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<SharedMeshData*> small;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        mesh.Clear(true);
+        mesh.SetVertices(quad, 4);
+        small.push_back(mesh.AcquireSharedMeshData());
+    }
+    for (SharedMeshData* snapshot : small)
+        snapshot->Release(kMemVertexData);
+}
+} // namespace
+
 TEST_F(MeshTest, NewMeshHasOneEmptySubmeshAndDrawsNothing)
 {
     Mesh* mesh = NewMesh();
@@ -252,16 +271,7 @@ TEST_F(MeshTest, TheSnapshotsAMeshKeepsStayWithinItsBoundAndAreStillRebuiltInto)
 TEST_F(MeshTest, ALargerGraphicRebuiltAfterSmallOnesLetGoRebuildsIntoItsOwnSize)
 {
     Mesh* mesh = NewQuad();
-    const Vector3f quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    std::vector<SharedMeshData*> small;
-    for (int32_t i = 0; i < 20; ++i)
-    {
-        mesh->Clear(true);
-        mesh->SetVertices(quad, 4);
-        small.push_back(mesh->AcquireSharedMeshData());
-    }
-    for (SharedMeshData* snapshot : small)
-        snapshot->Release(kMemVertexData);
+    LeaveSmallSnapshots(*mesh, 20);
 
     const std::vector<Vector3f> large(400, Vector3f{1, 2, 3});
     SharedMeshData* held = nullptr;
@@ -288,16 +298,7 @@ TEST_F(MeshTest, ALargerGraphicRebuiltAfterSmallOnesLetGoRebuildsIntoItsOwnSize)
 TEST_F(MeshTest, FreeSnapshotsNoRebuildTakesAreFreedAfterTwoRounds)
 {
     Mesh* mesh = NewQuad();
-    const Vector3f quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    std::vector<SharedMeshData*> small;
-    for (int32_t i = 0; i < 20; ++i)
-    {
-        mesh->Clear(true);
-        mesh->SetVertices(quad, 4);
-        small.push_back(mesh->AcquireSharedMeshData());
-    }
-    for (SharedMeshData* snapshot : small)
-        snapshot->Release(kMemVertexData);
+    LeaveSmallSnapshots(*mesh, 20);
     EXPECT_EQ(mesh->GetRetiredGeometryCount(), 19u);
 
     const std::vector<Vector3f> large(400, Vector3f{1, 2, 3});
