@@ -7,6 +7,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -248,6 +250,14 @@ void TestHttpServer::AcceptLoop()
 
 void TestHttpServer::Serve(int socket)
 {
+    // The TLS library writes to the socket itself (its handshake, a response, the
+    // closing alert), without the no-signal flag the plain writes pass. A client
+    // that already hung up, as a cancelled transfer does, would then end the whole
+    // test process with a broken pipe; blocked here, the write fails with EPIPE.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
     timeval timeout = {0, 200000};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     SSL* ssl = nullptr;

@@ -33,15 +33,15 @@ TEST(NovelTextToolTest, PrintsLinesCharactersRubyStrokesAndClickAreas)
 
 TEST(NovelTextToolTest, DrawsOnePictureForEachRevealLength)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roved-novel-text-test";
-    std::filesystem::create_directories(folder);
-    const std::string prefix = (folder / "welcome").string();
+    // A folder of its own: a fixed name is shared with every other run of this
+    // test on the machine, whose clean-up removes the pictures under this one.
+    const TemporaryFolder folder;
+    const std::string prefix = folder / "welcome";
     const ToolRun run = RunNovelTool("--size 24 --rect 200x60 --reveal 0,3,all --png " + prefix + " \"Hello there\"");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("reveal 3: 3 of 11 characters"), std::string::npos) << run.output;
     for (const char* length : {"0", "3", "all"})
         EXPECT_GT(std::filesystem::file_size(prefix + "-" + length + ".png"), 100u) << length;
-    std::filesystem::remove_all(folder);
 }
 
 TEST(NovelTextToolTest, RefusesWhatItCannotUse)
