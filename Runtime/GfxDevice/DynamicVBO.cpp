@@ -38,4 +38,3 @@ void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, u
         std::copy(triangles, triangles + 6, out + q * 6);
     }
 }
-

@@ -28,8 +28,8 @@ inline bool ChunkFitsBuffers(uint32_t stride, uint32_t vertexCount, uint32_t ind
     const uint64_t quads = uint64_t(indexCount != 0 ? indexCount : vertexCount) / 4;
     const uint64_t indexBytes = quadsAsTriangles ? quads * 12 : uint64_t(indexCount) * 2;
     ROVED_CHECK(vertexBytes <= UINT32_MAX && indexBytes <= UINT32_MAX, false,
-                "A dynamic chunk of %u vertices of %u bytes and %u indices is larger than a buffer can be",
-                vertexCount, stride, indexCount);
+                "A dynamic chunk of %u vertices of %u bytes and %u indices is larger than a buffer can be", vertexCount,
+                stride, indexCount);
     return true;
 }
 
@@ -39,7 +39,7 @@ constexpr uint32_t kStackDrawRanges = 62;
 
 template <class Pool>
 inline bool DynamicVBO::GetChunkIn(Pool& pool, uint32_t stride, uint32_t vertexCount, uint32_t indexCount,
-                            int32_t topology, DynamicVBOChunkHandle* chunk)
+                                   int32_t topology, DynamicVBOChunkHandle* chunk)
 {
     using namespace dynamicvbo_calls;
     DynamicVBO& base = pool;
@@ -125,18 +125,16 @@ void DynamicVBO::ConvertQuadChunk(Pool& pool, DynamicVBOChunkHandle& chunk, Dyna
     record.indexCount = out != nullptr ? quads * 6 : 0;
     record.hasIndices = true;
     if (out != nullptr)
-        WriteQuadTriangleIndices(hadIndices ? base.m_QuadScratch.data() : nullptr, quads,
-                                 static_cast<uint16_t*>(out));
+        WriteQuadTriangleIndices(hadIndices ? base.m_QuadScratch.data() : nullptr, quads, static_cast<uint16_t*>(out));
 }
 
 template <class Pool>
 inline void DynamicVBO::DrawChunkIn(Pool& pool, const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
-                             uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* ranges,
-                             uint32_t rangeCount)
+                                    uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* ranges,
+                                    uint32_t rangeCount)
 {
     using namespace dynamicvbo_calls;
-    const DynamicVBOChunkRecord* record =
-        IsChunkHandleValid(pool, chunk) ? pool.GetChunkRecord(chunk, false) : nullptr;
+    const DynamicVBOChunkRecord* record = IsChunkHandleValid(pool, chunk) ? pool.GetChunkRecord(chunk, false) : nullptr;
     if (record == nullptr || record->vertexCount == 0 || (record->hasIndices && record->indexCount == 0))
         return;
     const ChunkDrawRange whole{record->stride, 0, record->vertexCount, 0, record->indexCount};

@@ -224,14 +224,14 @@ protected:
     // runs it over its virtual steps, a final pool class over its own, called
     // directly. The chunk's record is looked up once per call and handed to each step.
     template <class Pool>
-    [[gnu::always_inline]] static bool GetChunkIn(Pool& pool, uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
-                           DynamicVBOChunkHandle* chunk);
+    [[gnu::always_inline]] static bool GetChunkIn(Pool& pool, uint32_t stride, uint32_t vertexCount,
+                                                  uint32_t indexCount, int32_t topology, DynamicVBOChunkHandle* chunk);
     template <class Pool>
     static void ReleaseChunkIn(Pool& pool, DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount);
     template <class Pool>
-    [[gnu::always_inline]] static void DrawChunkIn(Pool& pool, const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
-                            uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* ranges,
-                            uint32_t rangeCount);
+    [[gnu::always_inline]] static void
+    DrawChunkIn(Pool& pool, const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                VertexDeclaration* declaration, const ChunkDrawRange* ranges, uint32_t rangeCount);
 
     // The storage steps given the chunk's record; here they ignore it and take the virtual steps.
     void* MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord&)

@@ -170,12 +170,14 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
 // Those given the record are forced inline into the chunk calls above (a call
 // apiece per chunk otherwise); the virtual ones look the record up for callers
 // from outside.
-[[gnu::always_inline]] inline void* GenericDynamicVBO::MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle&, DynamicVBOChunkRecord& record)
+[[gnu::always_inline]] inline void* GenericDynamicVBO::MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle&,
+                                                                        DynamicVBOChunkRecord& record)
 {
     return MapStorage(m_Vertices, bytes, record);
 }
 
-[[gnu::always_inline]] inline void* GenericDynamicVBO::MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle&, DynamicVBOChunkRecord& record)
+[[gnu::always_inline]] inline void* GenericDynamicVBO::MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle&,
+                                                                       DynamicVBOChunkRecord& record)
 {
     return MapStorage(m_Indices, bytes, record);
 }
@@ -199,8 +201,9 @@ void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, ui
         UnmapChunkStorage(chunk, *record, vertexCount, indexCount);
 }
 
-[[gnu::always_inline]] inline void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle&, DynamicVBOChunkRecord& record,
-                                          uint32_t vertexCount, uint32_t indexCount)
+[[gnu::always_inline]] inline void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle&,
+                                                                        DynamicVBOChunkRecord& record,
+                                                                        uint32_t vertexCount, uint32_t indexCount)
 {
     record.vertexByteOffset = m_Vertices.writeOffset;
     m_Vertices.writeOffset += record.stride * vertexCount;
@@ -223,10 +226,10 @@ void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle& chunk, cons
         DrawChunkRanges(chunk, *record, channels, channelMask, declaration, ranges, rangeCount, stride);
 }
 
-[[gnu::always_inline]] inline void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle&, const DynamicVBOChunkRecord& record,
-                                        const ChannelAssigns& channels, uint32_t channelMask,
-                                        VertexDeclaration* declaration, DrawBuffersRange* ranges,
-                                        uint32_t rangeCount, uint32_t stride)
+[[gnu::always_inline]] inline void
+GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle&, const DynamicVBOChunkRecord& record,
+                                   const ChannelAssigns& channels, uint32_t channelMask, VertexDeclaration* declaration,
+                                   DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride)
 {
     if (ranges == nullptr || rangeCount == 0)
         return;
