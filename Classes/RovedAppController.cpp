@@ -106,6 +106,7 @@ bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&
     }
 
     SelectRenderingAPI();
+    RovedRenderingView::InitializeForAPI(RenderingAPI());
     if (RenderingAPI() == 0)
     {
         // Nothing could render: going on would only fail later and less clearly.

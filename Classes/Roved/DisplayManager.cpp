@@ -3,6 +3,7 @@
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/DisplaySurfaceMTL.h"
 #include "Classes/Roved/GLESContextGlue.h"
+#include "Classes/UI/RovedView.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/UIScreen.h"
@@ -96,11 +97,16 @@ void DisplayConnection::CreateView(bool rendering, bool showRightAway)
                      "DisplayConnection for mainScreen should be created with createWithWindow:andView:");
     if (m_View)
         return;
-    (void)rendering; // every view renders through the connection's layer
     auto window = std::make_shared<UIWindow>(m_Screen->Bounds());
     window->SetScreen(m_Screen);
-    auto view = std::make_shared<UIView>(m_Screen->Bounds());
-    view->SetContentScaleFactor(ScreenScaleFactor(m_Screen));
+    std::shared_ptr<UIView> view;
+    if (rendering)
+        view = std::make_shared<RovedRenderingView>(m_Screen->Bounds(), ScreenScaleFactor(m_Screen));
+    else
+    {
+        view = std::make_shared<UIView>(m_Screen->Bounds());
+        view->SetContentScaleFactor(ScreenScaleFactor(m_Screen));
+    }
     CreateWithWindowAndView(window, view);
     if (showRightAway)
     {
@@ -137,14 +143,13 @@ void DisplayConnection::InitRendering()
     if (api == kRenderingAPIMetal)
     {
         metal::Device* device = MetalDevice();
-        if (device == nullptr)
+        // The view's own layer; the screen's window shows none here.
+        const auto* view = dynamic_cast<const RovedRenderingView*>(m_View.get());
+        metal::MetalLayer* layer = view != nullptr ? view->MetalLayer() : nullptr;
+        if (device == nullptr || layer == nullptr)
             return;
-        // The view's layer on Metal; the screen's window shows none here.
-        if (!m_MetalLayer)
-            m_MetalLayer = metal::MetalRef<metal::MetalLayer>::Adopt(
-                new metal::MetalLayer(uint32_t(m_ScreenSize.width), uint32_t(m_ScreenSize.height)));
         auto* surface = new RovedDisplaySurfaceMTL();
-        surface->layer = m_MetalLayer.Get();
+        surface->layer = layer;
         surface->device = metal::MetalRef<metal::Device>::Retaining(device);
         surface->commandQueue = metal::MetalRef<metal::CommandQueue>::Adopt(device->NewCommandQueue());
         surface->api = api;
@@ -217,9 +222,6 @@ void DisplayConnection::RecreateSurfaceMTL(const RenderingSurfaceParams& p)
 {
     RovedDisplaySurfaceMTL* s = SurfaceMTL();
     const SurfaceChanges changed = StoreSurfaceParams(*s, p, m_ScreenSize);
-    // The layer's drawables are the screen's size.
-    s->layer->width = s->systemWidth;
-    s->layer->height = s->systemHeight;
     // Between frames no drawable is held, so the layer stage always runs.
     bool anyStage = false;
     if (changed.systemSize || !s->drawableTexture)

@@ -70,8 +70,6 @@ public:
     RovedDisplaySurfaceGLES* SurfaceGLES() const;
     RovedDisplaySurfaceMTL* SurfaceMTL() const;
     CAEAGLLayer* Layer() const { return m_Layer.get(); }
-    // The view's layer on Metal (null until rendering starts on Metal).
-    metal::MetalLayer* MetalLayer() const { return m_MetalLayer.Get(); }
 
 private:
     void RecreateSurfaceGLES(const RenderingSurfaceParams& params);
@@ -81,9 +79,8 @@ private:
     UIScreen* m_Screen;
     std::shared_ptr<UIWindow> m_Window;
     std::shared_ptr<UIView> m_View;
-    // The view's rendering layer: the OpenGL ES one, or the Metal one on Metal.
+    // The OpenGL ES layer behind the view (on Metal the view has a layer of its own).
     std::unique_ptr<CAEAGLLayer> m_Layer;
-    metal::MetalRef<metal::MetalLayer> m_MetalLayer;
     CGSize m_ScreenSize;
     RovedDisplaySurfaceBase* m_Surface = nullptr;
     bool m_NeedRecreateSurface = false;

@@ -1,10 +1,12 @@
 #include "Classes/Roved/DisplaySurfaceMTL.h"
 
 #include "Classes/Roved/CVTextureCache.h"
+#include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/RovedAppController.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -24,17 +26,32 @@ RenderBufferDesc SystemDesc(const RovedDisplaySurfaceMTL& surface)
     return RenderBufferDesc{int32_t(surface.systemWidth), int32_t(surface.systemHeight), 1, 1, true};
 }
 
-// A 2D texture of the target's size; multisampled with the surface's samples when asked.
+// A new descriptor of the framework's descriptor class; null when Metal has none.
+std::unique_ptr<metal::TextureDescriptor> NewTextureDescriptor()
+{
+    const NSClassRecord* descriptorClass = MetalTextureDescriptorClass();
+    if (descriptorClass == nullptr || descriptorClass->alloc == nullptr)
+        return nullptr;
+    std::unique_ptr<NSObject> object(descriptorClass->alloc());
+    if (dynamic_cast<metal::TextureDescriptor*>(object.get()) == nullptr)
+        return nullptr;
+    return std::unique_ptr<metal::TextureDescriptor>(static_cast<metal::TextureDescriptor*>(object.release()));
+}
+
+// A 2D texture of the target's size; multisampled with the surface's samples when
+// asked. Null when no descriptor can be made.
 metal::MetalRef<metal::Texture> NewTargetTexture(RovedDisplaySurfaceMTL& surface, metal::PixelFormat format,
                                                  bool multisampled)
 {
-    metal::TextureDescriptor descriptor;
-    descriptor.type = multisampled ? metal::TextureType::Type2DMultisample : metal::TextureType::Type2D;
-    descriptor.pixelFormat = format;
-    descriptor.width = surface.targetWidth;
-    descriptor.height = surface.targetHeight;
-    descriptor.sampleCount = multisampled ? uint32_t(surface.sampleCount) : 1;
-    return metal::MetalRef<metal::Texture>::Adopt(surface.device->NewTextureWithDescriptor(descriptor));
+    const std::unique_ptr<metal::TextureDescriptor> descriptor = NewTextureDescriptor();
+    if (!descriptor)
+        return {};
+    descriptor->type = multisampled ? metal::TextureType::Type2DMultisample : metal::TextureType::Type2D;
+    descriptor->pixelFormat = format;
+    descriptor->width = surface.targetWidth;
+    descriptor->height = surface.targetHeight;
+    descriptor->sampleCount = multisampled ? uint32_t(surface.sampleCount) : 1;
+    return metal::MetalRef<metal::Texture>::Adopt(surface.device->NewTextureWithDescriptor(*descriptor));
 }
 } // namespace
 
@@ -93,12 +110,14 @@ void BuildTargetBuffersMTL(RovedDisplaySurfaceMTL& surface)
             BuildCacheBackedTargetMTL(surface);
         if (!surface.targetColorRT)
             surface.targetColorRT = NewTargetTexture(surface, format, false);
-        surface.targetColorRT->SetLabel("targetColorRT");
+        if (surface.targetColorRT)
+            surface.targetColorRT->SetLabel("targetColorRT");
     }
     if (surface.sampleCount > 1)
     {
         surface.targetAAColorRT = NewTargetTexture(surface, format, true);
-        surface.targetAAColorRT->SetLabel("targetAAColorRT");
+        if (surface.targetAAColorRT)
+            surface.targetAAColorRT->SetLabel("targetAAColorRT");
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "Classes/ShellRuntime.h"
 #include "External/Foundation/NSBundle.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/Platform/PlatformFolders.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,9 @@ std::FILE* gLogFile = nullptr;
 const char* const kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
 std::unique_ptr<NSBundle> gMetalBundle;
 metal::MetalRef<metal::Device> gMetalDevice;
+const char* const kTextureDescriptorClassName = "MTLTextureDescriptor";
+const NSClassRecord* gTextureDescriptorClass = nullptr;
+bool gTextureDescriptorClassLookedUp = false;
 
 using CreateSystemDefaultDevice = metal::Device* (*)();
 
@@ -87,8 +92,23 @@ metal::Device* MetalDevice()
     return gMetalDevice.Get();
 }
 
+const NSClassRecord* MetalTextureDescriptorClass()
+{
+    if (!gTextureDescriptorClassLookedUp)
+    {
+        gTextureDescriptorClassLookedUp = true;
+        gTextureDescriptorClass = gMetalBundle ? gMetalBundle->ClassNamed(kTextureDescriptorClassName)
+                                               : NSClassFromString(kTextureDescriptorClassName);
+    }
+    ROVED_CHECK(gTextureDescriptorClass != nullptr, nullptr, "Metal has no class \"%s\": no texture can be made",
+                kTextureDescriptorClassName);
+    return gTextureDescriptorClass;
+}
+
 void ResetMetalSelection()
 {
+    gTextureDescriptorClass = nullptr;
+    gTextureDescriptorClassLookedUp = false;
     gMetalBundle.reset();
     gMetalDevice = metal::MetalRef<metal::Device>();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class NSBundle;
+struct NSClassRecord;
 
 // Metal on this platform is the recording stand-in: the host turns it on
 // (--metal-standin), and the shell then selects Metal whatever the build lists;
@@ -26,5 +27,10 @@ bool CreateStandInMetalDevice();
 // What the last TryCreateMetal left: the framework's bundle (null when it has
 // none). The device is MetalDevice (ShellEntryPoints.h).
 NSBundle* MetalBundle();
-// Forgets both (tests).
+// The framework's texture descriptor class ("MTLTextureDescriptor"), looked up
+// by name once and kept: in the framework's bundle when Metal came from one, in
+// the running image for the host's stand-in (which has no bundle). Null, with an
+// error, when the system has no such class.
+const NSClassRecord* MetalTextureDescriptorClass();
+// Forgets the bundle, the device and the class (tests).
 void ResetMetalSelection();

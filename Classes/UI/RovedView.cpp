@@ -10,13 +10,37 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/HardwareInput.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
 
-RovedView::RovedView(CGRect frame, CGFloat scale) : UIView(frame)
+// ---- Rendering views ----
+namespace
+{
+// The layer class rendering views are made with: the Metal layer's API, or none.
+int32_t gLayerClassAPI = kRenderingAPINone;
+} // namespace
+
+void RovedRenderingView::InitializeForAPI(int32_t api)
+{
+    gLayerClassAPI = api == kRenderingAPIMetal ? kRenderingAPIMetal : kRenderingAPINone;
+}
+
+RovedRenderingView::RovedRenderingView(CGRect frame, CGFloat scale) : UIView(frame)
+{
+    SetContentScaleFactor(scale);
+    if (gLayerClassAPI == kRenderingAPIMetal)
+        m_MetalLayer = metal::MetalRef<metal::MetalLayer>::Adopt(
+            new metal::MetalLayer(uint32_t(frame.size.width * scale), uint32_t(frame.size.height * scale)));
+}
+
+// ---- The game's view ----
+RovedView::RovedView(CGRect frame, CGFloat scale) : RovedRenderingView(frame, scale)
 {
     SetMultipleTouchEnabled(true);
-    SetContentScaleFactor(scale);
     OnUpdateSurfaceSize(frame.size);
+    // The drawable's texture is sampled and copied into, not only drawn to.
+    if (RovedSelectedRenderingAPI() == kRenderingAPIMetal && MetalLayer() != nullptr)
+        MetalLayer()->framebufferOnly = false;
 }
 
 RovedView::~RovedView()
@@ -31,6 +55,11 @@ void RovedView::OnUpdateSurfaceSize(CGSize size)
     const CGFloat scale = ContentScaleFactor();
     m_CurOrientation = UpdateScreenSizeAndOrientation(int32_t(uint32_t(size.width * scale)),
                                                       int32_t(uint32_t(size.height * scale)), m_CurOrientation);
+    if (RovedSelectedRenderingAPI() == kRenderingAPIMetal && MetalLayer() != nullptr)
+    {
+        MetalLayer()->width = uint32_t(size.width * scale);
+        MetalLayer()->height = uint32_t(size.height * scale);
+    }
 }
 
 void RovedView::WillRotateToOrientation(int32_t to, int32_t from)

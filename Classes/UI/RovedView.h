@@ -1,14 +1,33 @@
 #pragma once
 
+#include "External/Metal/MetalStandIn.h"
 #include "External/UIKit/UIView.h"
 
 #include <cstdint>
+
+// A view the engine renders into. The class of the layer behind it is chosen
+// once for the process (InitializeForAPI, after the rendering API is selected):
+// on Metal each rendering view has a Metal layer of its own, whose drawables
+// start at the view's size in pixels. An OpenGL ES view has no layer of its own
+// here: its screen's connection keeps that one, which the window backend shows.
+class RovedRenderingView : public UIView
+{
+public:
+    static void InitializeForAPI(int32_t api);
+    RovedRenderingView(CGRect frame, CGFloat scale);
+    const char* ClassName() const override { return "RovedRenderingView"; }
+    // Null unless rendering views are backed by Metal layers.
+    metal::MetalLayer* MetalLayer() const { return m_MetalLayer.Get(); }
+
+private:
+    metal::MetalRef<metal::MetalLayer> m_MetalLayer;
+};
 
 // The game's view: it keeps the engine informed of its pixel size and of the
 // orientation of its content, and forwards its touches, unchanged, to the
 // engine's touch layer, which measures them in this view's coordinates (and an
 // external keyboard's and mouse's input to the engine's hardware input).
-class RovedView final : public UIView
+class RovedView final : public RovedRenderingView
 {
 public:
     RovedView(CGRect frame, CGFloat scale);
@@ -18,7 +37,8 @@ public:
     // The orientation the content is drawn in (0 before the first report).
     int32_t ContentOrientation() const { return m_CurOrientation; }
     // Reports the size (points) times the scale to the engine, with the content
-    // orientation, which the engine may correct to the view's shape.
+    // orientation, which the engine may correct to the view's shape; on Metal the
+    // layer's drawables take that size.
     void OnUpdateSurfaceSize(CGSize size);
     // The interface turns from `from` to `to` (0: the first orientation): the
     // content turns by the same rotation.

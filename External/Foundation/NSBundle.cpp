@@ -1,6 +1,7 @@
 #include "External/Foundation/NSBundle.h"
 
 #include "External/Foundation/AtomicFile.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/Foundation/PropertyText.h"
 #include "External/Platform/PlatformFolders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -72,6 +73,13 @@ bool NSBundle::Load()
     struct stat info;
     m_Loaded = stat(m_Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     return m_Loaded;
+}
+
+const NSClassRecord* NSBundle::ClassNamed(std::string_view name)
+{
+    if (!m_Loaded && !Load())
+        return nullptr;
+    return NSClassFromString(name);
 }
 
 std::string NSBundle::BundleIdentifier() const

@@ -21,6 +21,8 @@ inline constexpr const char* kCFBundleVersionKey = "CFBundleVersion";
 // "UISupportedInterfaceOrientations", "UIStatusBarHidden", ...). A bundle without
 // it has an empty dictionary; a file that cannot be read is reported as an error
 // and also gives an empty dictionary.
+struct NSClassRecord;
+
 class NSBundle
 {
 public:
@@ -39,6 +41,9 @@ public:
     bool Load();
     void Unload() { m_Loaded = false; }
     bool IsLoaded() const { return m_Loaded; }
+    // A class the bundle's code defines, by name: the bundle is loaded first when
+    // it is not; null when it cannot be or the running image has no such class.
+    const NSClassRecord* ClassNamed(std::string_view name);
 
     const std::string& BundlePath() const { return m_Path; }
     // "CFBundleIdentifier" of the info dictionary; empty when absent.

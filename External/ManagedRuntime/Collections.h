@@ -72,6 +72,11 @@ template <typename T> inline void RaiseIfNullKey(const T& key)
 }
 
 [[noreturn]] void RaiseArgumentOutOfRange(const char* parameterName);
+
+// Whether the array's elements are references or values holding one: only then
+// does a collection emptying it clear them (to let the collector free what they
+// held); a slot past a collection's count is never read.
+bool ArrayHoldsReferences(const System::Array* array);
 } // namespace ri2var
 
 // ---- List ----
@@ -189,7 +194,7 @@ template <typename T> struct List : Object
     }
     void Clear()
     {
-        if (_size > 0)
+        if (_size > 0 && ri2var::ArrayHoldsReferences(_items))
             std::memset(static_cast<void*>(_items->Data()), 0, size_t(_size) * sizeof(T));
         _size = 0;
         ++_version;

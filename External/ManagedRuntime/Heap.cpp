@@ -373,6 +373,12 @@ System::String* StringAllocateUnfilled(int32_t count)
     return string;
 }
 
+bool ArrayHoldsReferences(const System::Array* array)
+{
+    const Class* element = array->klass->elementClass;
+    return !(element->isValueType && element->pointerFree);
+}
+
 System::Array* ArrayNew(Class* elementClass, uintptr_t length)
 {
     Class* arrayClass = ArrayClassGet(elementClass, 1);

@@ -920,6 +920,21 @@ SamplerState* Device::NewSamplerState(const SamplerDescriptor& d)
                 state->Name().c_str());
     return state;
 }
+
+// ---- The framework's classes ----
+namespace
+{
+// The framework's code is part of the running image, so its classes join the
+// runtime's list as the image starts, as a loaded framework's do.
+struct ClassRegistration
+{
+    ClassRegistration()
+    {
+        NSRegisterClass(NSClassRecord{"MTLTextureDescriptor", NSClassFromString("NSObject"), {},
+                                      []() -> NSObject* { return new TextureDescriptor(); }});
+    }
+} gClassRegistration;
+} // namespace
 } // namespace metal
 
 extern "C" metal::Device* MTLCreateSystemDefaultDevice()

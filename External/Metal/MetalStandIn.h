@@ -1,5 +1,7 @@
 #pragma once
 
+#include "External/Foundation/NSClassRegistry.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -183,7 +185,10 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
-struct TextureDescriptor
+// The framework's class "MTLTextureDescriptor": the stand-in registers it with the
+// runtime's classes, and the shell makes its descriptors through the class it
+// looks up by name (the record's alloc gives a new one with these defaults).
+struct TextureDescriptor : NSObject
 {
     TextureType type = TextureType::Type2D;
     PixelFormat pixelFormat = PixelFormat::RGBA8Unorm;

@@ -192,7 +192,7 @@ bool CloudServiceHandler::SaveFile(const std::string& name, const void* data, si
         return false;
     writer.OnData(data, size);
     writer.OnSuccess();
-    return !writer.HasError() && writer.GetBytesWritten() == size;
+    return writer.GetBytesWritten() == size;
 }
 
 bool CloudServiceHandler::LoadFile(const std::string& name, std::string& content)

@@ -262,18 +262,16 @@ WWW* SendHardwareStatsUpdate(const HardwareStatsFacts& facts, const std::string&
 
 // ---- The full report at start-up ----
 
-namespace
-{
-// The full report's download, kept until shutdown.
-WWW* gFullReport = nullptr;
-
-// Unlike the session's update report, the full report goes out from a player
-// that has no player settings at all: only settings that say no stop it.
 bool IsFullHardwareReportAllowed()
 {
     const PlayerSettings* settings = GetPlayerSettings();
     return IsInteractiveSession() && (settings == nullptr || settings->GetSubmitAnalytics());
 }
+
+namespace
+{
+// The full report's download, kept until shutdown.
+WWW* gFullReport = nullptr;
 
 void SendHardwareStatsAtStartup()
 {

@@ -70,6 +70,10 @@ std::string BuildHardwareUpdateReport(const HardwareStatsFacts& facts, const std
 // The full report, once per installation ("StatsDone"): null when it is not sent
 // (not allowed, already sent, or no host). The caller releases the download.
 WWW* SendHardwareStats(const HardwareStatsFacts& facts, bool allowed);
+// Whether start-up sends the full report: in an interactive session, unless
+// player settings exist and say no (the update report needs settings that say yes,
+// IsHardwareStatsAllowed).
+bool IsFullHardwareReportAllowed();
 // The short report after a long time away; null without a host.
 WWW* SendHardwareStatsUpdate(const HardwareStatsFacts& facts, const std::string& advertisingId, bool trackingEnabled);
 

@@ -96,13 +96,12 @@ void RestFileDownloader::Close()
     m_Opened = false;
 }
 
+// A body the file could not take is dropped, and the download still ends as its
+// status says: its owner reads the status and the bytes written.
 void RestFileDownloader::OnSuccess()
 {
     Close();
-    if (m_WriteFailed || !m_Ready)
-        Finish(true);
-    else
-        Finish(false);
+    Finish(false);
 }
 
 void RestFileDownloader::OnFailure()

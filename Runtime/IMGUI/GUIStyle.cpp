@@ -120,7 +120,7 @@ void DrawText(const GUIStyle& style, TextMeshGenerator& generator, const Rectf& 
     ShaderPassContext& context = GetDefaultPassContext();
     for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, context, 0))
-            DrawMeshSubset(*device, *channels, *mesh, 0);
+            DrawMeshWithPass(*device, *channels, *mesh, GetGUIVertexFormatRequest());
     device->SetViewMatrix(savedView);
     device->SetWorldMatrix(savedWorld);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/IMGUIUtils.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -239,7 +240,7 @@ void GUIText::DrawGUIElement(const Rectf& cameraRect)
     ShaderPassContext& context = GetDefaultPassContext();
     for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, context, 0))
-            DrawMeshSubset(*device, *channels, *mesh, 0);
+            DrawMeshWithPass(*device, *channels, *mesh, GetGUIVertexFormatRequest());
 }
 
 Rectf GUIText::GetScreenRect(const Rectf& cameraRect)

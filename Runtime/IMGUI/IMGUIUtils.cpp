@@ -50,10 +50,6 @@ struct GUIVertexFormatRequest
     GUIVertexFormatRequest() { VertexFormatRequest::Register(request, kGUIChannelMask); }
 } gGUIVertexFormat;
 
-VertexDeclaration* GUIVertexDeclaration()
-{
-    return gGUIVertexFormat.request.GetVertexDeclaration();
-}
 
 // The local ID of the default skin's script in the built-in resources file.
 constexpr int64_t kGUISkinScriptLocalID = 11100;
@@ -106,6 +102,11 @@ Material* EnsureClipMaterial(Material*& slot, const char* shaderName)
     return slot;
 }
 } // namespace
+
+VertexFormatRequest& GetGUIVertexFormatRequest()
+{
+    return gGUIVertexFormat.request;
+}
 
 ColorRGBA8 PackGUIColor(const ColorRGBAf& c)
 {
@@ -266,7 +267,7 @@ void DrawGUIVertices(const GUIVertex* source, int32_t vertexCount, Texture* text
         material->SetTexture(mainTex, texture);
         material->SetTextureScaleAndOffset(mainTex, scaleX, scaleY, 0.0f, 0.0f);
     }
-    VertexDeclaration* declaration = GUIVertexDeclaration();
+    VertexDeclaration* declaration = GetGUIVertexFormatRequest().GetVertexDeclaration();
     ShaderPassContext& context = GetDefaultPassContext();
     for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, context, 0))

@@ -53,6 +53,9 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int32_t left, int
 // ones) with every pass of the material: with "_MainTex" = the texture, or with
 // the given property sheet (which holds the texture) after each pass is set.
 class ShaderPropertySheet;
+struct VertexFormatRequest;
+// Position, colour and uv: the layout GUI textures and text meshes are drawn in.
+VertexFormatRequest& GetGUIVertexFormatRequest();
 void DrawGUIVertices(const GUIVertex* vertices, int32_t vertexCount, Texture* texture, Material* material,
                      const ShaderPropertySheet* properties = nullptr);
 

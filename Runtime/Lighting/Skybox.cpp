@@ -14,6 +14,8 @@
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Shaders/DynamicPropertySheet.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -274,6 +276,29 @@ void ReleaseSkyboxBuffers()
 }
 
 // ---- Drawing ----
+namespace
+{
+void SetSkyboxProbeValues(GfxDevice& device)
+{
+    // Sky shaders see no ambient probe: the values of an all-zero SH set reach the
+    // device as a per-draw sheet, the way the render loops hand over a node's probe,
+    // and the device's built-in block keeps the same values for programs bound later.
+    static const char* const kSHNames[7] = {"roved_SHAr", "roved_SHAg", "roved_SHAb", "roved_SHBr",
+                                            "roved_SHBg", "roved_SHBb", "roved_SHC"};
+    const SHShaderConstants constants = PackSHShaderConstants(SphericalHarmonicsL2{});
+    const Vector4f values[7] = {constants.a[0], constants.a[1], constants.a[2], constants.b[0],
+                                constants.b[1], constants.b[2], constants.c};
+    DynamicPropertySheet sheet(kMemTempAlloc);
+    for (int i = 0; i < 7; ++i)
+    {
+        SetBuiltinVector(device, kSHNames[i], values[i]);
+        sheet.SetChangedVector(FastPropertyName::GetID(kSHNames[i]), values[i]);
+    }
+    if (sheet.CommitChanges())
+        device.SetShaderPropertiesCopied(sheet);
+}
+} // namespace
+
 void SetupSkyboxShaderValues(GfxDevice& device)
 {
     Vector4f direction{0.0f, 0.0f, -1.0f, 0.0f};
@@ -296,14 +321,7 @@ void SetupSkyboxShaderValues(GfxDevice& device)
     SetBuiltinVector(device, "_LightColor0", color);
     SetBuiltinVector(device, "_WorldSpaceLightPos0", direction);
     SetupVertexLights(0, nullptr, GetDefaultPassContext());
-    // Sky shaders see no ambient probe: all-zero spherical harmonics.
-    static const char* const kSHNames[7] = {"roved_SHAr", "roved_SHAg", "roved_SHAb", "roved_SHBr",
-                                            "roved_SHBg", "roved_SHBb", "roved_SHC"};
-    const SHShaderConstants constants = PackSHShaderConstants(SphericalHarmonicsL2{});
-    const Vector4f values[7] = {constants.a[0], constants.a[1], constants.a[2], constants.b[0],
-                                constants.b[1], constants.b[2], constants.c};
-    for (int i = 0; i < 7; ++i)
-        SetBuiltinVector(device, kSHNames[i], values[i]);
+    SetSkyboxProbeValues(device);
 }
 
 void DrawSkyboxFace(Material& material, int32_t face)

@@ -36,20 +36,20 @@ const char* GetMeshChannelName(int32_t channel)
 }
 
 // ---- SharedMeshData ----
-SharedMeshData::SharedMeshData(MemoryLabel label) : bindPose(label), skin(label), twoBoneSkinCache(label), oneBoneSkinCache(label)
+SharedMeshData::SharedMeshData(MemoryLabel label) : bindPose(label), skin(label), m_TwoBoneSkinCache(label), m_OneBoneSkinCache(label)
 {
 }
 
 SharedMeshData::SharedMeshData(const SharedMeshData& source, MemoryLabel label)
     : vertexData(source.vertexData, source.vertexData.GetChannelMask()), bindPose(label), skin(label),
-      twoBoneSkinCache(label), oneBoneSkinCache(label)
+      m_TwoBoneSkinCache(label), m_OneBoneSkinCache(label)
 {
     CopyArray(indexBuffer, source.indexBuffer);
     CopyArray(subMeshes, source.subMeshes);
     CopyArray(bindPose, source.bindPose);
     CopyArray(skin, source.skin);
-    CopyArray(twoBoneSkinCache, source.twoBoneSkinCache);
-    CopyArray(oneBoneSkinCache, source.oneBoneSkinCache);
+    CopyArray(m_TwoBoneSkinCache, source.m_TwoBoneSkinCache);
+    CopyArray(m_OneBoneSkinCache, source.m_OneBoneSkinCache);
     CopyArray(shapes.vertices, source.shapes.vertices);
     CopyArray(shapes.shapes, source.shapes.shapes);
     shapes.channels = source.shapes.channels;
@@ -65,26 +65,26 @@ const void* SharedMeshData::GetSkinData(int bonesPerVertex)
     case 4:
         return skin.data();
     case 2:
-        if (twoBoneSkinCache.empty())
+        if (m_TwoBoneSkinCache.empty())
         {
-            twoBoneSkinCache.resize_uninitialized(skin.size());
+            m_TwoBoneSkinCache.resize_uninitialized(skin.size());
             for (size_t i = 0; i < skin.size(); ++i)
             {
                 const BoneInfluence& in = skin[i];
                 const float sum = in.weight[0] + in.weight[1];
                 const float scale = sum != 0.0f ? 1.0f / sum : 0.0f;
-                twoBoneSkinCache[i] = {in.weight[0] * scale, in.weight[1] * scale, in.boneIndex[0], in.boneIndex[1]};
+                m_TwoBoneSkinCache[i] = {in.weight[0] * scale, in.weight[1] * scale, in.boneIndex[0], in.boneIndex[1]};
             }
         }
-        return twoBoneSkinCache.data();
+        return m_TwoBoneSkinCache.data();
     case 1:
-        if (oneBoneSkinCache.empty())
+        if (m_OneBoneSkinCache.empty())
         {
-            oneBoneSkinCache.resize_uninitialized(skin.size());
+            m_OneBoneSkinCache.resize_uninitialized(skin.size());
             for (size_t i = 0; i < skin.size(); ++i)
-                oneBoneSkinCache[i] = skin[i].boneIndex[0];
+                m_OneBoneSkinCache[i] = skin[i].boneIndex[0];
         }
-        return oneBoneSkinCache.data();
+        return m_OneBoneSkinCache.data();
     default:
         return nullptr;
     }
@@ -188,8 +188,8 @@ size_t SharedMeshData::GetHeldBytes() const
 {
     return sizeof(SharedMeshData) + size_t(vertexData.GetCapacity()) + indexBuffer.capacity() +
            subMeshes.capacity() * sizeof(SubMesh) + bindPose.capacity() * sizeof(Matrix4x4f) +
-           skin.capacity() * sizeof(BoneInfluence) + twoBoneSkinCache.capacity() * sizeof(TwoBoneInfluence) +
-           oneBoneSkinCache.capacity() * sizeof(int32_t) + shapes.vertices.capacity() * sizeof(BlendShapeVertex) +
+           skin.capacity() * sizeof(BoneInfluence) + m_TwoBoneSkinCache.capacity() * sizeof(TwoBoneInfluence) +
+           m_OneBoneSkinCache.capacity() * sizeof(int32_t) + shapes.vertices.capacity() * sizeof(BlendShapeVertex) +
            shapes.shapes.capacity() * sizeof(MeshBlendShape) +
            shapes.channels.capacity() * sizeof(MeshBlendShapeChannel) + shapes.fullWeights.capacity() * sizeof(float);
 }
@@ -210,14 +210,16 @@ SharedMeshData* Mesh::TakeRetiredGeometry(const SharedMeshData& like)
 {
     // Graphics are rebuilt in the same order frame after frame, so their holders
     // let go of the snapshots oldest first, each just after the rebuild that
-    // replaces it: the oldest is mostly free. One held for longer than two rounds
-    // of all kept snapshots belongs to a holder not rebuilt since (a graphic that
-    // stays as it is) and is let go to it, so that rebuilds stop looking at it.
+    // replaces it: the oldest is mostly free and mostly taken. One left for longer
+    // than two rounds of all kept snapshots is not coming round: held, it belongs
+    // to a holder not rebuilt since (a graphic that stays as it is) and is let go
+    // to it; free, it is of a size no rebuild wants (the graphics of a canvas no
+    // longer drawn) and is freed. Either way rebuilds stop looking at it.
     while (m_RetiredHead < m_RetiredGeometry.size())
     {
         const RetiredGeometry& oldest = m_RetiredGeometry[m_RetiredHead];
         const size_t kept = m_RetiredGeometry.size() - m_RetiredHead;
-        if (oldest.record->GetRefCount() == 1 || m_RetireSerial - oldest.serial <= 2 * kept)
+        if (m_RetireSerial - oldest.serial <= 2 * kept)
             break;
         PopOldestRetired().record->Release(kMemVertexData);
     }
@@ -287,8 +289,8 @@ void Mesh::UnshareMeshDataToRewrite()
     fresh->subMeshes.clear();
     fresh->bindPose.assign(held->bindPose.begin(), held->bindPose.end());
     fresh->skin.clear();
-    fresh->twoBoneSkinCache.clear();
-    fresh->oneBoneSkinCache.clear();
+    fresh->m_TwoBoneSkinCache.clear();
+    fresh->m_OneBoneSkinCache.clear();
     fresh->shapes.Clear();
     m_SharedGeometry = fresh;
     RetireGeometry(held); // the mesh's own reference, kept
@@ -1019,8 +1021,8 @@ GfxBuffer* Mesh::GetSkinDataBuffer(int bonesPerVertex)
 
 void Mesh::ClearSkinCaches()
 {
-    m_SharedGeometry->twoBoneSkinCache.clear();
-    m_SharedGeometry->oneBoneSkinCache.clear();
+    m_SharedGeometry->m_TwoBoneSkinCache.clear();
+    m_SharedGeometry->m_OneBoneSkinCache.clear();
     m_MaxBoneIndexCache = -1;
     ReleaseSkinBuffers();
 }

@@ -118,8 +118,8 @@ public:
     dynamic_array<SubMesh> subMeshes{kMemGeometry};
     dynamic_array<Matrix4x4f> bindPose;
     dynamic_array<BoneInfluence> skin;
-    dynamic_array<TwoBoneInfluence> twoBoneSkinCache;
-    dynamic_array<int32_t> oneBoneSkinCache;
+    dynamic_array<TwoBoneInfluence> m_TwoBoneSkinCache;
+    dynamic_array<int32_t> m_OneBoneSkinCache;
     BlendShapeData shapes;
 
     uint32_t GetSubMeshCount() const { return uint32_t(subMeshes.size()); }
@@ -245,6 +245,8 @@ public:
     // new blocks, while what is kept past its holders stays bounded.
     static constexpr size_t kMaxRetiredGeometryCount = 4096;
     static constexpr size_t kMaxRetiredGeometryBytes = size_t(8) << 20;
+    // The earlier snapshots kept for rebuilding, held by others or free.
+    size_t GetRetiredGeometryCount() const { return m_RetiredGeometry.size() - m_RetiredHead; }
     void MarkDynamic() { m_StateBits |= kDynamic; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }

@@ -174,6 +174,22 @@ void ResolveVertexFormatRequests()
         ResolveRequest(*g_Requests[i]);
 }
 
+std::span<VertexFormatRequest* const> GetVertexFormatRequests()
+{
+    return {g_Requests, size_t(g_RequestCount)};
+}
+
+namespace meshvertexformat_detail
+{
+// Normals alone: registered and resolved like every other layout, though nothing
+// draws with it yet.
+struct NormalOnlyVertexFormatRequest
+{
+    VertexFormatRequest request;
+    NormalOnlyVertexFormatRequest() { VertexFormatRequest::Register(request, 1u << kShaderChannelNormal); }
+} gNormalOnlyVertexFormat;
+} // namespace meshvertexformat_detail
+
 // ---- Stream binding ----
 bool MeshBufferSet::AddStream(GfxBuffer* buffer, uint32_t stride)
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct VertexFormatRequest
     VertexDeclaration* GetVertexDeclaration() { return GetFormat().GetVertexDeclaration(channelMask, nullptr); }
 };
 void ResolveVertexFormatRequests();
+// Every request registered so far, in registration order.
+std::span<VertexFormatRequest* const> GetVertexFormatRequests();
 
 // What the device draws a mesh from. It holds at most four streams: appending a
 // fifth is refused with one logged error.

@@ -1,9 +1,9 @@
 #include "Runtime/Networking/LocalAddress.h"
 
+#include "External/RakNet/RakPeer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ifaddrs.h>
@@ -48,12 +48,6 @@ bool IsIPv4Mapped(const addrinfo& result)
         return false;
     const auto* address = reinterpret_cast<const sockaddr_in6*>(result.ai_addr);
     return IN6_IS_ADDR_V4MAPPED(&address->sin6_addr);
-}
-
-int64_t NowMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 } // namespace
 
@@ -260,7 +254,8 @@ void RunPing(PingTime* request)
         const uint16_t checksum = InternetChecksum(echo, sizeof echo);
         std::memcpy(echo + 2, &checksum, 2);
     }
-    const int64_t sent = NowMilliseconds();
+    // The peer kit's millisecond clock, the one its own pings are timed with.
+    const RakNet::Time sent = RakNet::GetTime();
     if (send(socketHandle, echo, sizeof echo, 0) < static_cast<ssize_t>(sizeof echo))
     {
         perror("Ping: Error sending ICMP packet");
@@ -281,7 +276,7 @@ void RunPing(PingTime* request)
         return;
     }
     else
-        time = static_cast<int32_t>(NowMilliseconds() - sent);
+        time = static_cast<int32_t>(RakNet::GetTime() - sent);
     if (close(socketHandle) != 0)
         perror("Ping: Error closing socket");
     request->SetResult(time, true);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMesh.h"
@@ -18,6 +19,21 @@ using namespace PhysicsKit;
 namespace
 {
 constexpr uint32_t kFlipNormalsOption = 4;
+
+// The two packed layouts of physics geometry: position, normal, colour and uv,
+// without and with tangents.
+struct PhysicsVertexFormatRequests
+{
+    static constexpr uint32_t kChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                          (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    VertexFormatRequest withoutTangents;
+    VertexFormatRequest withTangents;
+    PhysicsVertexFormatRequests()
+    {
+        VertexFormatRequest::Register(withoutTangents, kChannels);
+        VertexFormatRequest::Register(withTangents, kChannels | (1u << kShaderChannelTangent));
+    }
+} gPhysicsVertexFormats;
 constexpr uint16_t kConvexVertexLimit = 256;
 
 Rigidbody& BodyOf(Object& object)

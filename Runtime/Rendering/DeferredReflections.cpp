@@ -161,7 +161,8 @@ void DrawProbe(GfxDevice& device, Camera& camera, const DeferredReflectionProbe&
 } // namespace deferred_reflections
 
 RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder& holder,
-                                         const CameraTargetSurfaces& cameraTarget, Material& material, bool hdr,
+                                         const CameraTargetSurfaces& cameraTarget, RenderNodeQueue& commandBufferNodes,
+                                         Material& material, bool hdr,
                                          ShaderPassContext& context)
 {
     using namespace deferred_reflections;
@@ -176,7 +177,7 @@ RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder&
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(1, zero, 1.0f, 0);
     device.SetUserBackfaceMode(false);
-    RunCameraEvent(camera, kCameraEventBeforeReflections);
+    RunCameraEvent(camera, kCameraEventBeforeReflections, commandBufferNodes);
 
     // The default reflection first, everywhere there is geometry.
     const ReflectionProbes* probes = GetReflectionProbes();
@@ -211,7 +212,7 @@ RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder&
     DeviceStencilState off;
     off.enabled = 0;
     device.SetStencilState(device.CreateStencilState(off), 0);
-    RunCameraEvent(camera, kCameraEventAfterReflections);
+    RunCameraEvent(camera, kCameraEventAfterReflections, commandBufferNodes);
     return buffer;
 }
 

@@ -9,6 +9,7 @@
 class Camera;
 class CameraRenderLoopHolder;
 class Material;
+class RenderNodeQueue;
 class RenderTexture;
 struct CameraTargetSurfaces;
 struct ReflectionProbeRenderData;
@@ -57,8 +58,8 @@ ProbeBoxDraw ClassifyProbeBox(const DeferredReflectionProbe& probe, const Vector
 // Null (with "Failed to create RenderTexture with format %d") when the buffer
 // cannot be made; draws the default reflection and then the probes.
 RenderTexture* RenderDeferredReflections(Camera& camera, CameraRenderLoopHolder& holder,
-                                         const CameraTargetSurfaces& cameraTarget, Material& material, bool hdr,
-                                         ShaderPassContext& context);
+                                         const CameraTargetSurfaces& cameraTarget, RenderNodeQueue& commandBufferNodes,
+                                         Material& material, bool hdr, ShaderPassContext& context);
 // Adds the buffer into the light target bound by the caller (pass 1).
 void ComposeDeferredReflections(Camera& camera, RenderTexture* buffer, Material& material, bool hdr,
                                 ShaderPassContext& context);

@@ -576,14 +576,14 @@ void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTar
     SetViewportFromRect(device, Rectf{0.0f, 0.0f, camera.GetPixelRect().width, camera.GetPixelRect().height});
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, kCameraEventBeforeGBuffer);
+    RunCameraEvent(camera, kCameraEventBeforeGBuffer, loop.commandBufferNodes);
     // Dynamic batching only when recording is not parallel.
     if (passContext.jobifiedRendering)
         loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);
     else
         loop.flags |= kDeferredLoopDynamicBatching;
     DispatchGBufferJobs(device, loop, passContext, prepared);
-    RunCameraEvent(camera, kCameraEventAfterGBuffer);
+    RunCameraEvent(camera, kCameraEventAfterGBuffer, loop.commandBufferNodes);
 }
 } // namespace deferred_shading
 
@@ -665,7 +665,7 @@ namespace deferred_shading
 {
 // Without HDR the accumulated light turns back into colour over the cleared camera
 // target; only pixels with geometry take it.
-void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
+void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer, RenderNodeQueue& commandBufferNodes)
 {
     GfxDevice& device = frame.device;
     BindCameraTargetSurfaces(frame.target);
@@ -673,7 +673,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
     ClearCameraColor(frame.camera);
     SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
     SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
-    RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass);
+    RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass, commandBufferNodes);
     if (const ChannelAssigns* pass = SetMaterialPass(*gDeferredMaterial, 1, frame.passContext))
     {
         DeviceStencilState geometry;
@@ -688,7 +688,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
         off.enabled = 0;
         device.SetStencilState(device.CreateStencilState(off), 0);
     }
-    RunCameraEvent(frame.camera, kCameraEventAfterFinalPass);
+    RunCameraEvent(frame.camera, kCameraEventAfterFinalPass, commandBufferNodes);
 }
 
 bool MainLightIsMixed(const ActiveLights& lights)
@@ -799,7 +799,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderSurfaceBase* const lightTarget[1] = {gbuffer.colors[3]};
     if (reflections)
     {
-        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, *gReflectionsMaterial,
+        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, loop.commandBufferNodes, *gReflectionsMaterial,
                                                           frame.hdr, frame.passContext);
         RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
         ComposeDeferredReflections(camera, buffer, *gReflectionsMaterial, frame.hdr, frame.passContext);
@@ -807,19 +807,19 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
 
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
-    RunCameraEvent(camera, kCameraEventBeforeLighting);
+    RunCameraEvent(camera, kCameraEventBeforeLighting, loop.commandBufferNodes);
     RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false),
                          frame.passContext);
-    RunCameraEvent(camera, kCameraEventAfterLighting);
+    RunCameraEvent(camera, kCameraEventAfterLighting, loop.commandBufferNodes);
     lightSetup.End();
 
     if (!frame.hdr)
-        RenderDeferredFinalPass(frame, gbuffer.targets[3]);
+        RenderDeferredFinalPass(frame, gbuffer.targets[3], loop.commandBufferNodes);
     else
     {
         // The HDR camera's target holds the light already.
-        RunCameraEvent(camera, kCameraEventBeforeFinalPass);
-        RunCameraEvent(camera, kCameraEventAfterFinalPass);
+        RunCameraEvent(camera, kCameraEventBeforeFinalPass, loop.commandBufferNodes);
+        RunCameraEvent(camera, kCameraEventAfterFinalPass, loop.commandBufferNodes);
     }
     if ((camera.GetDepthTextureMode() & 2u) != 0)
         outputs.depthNormals = CombineDepthNormals(camera, frame.holder, frame.passContext);

@@ -120,6 +120,8 @@ public:
     dynamic_array<RenderObjectEntry> forward{kMemTempJobAlloc};
     dynamic_array<uint32_t> sorted{kMemTempJobAlloc};
     LightLayerStencilTable layers;
+    // The draw nodes of the camera's command buffers at the loop's events.
+    RenderNodeQueue commandBufferNodes{kMemTempJobAlloc};
     Vector3f viewAxis{0.0f, 0.0f, 1.0f};
     float shadowDistance = 0.0f;
     uint8_t flags = kDeferredLoopDynamicBatching;

@@ -117,6 +117,68 @@ RenderTexture* RenderPrepassBaseDepth(DeferredFrame& frame, const RenderObjectEn
     return depth;
 }
 
+RenderTexture* RenderLegacyBasePass(LegacyFrame& legacy)
+{
+    DeferredFrame& frame = legacy.frame;
+    Camera& camera = frame.camera;
+    GfxDevice& device = frame.device;
+    const Rectf pixels = camera.GetPixelRect();
+    RenderTexture* normals =
+        TakeLoopTemporary(frame.holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
+                          std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0, "Deferred NormalsSpec");
+    if (normals == nullptr)
+        return nullptr;
+    const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
+    RenderSurfaceBase* normalsColor[1] = {normals->GetColorSurface()};
+    RenderTexture::SetActiveSurfaces(1, normalsColor, frame.target.depth, normals, 0, -1, 0,
+                                     kRTActivateColorNotNeeded |
+                                         (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, kCameraEventBeforeGBuffer);
+    DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
+                             legacy.preparation, frame.layers, legacy.geometryStencil, 3,
+                             Shading::kPassTypePrepassBase, false, frame.passContext);
+    RunCameraEvent(camera, kCameraEventAfterGBuffer);
+    return normals;
+}
+
+RenderTexture* RenderLegacyLights(LegacyFrame& legacy, ForwardShadows& shadows)
+{
+    using namespace legacy_deferred;
+    DeferredFrame& frame = legacy.frame;
+    Camera& camera = frame.camera;
+    const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(frame.lights);
+    RunCameraEvent(camera, kCameraEventBeforeLighting);
+    RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
+    if (lit && lightBuffer != nullptr)
+        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, legacy.results, legacy.preparation, shadows, true),
+                             frame.passContext);
+    SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
+    RunCameraEvent(camera, kCameraEventAfterLighting);
+    return lightBuffer;
+}
+
+void RenderLegacyFinalPass(LegacyFrame& legacy, RenderTexture* lightBuffer)
+{
+    DeferredFrame& frame = legacy.frame;
+    Camera& camera = frame.camera;
+    GfxDevice& device = frame.device;
+    BindCameraTargetSurfaces(frame.target);
+    device.SetUserBackfaceMode(false);
+    ClearCameraColor(camera);
+    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, kCameraEventBeforeFinalPass);
+    DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
+                             legacy.preparation, frame.layers, legacy.geometryStencil, 3,
+                             Shading::kPassTypePrepassFinal, false, frame.passContext);
+    RunCameraEvent(camera, kCameraEventAfterFinalPass);
+}
+
 DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
                                              dynamic_array<RenderObjectEntry>& forward, CullResults& results)
 {
@@ -137,30 +199,15 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     LightSetupScope lightSetup(frame.passContext);
 
     // The base pass: normals into their target, the geometry's stencil marks.
-    const DeviceStencilState* geometryStencil = device.CreateStencilState(MakeGeometryStencilState());
     DeferredPreparation preparation;
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
                            frame.shadowDistance, false, 3, forward, preparation);
     DeferredLightShadows shadows(camera, results, preparation);
-    const Rectf pixels = camera.GetPixelRect();
-    RenderTexture* normals =
-        TakeLoopTemporary(frame.holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
-                          std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0, "Deferred NormalsSpec");
+    LegacyFrame legacy{frame,  results, opaque, sorted, preparation,
+                       device.CreateStencilState(MakeGeometryStencilState())};
+    RenderTexture* normals = RenderLegacyBasePass(legacy);
     if (normals == nullptr)
         return outputs;
-    const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
-    RenderSurfaceBase* normalsColor[1] = {normals->GetColorSurface()};
-    RenderTexture::SetActiveSurfaces(1, normalsColor, frame.target.depth, normals, 0, -1, 0,
-                                     kRTActivateColorNotNeeded |
-                                         (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
-    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
-    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-    device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, kCameraEventBeforeGBuffer);
-    DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
-                             frame.layers, geometryStencil, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
-    RunCameraEvent(camera, kCameraEventAfterGBuffer);
 
     const bool baseDepth = device.GetRenderer() == kGfxRendererOpenGLES20;
     if (baseDepth)
@@ -189,28 +236,11 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     frame.BindDepthAndNormals(outputs.depth != nullptr ? outputs.depth : frame.CameraDepthTexture(), normals);
 
     // The lights, into the light buffer with the camera's depth and stencil.
-    const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(frame.lights);
-    RunCameraEvent(camera, kCameraEventBeforeLighting);
-    RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
-    if (lit && lightBuffer != nullptr)
-        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, results, preparation, shadows, true),
-                             frame.passContext);
-    SetBuiltinVector(device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
-    RunCameraEvent(camera, kCameraEventAfterLighting);
+    RenderTexture* lightBuffer = RenderLegacyLights(legacy, shadows);
     lightSetup.End();
 
     // The final pass: each object lit by the buffer, over the camera's colour.
-    BindCameraTargetSurfaces(frame.target);
-    device.SetUserBackfaceMode(false);
-    ClearCameraColor(camera);
-    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
-    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-    device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, kCameraEventBeforeFinalPass);
-    DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
-                             frame.layers, geometryStencil, 3, Shading::kPassTypePrepassFinal, false,
-                             frame.passContext);
-    RunCameraEvent(camera, kCameraEventAfterFinalPass);
+    RenderLegacyFinalPass(legacy, lightBuffer);
     if ((camera.GetDepthTextureMode() & 2u) != 0)
     {
         SetGlobalLoopTexture(frame.passContext, "_CameraGBufferTexture2", normals);

@@ -11,6 +11,24 @@
 // the base pass to the end of the lights, and on again whichever way it ends.
 DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
                                              dynamic_array<RenderObjectEntry>& forward, CullResults& results);
+
+// What the steps of one frame share: the sorted opaque objects, what the
+// preparation found and the geometry's stencil marking.
+struct LegacyFrame
+{
+    DeferredFrame& frame;
+    CullResults& results;
+    const dynamic_array<RenderObjectEntry>& opaque;
+    const dynamic_array<uint32_t>& sorted;
+    const DeferredPreparation& preparation;
+    const DeviceStencilState* geometryStencil;
+};
+// The steps in order: the normals into "Deferred NormalsSpec" with the camera's
+// depth (null when it cannot be made), the lights into the light buffer (which it
+// returns), each object's final pass over the camera's colour.
+RenderTexture* RenderLegacyBasePass(LegacyFrame& legacy);
+RenderTexture* RenderLegacyLights(LegacyFrame& legacy, ForwardShadows& shadows);
+void RenderLegacyFinalPass(LegacyFrame& legacy, RenderTexture* lightBuffer);
 // The light buffer is cleared to white (2^-0: no light) without HDR, black with it.
 void LegacyLightBufferClearColor(bool hdr, float out[4]);
 

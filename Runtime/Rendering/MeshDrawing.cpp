@@ -66,11 +66,57 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
 
 namespace mesh_drawing
 {
+bool CopiesMeshesIntoDynamicVBO(int32_t renderer)
+{
+    return renderer == 0 || renderer == 18;
+}
+
+// Sub-mesh 0 through a dynamic chunk: every vertex in the request's layout (channels
+// the mesh lacks are zero, colours opaque white) and the sub-mesh's indices.
+void DrawMeshThroughDynamicVBO(GfxDevice& device, const ChannelAssigns& pass, const Mesh& mesh,
+                               VertexFormatRequest& request)
+{
+    const SharedMeshData& data = mesh.GetSharedMeshData();
+    const VertexData& vertices = data.vertexData;
+    if (vertices.GetData() == nullptr || vertices.GetVertexCount() == 0 || mesh.GetSubMeshCount() == 0)
+        return;
+    const SubMesh& subMesh = mesh.GetSubMesh(0);
+    if (subMesh.indexCount == 0 || subMesh.firstByte + uint64_t(subMesh.indexCount) * 2 > data.indexBuffer.size())
+        return;
+    // The request's format was made from this one-stream layout.
+    ChannelLayout layout;
+    const uint32_t stride = BuildDefaultChannelLayout(request.channelMask, kDefaultChannelFormats, layout.channels);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    if (!vbo.GetChunk(stride, vertices.GetVertexCount(), subMesh.indexCount, subMesh.topology, &chunk))
+        return;
+    const StreamInfo targetStreams[kMaxVertexStreams] = {StreamInfo{request.channelMask, 0, uint8_t(stride)}};
+    std::memset(chunk.vertices, 0, size_t(stride) * vertices.GetVertexCount());
+    CopyVertexChannels(vertices.GetVertexCount(), request.channelMask, vertices.GetStreams(), vertices.GetChannels(),
+                       vertices.GetData(), targetStreams, layout.channels, static_cast<uint8_t*>(chunk.vertices));
+    const ChannelInfo& color = layout.channels[kShaderChannelColor];
+    if (color.dimension != 0 && !vertices.HasChannel(kShaderChannelColor))
+        for (uint32_t i = 0; i < vertices.GetVertexCount(); ++i)
+            std::memset(static_cast<uint8_t*>(chunk.vertices) + size_t(i) * stride + color.offset, 0xFF,
+                        GetChannelSize(color));
+    std::memcpy(chunk.indices, data.indexBuffer.data() + subMesh.firstByte, size_t(subMesh.indexCount) * 2);
+    vbo.ReleaseChunk(chunk, vertices.GetVertexCount(), subMesh.indexCount);
+    vbo.DrawChunk(chunk, pass, request.channelMask, request.GetVertexDeclaration());
+}
+
 const MeshDrawBuffers* DrawBuffersOfNode(const RenderNode& node)
 {
     return static_cast<const MeshDrawBuffers*>(node.customData);
 }
 } // namespace mesh_drawing
+
+void DrawMeshWithPass(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, VertexFormatRequest& request)
+{
+    if (mesh_drawing::CopiesMeshesIntoDynamicVBO(device.GetRenderer()))
+        mesh_drawing::DrawMeshThroughDynamicVBO(device, pass, mesh, request);
+    else
+        DrawMeshSubset(device, pass, mesh, 0);
+}
 
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh)
 {

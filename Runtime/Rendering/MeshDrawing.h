@@ -12,6 +12,7 @@ class GfxDevice;
 class Mesh;
 struct MeshBufferSet;
 struct ChannelAssigns;
+struct VertexFormatRequest;
 
 // ---- Mesh draws ---------------------------------------------------------------------------------
 // Draws a sub-mesh (clamped to the last one; 0 without sub-meshes) with the pass just
@@ -24,6 +25,12 @@ bool DrawSubMeshBuffers(GfxDevice& device, const MeshBufferSet& buffers, const M
 // With the given world matrix (restored afterwards): one sub-mesh, or every one for -1.
 void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, const Matrix4x4f& matrix,
                  int32_t subMesh, uint32_t transformType);
+
+// Sub-mesh 0 with the pass just applied, for the GUI and text paths. Devices that
+// cannot draw these small meshes from their own buffers (renderer codes 0 and 18)
+// get the vertices, converted to the request's layout, and the sub-mesh's indices
+// in a dynamic chunk instead.
+void DrawMeshWithPass(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, VertexFormatRequest& request);
 
 // Render and cleanup callbacks of mesh nodes: a node draws the mesh data and
 // buffers captured when it was made (held until the node is released), so an

@@ -289,6 +289,16 @@ void RunCameraEvent(Camera& camera, int32_t event)
         holder->commandBuffers.Run(event, GetDefaultPassContext());
 }
 
+void RunCameraEvent(Camera& camera, int32_t event, RenderNodeQueue& queue)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    if (holder == nullptr || holder->commandBuffers.IsEmpty(event))
+        return;
+    ShaderPassContext& context = GetDefaultPassContext();
+    holder->commandBuffers.Prepare(event, context, queue);
+    holder->commandBuffers.Execute(event, context, queue);
+}
+
 void RenderImageEffectsStep(CameraRenderLoopHolder& holder, RenderTexture* target, bool opaque)
 {
     if (holder.context == nullptr)

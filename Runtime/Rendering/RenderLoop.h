@@ -174,8 +174,12 @@ void RenderDepthAfterForward(RenderLoopContext& context, RenderTexture* depthTex
 // One image-effect list between its two camera events (the opaque one or the final one).
 void RenderImageEffectsStep(CameraRenderLoopHolder& holder, RenderTexture* target, bool opaque);
 
-// Replays the buffers attached at one of the camera's events.
+// Replays the buffers attached at one of the camera's events (their draw nodes in
+// a queue of the call's own).
 void RunCameraEvent(Camera& camera, int32_t event);
+// The same with the draw nodes written into the loop's queue (they live until the
+// loop clears it).
+void RunCameraEvent(Camera& camera, int32_t event, RenderNodeQueue& queue);
 
 // ---- Camera frame steps ------------------------------------------------------------------------
 // The camera's depth texture (the opaque objects' shadow-caster passes) and its

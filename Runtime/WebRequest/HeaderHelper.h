@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,8 +101,9 @@ private:
     std::string m_URL;
 };
 
-// The responses of one request, one record per response received.
-using ResponseHelper = std::vector<StatusHelper>;
+// The responses of one request, one record per response received (a list: the
+// records keep their addresses while the request's job appends).
+using ResponseHelper = std::list<StatusHelper>;
 
 class RedirectHelper
 {

@@ -35,7 +35,7 @@ std::list<RovedWebRequest*> gLiveRequests;
 
 void CompleteWebRequestOperation(void* userData)
 {
-    auto* operation = static_cast<RovedWebRequestAsyncOperation*>(userData);
+    auto* operation = static_cast<AsyncOperation*>(userData);
     operation->InvokeCoroutine();
     operation->Release();
 }
@@ -132,6 +132,11 @@ RovedWebRequest* RovedWebRequest::Create()
 }
 
 RovedWebRequest::RovedWebRequest() = default;
+
+void RovedWebRequest::SetAsyncOperation(RovedWebRequestAsyncOperation* operation)
+{
+    m_AsyncOperation = operation;
+}
 
 RovedWebRequest::~RovedWebRequest()
 {

@@ -3,6 +3,7 @@
 #include "Runtime/WebRequest/AtomicRefCounter.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Core/Utility/NonCopyable.h"
 #include "Runtime/WebRequest/HeaderHelper.h"
 #include "Runtime/WebRequest/TransportiPhone.h"
 
@@ -19,12 +20,59 @@ class RovedWebRequestAsyncOperation;
 extern const char* const kRovedVersionHeader;
 extern const char* const kRovedVersionValue;
 
+// The request's parts, one per policy: the reference counter, the platform
+// transport, redirect counting, the header table, the response records, the two
+// handlers and the operation a managed caller waits on; the fields lie in this
+// order. The only virtual operation is the destructor.
+template <class Transport, class RefCounter, class Redirects, class Responses, class Download, class Upload,
+          class Headers, class Operation>
+class RovedWebRequestProto : public NonCopyable
+{
+protected:
+    RovedWebRequestProto() = default;
+    virtual ~RovedWebRequestProto() = default;
+
+    RefCounter m_RefCount;
+    Transport m_Transport;
+    Redirects m_Redirects;
+    Headers m_Headers;
+    Responses m_Responses;
+    std::atomic<size_t> m_ResponseCount{0};
+    Download* m_Download = nullptr;
+    Upload* m_Upload = nullptr;
+    bool m_SendBody = true;
+    std::string m_URL;
+    uint32_t m_Method = kWebMethodGet;
+    std::string m_CustomMethod;
+    std::atomic<uint32_t> m_ErrorCode{0};
+    std::string m_FailureDetail; // written by the job before the state is published
+    std::atomic<uint32_t> m_State{1}; // created
+    Operation* m_AsyncOperation = nullptr;
+    int64_t m_TransferHint = 0;
+    bool m_ChunkedTransfer = true;
+    bool m_UseHttpContinue = true;
+    JobGroupFence m_JobFence;
+};
+
+// The engine's policies over a platform transport.
+template <class Transport>
+class RovedWebRequestDefaultBase
+    : public RovedWebRequestProto<Transport, AtomicRefCounter, RedirectHelper, ResponseHelper, DownloadHandler,
+                                  UploadHandler, HeaderHelper, AsyncOperation>
+{
+};
+
+// The request over this platform's transport.
+class RovedWebRequestiPhone : public RovedWebRequestDefaultBase<TransportiPhone>
+{
+};
+
 // One HTTP request: set up on the main thread (state 1), begun (2), then run to
 // its end by one job on the "RovedWebRequestJobs" queue, redirects included, and
 // left done (3) or failed (4) with an error code. Reference counted; the main
 // thread polls it without locks: the state, the error code and the handler
 // pointers are atomics written by the job.
-class RovedWebRequest
+class RovedWebRequest : public RovedWebRequestiPhone
 {
 public:
     enum State : uint32_t
@@ -70,7 +118,7 @@ public:
     uint32_t SetDownloadHandler(DownloadHandler* handler);
     UploadHandler* GetUploadHandler() const { return m_Upload; }
     DownloadHandler* GetDownloadHandler() const { return m_Download; }
-    void SetAsyncOperation(RovedWebRequestAsyncOperation* operation) { m_AsyncOperation = operation; }
+    void SetAsyncOperation(RovedWebRequestAsyncOperation* operation);
 
     // 35 when not in state 1; otherwise queues the job.
     uint32_t Begin();
@@ -100,7 +148,7 @@ public:
 
 private:
     RovedWebRequest();
-    ~RovedWebRequest();
+    ~RovedWebRequest() override;
 
     static void ExecuteJob(void* self);
     void Execute();
@@ -109,26 +157,6 @@ private:
     uint32_t ProcessResponse();
     void Finish();
 
-    AtomicRefCounter m_RefCount;
-    TransportiPhone m_Transport;
-    RedirectHelper m_Redirects;
-    HeaderHelper m_Headers;
-    std::list<StatusHelper> m_Responses; // stable addresses while the job appends
-    std::atomic<size_t> m_ResponseCount{0};
-    DownloadHandler* m_Download = nullptr;
-    UploadHandler* m_Upload = nullptr;
-    bool m_SendBody = true;
-    std::string m_URL;
-    uint32_t m_Method = kWebMethodGet;
-    std::string m_CustomMethod;
-    std::atomic<uint32_t> m_ErrorCode{0};
-    std::string m_FailureDetail; // written by the job before the state is published
-    std::atomic<uint32_t> m_State{kStateCreated};
-    RovedWebRequestAsyncOperation* m_AsyncOperation = nullptr;
-    int64_t m_TransferHint = 0;
-    bool m_ChunkedTransfer = true;
-    bool m_UseHttpContinue = true;
-    JobGroupFence m_JobFence;
     std::list<RovedWebRequest*>::iterator m_LiveEntry;
 };
 

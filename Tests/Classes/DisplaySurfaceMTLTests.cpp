@@ -3,6 +3,8 @@
 #include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/RovedAppController.h"
 #include "Classes/ShellRuntime.h"
+#include "Classes/UI/RovedView.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/Metal/MetalStandIn.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
@@ -132,6 +134,41 @@ TEST_F(DisplaySurfaceMTLTest, ATargetOfAnotherSizeIsRenderedIntoAndTheDrawableBe
     EndDisplayFrameMTL(s);
 }
 
+// Textures are made from descriptors of the framework's class, looked up by name.
+// A system without that class makes no texture: the stages leave the surface
+// without any (the engine's buffers are placeholders) and say why.
+TEST_F(DisplaySurfaceMTLTest, TexturesComeFromTheDescriptorClassAndNoneAreMadeWithoutIt)
+{
+    ResetMetalSelection();
+    const NSClassRecord* descriptorClass = MetalTextureDescriptorClass();
+    ASSERT_NE(descriptorClass, nullptr);
+    EXPECT_STREQ(descriptorClass->name, "MTLTextureDescriptor");
+    EXPECT_TRUE(NSClassIsSubclassOfClass(descriptorClass, NSClassFromString("NSObject")));
+
+    SetNSClassAvailable("MTLTextureDescriptor", false);
+    ResetMetalSelection();
+    {
+        LogCapture log;
+        Build(100, 50, 4);
+        EXPECT_FALSE(s.targetColorRT);
+        EXPECT_FALSE(s.targetAAColorRT);
+        EXPECT_FALSE(s.depthTexture);
+        EXPECT_FALSE(s.stencilTexture);
+        EXPECT_FALSE(Buffer(s.engineColorBuffer).texture);
+        EXPECT_FALSE(Buffer(s.engineDepthBuffer).texture);
+        EXPECT_TRUE(log.Contains("Metal has no class \"MTLTextureDescriptor\""));
+    }
+    // The class is kept once looked up: it coming back later changes nothing
+    // until the selection is made again.
+    SetNSClassAvailable("MTLTextureDescriptor", true);
+    EXPECT_EQ(MetalTextureDescriptorClass(), nullptr);
+    ResetMetalSelection();
+    FreeTargetBuffersMTL(s);
+    Build(100, 50, 4);
+    EXPECT_TRUE(s.targetColorRT);
+    EXPECT_TRUE(s.targetAAColorRT);
+}
+
 TEST_F(DisplaySurfaceMTLTest, FormatsFollowTheSurfacesSettings)
 {
     struct Case
@@ -228,8 +265,8 @@ protected:
         main = DisplayManager::Instance().MainDisplay();
         ASSERT_NE(main, nullptr);
         window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
-        view = std::make_shared<UIView>(CGRect{{0, 0}, {160, 90}});
-        view->SetContentScaleFactor(2);
+        RovedRenderingView::InitializeForAPI(kRenderingAPIMetal);
+        view = std::make_shared<RovedView>(CGRect{{0, 0}, {160, 90}}, 2);
         main->CreateWithWindowAndView(window, view);
         MetalRenderingInit();
         InitMainDisplayRendering();
@@ -249,6 +286,7 @@ protected:
         SetMetalShellFunctions({});
         DisplayManager::Shutdown();
         ResetMetalSelection();
+        RovedRenderingView::InitializeForAPI(kRenderingAPINone);
         SetRovedSelectedRenderingAPI(kRenderingAPINone);
     }
     RovedDisplaySurfaceMTL& Surface() { return *main->SurfaceMTL(); }
@@ -276,7 +314,7 @@ protected:
 
     DisplayConnection* main = nullptr;
     std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIView> view;
+    std::shared_ptr<RovedView> view;
     GfxDeviceMetal* device = nullptr;
 };
 } // namespace
@@ -286,7 +324,7 @@ TEST_F(MetalDisplayConnectionTest, TheSurfaceIsMadeOnTheAppsDeviceWithItsOwnQueu
     RovedDisplaySurfaceMTL& s = Surface();
     EXPECT_EQ(s.api, kRenderingAPIMetal);
     EXPECT_EQ(s.device.Get(), MetalDevice());
-    EXPECT_EQ(s.layer, main->MetalLayer());
+    EXPECT_EQ(s.layer, view->MetalLayer());
     ASSERT_TRUE(s.commandQueue);
     EXPECT_EQ(GetMainMetalCommandQueue(), s.commandQueue.Get());
     // A second start keeps the surface.
@@ -298,6 +336,47 @@ TEST_F(MetalDisplayConnectionTest, TheSurfaceIsMadeOnTheAppsDeviceWithItsOwnQueu
 // recreateSurface: measures the view, then runs each stage only when what it
 // builds changed; between frames no drawable is held, so the layer stage runs
 // each time, while inside a frame the same settings rebuild nothing.
+// On Metal the game view has a layer of its own that may be sampled (not for
+// drawing only), and its drawables follow the view's size in pixels; a rendering
+// view has a Metal layer only once the process chose Metal layers for them.
+TEST_F(MetalDisplayConnectionTest, TheGameViewsLayerIsSampledAndItsDrawablesFollowTheView)
+{
+    ASSERT_NE(view->MetalLayer(), nullptr);
+    const auto game = std::make_shared<RovedView>(CGRect{{0, 0}, {160, 90}}, 2);
+    EXPECT_FALSE(game->MetalLayer()->framebufferOnly);
+    EXPECT_EQ(game->MetalLayer()->width, 320u);
+    EXPECT_EQ(game->MetalLayer()->height, 180u);
+    // Another rendering view keeps the layer's own setting.
+    EXPECT_TRUE(RovedRenderingView(CGRect{{0, 0}, {10, 10}}, 1).MetalLayer()->framebufferOnly);
+
+    // The view turns: its next layout sizes the drawables, and the frame after the
+    // re-creation renders into a drawable of the new size.
+    view->SetFrame(CGRect{{0, 0}, {90, 160}});
+    view->LayoutSubviews();
+    EXPECT_EQ(view->MetalLayer()->width, 180u);
+    EXPECT_EQ(view->MetalLayer()->height, 320u);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    EXPECT_EQ(Surface().systemWidth, 180u);
+    BeginDisplayFrameMTL(Surface());
+    ASSERT_TRUE(Surface().drawableTexture);
+    EXPECT_EQ(Surface().drawableTexture->Width(), 180u);
+    EXPECT_EQ(Surface().drawableTexture->Height(), 320u);
+    EndDisplayFrameMTL(Surface());
+
+    for (const int32_t api : {kRenderingAPINone, kRenderingAPIOpenGLES2})
+    {
+        RovedRenderingView::InitializeForAPI(api);
+        EXPECT_EQ(RovedView(CGRect{{0, 0}, {10, 10}}, 1).MetalLayer(), nullptr);
+    }
+    // A view without a Metal layer gets no Metal surface.
+    DisplayManager::Shutdown();
+    DisplayManager::Initialize();
+    main = DisplayManager::Instance().MainDisplay();
+    main->CreateWithWindowAndView(window, std::make_shared<RovedView>(CGRect{{0, 0}, {160, 90}}, 2));
+    InitMainDisplayRendering();
+    EXPECT_EQ(main->Surface(), nullptr);
+}
+
 TEST_F(MetalDisplayConnectionTest, RecreateRunsOnlyTheStagesWhoseSettingsChanged)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "Classes/UI/RovedView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "External/Foundation/NSBundle.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/OpenGLES/GLCallLogger.h"
 #include "External/UIKit/UIScreen.h"
@@ -632,6 +633,36 @@ TEST(MetalSelectionTest, MetalIsCreatedOnlyFromTheDevicesFrameworkOnIOS8AndLater
         {
             EXPECT_TRUE(MetalBundle()->IsLoaded());
         }
+    }
+    osAtLeast80 = savedOS;
+    SetDeviceRootFolder(std::string());
+    ResetMetalSelection();
+}
+
+// With Metal from the device's framework, the texture descriptor class is looked
+// up in that framework's bundle: a bundle that can no longer be loaded has none.
+TEST(MetalSelectionTest, TheDescriptorClassIsLookedUpInTheFrameworksBundle)
+{
+    TemporaryFolder root;
+    const std::filesystem::path framework = root / "System/Library/Frameworks/Metal.framework";
+    const bool savedOS = osAtLeast80;
+    osAtLeast80 = true;
+    SetDeviceRootFolder(root.Path());
+    for (const bool frameworkStays : {true, false})
+    {
+        SCOPED_TRACE(frameworkStays ? "the framework stays" : "the framework is gone");
+        std::filesystem::create_directories(framework);
+        ResetMetalSelection();
+        ASSERT_TRUE(TryCreateMetal());
+        if (!frameworkStays)
+        {
+            MetalBundle()->Unload();
+            std::filesystem::remove_all(framework);
+        }
+        LogCapture log;
+        EXPECT_EQ(MetalTextureDescriptorClass(), frameworkStays ? NSClassFromString("MTLTextureDescriptor") : nullptr);
+        EXPECT_EQ(MetalBundle()->IsLoaded(), frameworkStays);
+        EXPECT_EQ(log.Contains("MTLTextureDescriptor"), !frameworkStays);
     }
     osAtLeast80 = savedOS;
     SetDeviceRootFolder(std::string());

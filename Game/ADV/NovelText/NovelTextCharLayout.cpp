@@ -151,12 +151,6 @@ void NovelTextCharLayout::SetCharacterInfoOrFallback(Font* font)
 
 // ---- Vertices ----
 
-Color32 NovelTextCharLayout::ToColor32(Color color)
-{
-    auto channel = [](float value) { return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
-    return Color32{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
-}
-
 void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defaultColor)
 {
     if (IsNotDrawnAsGlyph())

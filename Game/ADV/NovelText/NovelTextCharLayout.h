@@ -98,7 +98,12 @@ struct NovelTextCharLayout : System::Object
     bool get_IsFixedSpace() { return isFixedSpace; }
     float get_BitmapScale() { return bitmapScale; }
 
-    static RovedEngine::Color32 ToColor32(RovedEngine::Color color);
+    // Inline: every vertex build converts each character's colour.
+    static RovedEngine::Color32 ToColor32(RovedEngine::Color color)
+    {
+        auto channel = [](float value) { return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
+        return RovedEngine::Color32{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+    }
 
     static void Describe(ri2var::ClassBuilder<NovelTextCharLayout>& c);
 

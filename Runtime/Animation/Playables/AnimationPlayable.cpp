@@ -188,11 +188,12 @@ void AnimationMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
         if (set.humanPoseB != nullptr)
             HumanPoseClearForBlend(*set.humanPoseB);
     }
-    memory::VuzezuzAllocator temp(kMemTempAlloc);
-    ValueWeights* weights = CreateValueWeights(constant.valueTable, temp);
+    BlendScratch& kept = PrepareBlendScratch(constant);
+    ValueWeights* weights = kept.weights;
     FillValueWeights(*weights, 0.0f);
-    PoseOutputSet* scratch = CreatePoseOutputFor(constant, temp);
+    PoseOutputSet* scratch = kept.output;
     AnimationOutput scratchOutput{scratch, false};
+    ClearPoseOutput(constant, scratchOutput);
     float sum = 0.0f;
     for (int32_t k = 0; k < count; ++k)
     {
@@ -223,8 +224,42 @@ void AnimationMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
         if (set.humanPoseB != nullptr)
             HumanPoseBlendNormalize(*set.humanPoseB, sum);
     }
-    DestroyPoseOutputSet(scratch, temp);
-    DestroyValueWeights(weights, temp);
+}
+
+AnimationMixerPlayable::~AnimationMixerPlayable()
+{
+    FreeBlendScratch();
+}
+
+void AnimationMixerPlayable::Release()
+{
+    FreeBlendScratch();
+    AnimationPlayable::Release();
+}
+
+AnimationMixerPlayable::BlendScratch& AnimationMixerPlayable::PrepareBlendScratch(
+    const AnimatorEvaluationContext& constant)
+{
+    BlendScratch& kept = m_Scratch;
+    if (kept.output != nullptr && kept.table == constant.valueTable && kept.rootMotion == constant.rootMotion &&
+        kept.humanoid == constant.humanoid && kept.oneHumanPose == constant.oneHumanPose)
+        return kept;
+    FreeBlendScratch();
+    kept.table = constant.valueTable;
+    kept.rootMotion = constant.rootMotion;
+    kept.humanoid = constant.humanoid;
+    kept.oneHumanPose = constant.oneHumanPose;
+    kept.output = CreatePoseOutputFor(constant, m_Allocator);
+    kept.weights = CreateValueWeights(constant.valueTable, m_Allocator);
+    return kept;
+}
+
+void AnimationMixerPlayable::FreeBlendScratch()
+{
+    DestroyPoseOutputSet(m_Scratch.output, m_Allocator);
+    if (m_Scratch.weights != nullptr)
+        DestroyValueWeights(m_Scratch.weights, m_Allocator);
+    m_Scratch = BlendScratch();
 }
 
 // ---- Pose ----

@@ -15,6 +15,7 @@
 
 class AtlasedSystem;
 class HLRTManager;
+class EnlightenSceneMapping;
 class Light;
 class Texture2D;
 struct EnlightenRendererInformation;
@@ -92,6 +93,22 @@ public:
     // Every input point with its lit colour, in point order (copied from the kit after a flush).
     bool GetInputLightingDebugPoints(const Geo::GeoGuid& system, dynamic_array<InputLightingPoint>& points);
     // The pixels of an albedo, emission or input-lighting image of that size.
+    // A terrain cut into chunk systems: the grid's first system (the one an image
+    // is asked for), its size in chunks, the terrain (the first system's first
+    // renderer) and the size of one chunk's image.
+    struct TerrainChunkGrid
+    {
+        int32_t firstSystem = -1;
+        int32_t numChunksInX = 1;
+        int32_t numChunksInY = 1;
+        int32_t terrainInstanceID = 0;
+        int32_t chunkWidth = 0;
+        int32_t chunkHeight = 0;
+    };
+    // Every chunk's image into its tile of the grid's image; false when a chunk
+    // is missing, of another size or names no tile of the grid.
+    bool FillTerrainGridPixels(const EnlightenSceneMapping& mapping, const TerrainChunkGrid& grid, int32_t type,
+                               ColorRGBA8* pixels);
     bool FillDebugTexturePixels(const Geo::GeoGuid& system, int32_t type, int32_t width, int32_t height,
                                 ColorRGBA8* pixels);
 

@@ -147,6 +147,71 @@ bool EnlightenRuntimeManager::GetDebugTextureSize(const Geo::GeoGuid& system, in
     }
 }
 
+// ---- Terrain chunk grids ----
+namespace
+{
+bool FindTerrainGrid(const EnlightenSceneMapping& mapping, const Hash128& system, EnlightenRuntimeManager::TerrainChunkGrid& grid)
+{
+    int32_t nx = 0, ny = 0;
+    const int32_t first = mapping.FindSystemIndex(system);
+    const EnlightenRendererInformation* terrain = mapping.GetSystemRenderers(first);
+    if (terrain == nullptr || !mapping.GetTerrainChunkCounts(system, nx, ny) || nx <= 0 || ny <= 0)
+        return false;
+    grid.firstSystem = first;
+    grid.numChunksInX = nx;
+    grid.numChunksInY = ny;
+    grid.terrainInstanceID = terrain->renderer.GetInstanceID();
+    return true;
+}
+
+// The tile a chunk's offset names: offset / scale + 0.5, truncated toward zero
+// once 0.99999994 is taken from a negative value.
+int32_t ChunkTile(float offset, float scale)
+{
+    float tile = offset / scale + 0.5f;
+    if (tile < 0.0f)
+        tile -= 0.99999994f;
+    return int32_t(tile);
+}
+
+Geo::GeoGuid GuidOfHash(const Hash128& hash)
+{
+    Geo::GeoGuid guid;
+    std::memcpy(static_cast<void*>(&guid), &hash, 16);
+    return guid;
+}
+} // namespace
+
+bool EnlightenRuntimeManager::FillTerrainGridPixels(const EnlightenSceneMapping& mapping, const TerrainChunkGrid& grid,
+                                                    int32_t type, ColorRGBA8* pixels)
+{
+    const int32_t chunkCount = grid.numChunksInX * grid.numChunksInY;
+    const int32_t gridWidth = grid.chunkWidth * grid.numChunksInX;
+    std::vector<ColorRGBA8> chunk(size_t(grid.chunkWidth) * size_t(grid.chunkHeight));
+    for (int32_t j = 0; j < chunkCount; ++j)
+    {
+        const int64_t index = int64_t(grid.firstSystem) + j;
+        if (index >= int64_t(mapping.m_Systems.size()))
+            return false;
+        const Hash128& hash = mapping.m_Systems[size_t(index)].inputSystemHash;
+        int32_t width = 0, height = 0;
+        float scaleOffset[4];
+        if (!GetDebugTextureSize(GuidOfHash(hash), type, width, height) || width != grid.chunkWidth ||
+            height != grid.chunkHeight || !FillDebugTexturePixels(GuidOfHash(hash), type, width, height, chunk.data()) ||
+            !mapping.GetTerrainChunkScaleOffset(grid.terrainInstanceID, hash, scaleOffset))
+            return false;
+        const int32_t column = ChunkTile(scaleOffset[2], scaleOffset[0]);
+        const int32_t row = ChunkTile(scaleOffset[3], scaleOffset[1]);
+        if (column < 0 || column >= grid.numChunksInX || row < 0 || row >= grid.numChunksInY)
+            return false;
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(&pixels[(size_t(row) * size_t(height) + size_t(y)) * size_t(gridWidth) + size_t(column) * size_t(width)],
+                        &chunk[size_t(y) * size_t(width)], size_t(width) * sizeof(ColorRGBA8));
+    }
+    return true;
+}
+
+// ---- Debug textures ----
 Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Geo::GeoGuid& system, int32_t type)
 {
     int32_t width = 0, height = 0;
@@ -155,15 +220,38 @@ Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Geo::GeoGuid& syste
     const EnlightenSystemInformation* info = mapping != nullptr ? mapping->FindSystem(HashOfGuid(system)) : nullptr;
     if (type == kTypeIrradianceSizeOnly || !GetDebugTextureSize(system, type, width, height) || info == nullptr)
         return nullptr;
-    std::vector<ColorRGBA8> pixels(size_t(width) * size_t(height), ColorRGBA8{0, 0, 0, 0});
+    TerrainChunkGrid grid;
+    const bool isGrid = FindTerrainGrid(*mapping, HashOfGuid(system), grid);
+    std::vector<ColorRGBA8> pixels;
     if (type != kTypeIrradiance && type != kTypeDirectional)
     {
-        if (!FillDebugTexturePixels(system, type, width, height, pixels.data()))
-            return nullptr;
+        if (isGrid)
+        {
+            grid.chunkWidth = width;
+            grid.chunkHeight = height;
+            width *= grid.numChunksInX;
+            height *= grid.numChunksInY;
+            pixels.assign(size_t(width) * size_t(height), ColorRGBA8{0, 0, 0, 0});
+            if (!FillTerrainGridPixels(*mapping, grid, type, pixels.data()))
+                return nullptr;
+        }
+        else
+        {
+            pixels.assign(size_t(width) * size_t(height), ColorRGBA8{0, 0, 0, 0});
+            if (!FillDebugTexturePixels(system, type, width, height, pixels.data()))
+                return nullptr;
+        }
     }
     else
     {
-        // The system's rectangle of the atlas texture, as the solver last wrote it.
+        // The system's rectangle of the atlas texture, as the solver last wrote it;
+        // a terrain's chunks lie side by side there, sharing their edge texels.
+        if (isGrid)
+        {
+            width = (width - 1) * grid.numChunksInX + 1;
+            height = (height - 1) * grid.numChunksInY + 1;
+        }
+        pixels.assign(size_t(width) * size_t(height), ColorRGBA8{0, 0, 0, 0});
         Texture2D* atlas = GetAtlasOutputTexture(GetSystemDataHash(system), type == kTypeIrradiance ? 0 : 1);
         const SharedTextureData* texels = atlas != nullptr ? atlas->GetTextureData() : nullptr;
         const int32_t atlasWidth = atlas != nullptr ? atlas->GetDataWidth() : 0;

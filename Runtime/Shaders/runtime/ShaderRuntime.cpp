@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <climits>
@@ -21,6 +22,18 @@ void CleanupShaderRuntimeCallback(void*)
 }
 [[maybe_unused]] const int g_ShaderRuntimeRegistration =
     (RegisterStaticInitAndCleanup(&InitializeShaderRuntimeCallback, &CleanupShaderRuntimeCallback, 0), 0);
+
+// Position, normal, colour, two uv sets and tangent in one packed stream.
+struct ShaderRuntimeVertexFormatRequest
+{
+    VertexFormatRequest request;
+    ShaderRuntimeVertexFormatRequest()
+    {
+        VertexFormatRequest::Register(request, (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                                   (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                                                   (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent));
+    }
+} g_ShaderRuntimeVertexFormat;
 } // namespace
 
 // ---- Errors ----

@@ -61,6 +61,35 @@ TEST_F(CollectionTest, ListGrowsOverItsBackingArrayAndKeepsOrder)
     EXPECT_EQ(list->get_Count(), 0);
 }
 
+// Emptying a list clears the references it held, so that the collector can free
+// them; plain values (numbers, value types without references) are left where
+// they lie, since no slot past the count is read: the list only counts down.
+TEST_F(CollectionTest, ListClearDropsItsReferencesAndLeavesPlainValues)
+{
+    auto* objects = New<List<System::Object*>>();
+    for (int32_t i = 0; i < 3; ++i)
+        objects->Add(New<System::Object>());
+    objects->Clear();
+    EXPECT_EQ(objects->get_Count(), 0);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(objects->_items->Data()[i], nullptr) << i;
+    EXPECT_TRUE(ArrayHoldsReferences(objects->_items));
+
+    auto* points = New<List<RuntimeTests::Point>>();
+    points->Add(RuntimeTests::Point{1, 2});
+    points->Clear();
+    EXPECT_EQ(points->get_Count(), 0);
+    EXPECT_FALSE(ArrayHoldsReferences(points->_items));
+    EXPECT_EQ(points->_items->Data()[0].y, 2) << "a value is left in its slot";
+    points->Add(RuntimeTests::Point{3, 4});
+    EXPECT_EQ(points->get_Item(0).x, 3);
+
+    auto* numbers = New<List<int32_t>>();
+    numbers->Add(5);
+    EXPECT_FALSE(ArrayHoldsReferences(numbers->_items));
+    EXPECT_TRUE(ArrayHoldsReferences(New<List<System::String*>>(1)->_items));
+}
+
 TEST_F(CollectionTest, ListRemoveRangeClosesTheGapAndClearsTheFreedSlots)
 {
     auto* list = New<List<int32_t>>();

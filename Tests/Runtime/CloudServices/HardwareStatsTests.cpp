@@ -1,11 +1,21 @@
 #include "Runtime/CloudServices/ConnectService.h"
 #include "Runtime/CloudServices/HardwareStats.h"
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Tests/Runtime/CloudServices/CloudTestSupport.h"
 
 namespace
 {
+TEST(HardwareStatsRules, WithoutPlayerSettingsOnlyTheFullReportGoesOut)
+{
+    ASSERT_EQ(GetPlayerSettings(), nullptr);
+    ASSERT_TRUE(IsInteractiveSession());
+    EXPECT_TRUE(IsFullHardwareReportAllowed());
+    EXPECT_FALSE(IsHardwareStatsAllowed());
+}
+
 TEST(HardwareStatsText, FormEscapingAndVersionShortening)
 {
     struct Escape

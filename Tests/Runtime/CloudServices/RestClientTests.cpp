@@ -92,14 +92,18 @@ TEST_F(RestClientTest, FileDownloadsWriteTheBodyOrFailWithoutTouchingTheOldFile)
     std::ifstream written(target);
     EXPECT_EQ("{\"fresh\":true}", std::string(std::istreambuf_iterator<char>(written), {}));
 
-    // A folder in the file's place cannot be opened: the download fails.
+    // A folder in the file's place cannot be opened: the body is dropped and the
+    // download still ends as its status says.
     const std::string blocked = folder / "blocked";
     std::filesystem::create_directories(blocked);
     RestFileDownloader unwritable;
-    unwritable.SetFilePath(blocked);
+    EXPECT_FALSE(unwritable.SetFilePath(blocked));
     Run(client, unwritable, "/config", "");
-    EXPECT_TRUE(unwritable.HasError());
+    EXPECT_TRUE(unwritable.IsDone());
+    EXPECT_FALSE(unwritable.HasError());
+    EXPECT_EQ(0u, unwritable.OnData("x", 1));
     EXPECT_EQ(0u, unwritable.GetBytesWritten());
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
 }
 
 TEST_F(RestClientTest, PostsTheBodyWithItsHeaders)

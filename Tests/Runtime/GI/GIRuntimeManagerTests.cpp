@@ -826,3 +826,86 @@ TEST_F(GIRuntimeTest, MaterialBuffersTakeOnlyImagesOfTheSystemsSize)
             largest = std::max(largest, values[i]);
     EXPECT_EQ(largest, 97.0f);
 }
+
+// A terrain cut into two chunk systems side by side: the image of its first
+// system is the grid of both chunks' images, each in the tile its scale and
+// offset name; the other chunk alone gives its own image.
+TEST_F(GIRuntimeTest, TheFirstSystemOfATerrainsChunkGridShowsEveryChunkInItsTile)
+{
+    ASSERT_TRUE(BakeSceneText("density 4\nrays 16\n"
+                              "quad origin 0 0 0 u 1 0 0 v 0 1 0 albedo 0.2 0.2 0.2 emission 0 0 0 system 0 atlas 0\n"
+                              "quad origin 2 0 0 u 1 0 0 v 0 1 0 albedo 0.8 0.8 0.8 emission 0 0 0 system 1 atlas 0\n",
+                              m_Baked));
+    MapSystems(2);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    Light& terrain = MakeLight("Terrain", kLightPoint); // any live object stands for the terrain
+    EnlightenRendererInformation renderer;
+    renderer.renderer = PPtr<Object>(terrain.GetInstanceID());
+    mapping.m_Renderers.push_back(renderer);
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.BuildRendererLookup();
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    m_Manager->Update();
+    // Each chunk's albedo image of its own bytes (no device renders albedo here),
+    // so a tile in the wrong place shows.
+    Geo::GeoGuid guids[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const Hash128& hash = m_Baked.result.systems[size_t(i)].hash;
+        std::memcpy(static_cast<void*>(&guids[i]), &hash, 16);
+        RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(hash);
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(data != nullptr && data->albedoTextureData != nullptr && data->GetOutputTextureSize(w, h));
+        for (int32_t b = 0; b < w * h * 4; ++b)
+            data->albedoTextureData[b] = uint8_t(i * 128 + b % 97);
+    }
+
+    Texture2D* alone[2] = {m_Manager->CreateDebugTexture(guids[0], 1), m_Manager->CreateDebugTexture(guids[1], 1)};
+    ASSERT_NE(alone[0], nullptr);
+    ASSERT_NE(alone[1], nullptr);
+    const int32_t width = alone[0]->GetDataWidth(), height = alone[0]->GetDataHeight();
+    ASSERT_EQ(alone[1]->GetDataWidth(), width);
+    ASSERT_EQ(alone[1]->GetDataHeight(), height);
+
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 1;
+    mapping.m_TerrainChunks.push_back(chunks);
+    Texture2D* grid = m_Manager->CreateDebugTexture(guids[0], 1);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetDataWidth(), 2 * width);
+    EXPECT_EQ(grid->GetDataHeight(), height);
+    EXPECT_EQ(grid->GetName(), "Roved GI textype:1 (" + std::to_string(2 * width) + "x" + std::to_string(height) + ")");
+    const uint8_t* gridTexels = grid->GetTextureData()->GetPixels();
+    for (int chunk = 0; chunk < 2; ++chunk)
+    {
+        const uint8_t* own = alone[chunk]->GetTextureData()->GetPixels();
+        for (int32_t y = 0; y < height; ++y)
+            EXPECT_EQ(std::memcmp(gridTexels + (size_t(y) * 2 * width + size_t(chunk) * width) * 4,
+                                  own + size_t(y) * width * 4, size_t(width) * 4),
+                      0)
+                << "chunk " << chunk << " row " << y;
+    }
+    EXPECT_NE(std::memcmp(alone[0]->GetTextureData()->GetPixels(), alone[1]->GetTextureData()->GetPixels(),
+                          size_t(width) * size_t(height) * 4),
+              0)
+        << "the chunks' images differ";
+    Texture2D* second = m_Manager->CreateDebugTexture(guids[1], 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetDataWidth(), width);
+
+    // In the atlas the chunks share their edge texels: (w - 1) x 2 + 1 by h.
+    int32_t atlasWidth = 0, atlasHeight = 0;
+    ASSERT_TRUE(m_Manager->GetDebugTextureSize(guids[0], 3, atlasWidth, atlasHeight));
+    Texture2D* irradiance = m_Manager->CreateDebugTexture(guids[0], 3);
+    ASSERT_NE(irradiance, nullptr);
+    EXPECT_EQ(irradiance->GetDataWidth(), (atlasWidth - 1) * 2 + 1);
+    EXPECT_EQ(irradiance->GetDataHeight(), atlasHeight);
+
+    // A grid that names a chunk system the mapping lacks gives no image.
+    mapping.m_TerrainChunks[0].numChunksInX = 3;
+    EXPECT_EQ(m_Manager->CreateDebugTexture(guids[0], 1), nullptr);
+    for (Texture2D* texture : {alone[0], alone[1], grid, second, irradiance})
+        DeleteObject(texture);
+}

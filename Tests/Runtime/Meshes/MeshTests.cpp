@@ -90,6 +90,7 @@ TEST_F(MeshTest, ClearingAHeldMeshLeavesTheHolderAloneAndSettlesIntoNoNewBlocks)
     held->Release(kMemVertexData);
 }
 
+
 // One mesh refilled for many holders in turn (the UI's shared mesh, one canvas
 // renderer after the other), each holder letting its previous contents go when it
 // takes the new ones; some holders never take again. Once every holder has had a
@@ -277,6 +278,42 @@ TEST_F(MeshTest, ALargerGraphicRebuiltAfterSmallOnesLetGoRebuildsIntoItsOwnSize)
             held->Release(kMemVertexData);
         held = mesh->AcquireSharedMeshData();
     }
+    held->Release(kMemVertexData);
+}
+
+// The small snapshots no rebuild takes (their graphics not drawn any more) are
+// freed once a larger graphic has gone round past them twice, so that its
+// rebuilds stop looking through them; the larger one still rebuilds in place.
+TEST_F(MeshTest, FreeSnapshotsNoRebuildTakesAreFreedAfterTwoRounds)
+{
+    Mesh* mesh = NewQuad();
+    const Vector3f quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<SharedMeshData*> small;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        mesh->Clear(true);
+        mesh->SetVertices(quad, 4);
+        small.push_back(mesh->AcquireSharedMeshData());
+    }
+    for (SharedMeshData* snapshot : small)
+        snapshot->Release(kMemVertexData);
+    EXPECT_EQ(mesh->GetRetiredGeometryCount(), 19u);
+
+    const std::vector<Vector3f> large(400, Vector3f{1, 2, 3});
+    SharedMeshData* held = nullptr;
+    uint64_t lastAllocations = 0;
+    for (int32_t frame = 0; frame < 100; ++frame)
+    {
+        const uint64_t before = MemoryManager::GetThreadAllocationCount();
+        mesh->Clear(true);
+        mesh->SetVertices(large.data(), uint32_t(large.size()));
+        lastAllocations = MemoryManager::GetThreadAllocationCount() - before;
+        if (held != nullptr)
+            held->Release(kMemVertexData);
+        held = mesh->AcquireSharedMeshData();
+    }
+    EXPECT_LE(mesh->GetRetiredGeometryCount(), 2u);
+    EXPECT_EQ(lastAllocations, 0u);
     held->Release(kMemVertexData);
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPlatform.h"
@@ -280,4 +281,37 @@ int CleanUpTrackedObjects()
 TEST(PlayerCleanupDeathTest, ObjectsGoInPassesWithTheManagersLastFromTheHighestSlotDown)
 {
     ExpectZeroFromProcessOfItsOwn(&CleanUpTrackedObjects);
+}
+
+// Sprites, the GUI, physics, the shader runtime and the normal-only layout each
+// declare their layouts at static initialisation; graphics start gives every one
+// a packed one-stream format of exactly its channels, one format per mask.
+TEST(EngineGraphicsStart, EveryLayoutDeclaredAtStartUpResolvesToItsOwnFormat)
+{
+    ResolveVertexFormatRequests();
+    struct Declared
+    {
+        uint32_t mask;
+        int atLeast; // registrations
+    };
+    const Declared kDeclared[] = {{0x0D, 2}, {0x0F, 2}, {0x8D, 1}, {0x8F, 2}, {0x9F, 1}, {0x02, 1}};
+    for (const Declared& declared : kDeclared)
+    {
+        int registrations = 0;
+        const MeshVertexFormat* shared = nullptr;
+        for (const VertexFormatRequest* request : GetVertexFormatRequests())
+        {
+            if (request->channelMask != declared.mask)
+                continue;
+            ++registrations;
+            ASSERT_NE(request->format, nullptr) << std::hex << declared.mask;
+            EXPECT_EQ(request->format->GetChannelMask(), declared.mask);
+            for (const ChannelInfo& channel : request->format->GetLayout().channels)
+                EXPECT_EQ(channel.stream, 0);
+            if (shared == nullptr)
+                shared = request->format;
+            EXPECT_EQ(request->format, shared) << std::hex << declared.mask;
+        }
+        EXPECT_GE(registrations, declared.atLeast) << std::hex << declared.mask;
+    }
 }

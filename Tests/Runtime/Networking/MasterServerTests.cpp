@@ -153,6 +153,38 @@ TEST_F(MasterServerTest, ASecondRegistrationWithinTwoSecondsIsIgnored)
     EXPECT_EQ(m_Master->GetGameName(), "Second");
 }
 
+TEST_F(MasterServerTest, PeriodicUpdatesNeedARateAndAGameNameOfTwoCharacters)
+{
+    if (!HaveInterfaceAddress())
+        GTEST_SKIP() << "the host's row needs an IPv4 interface besides the loopback";
+    ASSERT_TRUE(Manager().InitializeServer(3, 0));
+    Manager().SetDebugLevel(1);
+    MasterServerInterface& lister = *NewMasterClient();
+    // With a password the row's "Password protected" cell differs from one sent
+    // without; one frame then passes after the rate's time.
+    const auto frameAfterAChange = [&](const char* password)
+    {
+        Manager().GetPeer().SetIncomingPassword(password);
+        s_WallClock += 11;
+        LogCapture log;
+        m_Master->NetworkUpdate();
+        return log.Contains("Sent host update to master server with identifier");
+    };
+
+    m_Master->RegisterHost("RovedTests", "Demo", "");
+    ASSERT_TRUE(RunUntil(lister, [&] { return m_Master->GetRowID() > 0; }));
+    m_Master->SetUpdateRate(0);
+    EXPECT_FALSE(frameAfterAChange("secret")) << "rate 0 turns the periodic updates off";
+    m_Master->SetUpdateRate(10);
+    EXPECT_TRUE(frameAfterAChange("secret")) << "the row still lacks the password";
+
+    m_Master->UnregisterHost();
+    s_WallClock += 3;
+    m_Master->RegisterHost("RovedTests", "X", "");
+    ASSERT_TRUE(RunUntil(lister, [&] { return m_Master->GetRowID() > 0; }));
+    EXPECT_FALSE(frameAfterAChange("")) << "a one-character name registers but is never updated";
+}
+
 TEST_F(MasterServerTest, RegistrationsThatCannotBeMadeAreRefused)
 {
     struct Case

@@ -158,6 +158,19 @@ TEST_F(NetworkInstantiateTest, CallsThatCannotBeMadeAreRefusedWithTheirMessage)
     }
 }
 
+TEST_F(NetworkInstantiateTest, AScriptComponentWithoutItsScriptIsReportedAndTheOthersStillHearOfTheInstantiate)
+{
+    GameObject& turret = T(*m_Prefab).GetChild(0).GetGameObject();
+    AddComponent<MonoBehaviour>(turret);
+    ClearCalls();
+    BitStream call = InstantiateCall({50, 51, 52});
+    LogCapture log;
+    GameObject* clone = Manager().InstantiateFromStream(call, SystemAddress(), 0);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(log.Contains("Network instantiated object, Turret, has a missing script component attached"));
+    EXPECT_EQ(AllCalls(), (std::vector<std::string>{"OnNetworkInstantiate from -1"}));
+}
+
 TEST_F(NetworkInstantiateTest, FewerIDsThanViewsAreLoggedAndTheCloneKeepsThoseGiven)
 {
     BitStream call = InstantiateCall({30, 31});

@@ -3,7 +3,9 @@
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/TransformType.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -244,6 +246,44 @@ TEST_F(MeshDrawingTest, DrawMeshNowDrawsEverySubMeshForMinusOneAndTheLastForOneT
         DrawMeshNow(device, m_Pass, *mesh, world, c.subMesh, 0);
         EXPECT_EQ(DrawnIndexCounts(), c.indexCounts) << "sub-mesh " << c.subMesh;
         EXPECT_EQ(device.GetWorldMatrix().Get(2, 3), 0.0f) << "the world matrix comes back";
+    }
+}
+
+// The GUI and text path draws sub-mesh 0 from the mesh's own buffers, except on
+// renderers 0 and 18, which get the vertices in the request's packed layout and the
+// sub-mesh's indices in a dynamic chunk.
+TEST_F(MeshDrawingTest, MeshesWithAPassGoThroughADynamicChunkOnRenderersZeroAndEighteen)
+{
+    Mesh* mesh = TwoSubMeshQuad(NewMesh());
+    VertexFormatRequest request{0x0D, nullptr}; // position, colour, uv: stride 24
+    RecordingGfxDevice::HostDynamicVBO& vbo = *device.GetHostDynamicVBO();
+    const int32_t renderers[] = {kGfxRendererOpenGLES3x, 0, 18};
+    for (int32_t renderer : renderers)
+    {
+        device.SetRenderer(renderer);
+        device.draws.clear();
+        vbo.draws.clear();
+        DrawMeshWithPass(device, m_Pass, *mesh, request);
+        if (renderer == kGfxRendererOpenGLES3x)
+        {
+            EXPECT_EQ(DrawnIndexCounts(), std::vector<uint32_t>{6});
+            EXPECT_TRUE(vbo.draws.empty());
+            continue;
+        }
+        EXPECT_TRUE(device.draws.empty()) << renderer;
+        ASSERT_EQ(vbo.draws.size(), 1u) << renderer;
+        const RecordingGfxDevice::HostDynamicVBO::ChunkDraw& draw = vbo.draws[0];
+        EXPECT_EQ(draw.vertexCount, 4u);
+        EXPECT_EQ(draw.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+        ASSERT_EQ(draw.vertices.size(), 4u * 24u);
+        float position[3], uv[2];
+        std::memcpy(position, &draw.vertices[2 * 24], sizeof(position));
+        std::memcpy(uv, &draw.vertices[2 * 24 + 16], sizeof(uv));
+        EXPECT_EQ(position[0], 1.0f);
+        EXPECT_EQ(position[1], 1.0f);
+        EXPECT_EQ(uv[0], 0.0f);
+        EXPECT_EQ(draw.vertices[2 * 24 + 12], 0xFF) << "a mesh without colours draws opaque white";
+        EXPECT_EQ(draw.vertices[2 * 24 + 15], 0xFF);
     }
 }
 
