@@ -44,7 +44,7 @@ struct HostOptions
     bool metalStandIn = false;
     std::string metalLogPath;
     // The folder standing for the device's own file system (--device-root);
-    // empty: the device has no system files.
+    // empty: the default one beside the player (DefaultDeviceRootFolder).
     std::string deviceRoot;
     // The device's kind (--idiom phone|pad).
     bool pad = false;

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     }
     if (!options.bundlePath.empty())
         NSBundle::SetMainBundlePath(options.bundlePath);
-    SetDeviceRootFolder(options.deviceRoot);
+    SetDeviceRootFolder(options.deviceRoot.empty() ? DefaultDeviceRootFolder() : options.deviceRoot);
     if (options.timings)
         ShellTimings::Enable(options.timingsFrom, options.frameHeapPath);
     if (options.giSynchronous)

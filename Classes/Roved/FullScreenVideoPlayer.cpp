@@ -4,8 +4,10 @@
 #include "External/AVFoundation/AVPlayerViewController.h"
 #include "External/AVFoundation/MPMoviePlayerController.h"
 #include "External/Foundation/NSBundle.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/Foundation/NSURLConnection.h"
+#include "External/Platform/PlatformFolders.h"
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIView.h"
@@ -14,6 +16,16 @@
 namespace
 {
 constexpr int32_t kControlModeCancelOnInput = 2;
+constexpr const char kAVKitBundlePath[] = "/System/Library/Frameworks/AVKit.framework";
+
+// The AVKit framework below the device root, loaded once; kept loaded only
+// when it has the player view controller's class.
+struct AVKitFramework
+{
+    bool lookedUp = false;
+    std::unique_ptr<NSBundle> bundle;
+    const NSClassRecord* playerViewControllerClass = nullptr;
+} gAVKit;
 
 UIViewController* RootViewController()
 {
@@ -367,7 +379,7 @@ void PlayFullScreenMovieInShell(const char* path, const float colour[4], int32_t
 {
     const std::array<float, 4> background = {colour[0], colour[1], colour[2], colour[3]};
     const std::string url = MovieURLForPath(path != nullptr ? path : "");
-    if (!IsAVKitAvailable())
+    if (!AVKitVideoPlaybackIsSupported())
     {
         FinishCurrentMPPlayback();
         auto playback = std::make_shared<MPVideoPlayback>(background, ControlStyleForControlMode(controlMode),
@@ -383,6 +395,27 @@ void PlayFullScreenMovieInShell(const char* path, const float colour[4], int32_t
                                                          controlMode == kControlModeCancelOnInput);
     gCurrentPlayback = playback;
     playback->InitAndPlay(url);
+}
+
+bool AVKitVideoPlaybackIsSupported()
+{
+    if (!gAVKit.lookedUp)
+    {
+        gAVKit.lookedUp = true;
+        gAVKit.bundle = NSBundle::BundleWithPath(DeviceSystemPath(kAVKitBundlePath));
+        if (gAVKit.bundle)
+        {
+            gAVKit.playerViewControllerClass = gAVKit.bundle->ClassNamed("AVPlayerViewController");
+            if (gAVKit.playerViewControllerClass == nullptr)
+                gAVKit.bundle->Unload();
+        }
+    }
+    return gAVKit.playerViewControllerClass != nullptr;
+}
+
+void ForgetAVKitFramework()
+{
+    gAVKit = AVKitFramework();
 }
 
 bool IsFullScreenMoviePlaying()

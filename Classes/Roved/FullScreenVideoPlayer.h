@@ -26,6 +26,11 @@ class MPMoviePlayerController;
 // "://"), an absolute path, or a path below the bundle's "Data/Raw".
 // PlayFullScreenMovieInShell and IsFullScreenMoviePlaying are the engine's
 // entries (Runtime/iPhone/ShellEntryPoints.h).
+// Whether the player view controller's framework (AVKit, below the device root)
+// has its class: looked up on the first movie; otherwise the older player plays.
+bool AVKitVideoPlaybackIsSupported();
+// The next movie looks the framework up again (a host changing the device root).
+void ForgetAVKitFramework();
 // The player view controller of the playing movie, or null.
 AVPlayerViewController* FullScreenMovieController();
 // The older movie player of the playing movie, where the player view

@@ -1,5 +1,6 @@
 #include "External/AVFoundation/AVPlayerViewController.h"
 
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/UIKit/UIView.h"
 
 const char* const AVLayerVideoGravityResizeAspect = "AVLayerVideoGravityResizeAspect";
@@ -19,17 +20,17 @@ void AVPlayerViewController::ViewWillDisappear(bool animated)
         m_DismissalObserver(*this);
 }
 
+// ---- The framework's classes ----
 namespace
 {
-bool gAVKitAvailable = true;
+// The framework's code is part of the running image, so its class joins the
+// runtime's list as the image starts, as a loaded framework's does. Controllers
+// are made by their users (shared), not by name.
+struct ClassRegistration
+{
+    ClassRegistration()
+    {
+        NSRegisterClass(NSClassRecord{"AVPlayerViewController", NSClassFromString("NSObject"), {}, nullptr});
+    }
+} gClassRegistration;
 } // namespace
-
-bool IsAVKitAvailable()
-{
-    return gAVKitAvailable;
-}
-
-void SetAVKitAvailable(bool available)
-{
-    gAVKitAvailable = available;
-}

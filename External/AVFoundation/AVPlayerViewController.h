@@ -15,11 +15,8 @@ extern const char* const AVLayerVideoGravityResizeAspect;
 extern const char* const AVLayerVideoGravityResizeAspectFill;
 extern const char* const AVLayerVideoGravityResize;
 
-// Whether the player view controller's framework loads (the platform's AVKit
-// bundle with its class). It does here unless turned off, as for a system that
-// has no such framework: movies then play through the older movie player.
-bool IsAVKitAvailable();
-void SetAVKitAvailable(bool available);
+// The class is the AVKit framework's ("/System/Library/Frameworks/AVKit.framework"),
+// "AVPlayerViewController" by name.
 
 class AVPlayerViewController : public UIViewController
 {

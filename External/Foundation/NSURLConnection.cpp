@@ -17,11 +17,17 @@ std::mutex gURLSettingsMutex;
 NSURLLoadingSettings gURLSettings;
 
 // libcurl's process-wide set-up must happen once before any thread uses it.
-void EnsureCurlGlobalInit()
+bool EnsureCurlGlobalInit()
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
+    return initialised;
 }
+
+// It runs as the program loads, on its only thread. Left to the first transfer,
+// it ran on a connection queue's thread, and the crypto library it starts then
+// registered its clean-up at exit after the queues were made: at exit the
+// clean-up ran first, under the transfers the queues had yet to cancel and join.
+const bool gCurlReadyAtLoad = EnsureCurlGlobalInit();
 
 std::string LowerASCII(std::string text)
 {

@@ -1,5 +1,7 @@
 #include "External/GameController/GCController.h"
 
+#include "External/Foundation/NSClassRegistry.h"
+
 #include <algorithm>
 
 namespace
@@ -44,3 +46,15 @@ void GCController::PressPause()
     if (controllerPausedHandler)
         controllerPausedHandler(*this);
 }
+
+// ---- The framework's classes ----
+namespace
+{
+// The kit's code is part of the running image, so its controller class joins the
+// runtime's list as the image starts, as a loaded framework's does. Nothing makes
+// controllers by name: the kit lists them.
+struct ClassRegistration
+{
+    ClassRegistration() { NSRegisterClass(NSClassRecord{"GCController", NSClassFromString("NSObject"), {}, nullptr}); }
+} gClassRegistration;
+} // namespace

@@ -1,6 +1,7 @@
 #include "External/GameKit/GameKit.h"
 
 #include "External/Foundation/NSBundle.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/Foundation/NSJSONSerialization.h"
 #include "External/Foundation/NSURLConnection.h"
 
@@ -190,6 +191,16 @@ std::vector<GKAchievement> GKAnswer::Achievements(const PropertyDictionary& answ
 }
 
 // ---- The kit ----
+
+namespace
+{
+// The kit's code is part of the running image, so its local-player class joins
+// the runtime's list as the image starts, as a loaded framework's does.
+struct ClassRegistration
+{
+    ClassRegistration() { NSRegisterClass(NSClassRecord{"GKLocalPlayer", NSClassFromString("NSObject"), {}, nullptr}); }
+} gClassRegistration;
+} // namespace
 
 bool GKFrameworkLoad()
 {

@@ -37,8 +37,10 @@
 
 extern const char* const GKErrorDomain;
 
-// Whether the kit is present: a game service is named. Read once from the main
-// bundle, unless set (tools and tests point it at their own service).
+// Whether the kit can serve: a game service is named. Read once from the main
+// bundle, unless set (tools and tests point it at their own service). The kit
+// itself is the framework "/System/Library/Frameworks/GameKit.framework"; its
+// local player is the class "GKLocalPlayer".
 bool GKFrameworkLoad();
 void GKSetGameServiceURL(const std::string& url);
 std::string GKGameServiceURL();

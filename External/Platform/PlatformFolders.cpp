@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -157,6 +158,16 @@ std::string DeviceSystemPath(const std::string& devicePath)
         start = end + 1;
     }
     return (root.back() == '/' ? root.substr(0, root.size() - 1) : root) + devicePath;
+}
+
+std::string DefaultDeviceRootFolder()
+{
+    const std::string executable = ExecutableFolder();
+    if (executable.empty())
+        return std::string();
+    const std::string root = (executable == "/" ? std::string() : executable) + "/" + kDefaultDeviceRootFolderName;
+    struct stat info;
+    return stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? root : std::string();
 }
 
 bool SetNoBackupFlag(const char* path, bool flag)

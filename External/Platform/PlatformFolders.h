@@ -37,6 +37,12 @@ std::string GetDeviceRootFolder();
 // The host path of an absolute device path below the device root; empty while no
 // root is set or for a path that is not absolute or leaves the root ("..").
 std::string DeviceSystemPath(const std::string& devicePath);
+// The device root of a program that names none: the "DeviceRoot" folder beside
+// the running executable, which the build fills with the system frameworks the
+// services load (the player's, and tools that bring those services up); empty
+// (no system files) when there is no such folder.
+std::string DefaultDeviceRootFolder();
+inline constexpr const char kDefaultDeviceRootFolderName[] = "DeviceRoot";
 
 // The backup-exclusion attribute "com.apple.MobileBackup" (one byte, 1). Linux
 // keeps extended attributes of ordinary users in the "user." namespace, so the

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -445,6 +446,43 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
     results.culled = true;
     m_IsCulling = false;
+}
+
+void InvokeShadowCasterCallbacks(const CullResults& results, ShadowedLight& shadowed,
+                                 const Matrix4x4f& lightWorldToLocal)
+{
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    if (callbacks.renderersCulled.GetCount() != 0)
+    {
+        // The callbacks read the visible lists: they borrow the caster lists for the call.
+        CullResults casters;
+        std::swap(casters.visible, shadowed.casters);
+        callbacks.renderersCulled.Invoke(casters, results.sceneParameters);
+        std::swap(casters.visible, shadowed.casters);
+    }
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return;
+    for (int32_t type = 0; type < GlobalCallbacks::kRendererTypeListCount; ++type)
+    {
+        auto& list = callbacks.rendererTypeVisible[type];
+        if (list.GetCount() == 0)
+            continue;
+        dynamic_array<BaseRenderer*> ofType(kMemTempAlloc);
+        for (int32_t g = 0; g < kRendererGroupCount; ++g)
+        {
+            const RendererGroupArrays& group = results.sceneParameters.groups[g];
+            const IndexList& casterList = shadowed.casters[g];
+            for (int32_t i = 0; i < casterList.size; ++i)
+            {
+                BaseRenderer* renderer = group.nodes[casterList.indices[i]].renderer;
+                if (renderer != nullptr && renderer->GetRendererType() == type)
+                    ofType.push_back(renderer);
+            }
+        }
+        if (!ofType.empty())
+            list.Invoke(ofType.data(), int32_t(ofType.size()), *camera, lightWorldToLocal);
+    }
 }
 
 // ---- Render-node preparation -------------------------------------------------------------------------

@@ -179,6 +179,14 @@ void SetCameraLightCuller(CameraLightCuller culler);
 using ShadowCasterCuller = void (*)(const Camera& camera, CullResults& results);
 void SetShadowCasterCuller(ShadowCasterCuller culler);
 
+// Before a light's shadow map is drawn its visible casters are told what the camera's
+// visible renderers were told after culling: the renderers-culled callbacks run with
+// the caster lists as the visible lists (and the camera's scene data), then each
+// renderer type with visible callbacks gets its casters, the render manager's
+// current camera and the light's world-to-local matrix.
+void InvokeShadowCasterCallbacks(const CullResults& results, ShadowedLight& shadowed,
+                                 const Matrix4x4f& lightWorldToLocal);
+
 // Tests the groups' renderers in jobs and fills the visible lists; waits for them.
 void CullScene(SceneCullingParameters& parameters, CullResults& results);
 // The same boxes against six planes in one plain loop: the baseline of the benchmark.

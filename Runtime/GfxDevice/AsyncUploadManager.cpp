@@ -94,9 +94,14 @@ AsyncUploadManager::AsyncUploadManager() : m_Read(&ReadThroughAsyncReader)
     m_Ready = CreateLockFreeQueue();
     m_FreeNodes = CreateLockFreeStack();
     m_FreeRequests = CreateLockFreeStack();
+    // A queue hands its placeholder out at its first dequeue and keeps one of
+    // ours instead: its first placeholder joins our nodes, and all are made the
+    // way the queue makes (and at the end frees) its own.
+    m_AllNodes.push_back(m_Incoming->head);
+    m_AllNodes.push_back(m_Ready->head);
     for (int i = 0; i < kPoolSize; ++i)
     {
-        auto* node = new LockFreeQueueNode{};
+        auto* node = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{});
         m_AllNodes.push_back(node);
         LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
         auto* request = new Request();
@@ -111,12 +116,15 @@ AsyncUploadManager::~AsyncUploadManager()
     for (ReadSlot& slot : m_Slots)
         if (!slot.free && m_Read == &ReadThroughAsyncReader)
             AsyncReadManager::WaitDone(slot.command);
+    // Each queue frees the node it holds as its placeholder; we free the rest.
+    std::erase_if(m_AllNodes,
+                  [&](LockFreeQueueNode* node) { return node == m_Incoming->head || node == m_Ready->head; });
     DestroyLockFreeQueue(m_Incoming);
     DestroyLockFreeQueue(m_Ready);
     DestroyLockFreeStack(m_FreeNodes);
     DestroyLockFreeStack(m_FreeRequests);
     for (LockFreeQueueNode* node : m_AllNodes)
-        delete node;
+        DeleteWithLabel(node, kMemThread);
     for (Request* request : m_AllRequests)
         delete request;
 }
@@ -161,7 +169,7 @@ LockFreeQueueNode* AsyncUploadManager::AcquireNode()
 {
     if (LockFreeNode* node = LockFreeStack::Pop(m_FreeNodes))
         return reinterpret_cast<LockFreeQueueNode*>(node);
-    auto* node = new LockFreeQueueNode{};
+    auto* node = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{});
     while (m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
     {
     }

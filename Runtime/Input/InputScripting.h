@@ -16,8 +16,6 @@ namespace InputScripting
 {
 inline constexpr const char* kInvalidKeyCodeMessage = "Invalid KeyCode enum.";
 inline constexpr const char* kInvalidMouseButtonMessage = "Invalid mouse button index.";
-// The player has no mouse; its pointer comes from touches.
-inline constexpr bool kMousePresent = false;
 inline constexpr bool kTouchSupported = true;
 
 // Key 0 answers false; keys 1-569 ask the manager; others: kInvalidKeyCodeMessage.

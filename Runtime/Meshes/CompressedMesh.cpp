@@ -544,6 +544,8 @@ bool DecompressMesh(const CompressedMesh& in, Mesh& mesh)
             else
                 std::memcpy(at + uint64_t(j) * stride, &colors[j * 4], 16);
         }
+        if (bytes)
+            mesh.ApplyDeviceColorOrder();
     }
     shared.skin.assign(skin.begin(), skin.end());
     return true;

@@ -440,7 +440,7 @@ void Mesh::SetVertices(const Vector3f* vertices, uint64_t count)
     wrapped.ReleaseWrappedMemory();
     SetChannelsDirty(true, false);
     if (newCount != oldCount)
-        RecalculateLocalBounds();
+        RecalculateBounds();
 }
 
 bool Mesh::CheckChannelArraySize(uint64_t count, int32_t channel)
@@ -566,7 +566,10 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int
     StoreSubMeshIndices(indices, count, subMesh, topology, source16);
     RecalculateSubMeshVertexRange(subMesh);
     if ((flags & kKeepSubMeshBounds) == 0)
+    {
         RecalculateSubMeshBounds(subMesh);
+        NotifyBoundsChanged();
+    }
     SetChannelsDirty(false, true);
     return true;
 }
@@ -747,6 +750,11 @@ void Mesh::SwapIndexBytes()
 void Mesh::RecalculateBounds()
 {
     RecalculateLocalBounds();
+    NotifyBoundsChanged();
+}
+
+void Mesh::NotifyBoundsChanged()
+{
     NotifyObjectUsers(kOnDidModifyMeshBounds);
     NotifyAssetUsersChanged(m_RendererWatchers);
 }

@@ -238,6 +238,8 @@ public:
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
     void RecalculateBounds();
+    // Sends "OnDidModifyMeshBounds" to the users and tells the watchers.
+    void NotifyBoundsChanged();
     void Clear(bool keepVertexLayout);
     // Clear rebuilds into earlier snapshots their holders have let go. It keeps at
     // most this many, holding at most this many bytes: enough for a canvas of a

@@ -106,7 +106,7 @@ void Input_INTERNAL_get_mouseScrollDelta(RovedEngine::Vector2* delta)
 
 bool Input_get_mousePresent()
 {
-    return InputScripting::kMousePresent;
+    return GetPlatformServices().IsMousePresent();
 }
 
 void Input_INTERNAL_CALL_GetTouch(int32_t index, Touch* touch)

@@ -38,6 +38,8 @@ public:
     virtual ~IPlatformServices() = default;
 
     virtual int32_t GetTouchCount() { return 0; }
+    // Whether a mouse is attached (the pointer then is not only touches).
+    virtual bool IsMousePresent() { return false; }
     // False for an index the table does not hold.
     virtual bool GetTouchRecord(int32_t /*index*/, PlatformTouchRecord& /*record*/) { return false; }
     // Hands the text to the system's URL opener; never to a shell.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -19,11 +20,13 @@ Shader* EntryShader(int32_t builtinShaderType)
     return dynamic_cast<Shader*>(DereferenceInstanceID(id));
 }
 
-Shader* NamedShaderOrDefault(const char* name)
+Shader* NamedShader(const char* name, BuiltinShaderMaterial::WhenShaderMissing missing)
 {
     const ScriptMapper* shaders = GetScriptMapper();
     if (Shader* shader = shaders != nullptr ? shaders->FindShader(name) : nullptr)
         return shader;
+    if (missing == BuiltinShaderMaterial::WhenShaderMissing::kMakeNone)
+        return nullptr;
     return dynamic_cast<Shader*>(DereferenceInstanceID(Shader::FindOwnerOfRuntimeShader(Shader::GetDefaultRuntimeShader())));
 }
 
@@ -36,11 +39,19 @@ bool HasAPass(const Shader* shader)
 
 Shader* BuiltinShaderMaterial::FindShader() const
 {
-    return m_ShaderName != nullptr ? NamedShaderOrDefault(m_ShaderName) : EntryShader(m_BuiltinShaderType);
+    return m_ShaderName != nullptr ? NamedShader(m_ShaderName, m_WhenShaderMissing) : EntryShader(m_BuiltinShaderType);
 }
 
 Material* BuiltinShaderMaterial::Get()
 {
+    if (m_RequiredPasses > 0)
+    {
+        GraphicsSettings* settings = GetGraphicsSettings();
+        return settings != nullptr
+                   ? CreateMaterialIfNeeded(settings->GetBuiltinShaderSettings(m_BuiltinShaderType), m_MaterialID,
+                                            m_RequiredPasses, kBuiltinMaterialHideFlags)
+                   : PPtr<Material>::Dereference(m_MaterialID);
+    }
     Shader* shader = FindShader();
     Material* material = PPtr<Material>::Dereference(m_MaterialID);
     if (material != nullptr && material->GetShader() != shader)

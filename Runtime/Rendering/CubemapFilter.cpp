@@ -2,11 +2,11 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/DeferredLights.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -22,19 +22,23 @@ const float kCorners[6][4][3] = {
     {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},     {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
 };
 
-Material* gBlendMaterial = nullptr;
-Material* gCopyMaterial = nullptr;
-Material* gBlurMaterial = nullptr;
+BuiltinShaderMaterial gBlendMaterial("Hidden/CubeBlend", BuiltinShaderMaterial::WhenShaderMissing::kMakeNone);
+BuiltinShaderMaterial gCopyMaterial("Hidden/CubeCopy", BuiltinShaderMaterial::WhenShaderMissing::kMakeNone);
+BuiltinShaderMaterial gBlurMaterial("Hidden/CubeBlur", BuiltinShaderMaterial::WhenShaderMissing::kMakeNone);
 
-Material* MaterialOf(Material*& material, const char* name)
+Material* BlendMaterial()
 {
-    if (material == nullptr)
-    {
-        const ScriptMapper* shaders = GetScriptMapper();
-        if (Shader* shader = shaders != nullptr ? shaders->FindShader(name) : nullptr)
-            material = Material::CreateMaterial(shader, 61);
-    }
-    return material;
+    return gBlendMaterial.Get();
+}
+
+Material* CopyMaterial()
+{
+    return gCopyMaterial.Get();
+}
+
+Material* BlurMaterial()
+{
+    return gBlurMaterial.Get();
 }
 
 // The material whose pass 0 is applied, and the values each draw sets.
@@ -127,7 +131,7 @@ float ClampCubemapBlend(float t)
 int32_t BlendCubemaps(Texture* a, Texture* b, RenderTexture& target, float t)
 {
     using namespace cubemap_filter;
-    Material* material = MaterialOf(gBlendMaterial, "Hidden/CubeBlend");
+    Material* material = BlendMaterial();
     if (material == nullptr)
         return 0;
     GfxDevice& device = GetGfxDevice();
@@ -158,8 +162,8 @@ int32_t FilterCubemap(RenderTexture* a, RenderTexture* b, uint32_t flags, uint32
     using namespace cubemap_filter;
     if (a == nullptr || b == nullptr)
         return -1;
-    Material* copy = MaterialOf(gCopyMaterial, "Hidden/CubeCopy");
-    Material* blur = MaterialOf(gBlurMaterial, "Hidden/CubeBlur");
+    Material* copy = CopyMaterial();
+    Material* blur = BlurMaterial();
     if (copy == nullptr || blur == nullptr)
         return -1;
     GfxDevice& device = GetGfxDevice();

@@ -21,6 +21,14 @@ void GetCubeFaceCorners(int32_t face, float corners[4][3]);
 float CubemapGlossySourceLevel(int32_t size, int32_t level);
 // The blend factor, clamped to 0..1.
 float ClampCubemapBlend(float t);
+namespace cubemap_filter
+{
+// The three shaders' materials (null while the shader is missing), each made once
+// and kept by instance ID, so one deleted at shutdown is made again.
+Material* BlendMaterial();
+Material* CopyMaterial();
+Material* BlurMaterial();
+} // namespace cubemap_filter
 
 // Draws every level and face of the target as the mix of A and B by t; 0 without
 // "Hidden/CubeBlend".

@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/DeferredReflections.h"
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
@@ -25,8 +26,6 @@
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -310,21 +309,31 @@ RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& hold
 
 namespace deferred_shading
 {
-Material* gCombineMaterial = nullptr;
-Material* gDeferredMaterial = nullptr;
-Material* gReflectionsMaterial = nullptr;
+BuiltinShaderMaterial gCombineMaterial("Hidden/Internal-CombineDepthNormals",
+                                       BuiltinShaderMaterial::WhenShaderMissing::kMakeNone);
+BuiltinShaderMaterial gDeferredMaterial(kBuiltinShaderDeferred, 2);
+BuiltinShaderMaterial gReflectionsMaterial(kBuiltinShaderDeferredReflections, 1);
+
+Material* CombineDepthNormalsMaterial()
+{
+    return gCombineMaterial.Get();
+}
+
+Material* DeferredMaterial()
+{
+    return gDeferredMaterial.Get();
+}
+
+Material* ReflectionsMaterial()
+{
+    return gReflectionsMaterial.Get();
+}
 } // namespace deferred_shading
 
 RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context)
 {
-    using deferred_shading::gCombineMaterial;
-    if (gCombineMaterial == nullptr)
-    {
-        const ScriptMapper* shaders = GetScriptMapper();
-        if (Shader* shader = shaders != nullptr ? shaders->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr)
-            gCombineMaterial = Material::CreateMaterial(shader, 61);
-    }
-    if (gCombineMaterial == nullptr)
+    Material* combine = deferred_shading::CombineDepthNormalsMaterial();
+    if (combine == nullptr)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
     RenderTexture* target =
@@ -335,7 +344,7 @@ RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holde
     RenderTexture::SetActive(target);
     const float clear[4] = {0.5f, 0.5f, 1.0f, 1.0f};
     GetGfxDevice().Clear(1, clear, 1.0f, 0);
-    BlitWithMaterial(context, nullptr, target, *gCombineMaterial, 0, false);
+    BlitWithMaterial(context, nullptr, target, *combine, 0, false);
     SetGlobalLoopTexture(context, "_CameraDepthNormalsTexture", target);
     SetGlobalLoopTexture(context, "_LastCameraDepthNormalsTexture", target);
     return target;
@@ -414,7 +423,8 @@ void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNo
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
-                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context)
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context,
+                              const SharedLightmapSettingsData* lightmapSettings)
 {
     using namespace deferred_shading;
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
@@ -471,6 +481,10 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
             {
                 batcher.Flush();
                 SetWorldTransformFlip(device, mirrored);
+                if (lightmapSettings != nullptr)
+                    SetupLightmapTextures(*lightmapSettings,
+                                          RendererLightmapIndices{node.lightmapIndex, node.realtimeLightmapIndex},
+                                          context);
                 applied = batcher.ApplyPass(*material, object.shader, *pass, context, !dynamicBatching) != nullptr;
                 device.SetStencilState(stencil, reference);
                 last = state;
@@ -487,7 +501,37 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
 
 DeferredRenderLoop* CreateDeferredRenderLoop()
 {
-    return NewWithLabel<DeferredRenderLoop>(kMemTempJobAlloc);
+    auto* loop = NewWithLabel<DeferredRenderLoop>(kMemTempJobAlloc);
+    loop->lightmapSettings = AcquireLightmapSnapshot();
+    return loop;
+}
+
+DeferredRenderLoop::~DeferredRenderLoop()
+{
+    ReleaseLightmapSnapshot(lightmapSettings);
+}
+
+SharedLightmapSettingsData* AcquireLightmapSnapshot()
+{
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    return lightmaps != nullptr ? lightmaps->AcquireSharedData() : nullptr;
+}
+
+void ReleaseLightmapSnapshot(SharedLightmapSettingsData* snapshot)
+{
+    if (snapshot != nullptr)
+        snapshot->ReleaseSelfDeleting();
+}
+
+void GetLightmapDecodeValues(Vector4f& baked, Vector4f& realtime)
+{
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    if (lightmaps == nullptr)
+        return;
+    const TextureDecodeValues stored = lightmaps->GetLightmapDecodeValues();
+    const TextureDecodeValues dynamic = LightmapSettings::GetDynamicLightmapDecodeValues();
+    baked = Vector4f{stored.x, stored.y, stored.z, stored.w};
+    realtime = Vector4f{dynamic.x, dynamic.y, dynamic.z, dynamic.w};
 }
 
 DeferredRenderLoopScratch::DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner)
@@ -512,10 +556,12 @@ void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch)
 
 void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop)
 {
+    if (loop.lightmapSettings != nullptr)
+        SetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode, scratch.passContext);
     DrawDeferredGeometryPass(*scratch.device, *loop.queue, loop.objects.data(), loop.sorted.data() + scratch.first,
                              size_t(scratch.end - scratch.first), loop.preparation, loop.layers, scratch.stencil, 4,
                              Shading::kPassTypeDeferred, (loop.flags & kDeferredLoopDynamicBatching) != 0,
-                             scratch.passContext);
+                             scratch.passContext, loop.lightmapSettings);
 }
 
 namespace deferred_shading
@@ -577,6 +623,7 @@ void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTar
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer, loop.commandBufferNodes);
+    GetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode);
     // Dynamic batching only when recording is not parallel.
     if (passContext.jobifiedRendering)
         loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);
@@ -665,7 +712,8 @@ namespace deferred_shading
 {
 // Without HDR the accumulated light turns back into colour over the cleared camera
 // target; only pixels with geometry take it.
-void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer, RenderNodeQueue& commandBufferNodes)
+void RenderDeferredFinalPass(DeferredFrame& frame, Material& deferredMaterial, RenderTexture* lightBuffer,
+                             RenderNodeQueue& commandBufferNodes)
 {
     GfxDevice& device = frame.device;
     BindCameraTargetSurfaces(frame.target);
@@ -674,7 +722,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer, R
     SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
     SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
     RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass, commandBufferNodes);
-    if (const ChannelAssigns* pass = SetMaterialPass(*gDeferredMaterial, 1, frame.passContext))
+    if (const ChannelAssigns* pass = SetMaterialPass(deferredMaterial, 1, frame.passContext))
     {
         DeviceStencilState geometry;
         geometry.enabled = 1;
@@ -742,8 +790,8 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     GraphicsSettings* settings = GetGraphicsSettings();
     if (settings == nullptr)
         return outputs;
-    CreateMaterialIfNeeded(settings->m_Deferred, gDeferredMaterial, 2, 61);
-    if (gDeferredMaterial == nullptr)
+    Material* deferredMaterial = DeferredMaterial();
+    if (deferredMaterial == nullptr)
         return outputs;
     outputs.rendered = true;
     DeferredFrame frame(context, results);
@@ -760,8 +808,8 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
         CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
         GetJobSystemQueue());
     jobs.StartPreparation(frame.passContext, MainLightIsMixed(frame.lights));
-    CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
-    if (settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr)
+    Material* reflectionsMaterial = ReflectionsMaterial();
+    if (settings->m_DeferredReflections.m_Mode != 0 && reflectionsMaterial != nullptr)
         loop.flags |= kDeferredLoopReflections;
     const bool reflections = (loop.flags & kDeferredLoopReflections) != 0;
 
@@ -799,22 +847,22 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderSurfaceBase* const lightTarget[1] = {gbuffer.colors[3]};
     if (reflections)
     {
-        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, loop.commandBufferNodes, *gReflectionsMaterial,
+        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, loop.commandBufferNodes, *reflectionsMaterial,
                                                           frame.hdr, frame.passContext);
         RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
-        ComposeDeferredReflections(camera, buffer, *gReflectionsMaterial, frame.hdr, frame.passContext);
+        ComposeDeferredReflections(camera, buffer, *reflectionsMaterial, frame.hdr, frame.passContext);
     }
 
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
     RunCameraEvent(camera, kCameraEventBeforeLighting, loop.commandBufferNodes);
-    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false),
+    RenderDeferredLights(frame.MakeLightStage(deferredMaterial, results, preparation, shadows, false),
                          frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterLighting, loop.commandBufferNodes);
     lightSetup.End();
 
     if (!frame.hdr)
-        RenderDeferredFinalPass(frame, gbuffer.targets[3], loop.commandBufferNodes);
+        RenderDeferredFinalPass(frame, *deferredMaterial, gbuffer.targets[3], loop.commandBufferNodes);
     else
     {
         // The HDR camera's target holds the light already.

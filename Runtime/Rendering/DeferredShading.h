@@ -21,6 +21,7 @@ struct CullResults;
 struct DeviceStencilState;
 struct LightProbeContext;
 struct SHState;
+class SharedLightmapSettingsData;
 class RenderNodeBatcher;
 struct ForwardShadows;
 struct ShaderPassContext;
@@ -93,11 +94,20 @@ void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNo
 // Draws the sorted objects' passes of one light mode (Deferred, PrepassBase,
 // PrepassFinal) through a batcher, each with the geometry stencil state (made
 // once per pass by the caller) and the object's reference; objects handed forward
-// are left out.
+// are left out. With lightmap settings, each object's lightmaps (and their
+// keywords) are bound before its pass is applied.
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
-                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context);
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context,
+                              const SharedLightmapSettingsData* lightmapSettings = nullptr);
+
+// The lightmap settings' render copy as a frame starts (a counted reference; null
+// without lightmap settings), given back with the release; and the baked and
+// realtime lightmaps' decode values as the settings give them now.
+SharedLightmapSettingsData* AcquireLightmapSnapshot();
+void ReleaseLightmapSnapshot(SharedLightmapSettingsData* snapshot);
+void GetLightmapDecodeValues(Vector4f& baked, Vector4f& realtime);
 
 // ---- The loop object ---------------------------------------------------------------------------------
 enum DeferredLoopFlags : uint8_t
@@ -113,7 +123,15 @@ enum DeferredLoopFlags : uint8_t
 class DeferredRenderLoop : public GfxDeviceAsyncCommand::Arg
 {
 public:
+    ~DeferredRenderLoop() override;
+
     RenderNodeQueue* queue = nullptr;
+    // The scene's lightmaps as the frame started (a counted reference; null without
+    // lightmap settings) and their decode values, recorded by the G-buffer pass: the
+    // jobs bind each object's lightmaps from this snapshot.
+    SharedLightmapSettingsData* lightmapSettings = nullptr;
+    Vector4f lightmapDecode{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4f dynamicLightmapDecode{0.0f, 0.0f, 0.0f, 0.0f};
     dynamic_array<RenderObjectEntry> objects{kMemTempJobAlloc};
     DeferredPreparation preparation;
     // The objects handed back to the caller, who draws them forward.
@@ -252,6 +270,15 @@ void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dyn
 RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target);
 // The main light is directional and casts shadows (the collect pass reads depth).
 bool MainLightIsShadowedDirectional(const ActiveLights& lights);
+// The loop's hidden materials, each made once and kept by instance ID (so one
+// deleted at shutdown is made again rather than used): the "m_Deferred" and
+// "m_DeferredReflections" entries' (2 and 1 passes), and the depth-normals combine.
+namespace deferred_shading
+{
+Material* DeferredMaterial();
+Material* ReflectionsMaterial();
+Material* CombineDepthNormalsMaterial();
+} // namespace deferred_shading
 // "Camera DepthNormals" from the normals and the depth bound for the lights.
 RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context);
 CameraTargetSurfaces GetCameraTargetSurfaces();

@@ -23,11 +23,16 @@ constexpr uint32_t kHaloChannelMask =
 
 BuiltinShaderMaterial gHaloMaterial(kBuiltinShaderTypeLightHalo);
 
+// Halos draw position, colour and uv: the format is found once, when graphics start.
+struct HaloVertexFormatRequest
+{
+    VertexFormatRequest request;
+    HaloVertexFormatRequest() { VertexFormatRequest::Register(request, kHaloChannelMask); }
+} gHaloVertexFormat;
+
 VertexDeclaration* HaloVertexDeclaration()
 {
-    VertexChannelsLayout layout{};
-    BuildDefaultChannelLayout(kHaloChannelMask, kDefaultChannelFormats, layout.channels);
-    return GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(kHaloChannelMask, nullptr);
+    return gHaloVertexFormat.request.GetVertexDeclaration();
 }
 
 uint8_t ToLinearByte(uint8_t value)

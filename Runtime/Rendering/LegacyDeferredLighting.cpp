@@ -8,13 +8,14 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -30,7 +31,30 @@ void LegacyLightBufferClearColor(bool hdr, float out[4])
 
 namespace legacy_deferred
 {
-Material* gLegacyMaterial = nullptr;
+BuiltinShaderMaterial gLegacyMaterial(kBuiltinShaderTypeLegacyDeferred, 2);
+
+Material* LegacyMaterial()
+{
+    return gLegacyMaterial.Get();
+}
+
+// The frame's lightmaps: taken with their decode values at the start, given back at the end.
+struct LightmapSnapshotScope
+{
+    explicit LightmapSnapshotScope(ShaderPassContext& context) : snapshot(AcquireLightmapSnapshot())
+    {
+        if (snapshot == nullptr)
+            return;
+        Vector4f baked{0.0f, 0.0f, 0.0f, 0.0f}, realtime{0.0f, 0.0f, 0.0f, 0.0f};
+        GetLightmapDecodeValues(baked, realtime);
+        SetLightmapDecodeValues(baked, realtime, context);
+    }
+    ~LightmapSnapshotScope() { ReleaseLightmapSnapshot(snapshot); }
+    LightmapSnapshotScope(const LightmapSnapshotScope&) = delete;
+    LightmapSnapshotScope& operator=(const LightmapSnapshotScope&) = delete;
+
+    SharedLightmapSettingsData* snapshot;
+};
 
 bool HasVisibleLight(const ActiveLights& lights)
 {
@@ -140,7 +164,7 @@ RenderTexture* RenderLegacyBasePass(LegacyFrame& legacy)
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
     DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
                              legacy.preparation, frame.layers, legacy.geometryStencil, 3,
-                             Shading::kPassTypePrepassBase, false, frame.passContext);
+                             Shading::kPassTypePrepassBase, false, frame.passContext, legacy.lightmapSettings);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
     return normals;
 }
@@ -150,11 +174,11 @@ RenderTexture* RenderLegacyLights(LegacyFrame& legacy, ForwardShadows& shadows)
     using namespace legacy_deferred;
     DeferredFrame& frame = legacy.frame;
     Camera& camera = frame.camera;
-    const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(frame.lights);
+    const bool lit = legacy.lightMaterial != nullptr && HasVisibleLight(frame.lights);
     RunCameraEvent(camera, kCameraEventBeforeLighting);
     RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
     if (lit && lightBuffer != nullptr)
-        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, legacy.results, legacy.preparation, shadows, true),
+        RenderDeferredLights(frame.MakeLightStage(legacy.lightMaterial, legacy.results, legacy.preparation, shadows, true),
                              frame.passContext);
     SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     RunCameraEvent(camera, kCameraEventAfterLighting);
@@ -175,7 +199,7 @@ void RenderLegacyFinalPass(LegacyFrame& legacy, RenderTexture* lightBuffer)
     RunCameraEvent(camera, kCameraEventBeforeFinalPass);
     DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
                              legacy.preparation, frame.layers, legacy.geometryStencil, 3,
-                             Shading::kPassTypePrepassFinal, false, frame.passContext);
+                             Shading::kPassTypePrepassFinal, false, frame.passContext, legacy.lightmapSettings);
     RunCameraEvent(camera, kCameraEventAfterFinalPass);
 }
 
@@ -185,8 +209,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     using namespace legacy_deferred;
     DeferredOutputs outputs;
     outputs.rendered = true;
-    if (GraphicsSettings* settings = GetGraphicsSettings())
-        CreateMaterialIfNeeded(settings->m_LegacyDeferred, gLegacyMaterial, 2, 61);
+    Material* lightMaterial = LegacyMaterial();
     DeferredFrame frame(context, results);
     Camera& camera = frame.camera;
     GfxDevice& device = frame.device;
@@ -203,8 +226,15 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
                            frame.shadowDistance, false, 3, forward, preparation);
     DeferredLightShadows shadows(camera, results, preparation);
-    LegacyFrame legacy{frame,  results, opaque, sorted, preparation,
-                       device.CreateStencilState(MakeGeometryStencilState())};
+    LightmapSnapshotScope lightmaps(frame.passContext);
+    LegacyFrame legacy{frame,
+                       results,
+                       opaque,
+                       sorted,
+                       preparation,
+                       device.CreateStencilState(MakeGeometryStencilState()),
+                       lightMaterial,
+                       lightmaps.snapshot};
     RenderTexture* normals = RenderLegacyBasePass(legacy);
     if (normals == nullptr)
         return outputs;

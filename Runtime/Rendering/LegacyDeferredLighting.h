@@ -12,8 +12,15 @@
 DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
                                              dynamic_array<RenderObjectEntry>& forward, CullResults& results);
 
+namespace legacy_deferred
+{
+// The "m_LegacyDeferred" entry's material (2 passes), kept by instance ID.
+Material* LegacyMaterial();
+} // namespace legacy_deferred
+
 // What the steps of one frame share: the sorted opaque objects, what the
-// preparation found and the geometry's stencil marking.
+// preparation found, the geometry's stencil marking and the lights' material
+// (null: no light is drawn).
 struct LegacyFrame
 {
     DeferredFrame& frame;
@@ -22,6 +29,9 @@ struct LegacyFrame
     const dynamic_array<uint32_t>& sorted;
     const DeferredPreparation& preparation;
     const DeviceStencilState* geometryStencil;
+    Material* lightMaterial;
+    // The lightmaps the base and final passes bind (null: none).
+    const SharedLightmapSettingsData* lightmapSettings;
 };
 // The steps in order: the normals into "Deferred NormalsSpec" with the camera's
 // depth (null when it cannot be made), the lights into the light buffer (which it

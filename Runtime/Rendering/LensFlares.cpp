@@ -32,6 +32,13 @@ constexpr uint32_t kFlareChannelMask =
 std::map<int32_t, const FlareDescription*> gDescriptions;
 BuiltinShaderMaterial gFlareMaterial(kBuiltinShaderTypeLensFlare);
 
+// Flares draw position, colour and uv: the format is found once, when graphics start.
+struct FlareVertexFormatRequest
+{
+    VertexFormatRequest request;
+    FlareVertexFormatRequest() { VertexFormatRequest::Register(request, kFlareChannelMask); }
+} gFlareVertexFormat;
+
 uint8_t ToByte(float value)
 {
     return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -215,13 +222,7 @@ int32_t FlareManager::RenderFlares(Camera& camera, ShaderPassContext& context, f
                 context.globalProperties->SetTexture(flareTexture, &source);
         }
         if (const ChannelAssigns* channels = material->SetPass(0, context, runtime->activeSubShader))
-        {
-            VertexChannelsLayout layout{};
-            BuildDefaultChannelLayout(kFlareChannelMask, kDefaultChannelFormats, layout.channels);
-            vbo.DrawChunk(chunk, *channels, kFlareChannelMask,
-                          GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(kFlareChannelMask,
-                                                                                                    nullptr));
-        }
+            vbo.DrawChunk(chunk, *channels, kFlareChannelMask, gFlareVertexFormat.request.GetVertexDeclaration());
         drawn += int32_t(quads);
     }
     device->SetWorldMatrix(savedWorld);

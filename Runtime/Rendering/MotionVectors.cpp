@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/ImageFilters.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -120,7 +120,12 @@ int32_t CameraMotionPass(bool hasTarget, int32_t targetAntiAliasing)
 
 namespace motion_vectors
 {
-Material* gMotionMaterial = nullptr;
+BuiltinShaderMaterial gMotionMaterial(kBuiltinShaderMotionVectors, 3);
+
+Material* MotionVectorMaterial()
+{
+    return gMotionMaterial.Get();
+}
 
 void SetMatrix(ShaderPropertySheet& sheet, const char* name, const Matrix4x4f& value)
 {
@@ -162,12 +167,11 @@ void RenderMotionVectors(RenderLoopContext& context)
     Camera& camera = *context.camera;
     if (!CameraWantsMotionVectors(camera.GetDepthTextureMode()) || !MotionVectorsSupported())
         return;
-    GraphicsSettings* settings = GetGraphicsSettings();
-    CreateMaterialIfNeeded(settings->m_MotionVectors, gMotionMaterial, 3, 61);
-    if (gMotionMaterial == nullptr)
+    Material* material = MotionVectorMaterial();
+    if (material == nullptr)
         return;
     int32_t motionPassIndex = 0;
-    Shading::Pass* motionPass = FindMotionVectorPass(gMotionMaterial->GetShader(), motionPassIndex);
+    Shading::Pass* motionPass = FindMotionVectorPass(material->GetShader(), motionPassIndex);
     if (motionPass == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -194,18 +198,18 @@ void RenderMotionVectors(RenderLoopContext& context)
     device.CalculateDeviceProjectionMatrix(deviceProjection, true, false);
     Matrix4x4f nonJitteredVP;
     MultiplyMatrices4x4(deviceProjection, camera.GetWorldToCameraMatrix(), nonJitteredVP);
-    gMotionMaterial->SetMatrix(FastPropertyName::GetID("_PreviousVP"), previousVP);
-    gMotionMaterial->SetMatrix(FastPropertyName::GetID("_NonJitteredVP"), nonJitteredVP);
+    material->SetMatrix(FastPropertyName::GetID("_PreviousVP"), previousVP);
+    material->SetMatrix(FastPropertyName::GetID("_NonJitteredVP"), nonJitteredVP);
     {
         DeviceMatrixScope matrices(device);
-        if (const ChannelAssigns* pass = SetMaterialPass(*gMotionMaterial, cameraPass, GetDefaultPassContext()))
+        if (const ChannelAssigns* pass = SetMaterialPass(*material, cameraPass, GetDefaultPassContext()))
             DrawDeferredQuad(device, camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f});
     }
 
     RenderNodeQueue& queue = *context.nodeQueue;
     MotionRecordSource source;
-    source.material = gMotionMaterial->GetSharedData();
-    source.shader = gMotionMaterial->GetShader();
+    source.material = material->GetSharedData();
+    source.shader = material->GetShader();
     source.pass = motionPass;
     source.passIndex = motionPassIndex;
     source.previousVP = previousVP;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class Material;
 class Shader;
 class SharedMaterialData;
 namespace Shading
@@ -18,6 +19,12 @@ class Pass;
 // mode bits 0 and 2), the camera's own motion fills "_CameraMotionVectorsTexture"
 // (slot 15, two half floats), then every opaque object that moved, or that draws
 // its own motion-vector pass, draws its motion over it.
+
+namespace motion_vectors
+{
+// The "m_MotionVectors" entry's material (3 passes), kept by instance ID.
+Material* MotionVectorMaterial();
+} // namespace motion_vectors
 
 // A node whose previous positions the renderer keeps draws them through its alternate callback.
 inline constexpr uint32_t kRendererHasLastPositionData = 1u << 9;

@@ -1,10 +1,12 @@
 #include "Runtime/iPhone/DeviceInfo.h"
 
+#include "External/AdSupport/ASIdentifierManager.h"
 #include "External/UIKit/UIDevice.h"
 
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/Foundation/PropertyText.h"
+#include "External/Platform/PlatformFolders.h"
 #include "External/Platform/PlatformFont.h"
 #include "External/Platform/Uuid.h"
 
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <openssl/evp.h>
@@ -238,14 +242,37 @@ std::string GetDeviceUniqueIdentifier()
     return GetVendorIdentifier();
 }
 
+namespace
+{
+constexpr const char kAdSupportBundlePath[] = "/System/Library/Frameworks/AdSupport.framework";
+std::mutex gAdvertisingMutex;
+std::string gAdvertisingIdentifier;
+} // namespace
+
+ASIdentifierManager* GetAdvertisingIdentifierManager()
+{
+    std::unique_ptr<NSBundle> bundle = NSBundle::BundleWithPath(DeviceSystemPath(kAdSupportBundlePath));
+    if (bundle == nullptr || bundle->ClassNamed("ASIdentifierManager") == nullptr)
+        return nullptr;
+    return &ASIdentifierManager::SharedManager();
+}
+
 std::string GetAdvertisingIdentifier()
 {
-    return std::string();
+    std::lock_guard lock(gAdvertisingMutex);
+    if (ASIdentifierManager* manager = GetAdvertisingIdentifierManager())
+    {
+        std::string identifier = manager->AdvertisingIdentifier();
+        if (identifier != gAdvertisingIdentifier)
+            gAdvertisingIdentifier = std::move(identifier);
+    }
+    return gAdvertisingIdentifier;
 }
 
 bool IsAdvertisingTrackingEnabled()
 {
-    return false;
+    ASIdentifierManager* manager = GetAdvertisingIdentifierManager();
+    return manager != nullptr && manager->IsAdvertisingTrackingEnabled();
 }
 
 bool FillAdvertisingIdentifier(AdvertisingIdentifierRecord& record)

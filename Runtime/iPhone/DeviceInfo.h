@@ -41,7 +41,12 @@ const char* GetLaunchStoryboardName();
 // goes into it.
 std::string GetVendorIdentifier();
 std::string GetDeviceUniqueIdentifier();
-// There is no advertising identifier here: empty, tracking off.
+// The advertising-identifier kit's shared manager, from its framework below the
+// device root; null on a device without the framework.
+class ASIdentifierManager;
+ASIdentifierManager* GetAdvertisingIdentifierManager();
+// The manager's identifier, read at each call; without a manager the last one
+// read (empty when none ever was). Tracking is off without a manager.
 std::string GetAdvertisingIdentifier();
 bool IsAdvertisingTrackingEnabled();
 // What the analytics report of the advertising identifier: always true; an

@@ -2,9 +2,11 @@
 
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
+#include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSStringFormat.h"
 #include "External/GameKit/GameKit.h"
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/Platform/PlatformFolders.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIView.h"
 #include "Managed/Engine/GameCenterRecords.h"
@@ -28,6 +30,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -39,6 +42,7 @@ namespace
 {
 constexpr const char* kPlatformClass = "RovedEngine.SocialPlatforms.GameCenter.GameCenterPlatform";
 constexpr int32_t kNoArgument = -1000;
+constexpr const char kGameKitBundlePath[] = "/System/Library/Frameworks/GameKit.framework";
 constexpr int32_t kPlaceholderSize = 76;
 
 [[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterGameCenterInternalCalls), true);
@@ -53,12 +57,21 @@ struct GameCenterState
     ScriptingGCHandle userImage = 0;
 };
 
+// The game kit is loaded from its framework below the device root; Game Center
+// is available when the framework has its local-player class (and the kit names
+// a service to reach). A device without the framework has no Game Center.
+bool LoadGameKit()
+{
+    std::unique_ptr<NSBundle> bundle = NSBundle::BundleWithPath(DeviceSystemPath(kGameKitBundlePath));
+    return bundle != nullptr && bundle->ClassNamed("GKLocalPlayer") != nullptr && GKFrameworkLoad();
+}
+
 GameCenterState& GetGameCenterState()
 {
     static GameCenterState* state = []
     {
         auto* made = new GameCenterState();
-        made->available = GKFrameworkLoad();
+        made->available = LoadGameKit();
         made->domain = ScriptingDomainGet();
         return made;
     }();
@@ -935,5 +948,5 @@ void ResetGameCenterState()
     if (state.userImage != 0)
         ScriptingGCHandleFree(state.userImage);
     state.userImage = 0;
-    state.available = GKFrameworkLoad();
+    state.available = LoadGameKit();
 }

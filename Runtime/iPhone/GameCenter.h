@@ -63,5 +63,6 @@ void RegisterGameCenterInternalCalls();
 void DrainGameCenterCallbacks();
 // Queued callbacks not yet delivered.
 size_t GetQueuedGameCenterCallbackCount();
-// Forgets the achievement cache, the stored photo and the queue (tests).
+// Forgets the achievement cache, the stored photo and the queue, and loads the
+// game kit again from the device root (tests).
 void ResetGameCenterState();

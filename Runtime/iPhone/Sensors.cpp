@@ -1,6 +1,9 @@
 #include "Runtime/iPhone/Sensors.h"
 
+#include "External/Foundation/NSBundle.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/GameController/GCController.h"
+#include "External/Platform/PlatformFolders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -40,6 +44,10 @@ struct AggregatedButton
 };
 AggregatedButton gAggregatedButtons[kAggregatedJoystickButtons];
 bool gControllersInitialized = false;
+// The game-controller framework's controller class, null on a device without
+// the framework: then no controller is polled.
+const NSClassRecord* gControllerClass = nullptr;
+constexpr const char kGameControllerBundlePath[] = "/System/Library/Frameworks/GameController.framework";
 // Per controller 0-3: its pause button was pressed since the last poll.
 bool gPauseFlags[4] = {};
 
@@ -48,6 +56,8 @@ void InitGameControllers()
     if (gControllersInitialized)
         return;
     gControllersInitialized = true;
+    if (std::unique_ptr<NSBundle> bundle = NSBundle::BundleWithPath(DeviceSystemPath(kGameControllerBundlePath)))
+        gControllerClass = bundle->ClassNamed("GCController");
     char name[32];
     for (int32_t n = 0; n < kAggregatedJoystickButtons; ++n)
     {
@@ -325,11 +335,20 @@ void PollGameControllers()
     InitGameControllers();
     for (AggregatedButton& button : gAggregatedButtons)
         button.pressed = false;
-    const std::vector<GCController*> controllers = GCController::Controllers();
-    for (size_t i = 0; i < controllers.size(); ++i)
-        PollController(*controllers[i], int32_t(i));
+    if (gControllerClass != nullptr)
+    {
+        const std::vector<GCController*> controllers = GCController::Controllers();
+        for (size_t i = 0; i < controllers.size(); ++i)
+            PollController(*controllers[i], int32_t(i));
+    }
     for (const AggregatedButton& button : gAggregatedButtons)
         ReportKeyState(button.keyCode, button.pressed);
+}
+
+void ForgetGameControllerFramework()
+{
+    gControllersInitialized = false;
+    gControllerClass = nullptr;
 }
 
 void ReportJoystickAxis(int32_t joystick, int32_t axis, float value)

@@ -16,8 +16,11 @@ void StopSensors();
 void UpdateMotionSensors();
 // At the end of every touch step: each controller's axes and buttons (joystick
 // i + 1 for the kit's controller i), then the any-joystick buttons as the OR over
-// all controllers.
+// all controllers. The first poll loads the game-controller framework below the
+// device root; without it (a device lacking the framework) no controller is seen.
 void PollGameControllers();
+// The next poll loads the framework again (a host that changes the device root).
+void ForgetGameControllerFramework();
 bool IsGyroscopeAvailable();
 bool IsHeadingAvailable();
 bool IsAccelerometerAvailable();

@@ -368,6 +368,11 @@ bool IsMultipleTouchEnabled()
     return view != nullptr && view->IsMultipleTouchEnabled();
 }
 
+bool IsMousePresent()
+{
+    return false;
+}
+
 bool DetectStylusDevice()
 {
     unsigned major = 0, minor = 0;

@@ -47,6 +47,7 @@ class IPhonePlatformServices final : public IPlatformServices
 {
 public:
     int32_t GetTouchCount() override { return int32_t(GetReportedTouchCount()); }
+    bool IsMousePresent() override { return ::IsMousePresent(); }
 
     bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
     {

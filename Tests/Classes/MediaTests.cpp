@@ -19,6 +19,7 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/External/UIKit/UIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedDeviceRoot.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestHttpServer.h"
 #include "Tools/SampleData/SampleMovie.h"
@@ -281,7 +282,19 @@ TEST(VideoPlayer, FillIsChosenOnlyWhenTheAspectsMatchWithinAPixel)
 
 // ---- Full-screen movies ----
 
-TEST(FullScreenMovie, PathsAreURLsAbsoluteOrBelowTheBundlesRawData)
+namespace
+{
+// Movies play on a device whose root holds the AVKit framework.
+class FullScreenMovie : public testing::Test
+{
+protected:
+    void SetUp() override { ForgetAVKitFramework(); }
+    void TearDown() override { ForgetAVKitFramework(); }
+    ScopedDeviceRoot m_Root{"AVKit"};
+};
+} // namespace
+
+TEST_F(FullScreenMovie, PathsAreURLsAbsoluteOrBelowTheBundlesRawData)
 {
     EXPECT_EQ(MovieURLForPath("http://127.0.0.1/a.mkv"), "http://127.0.0.1/a.mkv");
     EXPECT_EQ(MovieURLForPath("/tmp/a.mkv"), NSURLFileURLWithPath("/tmp/a.mkv"));
@@ -308,12 +321,12 @@ static void ExpectAMovieWhosePlayerCannotBeMadeToEndAtOnce()
     EXPECT_FALSE(IsFullScreenMoviePlaying()) << "a player that cannot be made ends the movie at once";
 }
 
-TEST(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
+TEST_F(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
 {
     ExpectAMovieWhosePlayerCannotBeMadeToEndAtOnce();
 }
 
-TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
+TEST_F(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
 {
     bool presented = false;
     bool controls = true;
@@ -345,17 +358,17 @@ TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
     EXPECT_FALSE(IsFullScreenMoviePlaying());
 }
 
-// Without the player view controller's framework the older movie player plays
+// Without the player view controller's framework (a device root lacking AVKit)
+// the older movie player plays
 // in the root view: the modes become its control styles and scaling modes, the
 // movie ends at the first touch with control mode 2 or at once when the player
 // cannot be made, and a new movie ends the one before.
-TEST(FullScreenMovie, WithoutThePlayerViewControllerTheOlderPlayerPlaysInTheRootView)
+TEST_F(FullScreenMovie, WithoutThePlayerViewControllerTheOlderPlayerPlaysInTheRootView)
 {
-    struct AVKitOff
-    {
-        AVKitOff() { SetAVKitAvailable(false); }
-        ~AVKitOff() { SetAVKitAvailable(true); }
-    } avkitOff;
+    EXPECT_TRUE(AVKitVideoPlaybackIsSupported());
+    ForgetAVKitFramework();
+    ScopedDeviceRoot withoutAVKit{"GameKit"};
+    EXPECT_FALSE(AVKitVideoPlaybackIsSupported());
     const struct
     {
         const char* name;

@@ -419,6 +419,7 @@ TEST(PlayerProcess, ABuildThatAllowsOnlyMetalRunsOnlyWhereTheDeviceHasTheMetalFr
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off", "--graphics-apis", "16"}).exitStatus);
+    // The default device root (beside the player) has no Metal framework.
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3"});
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;
@@ -431,6 +432,21 @@ TEST(PlayerProcess, ABuildThatAllowsOnlyMetalRunsOnlyWhereTheDeviceHasTheMetalFr
         RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3", "--device-root", device.Path()});
     EXPECT_EQ(0, onMetal.exitStatus) << onMetal.output;
     EXPECT_TRUE(onMetal.Printed("Initializing Metal device caps")) << onMetal.output;
+}
+
+// A run that names no device root has the one beside the player: it holds the
+// frameworks the services load by path, so they are on, and not Metal's, so the
+// rendering API a build gets stays as it was.
+TEST(PlayerProcess, TheDefaultDeviceRootHoldsTheServicesFrameworksButNotMetal)
+{
+    const std::filesystem::path frameworks =
+        std::filesystem::path(PlayerExecutablePath()).parent_path() / "DeviceRoot/System/Library/Frameworks";
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(frameworks))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ((std::set<std::string>{"AVKit.framework", "AdSupport.framework", "GameController.framework",
+                                      "GameKit.framework"}),
+              found);
 }
 
 // With the Metal stand-in the sample's frames go through the Metal device: each

@@ -12,6 +12,7 @@
 #include "External/Foundation/PropertyText.h"
 #include "External/GameKit/GameKit.h"
 #include "External/OpenGLES/EAGLContext.h"
+#include "External/Platform/PlatformFolders.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/HeadlessBackend.h"
 #include "External/UIKit/NSRunLoop.h"
@@ -629,6 +630,8 @@ int main(int argc, char** argv)
     }
     // Lines appear as they happen, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The services find their frameworks below the tool's own device root.
+    SetDeviceRootFolder(DefaultDeviceRootFolder());
     const std::string command = argv[1];
     const Options options(argc, argv, 2);
     // The movie runs the engine itself, which starts the process's runtime.

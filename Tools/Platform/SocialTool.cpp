@@ -2,6 +2,7 @@
 // Usage below.
 
 #include "External/GameKit/GameKit.h"
+#include "External/Platform/PlatformFolders.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/iPhone/GameCenter.h"
 #include "Tools/Platform/DemoGameService.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Game Center finds the game kit below the tool's own device root.
+    SetDeviceRootFolder(DefaultDeviceRootFolder());
     StartEngineForTool(argc, argv);
 
     DemoGameService service(true);

@@ -122,6 +122,7 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
         active.light == nullptr)
         return nullptr;
     WaitForJobGroupFence(shadowed.fence);
+    InvokeShadowCasterCallbacks(results, shadowed, active.light->m_WorldToLocal);
     const QualitySettings* qualitySettings = GetQualitySettings();
     if (qualitySettings == nullptr || qualitySettings->GetLevelCount() == 0)
         return nullptr;
@@ -143,9 +144,10 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
     for (Vector4f& sphere : header->projections.splitSpheres)
         sphere = Vector4f{0.0f, 0.0f, 0.0f, -std::numeric_limits<float>::infinity()};
 
-    RenderNodeQueue& queue = header->casterQueue;
-    FinishRenderNodes(PrepareRenderNodes(queue, results.sceneParameters, shadowed.casters, kPrepareShadowCastersOnly));
-    if (queue.GetPreparedCount() == 0)
+    // The casters' nodes are prepared while the map is sized.
+    RenderNodeJobHeader* preparation =
+        PrepareRenderNodes(header->casterQueue, results.sceneParameters, shadowed.casters, kPrepareShadowCastersOnly);
+    if (preparation == nullptr)
     {
         ReleaseShadowMapJob(header);
         return nullptr;
@@ -174,7 +176,9 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
     const int32_t budget = CalculateShadowMapBudgetKB(
         size.videoMemoryMB, 0, device != nullptr ? uint64_t(device->GetRenderTextureBytes()) : 0);
     ShadowMapPlan plan;
-    if (!PlanShadowMap(size, DeviceFormatCaps(), cascades, budget, plan))
+    const bool planned = PlanShadowMap(size, DeviceFormatCaps(), cascades, budget, plan);
+    const bool nodesAdded = FinishRenderNodes(preparation);
+    if (!planned || !nodesAdded)
     {
         ReleaseShadowMapJob(header);
         return nullptr;
@@ -361,7 +365,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
             records.push_back(ShadowCasterSortRecord{MakeShadowCasterSortKey(fields), int32_t(r), item});
         }
     }
-    SortShadowCasterItems(records.data(), records.size(), nullptr);
+    SortShadowCasterItems(records.data(), records.size(), GetJobSystemQueue());
     gDrawnCasters.fetch_add(int32_t(records.size()));
 
     device.SetGlobalDepthBias(1.0f, 1.0f);

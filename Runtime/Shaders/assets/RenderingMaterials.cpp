@@ -46,17 +46,24 @@ void InstallRenderNodeMaterialSource()
     SetRenderNodeMaterialSource(&RenderingMaterials::kSource);
 }
 
-void CreateMaterialIfNeeded(const BuiltinShaderSettings& settings, Material*& material, int32_t requiredPasses,
-                            uint32_t hideFlags)
+Material* CreateMaterialIfNeeded(const BuiltinShaderSettings& settings, int32_t& materialID, int32_t requiredPasses,
+                                 uint32_t hideFlags)
 {
+    Material* material = PPtr<Material>::Dereference(materialID);
+    if (material == nullptr)
+        materialID = 0;
     Shader* shader = PPtr<Shader>::Dereference(settings.m_Shader.instanceID);
     if (shader == nullptr)
-        return;
+        return material;
     const int32_t passes = RenderingMaterials::ActiveSubShaderPassCount(*shader);
-    ROVED_CHECK_OBJECT_VOID(passes >= requiredPasses, shader->GetInstanceID(),
-                            "This custom render path shader needs to have at least %d passes.", int(requiredPasses));
+    ROVED_CHECK_OBJECT(passes >= requiredPasses, shader->GetInstanceID(), material,
+                       "This custom render path shader needs to have at least %d passes.", int(requiredPasses));
     if (material == nullptr)
+    {
         material = Material::CreateMaterial(shader, hideFlags);
+        materialID = material != nullptr ? material->GetInstanceID() : 0;
+    }
     else if (material->GetShader() != shader)
         material->SetShader(shader);
+    return material;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -654,12 +655,31 @@ TEST_F(MeshTest, WatchersHearOfNewBoundsAndDeletionAndUsersAreUnlinked)
     ListNode<Object> user(mesh);
     mesh->AddObjectUser(user);
 
-    const Vector3f moved[3] = {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}};
-    mesh->SetVertices(moved, 3);
-    EXPECT_EQ(first.changes, 0) << "only new bounds concern the watchers";
-    mesh->RecalculateBounds();
-    EXPECT_EQ(first.changes, 1);
-    EXPECT_EQ(second.changes, 1);
+    // Each edit and whether it gives the mesh new bounds.
+    const Vector3f moved[4] = {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10, 1, 0}};
+    const uint32_t triangle[3] = {0, 1, 2};
+    struct Case
+    {
+        const char* edit;
+        std::function<void()> apply;
+        bool newBounds;
+    };
+    const Case cases[] = {
+        {"as many positions as before", [&] { mesh->SetVertices(moved, 3); }, false},
+        {"one more position", [&] { mesh->SetVertices(moved, 4); }, true},
+        {"indices with bounds", [&] { mesh->SetIndicesChecked(triangle, 3, 0, kMeshTopologyTriangles, true); }, true},
+        {"indices keeping bounds",
+         [&] { mesh->SetIndicesChecked(triangle, 3, 0, kMeshTopologyTriangles, false); },
+         false},
+        {"bounds recalculated", [&] { mesh->RecalculateBounds(); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        const int before = first.changes;
+        c.apply();
+        EXPECT_EQ(first.changes - before, c.newBounds ? 1 : 0) << c.edit;
+        EXPECT_EQ(second.changes, first.changes) << c.edit;
+    }
 
     DeleteObject(mesh);
     EXPECT_EQ(first.deletions, 1);

@@ -184,6 +184,38 @@ TEST_F(MeshTransferTest, SkinWeightsAreStoredInThirtyFirsts)
     }
 }
 
+// Colours within 0..1 come back as bytes in the device's colour order; colours
+// outside it stay floats, which have no colour order.
+TEST_F(MeshTransferTest, DecodedColoursAreBytesOnlyWithinZeroToOne)
+{
+    struct Case
+    {
+        const char* name;
+        ColorRGBAf color;
+        uint8_t decodedFormat;
+    };
+    const Case cases[] = {
+        {"within 0..1", {1.0f, 0.5f, 0.0f, 1.0f}, kChannelFormatColor},
+        {"from -0.5", {-0.5f, 0.5f, 1.0f, 1.0f}, kChannelFormatFloat},
+    };
+    for (const Case& test : cases)
+        for (const bool deviceOrder : {true, false})
+        {
+            SCOPED_TRACE(std::string(test.name) + (deviceOrder ? ", device order" : ", stored order"));
+            GetGraphicsCapabilities().usesDeviceColorOrder = deviceOrder;
+            Mesh* mesh = NewQuad();
+            const ColorRGBAf colors[4] = {test.color, {0, 0, 0, 0}, {1, 1, 1, 1}, test.color};
+            mesh->SetColorsFloat(colors, 4);
+            CompressedMesh compressed;
+            CompressMesh(compressed, *mesh, GetMeshCompressionBitSizes(1));
+            Mesh* decoded = NewMesh();
+            ASSERT_TRUE(DecompressMesh(compressed, *decoded));
+            EXPECT_EQ(decoded->GetVertexData().GetChannel(kShaderChannelColor).format, test.decodedFormat);
+            const bool bytes = test.decodedFormat == kChannelFormatColor;
+            EXPECT_EQ((decoded->GetStateBits() & Mesh::kDeviceColorOrder) != 0, bytes && deviceOrder);
+        }
+}
+
 TEST_F(MeshTransferTest, DamagedCompressedMeshesChangeNothing)
 {
     struct Case

@@ -43,10 +43,12 @@ class FakeInputPlatform : public IPlatformServices
 public:
     std::vector<PlatformTouchRecord> touches;
     bool refuseTouches = false;
+    bool mousePresent = false;
     std::vector<std::string> calls;
     int32_t terminations = 0;
 
     int32_t GetTouchCount() override { return int32_t(touches.size()); }
+    bool IsMousePresent() override { return mousePresent; }
     bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
     {
         if (refuseTouches || index >= int32_t(touches.size()))
@@ -173,6 +175,8 @@ TEST_F(InputAndApplicationBindingsTest, PointerAndCompositionPassThroughTheManag
     EXPECT_EQ(position.z, 0.0f);
     EXPECT_EQ(RE::Input::get_mouseScrollDelta().y, -3.0f);
     EXPECT_FALSE(RE::Input::get_mousePresent());
+    m_Platform.mousePresent = true;
+    EXPECT_TRUE(RE::Input::get_mousePresent()) << "the platform says whether a mouse is there";
     EXPECT_TRUE(RE::Input::get_touchSupported());
 
     RE::Input::set_imeCompositionMode(RE::IMECompositionMode::Off);

@@ -1,5 +1,6 @@
 // The deferred paths' decisions: the stencil layout, one light's draw, object
 // order and hand-back, reflections, motion records and the light-setup flag.
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -494,4 +495,95 @@ TEST_F(StencilWriteMaterialTest, TheMaterialIsMadeOnceAndAgainAfterItWasDeleted)
     EXPECT_NE(again->GetInstanceID(), id);
     EXPECT_EQ(DereferenceInstanceID(again->GetInstanceID()), again);
     EXPECT_EQ(again->GetShader(), shader);
+}
+
+// ---- The render paths' and cubemap filter's own materials -----------------------------------------
+
+namespace
+{
+const char kThreePassShader[] = R"shader(Shader "Test/ThreePasses" {
+SubShader {
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+
+struct HiddenMaterialCase
+{
+    const char* what;
+    BuiltinShaderSettings GraphicsSettings::*entry; // null: found by shader name
+    const char* shaderName;
+    Material* (*get)();
+};
+
+const HiddenMaterialCase kHiddenMaterials[] = {
+    {"deferred", &GraphicsSettings::m_Deferred, nullptr, &deferred_shading::DeferredMaterial},
+    {"reflections", &GraphicsSettings::m_DeferredReflections, nullptr, &deferred_shading::ReflectionsMaterial},
+    {"legacy lighting", &GraphicsSettings::m_LegacyDeferred, nullptr, &legacy_deferred::LegacyMaterial},
+    {"motion vectors", &GraphicsSettings::m_MotionVectors, nullptr, &motion_vectors::MotionVectorMaterial},
+    {"depth-normals combine", nullptr, "Hidden/Internal-CombineDepthNormals",
+     &deferred_shading::CombineDepthNormalsMaterial},
+    {"cube blend", nullptr, "Hidden/CubeBlend", &cubemap_filter::BlendMaterial},
+    {"cube copy", nullptr, "Hidden/CubeCopy", &cubemap_filter::CopyMaterial},
+    {"cube blur", nullptr, "Hidden/CubeBlur", &cubemap_filter::BlurMaterial},
+};
+
+class HiddenMaterialTest : public ShaderAssetTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderAssetTest::SetUp();
+        m_Mapper = Track(static_cast<ScriptMapper*>(
+            Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault)));
+        m_Settings = Track(static_cast<GraphicsSettings*>(
+            Object::CreateByClassID(ClassID::GraphicsSettings, 0, kMemBaseObject, kCreateObjectDefault)));
+        SetManagerBySlot(kScriptMapperSlot, m_Mapper);
+        SetManagerBySlot(kGraphicsSettingsSlot, m_Settings);
+    }
+    void TearDown() override
+    {
+        for (const HiddenMaterialCase& row : kHiddenMaterials)
+            if (Material* material = row.get())
+                DeleteObject(material);
+        SetManagerBySlot(kGraphicsSettingsSlot, nullptr);
+        SetManagerBySlot(kScriptMapperSlot, nullptr);
+        ShaderAssetTest::TearDown();
+    }
+    ScriptMapper* m_Mapper = nullptr;
+    GraphicsSettings* m_Settings = nullptr;
+};
+} // namespace
+
+// Each is made once from its shader (nothing without one), and once the engine
+// deleted it (as it deletes every object at shutdown) the next use makes another
+// rather than hand out the deleted one.
+TEST_F(HiddenMaterialTest, EachIsMadeOnceAndAgainAfterItWasDeleted)
+{
+    for (const HiddenMaterialCase& row : kHiddenMaterials)
+    {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.get(), nullptr) << "no shader yet";
+        Shader* shader = NewShader(kThreePassShader);
+        if (row.entry != nullptr)
+            (m_Settings->*row.entry).m_Shader.instanceID = shader->GetInstanceID();
+        else
+            m_Mapper->GetShaders().Add(shader, row.shaderName);
+
+        Material* material = row.get();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetShader(), shader);
+        EXPECT_EQ(material->GetHideFlags(), 61u);
+        EXPECT_EQ(row.get(), material);
+
+        const int32_t id = material->GetInstanceID();
+        DeleteObject(material);
+        Material* again = row.get();
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again->GetInstanceID(), id);
+        EXPECT_EQ(DereferenceInstanceID(again->GetInstanceID()), again);
+        EXPECT_EQ(again->GetShader(), shader);
+    }
 }

@@ -1,9 +1,12 @@
 // The records of the depth and depth-normals passes: which objects reach them and
 // with which subshader.
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
@@ -218,4 +221,59 @@ TEST_F(DepthPassTest, BaseDepthDrawsEachPrepassBasePassOfObjectsThatHaveOne)
     ShaderPassContext context;
     DrawPrepassBaseDepth(m_Device, queue, objects.data(), sorted, 2, context);
     EXPECT_EQ(gBaseDepthDraws, (std::vector<int32_t>{1, 1})) << "once per PrepassBase pass, none without one";
+}
+
+// ---- The G-buffer's lightmaps ---------------------------------------------------------------------
+
+namespace
+{
+ShaderPassContext* gGBufferContext = nullptr;
+int32_t gLightmapOnKeyword = -1;
+// (node, LIGHTMAP_ON while it drew)
+std::vector<std::pair<int32_t, bool>> gGBufferDraws;
+
+void RecordGBufferDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gGBufferDraws.emplace_back(nodeIndex, gGBufferContext->keywords.IsEnabled(gLightmapOnKeyword));
+}
+} // namespace
+
+// Each G-buffer object draws with its own lightmaps bound from the loop's snapshot
+// of the lightmap settings; without one the keywords are left as they are.
+TEST_F(DepthPassTest, GBufferObjectsDrawWithTheirOwnLightmaps)
+{
+    // (The test device has no deferred passes: the light pre-pass's base mode draws the same way.)
+    Material* deferred = NewMaterial("Shader \"Test/Base\" { SubShader { " LIT_PASS("PrepassBase") " } }");
+    RenderNodeQueue& queue = Nodes({{deferred, -1}, {deferred, -1}});
+    std::vector<RenderObjectEntry> objects(2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        RenderNode& node = queue.GetNode(i);
+        node.renderCallback = &RecordGBufferDraw;
+        node.realtimeLightmapIndex = 0xFFFF;
+        objects[size_t(i)].nodeIndex = uint32_t(i);
+        objects[size_t(i)].shader = deferred->GetShader();
+    }
+    queue.GetNode(0).lightmapIndex = 0;
+    queue.GetNode(1).lightmapIndex = 0xFFFF;
+    SharedLightmapSettingsData lightmaps;
+    lightmaps.lightmapTextureIDs = {{TextureID{101}, TextureID{102}}};
+    DeferredPreparation preparation;
+    preparation.flags.resize(2, uint8_t(0));
+    const LightLayerStencilTable layers{};
+    const uint32_t sorted[2] = {0, 1};
+    const DeviceStencilState* stencil = m_Device.CreateStencilState(DeviceStencilState{});
+    gLightmapOnKeyword = ShaderKeyword::Create("LIGHTMAP_ON");
+
+    for (const bool withSettings : {true, false})
+    {
+        SCOPED_TRACE(withSettings);
+        ShaderPassContext context;
+        gGBufferContext = &context;
+        gGBufferDraws.clear();
+        DrawDeferredGeometryPass(m_Device, queue, objects.data(), sorted, 2, preparation, layers, stencil, 3,
+                                 Shading::kPassTypePrepassBase, false, context, withSettings ? &lightmaps : nullptr);
+        const std::vector<std::pair<int32_t, bool>> expected{{0, withSettings}, {1, false}};
+        EXPECT_EQ(gGBufferDraws, expected);
+    }
 }

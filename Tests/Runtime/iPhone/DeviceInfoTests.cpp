@@ -2,6 +2,7 @@
 // the stored vendor identifier, digests, fonts, and the URLs that may go to
 // the system.
 
+#include "External/AdSupport/ASIdentifierManager.h"
 #include "External/AVFoundation/AVCapture.h"
 #include "External/AVFoundation/AudioServices.h"
 #include "External/Foundation/NSUserDefaults.h"
@@ -12,6 +13,7 @@
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 #include "Tests/Runtime/iPhone/TemporaryUserDefaults.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,48 @@ TEST(DeviceInfo, TheVendorIdentifierIsAStoredUuidAndIsTheDeviceIdentifier)
     EXPECT_TRUE(FillAdvertisingIdentifier(advertising));
     EXPECT_EQ("", advertising.identifier);
     EXPECT_FALSE(advertising.trackingEnabled);
+}
+
+// The advertising identifier comes from the kit's framework below the device
+// root, read at each call; without the framework the last one read stays and
+// tracking is off.
+TEST(DeviceInfo, TheAdvertisingIdentifierComesFromTheFrameworkAndOutlivesIt)
+{
+    ASIdentifierManager& kit = ASIdentifierManager::SharedManager();
+    const char* const chosen = "0C8A2B5E-1D3F-4E6A-9B7C-2D4E6F8A0B1C";
+    const struct
+    {
+        const char* name;
+        const char* framework; // below the device root; null: no root
+        const char* kitIdentifier;
+        bool kitTracking;
+        const char* identifier;
+        bool tracking;
+    } cases[] = {
+        {"a device limiting ad tracking", "AdSupport", ASIdentifierManager::kLimitedIdentifier, false,
+         ASIdentifierManager::kLimitedIdentifier, false},
+        {"the user allows tracking", "AdSupport", chosen, true, chosen, true},
+        {"no framework: the last identifier, no tracking", "GameKit", ASIdentifierManager::kLimitedIdentifier, true,
+         chosen, false},
+        {"no device root", nullptr, ASIdentifierManager::kLimitedIdentifier, true, chosen, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::optional<ScopedDeviceRoot> root;
+        if (c.framework != nullptr)
+            root.emplace(std::initializer_list<const char*>{c.framework});
+        kit.SetAdvertisingIdentifier(c.kitIdentifier, c.kitTracking);
+        EXPECT_EQ(c.identifier, GetAdvertisingIdentifier()) << c.name;
+        EXPECT_EQ(c.tracking, IsAdvertisingTrackingEnabled()) << c.name;
+        EXPECT_EQ(c.framework != nullptr && std::string(c.framework) == "AdSupport",
+                  GetAdvertisingIdentifierManager() != nullptr)
+            << c.name;
+    }
+    // The process keeps the last identifier read: leave none for the other tests.
+    ScopedDeviceRoot root{"AdSupport"};
+    kit.SetAdvertisingIdentifier("", false);
+    EXPECT_EQ("", GetAdvertisingIdentifier());
+    kit.SetAdvertisingIdentifier(ASIdentifierManager::kLimitedIdentifier, false);
 }
 
 TEST(DeviceInfo, DigestsAreTheStandardOnes)

@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/iPhone/GameCenter.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedDeviceRoot.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +126,8 @@ protected:
         ASSERT_EQ(Frame(), (std::vector<std::string>{"Authenticate True: Me G:1 4x2 signed in"}));
     }
 
+    // The device has the game kit's framework (members are made before SetUp).
+    ScopedDeviceRoot m_Root{"GameKit"};
     DemoGameService m_Service;
 };
 } // namespace
@@ -160,6 +164,37 @@ TEST_F(GameCenterTest, WithoutAServiceEveryAnswerIsNoBeforeTheRequestReturns)
     EXPECT_EQ(Take(), (std::vector<std::string>{"Score False", "Achievements", "Leaderboard False"}));
     EXPECT_TRUE(capture.Contains("Not authenticated to the game service"));
     EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 0u);
+}
+
+// A device without the game kit's framework has no Game Center, whatever service
+// the kit would reach: the sign-in answers no at once and asks nothing.
+TEST_F(GameCenterTest, WithoutTheFrameworkBelowTheDeviceRootGameCenterIsUnavailable)
+{
+    const struct
+    {
+        const char* name;
+        bool withRoot;
+    } cases[] = {{"root without the framework", true}, {"no device root", false}};
+    for (const auto& c : cases)
+    {
+        std::optional<ScopedDeviceRoot> root;
+        if (c.withRoot)
+            root.emplace(std::initializer_list<const char*>{"GameController"});
+        else
+            SetDeviceRootFolder(std::string());
+        UseService(m_Service.URL());
+        DemoGameCenter::Authenticate();
+        EXPECT_EQ(Take(), (std::vector<std::string>{"Authenticate False:   76x76 signed out"})) << c.name;
+        EXPECT_FALSE(GameCenter_Authenticated()) << c.name;
+    }
+    EXPECT_EQ(m_Service.Requests("/authenticate"), 0u);
+
+    // Given the framework again, the same service signs in.
+    SetDeviceRootFolder(m_Root.Path());
+    UseService(m_Service.URL());
+    DemoGameCenter::Authenticate();
+    WaitForQueued(1);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Authenticate True: Me G:1 4x2 signed in"}));
 }
 
 TEST_F(GameCenterTest, FriendsArriveWithTheirPhotosAndTheListIsTheLocalUsersInTheNextFrame)

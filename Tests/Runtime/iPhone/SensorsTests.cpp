@@ -10,6 +10,7 @@
 #include "Runtime/iPhone/TouchInput.h"
 #include "Tests/Runtime/iPhone/InputTestFixtures.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,22 @@ TEST(SensorAccelerationTest, AFramesEventsStopAtOneHundredAndTwentyWhileTheLastR
 
 namespace
 {
-using ControllerInputTest = InputManagerFixture;
+// Controllers are polled on a device whose root holds the game-controller framework.
+class ControllerInputTest : public InputManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        InputManagerFixture::SetUp();
+        ForgetGameControllerFramework();
+    }
+    void TearDown() override
+    {
+        ForgetGameControllerFramework();
+        InputManagerFixture::TearDown();
+    }
+    ScopedDeviceRoot m_Root{"GameController"};
+};
 } // namespace
 
 TEST_F(ControllerInputTest, TwoControllersPressingAAreEachDownAndAnalogTriggersReportZeroOrOne)
@@ -157,4 +173,46 @@ TEST_F(ControllerInputTest, TwoControllersPressingAAreEachDownAndAnalogTriggersR
     GCController::Disconnect(extended);
     m_Input->ResetInputAfterFrame();
     PollGameControllers();
+}
+
+TEST_F(ControllerInputTest, WithoutTheFrameworkBelowTheDeviceRootNoControllerIsPolled)
+{
+    const int32_t first = KeyCodeFromName("joystick 1 button 14");
+    const int32_t any = KeyCodeFromName("joystick button 14");
+    GCController& controller = GCController::Connect();
+    controller.gamepad->buttonA.value = 1.0f;
+    const struct
+    {
+        const char* name;
+        bool withRoot;
+        bool withFramework;
+        bool seen;
+    } cases[] = {
+        {"framework there", true, true, true},
+        {"root without the framework", true, false, false},
+        {"no device root", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::optional<ScopedDeviceRoot> root;
+        if (c.withRoot)
+            c.withFramework ? root.emplace(std::initializer_list<const char*>{"GameController"})
+                            : root.emplace(std::initializer_list<const char*>{"GameKit"});
+        else
+            SetDeviceRootFolder(std::string());
+        ForgetGameControllerFramework();
+        // Keys stay down until reported up: start each case with both up.
+        m_Input->SetKeyState(first, false);
+        m_Input->SetKeyState(any, false);
+        m_Input->ResetInputAfterFrame();
+        PollGameControllers();
+        EXPECT_EQ(c.seen, m_Input->GetKey(first)) << c.name;
+        EXPECT_EQ(c.seen, m_Input->GetKey(any)) << c.name;
+        // The framework is looked for once: adding it later changes nothing until forgotten.
+        root.emplace(std::initializer_list<const char*>{"GameController"});
+        m_Input->ResetInputAfterFrame();
+        PollGameControllers();
+        EXPECT_EQ(c.seen, m_Input->GetKey(first)) << c.name << ", framework added later";
+    }
+    GCController::Disconnect(controller);
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +117,46 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
     scene->RenderOnly();
     EXPECT_EQ(GetLastShadowMapStats().size(), 2u);
     EXPECT_GT(GetDrawnShadowCasterCount(), 0);
+}
+
+namespace
+{
+// What the renderer types' visible callbacks were handed: the matrix and the count.
+std::vector<std::pair<Matrix4x4f, int32_t>> gVisibleCalls;
+void RecordVisibleRenderers(BaseRenderer* const*, int32_t count, Camera&, const Matrix4x4f& matrix)
+{
+    gVisibleCalls.emplace_back(matrix, count);
+}
+} // namespace
+
+// Before its map is drawn, each shadowed light hands its casters to their types'
+// visible callbacks with its own world-to-local matrix (the camera's cull hands
+// the camera's visible renderers with the camera's matrix).
+TEST_F(RenderDemoSceneTest, EachShadowedLightHandsItsCastersToTheirTypesCallbacks)
+{
+    std::unique_ptr<RenderDemoScene> scene = Build(TwoShadowedLights());
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    for (auto& list : callbacks.rendererTypeVisible)
+        list.Register(&RecordVisibleRenderers);
+    gVisibleCalls.clear();
+    scene->RenderOnly();
+    for (auto& list : callbacks.rendererTypeVisible)
+        list.Unregister(&RecordVisibleRenderers);
+
+    auto castersHandedWith = [](const Matrix4x4f& matrix) {
+        int32_t renderers = 0;
+        for (const auto& [handed, count] : gVisibleCalls)
+            if (std::memcmp(&handed, &matrix, sizeof(Matrix4x4f)) == 0)
+                renderers += count;
+        return renderers;
+    };
+    EXPECT_GT(castersHandedWith(scene->GetCamera().GetWorldToCameraMatrix()), 0);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(scene->GetLight(i), nullptr);
+        EXPECT_GT(castersHandedWith(scene->GetLight(i)->GetLightData().m_WorldToLocal), 0);
+    }
 }
 
 namespace

@@ -29,31 +29,29 @@ using RenderingMaterialsTest = ShaderAssetTest;
 TEST_F(RenderingMaterialsTest, FeatureMaterialsNeedAShaderWithEnoughPasses)
 {
     BuiltinShaderSettings deferred;
-    Material* material = nullptr;
-    CreateMaterialIfNeeded(deferred, material, 2, 61);
-    EXPECT_EQ(nullptr, material) << "no shader: the feature is skipped";
+    int32_t slot = 0;
+    EXPECT_EQ(nullptr, CreateMaterialIfNeeded(deferred, slot, 2, 61)) << "no shader: the feature is skipped";
+    EXPECT_EQ(0, slot);
 
     Shader* onePass = NewShader(kOnePassShader);
     deferred.m_Shader.instanceID = onePass->GetInstanceID();
     LogCapture log;
-    CreateMaterialIfNeeded(deferred, material, 2, 61);
+    EXPECT_EQ(nullptr, CreateMaterialIfNeeded(deferred, slot, 2, 61));
     EXPECT_EQ(1u, log.CountContaining("This custom render path shader needs to have at least 2 passes."));
-    EXPECT_EQ(nullptr, material);
+    EXPECT_EQ(0, slot);
 
     Shader* twoPass = NewShader(kTwoPassShader);
     deferred.m_Shader.instanceID = twoPass->GetInstanceID();
-    CreateMaterialIfNeeded(deferred, material, 2, 61);
+    Material* material = CreateMaterialIfNeeded(deferred, slot, 2, 61);
     ASSERT_NE(nullptr, material);
     Track(material);
+    EXPECT_EQ(material->GetInstanceID(), slot);
     EXPECT_EQ(twoPass, material->GetShader());
-    Material* first = material;
-    CreateMaterialIfNeeded(deferred, material, 2, 61);
-    EXPECT_EQ(first, material) << "made once";
+    EXPECT_EQ(material, CreateMaterialIfNeeded(deferred, slot, 2, 61)) << "made once";
 
     // Another shader switches the material over.
     BuiltinShaderSettings halo;
     halo.m_Shader.instanceID = onePass->GetInstanceID();
-    CreateMaterialIfNeeded(halo, material, 1, 61);
-    EXPECT_EQ(first, material);
+    EXPECT_EQ(material, CreateMaterialIfNeeded(halo, slot, 1, 61));
     EXPECT_EQ(onePass, material->GetShader());
 }
