@@ -59,6 +59,7 @@ int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrepa
     node.localBounds = m_TransformInfo.localBounds;
     node.transformType = m_TransformInfo.transformType;
     node.sortKey = m_SortKey;
+    node.staticBatchKey = GetStaticBatchIndex();
     node.customProperties = m_CustomProperties;
     std::copy(m_LightmapScaleOffset, m_LightmapScaleOffset + 4, node.lightmapScaleOffset);
     std::copy(m_DynamicLightmapScaleOffset, m_DynamicLightmapScaleOffset + 4, node.realtimeLightmapScaleOffset);

@@ -101,6 +101,8 @@ struct RenderNode
     int32_t layer = 0;
     int32_t materialCount = 0;
     int32_t geometryKey = 0;
+    // The renderer's static batch (BaseRenderer::GetStaticBatchIndex); 0 for none.
+    int32_t staticBatchKey = 0;
     int32_t lightmapIgnore = 0;
     float lodFade = 0.0f;
     float sortingFudge = 0.0f;

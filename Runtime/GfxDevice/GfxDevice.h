@@ -220,11 +220,46 @@ public:
     bool IsOffThread() const { return m_OffThread; }
 
 protected:
+    // The chunk calls, one body for every pool (DynamicVBOChunkCalls.h): the base
+    // runs it over its virtual steps, a final pool class over its own, called
+    // directly. The chunk's record is looked up once per call and handed to each step.
+    template <class Pool>
+    [[gnu::always_inline]] static bool GetChunkIn(Pool& pool, uint32_t stride, uint32_t vertexCount,
+                                                  uint32_t indexCount, int32_t topology, DynamicVBOChunkHandle* chunk);
+    template <class Pool>
+    static void ReleaseChunkIn(Pool& pool, DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount);
+    template <class Pool>
+    [[gnu::always_inline]] static void
+    DrawChunkIn(Pool& pool, const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                VertexDeclaration* declaration, const ChunkDrawRange* ranges, uint32_t rangeCount);
+
+    // The storage steps given the chunk's record; here they ignore it and take the virtual steps.
+    void* MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord&)
+    {
+        return MapVertexStorage(bytes, chunk);
+    }
+    void* MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord&)
+    {
+        return MapIndexStorage(bytes, chunk);
+    }
+    void DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const DynamicVBOChunkRecord&,
+                         const ChannelAssigns& channels, uint32_t channelMask, VertexDeclaration* declaration,
+                         DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride)
+    {
+        DrawChunkRanges(chunk, channels, channelMask, declaration, ranges, rangeCount, stride);
+    }
+    void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord&, uint32_t vertexCount,
+                           uint32_t indexCount)
+    {
+        UnmapChunkStorage(chunk, vertexCount, indexCount);
+    }
+
     // Chunks of an object made off the main thread, numbered by it alone.
     static inline uint32_t s_OffThreadChunkCounter = 0;
 
 private:
-    void ConvertQuadChunk(DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
+    template <class Pool>
+    static void ConvertQuadChunk(Pool& pool, DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
 
     // The caller's quad indices, when the device cannot draw quads.
     dynamic_array<uint16_t> m_QuadScratch{kMemTempAlloc};
@@ -244,6 +279,37 @@ private:
     static inline std::atomic<uint32_t> s_FrameCounter{0};
     static inline std::atomic<uint32_t> s_ChunkCounter{0}; // chunk numbers of this frame
 };
+
+// Inline: every chunk call takes a handle through one of these.
+inline void DynamicVBO::NewChunkHandle(DynamicVBO& vbo, DynamicVBOChunkHandle& chunk)
+{
+    chunk.vertices = nullptr;
+    chunk.indices = nullptr;
+    if (vbo.m_OffThread)
+    {
+        chunk.number = int32_t(s_OffThreadChunkCounter++);
+        chunk.frameTag = kOffThreadTag;
+        return;
+    }
+    const uint32_t frame = GetFrameCounter() & 0x7FFFFFFFu;
+    ClaimedNumbers& claimed = vbo.m_ClaimedNumbers;
+    if (claimed.next == claimed.end || claimed.frame != frame)
+    {
+        claimed.next = s_ChunkCounter.fetch_add(kClaimedNumberBlock);
+        claimed.end = claimed.next + kClaimedNumberBlock;
+        claimed.frame = frame;
+    }
+    chunk.number = int32_t(claimed.next++);
+    chunk.frameTag = frame;
+}
+
+inline bool DynamicVBO::IsChunkHandleValid(const DynamicVBO& vbo, const DynamicVBOChunkHandle& chunk)
+{
+    if (!chunk.IsValid())
+        return false;
+    return vbo.m_OffThread || (chunk.frameTag & kOffThreadTag) != 0 ||
+           chunk.frameTag == (GetFrameCounter() & 0x7FFFFFFFu);
+}
 
 // Two triangles (a, b, c, a, c, d) per quad of four indices; without indices the
 // quads are the vertices in fours.

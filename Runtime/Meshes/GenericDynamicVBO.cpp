@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/GfxDevice/DynamicVBOChunkCalls.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
@@ -146,32 +147,72 @@ bool GenericDynamicVBO::EnsurePoolBufferSize(ChunkPool& pool, size_t index, uint
     return buffer->GetSize() >= bytes;
 }
 
+// ---- Chunks ----
+bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
+                                 DynamicVBOChunkHandle* chunk)
+{
+    return GetChunkIn(*this, stride, vertexCount, indexCount, topology, chunk);
+}
+
+void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount)
+{
+    ReleaseChunkIn(*this, chunk, vertexCount, indexCount);
+}
+
+void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
+                                  uint32_t channelMask, VertexDeclaration* declaration, const ChunkDrawRange* ranges,
+                                  uint32_t rangeCount)
+{
+    DrawChunkIn(*this, chunk, channels, channelMask, declaration, ranges, rangeCount);
+}
+
+// ---- Storage steps ----
+// Those given the record are forced inline into the chunk calls above (a call
+// apiece per chunk otherwise); the virtual ones look the record up for callers
+// from outside.
+[[gnu::always_inline]] inline void* GenericDynamicVBO::MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle&,
+                                                                        DynamicVBOChunkRecord& record)
+{
+    return MapStorage(m_Vertices, bytes, record);
+}
+
+[[gnu::always_inline]] inline void* GenericDynamicVBO::MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle&,
+                                                                       DynamicVBOChunkRecord& record)
+{
+    return MapStorage(m_Indices, bytes, record);
+}
+
 void* GenericDynamicVBO::MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk)
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    return record != nullptr ? MapStorage(m_Vertices, bytes, *record) : nullptr;
+    return record != nullptr ? MapVertexStorage(bytes, chunk, *record) : nullptr;
 }
 
 void* GenericDynamicVBO::MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk)
 {
     DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    return record != nullptr ? MapStorage(m_Indices, bytes, *record) : nullptr;
+    return record != nullptr ? MapIndexStorage(bytes, chunk, *record) : nullptr;
 }
 
 void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
                                           uint32_t indexCount)
 {
-    DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    if (record == nullptr)
-        return;
-    record->vertexByteOffset = m_Vertices.writeOffset;
-    m_Vertices.writeOffset += record->stride * vertexCount;
-    record->indexByteOffset = m_Indices.writeOffset;
+    if (DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false))
+        UnmapChunkStorage(chunk, *record, vertexCount, indexCount);
+}
+
+[[gnu::always_inline]] inline void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle&,
+                                                                        DynamicVBOChunkRecord& record,
+                                                                        uint32_t vertexCount, uint32_t indexCount)
+{
+    record.vertexByteOffset = m_Vertices.writeOffset;
+    m_Vertices.writeOffset += record.stride * vertexCount;
+    record.indexByteOffset = m_Indices.writeOffset;
     m_Indices.writeOffset += 2 * indexCount;
-    if (record->vertexBuffer != nullptr)
-        m_Device.EndBufferWrite(record->vertexBuffer, size_t(record->stride) * vertexCount);
-    if (record->indexBuffer != nullptr)
-        m_Device.EndBufferWrite(record->indexBuffer, size_t(indexCount) * 2);
+    if (record.vertexBuffer != nullptr)
+        m_Device.EndBufferWrite(record.vertexBuffer, size_t(record.stride) * vertexCount);
+    if (record.indexBuffer != nullptr)
+        m_Device.EndBufferWrite(record.indexBuffer, size_t(indexCount) * 2);
 }
 
 // ---- Drawing ----
@@ -181,28 +222,36 @@ void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle& chunk, cons
                                         uint32_t channelMask, VertexDeclaration* declaration,
                                         DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride)
 {
-    const DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    if (record == nullptr || ranges == nullptr || rangeCount == 0)
+    if (const DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false))
+        DrawChunkRanges(chunk, *record, channels, channelMask, declaration, ranges, rangeCount, stride);
+}
+
+[[gnu::always_inline]] inline void
+GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle&, const DynamicVBOChunkRecord& record,
+                                   const ChannelAssigns& channels, uint32_t channelMask, VertexDeclaration* declaration,
+                                   DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride)
+{
+    if (ranges == nullptr || rangeCount == 0)
         return;
     stride = std::max(stride, 1u);
     uint32_t highestVertex = 0;
     for (uint32_t r = 0; r < rangeCount; ++r)
     {
         DrawBuffersRange& range = ranges[r];
-        if (record->hasIndices)
+        if (record.hasIndices)
         {
-            range.firstIndexByte += record->indexByteOffset;
-            range.baseVertex = m_StrideDivider.Divide(stride - 1 + record->vertexByteOffset + range.baseVertex, stride);
+            range.firstIndexByte += record.indexByteOffset;
+            range.baseVertex = m_StrideDivider.Divide(stride - 1 + record.vertexByteOffset + range.baseVertex, stride);
         }
         else
         {
             range.firstVertex =
-                m_StrideDivider.Divide(stride - 1 + record->vertexByteOffset + range.firstVertex, stride);
+                m_StrideDivider.Divide(stride - 1 + record.vertexByteOffset + range.firstVertex, stride);
         }
         highestVertex = std::max(highestVertex, range.baseVertex + range.firstVertex + range.vertexCount);
     }
-    GfxBuffer* indexBuffer = record->hasIndices ? record->indexBuffer : nullptr;
-    const VertexStreamSource chunkStream{record->vertexBuffer, stride};
+    GfxBuffer* indexBuffer = record.hasIndices ? record.indexBuffer : nullptr;
+    const VertexStreamSource chunkStream{record.vertexBuffer, stride};
     if ((channels.sourceMask & ~channelMask) == 0)
     {
         // The chunk's own stream is all the draw needs: no stream set to clear.

@@ -69,8 +69,20 @@ public:
                       uint32_t minimumIndexBufferSize, bool offThread = false);
     ~GenericDynamicVBO() override;
 
+    // ---- Chunks ----
+    // The base's chunk calls, run over this pool's own steps: each chunk call is
+    // a handful of direct, inlined steps instead of virtual calls that each look
+    // the chunk's record up again.
+    bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
+                  DynamicVBOChunkHandle* chunk) override;
+    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
+    void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                   VertexDeclaration* declaration, const ChunkDrawRange* ranges = nullptr,
+                   uint32_t rangeCount = 0) override;
+
     void EndFrame(uint32_t frameNumber) override;
-    DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& chunk, bool create) override
+    [[gnu::always_inline]] DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& chunk,
+                                                                 bool create) override
     {
         if (!chunk.IsValid())
             return nullptr;
@@ -95,6 +107,14 @@ public:
                          VertexDeclaration* declaration, DrawBuffersRange* ranges, uint32_t rangeCount,
                          uint32_t stride) override;
     void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
+    // The same steps given the chunk's record, as the chunk calls run them.
+    void* MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
+    void* MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
+    void DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const DynamicVBOChunkRecord& record,
+                         const ChannelAssigns& channels, uint32_t channelMask, VertexDeclaration* declaration,
+                         DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride);
+    void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record, uint32_t vertexCount,
+                           uint32_t indexCount);
 
     size_t GetVertexPoolSize() const { return m_Vertices.buffers.size(); }
     GfxBuffer* GetVertexPoolBuffer(size_t index) const { return m_Vertices.buffers[index]; }

@@ -228,6 +228,60 @@ void DrawMeshRun(GfxDevice& device, const ChannelAssigns& pass, RenderNodeQueue&
     device.EndDynamicBatching(firstNode.transformType & OddNegativeScale);
 }
 
+// A run of a static batch takes sub-meshes of its combined mesh up to this many indices in all.
+constexpr uint32_t kStaticBatchRunMaxIndices = 49152;
+
+// Whether the node can follow the static-batch run's first one: the same batch,
+// and so the same combined mesh (the mesh data is compared too: a key alone does
+// not prove the buffers are shared), and the same winding.
+bool JoinsStaticBatchRun(const RenderNode& first, const RenderNode& next)
+{
+    const MeshDrawBuffers* firstRecord = DrawBuffersOfNode(first);
+    const MeshDrawBuffers* nextRecord = DrawBuffersOfNode(next);
+    return next.staticBatchKey == first.staticBatchKey && nextRecord != nullptr &&
+           nextRecord->meshData == firstRecord->meshData &&
+           (next.transformType & OddNegativeScale) == (first.transformType & OddNegativeScale);
+}
+
+// Draws the nodes of one static batch from the front of the list as one device
+// draw, a range per node's sub-mesh of the combined mesh, with the first node's
+// matrix: the number of nodes drawn, 0 when the first node has nothing to draw.
+int32_t DrawStaticBatchRun(GfxDevice& device, const ChannelAssigns& pass, RenderNodeQueue& queue,
+                           const int32_t* nodeIndices, int32_t count)
+{
+    const RenderNode& first = queue.GetNode(nodeIndices[0]);
+    const MeshDrawBuffers* firstRecord = DrawBuffersOfNode(first);
+    MeshBufferSet buffers;
+    SubMeshDrawRange range;
+    if (firstRecord == nullptr ||
+        !firstRecord->BindSubMesh(pass.sourceMask, firstRecord->subMeshIndex, buffers, range) ||
+        buffers.indexBuffer == nullptr || range.indexCount == 0)
+        return 0;
+    const int32_t topology = range.topology;
+    dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
+    uint32_t indices = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = queue.GetNode(nodeIndices[i]);
+        const MeshDrawBuffers* record = DrawBuffersOfNode(node);
+        MeshBufferSet nodeBuffers;
+        if (i > 0 && (!JoinsStaticBatchRun(first, node) ||
+                      !record->BindSubMesh(pass.sourceMask, record->subMeshIndex, nodeBuffers, range) ||
+                      range.topology != topology || range.indexCount == 0 ||
+                      indices + range.indexCount > kStaticBatchRunMaxIndices))
+            break;
+        ranges.push_back(DrawBuffersRange{range.topology, range.firstByte, range.indexCount, range.baseVertex,
+                                          range.firstVertex, range.vertexCount, 0});
+        indices += range.indexCount;
+    }
+    if (first.customProperties != nullptr)
+        device.SetShaderPropertiesCopied(*first.customProperties);
+    device.SetWorldMatrixAndType(first.worldMatrix, first.transformType);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, int32_t(buffers.streamCount), ranges.data(),
+                       int32_t(ranges.size()), buffers.declaration, pass);
+    return int32_t(ranges.size());
+}
+
 void DrawMeshNodeAlone(GfxDevice& device, RenderNodeQueue& queue, int32_t nodeIndex, void* passState)
 {
     const RenderNode& node = queue.GetNode(nodeIndex);
@@ -248,6 +302,14 @@ void DrawIntermediateMeshNodes(RenderNodeQueue& queue, const int32_t* nodeIndice
     dynamic_array<BatchSource> sources(kMemTempAlloc);
     for (int32_t i = 0; i < count;)
     {
+        if (queue.GetNode(nodeIndices[i]).staticBatchKey != 0)
+        {
+            if (const int32_t drawn = DrawStaticBatchRun(*device, pass, queue, nodeIndices + i, count - i))
+            {
+                i += drawn;
+                continue;
+            }
+        }
         // A run: the batchable nodes from here that fit one batch together.
         sources.clear();
         uint32_t vertices = 0;

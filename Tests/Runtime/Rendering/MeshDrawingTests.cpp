@@ -4,6 +4,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/MeshDrawing.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -468,6 +470,48 @@ protected:
         }
         return indices;
     }
+    // Node i draws sub-mesh i of meshes[i], shifted i units along x, in the static
+    // batch of keys[i] (every renderer reports none, as nothing here combines
+    // meshes into static batches).
+    std::vector<int32_t> PrepareStaticBatchNodes(const std::vector<Mesh*>& meshes, const std::vector<int32_t>& keys)
+    {
+        m_Queue.ResizeZeroed(keys.size());
+        std::vector<int32_t> indices;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            Matrix4x4f matrix;
+            matrix.SetTranslate(Vector3f{float(i), 0.0f, 0.0f});
+            MeshIntermediateRenderer* renderer =
+                MeshIntermediateRenderer::Create(matrix, meshes[i], 0, 0, 0, false, int32_t(i), nullptr);
+            RenderNodePreparationEntry entry;
+            entry.renderer = renderer;
+            entry.nodeIndex = int32_t(i);
+            entry.pages = &m_Queue.GetPageAllocator();
+            entry.cursor = &m_Cursor;
+            const int32_t index = renderer->PrepareRenderNode(m_Queue.GetNodeArray(), entry);
+            EXPECT_EQ(m_Queue.GetNode(index).staticBatchKey, 0);
+            m_Queue.GetNode(index).staticBatchKey = keys[i];
+            indices.push_back(index);
+        }
+        return indices;
+    }
+    // A mesh of four vertices whose sub-mesh k holds indexCounts[k] triangle indices.
+    Mesh* NewCombinedMesh(const std::vector<uint32_t>& indexCounts)
+    {
+        Mesh* mesh = NewMesh();
+        const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        mesh->SetVertices(positions, 4);
+        mesh->SetSubMeshCount(uint32_t(indexCounts.size()), true);
+        for (size_t k = 0; k < indexCounts.size(); ++k)
+        {
+            std::vector<uint32_t> indices(indexCounts[k]);
+            for (size_t n = 0; n < indices.size(); ++n)
+                indices[n] = uint32_t(n % 3);
+            EXPECT_TRUE(mesh->SetIndicesChecked(indices.data(), uint32_t(indices.size()), uint32_t(k),
+                                                kMeshTopologyTriangles, true));
+        }
+        return mesh;
+    }
     // A quad with more vertices than a batch takes (the extra ones unused).
     Mesh* NewLargeQuad()
     {
@@ -531,5 +575,54 @@ TEST_F(MeshNodeBatchingTest, RunsOfSmallMeshesBecomeOneTransformedDrawAndTheRest
         EXPECT_EQ(x, 2.0f) << c.what;
         EXPECT_EQ(device.GetFrameStats().draws.batches, 1) << c.what;
         EXPECT_EQ(device.GetFrameStats().draws.batchedDrawCalls, int32_t(c.batchedMeshes)) << c.what;
+    }
+}
+
+TEST_F(MeshNodeBatchingTest, NodesOfOneStaticBatchDrawTheirSubMeshesAsRangesOfOneDraw)
+{
+    m_Pass.sourceMask = 1u << kShaderChannelVertex;
+    const std::vector<uint32_t> small = {3, 6, 9};
+    const std::vector<uint32_t> large = {24576, 24576, 24576};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> subMeshIndexCounts;
+        std::vector<int32_t> keys;
+        int32_t mirroredFrom;                     // the nodes from this one on have odd negative scale; -1: none
+        int32_t secondMeshFrom;                   // the nodes from this one on draw another mesh alike; -1: none
+        std::vector<std::vector<uint32_t>> draws; // index counts of each draw's ranges
+        float lastDrawX;                          // the matrix of the last draw's first node
+    };
+    const Case cases[] = {
+        {"one batch", small, {7, 7, 7}, -1, -1, {{3, 6, 9}}, 0.0f},
+        {"another batch ends the run", small, {7, 7, 8}, -1, -1, {{3, 6}, {9}}, 2.0f},
+        {"no batch: each alone", small, {0, 0, 0}, -1, -1, {{3}, {6}, {9}}, 2.0f},
+        {"a mirrored node ends the run", small, {7, 7, 7}, 1, -1, {{3}, {6, 9}}, 1.0f},
+        {"another mesh under the same key ends the run", small, {7, 7, 7}, -1, 2, {{3, 6}, {9}}, 2.0f},
+        {"at most 49,152 indices a run", large, {7, 7, 7}, -1, -1, {{24576, 24576}, {24576}}, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* combined = NewCombinedMesh(c.subMeshIndexCounts);
+        Mesh* second = c.secondMeshFrom >= 0 ? NewCombinedMesh(c.subMeshIndexCounts) : nullptr;
+        std::vector<Mesh*> meshes;
+        for (int32_t n = 0; n < int32_t(c.keys.size()); ++n)
+            meshes.push_back(second != nullptr && n >= c.secondMeshFrom ? second : combined);
+        const std::vector<int32_t> nodes = PrepareStaticBatchNodes(meshes, c.keys);
+        for (size_t n = size_t(std::max(c.mirroredFrom, 0)); c.mirroredFrom >= 0 && n < nodes.size(); ++n)
+            m_Queue.GetNode(nodes[n]).transformType |= OddNegativeScale;
+        device.draws.clear();
+        DrawIntermediateMeshNodes(m_Queue, nodes.data(), int32_t(nodes.size()), &m_Pass, false);
+        m_Queue.Clear();
+
+        std::vector<std::vector<uint32_t>> draws;
+        for (const RecordingGfxDevice::DrawRecord& draw : device.draws)
+        {
+            draws.emplace_back();
+            for (const DrawBuffersRange& range : draw.ranges)
+                draws.back().push_back(range.indexCount);
+        }
+        EXPECT_EQ(draws, c.draws) << c.what;
+        EXPECT_EQ(device.GetWorldMatrix().GetPosition().x, c.lastDrawX) << c.what;
     }
 }
