@@ -141,6 +141,21 @@ RenderTexture* RenderPrepassBaseDepth(DeferredFrame& frame, const RenderObjectEn
     return depth;
 }
 
+// The G-buffer objects' passes of one kind, through the camera's matrices,
+// between the camera's two events around them.
+void DrawLegacyObjectsPass(LegacyFrame& legacy, int32_t lightMode, int32_t beforeEvent, int32_t afterEvent)
+{
+    DeferredFrame& frame = legacy.frame;
+    Camera& camera = frame.camera;
+    frame.device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    frame.device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, beforeEvent);
+    DrawDeferredGeometryPass(frame.device, frame.queue, legacy.opaque.data(), legacy.sorted.data(),
+                             legacy.sorted.size(), legacy.preparation, frame.layers, legacy.geometryStencil, 3,
+                             lightMode, false, frame.passContext, legacy.lightmapSettings);
+    RunCameraEvent(camera, afterEvent);
+}
+
 RenderTexture* RenderLegacyBasePass(LegacyFrame& legacy)
 {
     DeferredFrame& frame = legacy.frame;
@@ -159,13 +174,7 @@ RenderTexture* RenderLegacyBasePass(LegacyFrame& legacy)
                                          (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
-    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-    device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, kCameraEventBeforeGBuffer);
-    DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
-                             legacy.preparation, frame.layers, legacy.geometryStencil, 3,
-                             Shading::kPassTypePrepassBase, false, frame.passContext, legacy.lightmapSettings);
-    RunCameraEvent(camera, kCameraEventAfterGBuffer);
+    DrawLegacyObjectsPass(legacy, Shading::kPassTypePrepassBase, kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer);
     return normals;
 }
 
@@ -194,13 +203,8 @@ void RenderLegacyFinalPass(LegacyFrame& legacy, RenderTexture* lightBuffer)
     device.SetUserBackfaceMode(false);
     ClearCameraColor(camera);
     SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
-    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-    device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, kCameraEventBeforeFinalPass);
-    DrawDeferredGeometryPass(device, frame.queue, legacy.opaque.data(), legacy.sorted.data(), legacy.sorted.size(),
-                             legacy.preparation, frame.layers, legacy.geometryStencil, 3,
-                             Shading::kPassTypePrepassFinal, false, frame.passContext, legacy.lightmapSettings);
-    RunCameraEvent(camera, kCameraEventAfterFinalPass);
+    DrawLegacyObjectsPass(legacy, Shading::kPassTypePrepassFinal, kCameraEventBeforeFinalPass,
+                          kCameraEventAfterFinalPass);
 }
 
 DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
