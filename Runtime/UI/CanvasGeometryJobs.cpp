@@ -70,7 +70,24 @@ struct GeometryChain
 
 bool ShowsNoVertex(const DrawRecord& record);
 
+// The lines of a mesh's header that the jobs read: its count, its vertex layout
+// and block, and its index array.
+void PrefetchMeshHeader(const SharedMeshData* mesh)
+{
+    if (mesh == nullptr)
+        return;
+    const auto* header = reinterpret_cast<const char*>(mesh);
+    const auto* end = reinterpret_cast<const char*>(&mesh->indexBuffer + 1);
+    for (const char* line = header; line < end; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(end - 1);
+}
+
 // ---- Record expansion ----
+
+// Entries lie in order, but each one's mesh header is a block of its own: asked
+// for this many entries ahead.
+constexpr uint64_t kEntryLead = 8;
 
 void FillDrawRecords(void* userData, uint32_t rangeIndex)
 {
@@ -81,6 +98,8 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
     const uint8_t* materialLoaded = chain.materialLoaded + chain.recordStarts[rangeIndex];
     for (uint64_t e = range.start; e < range.start + range.count; ++e)
     {
+        if (e + kEntryLead < range.start + range.count)
+            PrefetchMeshHeader(chain.entries[e + kEntryLead].vertexData);
         const RenderEntry& entry = chain.entries[e];
         const uint32_t subMeshes = std::max(entry.usedSubMeshCount, 1u);
         for (uint32_t k = 0; k < subMeshes; ++k)
@@ -460,24 +479,15 @@ namespace
 constexpr int32_t kHeaderLead = 16;
 constexpr int32_t kDataLead = 8;
 
-void PrefetchMeshHeader(const VertexTransfer& transfer)
-{
-    if (transfer.valid == 0 || transfer.vertexData == nullptr)
-        return;
-    const auto* header = reinterpret_cast<const char*>(transfer.vertexData);
-    for (size_t line = 0; line < sizeof(SharedMeshData) && line < 256; line += 64)
-        __builtin_prefetch(header + line);
-}
-
 void PrefetchMeshData(const VertexTransfer& transfer)
 {
     if (transfer.valid == 0 || transfer.vertexData == nullptr)
         return;
     const SharedMeshData& mesh = *transfer.vertexData;
-    // A small mesh's streams lie together in its one block; a large one's first lines.
-    if (const uint8_t* block = mesh.vertexData.GetData())
-        for (size_t offset = 0; offset < mesh.vertexData.GetDataSize() && offset < 512; offset += 64)
-            __builtin_prefetch(block + offset);
+    const VertexData& vertices = mesh.vertexData;
+    if (vertices.HasChannel(kShaderChannelVertex))
+        __builtin_prefetch(vertices.GetChannelPointer(kShaderChannelVertex) +
+                           size_t(transfer.firstVertex) * vertices.GetChannelStride(kShaderChannelVertex));
     __builtin_prefetch(mesh.indexBuffer.data() + transfer.firstIndex);
 }
 
@@ -491,7 +501,10 @@ void WriteCanvasGeometry(GeometryJobData* data)
     for (int32_t i = 0; i < chain->recordCount; ++i)
     {
         if (i + kHeaderLead < chain->recordCount)
-            PrefetchMeshHeader(chain->transfers[i + kHeaderLead]);
+        {
+            const VertexTransfer& ahead = chain->transfers[i + kHeaderLead];
+            PrefetchMeshHeader(ahead.valid != 0 ? ahead.vertexData : nullptr);
+        }
         if (i + kDataLead < chain->recordCount)
             PrefetchMeshData(chain->transfers[i + kDataLead]);
         VertexTransfer& transfer = chain->transfers[i];

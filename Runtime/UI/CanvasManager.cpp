@@ -251,8 +251,23 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
     syncing.swap(*pending);
     for (CanvasRenderer* renderer : syncing)
         renderer->m_DirtyListCanvas = nullptr;
-    for (CanvasRenderer* renderer : syncing)
-        renderer->SyncToEntries();
+    // The renderers and their game objects are blocks all over the heap: each is
+    // asked for a few renderers ahead (the renderer first, its game object once
+    // the renderer has arrived).
+    constexpr size_t kRendererLead = 8;
+    constexpr size_t kGameObjectLead = 4;
+    for (size_t i = 0; i < syncing.size(); ++i)
+    {
+        if (i + kRendererLead < syncing.size())
+        {
+            const auto* ahead = reinterpret_cast<const char*>(syncing[i + kRendererLead]);
+            for (size_t line = 0; line < sizeof(CanvasRenderer); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        if (i + kGameObjectLead < syncing.size())
+            __builtin_prefetch(syncing[i + kGameObjectLead]->GetGameObjectPtr());
+        syncing[i]->SyncToEntries();
+    }
     if (pending->empty())
     {
         // The storage stays for the next frame.
