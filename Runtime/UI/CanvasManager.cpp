@@ -26,6 +26,7 @@
 #include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/UI/CanvasGeometryJobs.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/Containers/RadixSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,7 +246,15 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
     if (pending == nullptr || pending->empty())
         return;
     WaitForJobGroupFence(canvas.GetBatchData().fence);
-    std::sort(pending->begin(), pending->end());
+    // In address order, the order of the pending set.
+    if (pending->size() < kRadixSortMinimumCount)
+        std::sort(pending->begin(), pending->end());
+    else
+    {
+        m_SortScratch.resize(pending->size());
+        RadixSort(pending->data(), m_SortScratch.data(), pending->size(), int32_t(sizeof(CanvasRenderer*)),
+                  [](const CanvasRenderer* renderer, int32_t b) { return uint8_t(uintptr_t(renderer) >> (b * 8)); });
+    }
     // Taken out first: a sync may list the renderer again.
     PendingRenderers syncing;
     syncing.swap(*pending);
