@@ -68,7 +68,7 @@ void SetRealGfxDeviceThread()
     gRealDeviceThread = pthread_self();
 }
 
-bool IsRealGfxDeviceThreadOwner()
+bool IsRealGfxDeviceThread()
 {
     return gRealDevice == nullptr || pthread_equal(gRealDeviceThread.load(), pthread_self()) != 0;
 }

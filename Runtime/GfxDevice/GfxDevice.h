@@ -825,7 +825,7 @@ GfxDevice& GetRealGfxDevice();
 GfxDevice* FindRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThread();
-bool IsRealGfxDeviceThreadOwner();
+bool IsRealGfxDeviceThread();
 void DestroyRealGfxDevice();
 
 // After a lost context: bit 2 re-uploads every texture, bit 1 would reload shaders

@@ -691,26 +691,26 @@ public:
 
 TEST(GfxDeviceOwnership, OnlyTheOwnerThreadDrivesTheRealDevice)
 {
-    EXPECT_TRUE(IsRealGfxDeviceThreadOwner()) << "without a real device every thread may";
+    EXPECT_TRUE(IsRealGfxDeviceThread()) << "without a real device every thread may";
     RecordingGfxDevice current;
     SetGfxDevice(&current);
     EXPECT_EQ(&GetRealGfxDevice(), &current);
 
     SetRealGfxDevice(NewWithLabel<RecordingGfxDevice>(kMemGfxDevice));
     EXPECT_NE(&GetRealGfxDevice(), &current);
-    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    EXPECT_TRUE(IsRealGfxDeviceThread());
     bool otherIsOwner = true;
-    std::thread([&] { otherIsOwner = IsRealGfxDeviceThreadOwner(); }).join();
+    std::thread([&] { otherIsOwner = IsRealGfxDeviceThread(); }).join();
     EXPECT_FALSE(otherIsOwner);
     std::thread(
         [&]
         {
             SetRealGfxDeviceThread();
-            otherIsOwner = IsRealGfxDeviceThreadOwner();
+            otherIsOwner = IsRealGfxDeviceThread();
         })
         .join();
     EXPECT_TRUE(otherIsOwner);
-    EXPECT_FALSE(IsRealGfxDeviceThreadOwner()) << "the device moved to the other thread";
+    EXPECT_FALSE(IsRealGfxDeviceThread()) << "the device moved to the other thread";
 
     DestroyRealGfxDevice();
     EXPECT_EQ(&GetRealGfxDevice(), &current);
