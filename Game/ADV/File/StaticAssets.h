@@ -36,6 +36,9 @@ struct DirectAssetFile : AssetFile
     IAdvAudioClip* _sound;
     StringGrid* _csv;
     RovedEngine::Object* _object;
+    // A static asset of the engine's sprite class itself (a sealed class,
+    // compared exactly): the graphic shows it as it is.
+    RovedEngine::Sprite* _sprite;
     AssetFileList* _subFileList;
     AssetFileEvent* _loadCallbackFirst;
     AssetFileEvent* _loadCallbackSecond;
@@ -55,8 +58,10 @@ struct DirectAssetFile : AssetFile
     String* get_Text() { return _text; }
     ByteArray* get_Bytes() { return _bytes; }
     IAdvTexture* get_Texture() { return _texture; }
-    // A new sprite each time: the file is never unloaded, so there is no cache to empty.
+    // The file's sprite when it holds one; otherwise a new sprite of its texture
+    // each time (the file is never unloaded, so there is no cache to empty).
     RovedEngine::Sprite* GetSprite(GraphicInfo* info, float pixelsPerUnit);
+    RovedEngine::Sprite* get_Sprite() { return _sprite; }
     IAdvAudioClip* get_Sound() { return _sound; }
     StringGrid* get_Csv() { return _csv; }
     RovedEngine::Object* get_RovedObject() { return _object; }
