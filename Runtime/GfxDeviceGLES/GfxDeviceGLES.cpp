@@ -978,7 +978,7 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 void GfxDeviceGLES::ReloadResources()
 {
     if (m_Skinning)
-        m_Skinning->ReleaseTransformFeedbackPrograms();
+        m_Skinning->ReleaseGPUSkinningResourcesGLES();
     ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     FramebufferTrackerGLES& tracker = Tracker();
     const uint32_t framebuffer = tracker.BackBufferFramebuffer();

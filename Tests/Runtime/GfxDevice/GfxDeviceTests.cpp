@@ -539,7 +539,7 @@ TEST(GfxDevicePlugins, RenderEventsRunBetweenTheRealDevicesHooksOfEachRenderingP
 TEST(GfxDeviceValues, BuiltinValuesStartAtZeroExceptTheLightPositions)
 {
     RecordingGfxDevice device;
-    const BuiltinShaderValues& values = device.GetBuiltinValues();
+    const BuiltinShaderParamValues& values = device.GetBuiltinValues();
     for (int i = 0; i < kBuiltinVectorParamCount; ++i)
         EXPECT_EQ(values.vectors[i].x, i >= 8 && i < 16 ? 1.0f : 0.0f) << "vector " << i;
     for (const Matrix4x4f& matrix : values.matrices)
