@@ -978,7 +978,7 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 void GfxDeviceGLES::ReloadResources()
 {
     if (m_Skinning)
-        m_Skinning->ReleaseGPUSkinningResourcesGLES();
+        m_Skinning->ReleaseTransformFeedbackPrograms();
     ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     FramebufferTrackerGLES& tracker = Tracker();
     const uint32_t framebuffer = tracker.BackBufferFramebuffer();

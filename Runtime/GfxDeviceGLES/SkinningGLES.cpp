@@ -160,10 +160,10 @@ TransformFeedbackSkinningGLES::TransformFeedbackSkinningGLES(GLApiTable& gl, Buf
 
 TransformFeedbackSkinningGLES::~TransformFeedbackSkinningGLES()
 {
-    ReleaseGPUSkinningResourcesGLES();
+    ReleaseTransformFeedbackPrograms();
 }
 
-void TransformFeedbackSkinningGLES::ReleaseGPUSkinningResourcesGLES()
+void TransformFeedbackSkinningGLES::ReleaseTransformFeedbackPrograms()
 {
     if (m_FragmentShader != 0)
         m_GL.DeleteShader(m_FragmentShader);

@@ -102,7 +102,7 @@ public:
     // Queues the request; `lastThisFrame` runs the queue. A request whose
     // program does not build is skinned on the CPU at once and never drawn.
     void SkinOnGPUGLES(const SkinRequestGLES& request, TransformFeedbackSkinPoseBuffer& pose, bool lastThisFrame);
-    void ReleaseGPUSkinningResourcesGLES();
+    void ReleaseTransformFeedbackPrograms();
 
     size_t CachedProgramCount() const { return m_Programs.size(); }
     size_t QueuedCount() const { return m_Queue.size(); }
