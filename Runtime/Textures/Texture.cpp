@@ -460,10 +460,15 @@ bool ResolveTextureForSheet(int32_t instanceID, bool mainTexture, ShaderTextureS
 
 // The loader asks each texture it read whether an upload of its pixels is in
 // flight (a streamed texture's), so that it integrates the texture once it is done.
+// The class test is by ID; a stand-in class under the texture's ID (as test
+// programs register) is not this module's texture and has nothing in flight.
 bool AnswerPendingUpload(Object& object, AsyncUploadRequest& request)
 {
+    const auto* texture = dynamic_cast<const Texture*>(&object);
+    if (texture == nullptr)
+        return false;
     uint32_t ticket = 0;
-    AsyncUploadManager::Request* upload = static_cast<Texture&>(object).GetPendingUpload(ticket);
+    AsyncUploadManager::Request* upload = texture->GetPendingUpload(ticket);
     if (upload == nullptr)
         return false;
     request.request = upload;
