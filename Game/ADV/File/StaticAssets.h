@@ -30,6 +30,7 @@ struct DirectAssetFile : AssetFile
     bool _loaded;
     bool _loadError;
     String* _loadErrorMsg;
+    int32_t _version;
     String* _text;
     ByteArray* _bytes;
     IAdvTexture* _texture;
@@ -65,8 +66,9 @@ struct DirectAssetFile : AssetFile
     IAdvAudioClip* get_Sound() { return _sound; }
     StringGrid* get_Csv() { return _csv; }
     RovedEngine::Object* get_RovedObject() { return _object; }
-    int32_t get_Version() { return 0; }
-    void set_Version(int32_t) {}
+    // Kept as given: nothing is downloaded, so no version is merged or compared.
+    int32_t get_Version() { return _version; }
+    void set_Version(int32_t version) { _version = version; }
     int32_t get_CacheVersion() { return -1; }
     AssetFileLoadFlags get_LoadFlags() { return _loadFlags; }
     void AddLoadFlags(AssetFileLoadFlags flags) { _loadFlags = _loadFlags | flags; }

@@ -731,6 +731,10 @@ TEST_F(AssetFileLoadingTest, StaticAssetsAreSpritesTexturesOrSoundsOnlyOfTheirEx
     EXPECT_EQ(flagFile->GetSprite(nullptr, 100), flag) << "the sprite itself, with its own pivot and scale";
     EXPECT_EQ(flagFile->get_Texture(), nullptr);
     EXPECT_EQ(flagFile->get_RovedObject(), flag);
+    flagFile->set_Version(7);
+    EXPECT_EQ(flagFile->get_Version(), 7) << "a static file keeps the version it is given";
+    EXPECT_EQ(flagFile->get_CacheVersion(), -1);
+    EXPECT_EQ(flagFile->get_MemorySize(), 0);
 
     AssetFile* mirrorFile = m_Manager->FindOrCreateFile(Str("bg/mirror.png"));
     EXPECT_EQ(mirrorFile->get_Texture(), nullptr);
