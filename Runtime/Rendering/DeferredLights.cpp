@@ -14,8 +14,10 @@
 #include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
@@ -25,6 +27,8 @@
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
@@ -263,6 +267,15 @@ void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssi
     DrawFullScreenQuadAtDepth(device, camera, pass, rect, camera.GetNear() * 1.001f);
 }
 
+Texture* GetDeferredLightCookie(const ActiveLight& light)
+{
+    if (light.light != nullptr)
+        if (Texture* cookie = light.light->m_Cookie.Get())
+            return cookie;
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSpotCookie() : nullptr;
+}
+
 // ---- The light stage -----------------------------------------------------------------------------------------
 
 namespace deferred_lights
@@ -295,6 +308,14 @@ void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, Sha
         globals.SetVector(FastPropertyName::GetID("_LightColor"), Vector4f{color.r, color.g, color.b, color.a}, 0);
     }
     SetGlobalLoopFloat(context, "_LightAsQuad", plan.asQuad ? 1.0f : 0.0f);
+}
+
+// The light's textures go on the light material itself, so they win over whatever
+// the global properties hold.
+void SetLightMaterialTextures(Material& material, const ActiveLight& light)
+{
+    material.SetTexture(FastPropertyName::GetID("_LightTexture0"), GetDeferredLightCookie(light));
+    material.SetTexture(FastPropertyName::GetID("_LightTextureB0"), GetAttenuationTexture());
 }
 
 // The render target bound now, bound again after a shadow map was drawn.
@@ -349,6 +370,7 @@ void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, 
         return;
     }
     SetupShadowForPass(*stage.shadows, light, index, *stage.camera, light.type == kLightDirectional, context);
+    stage.material->SetTexture(FastPropertyName::GetID("_ShadowMapTexture"), entry->shadowMap);
 }
 
 const Matrix4x4f VolumeMatrix(const ActiveLight& light, LightVolumeMesh mesh)
@@ -416,9 +438,12 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
     // The shadow map draws first: it sets light values of its own for its casters.
     SetLightShadows(stage, light, index, context);
     SetLightValues(light, plan, context);
+    SetLightMaterialTextures(*stage.material, light);
     device.SetViewMatrix(stage.camera->GetWorldToCameraMatrix());
     device.SetProjectionMatrix(stage.camera->GetProjectionMatrix());
     UpdateCameraClipPlanes(device);
+    // Casters drawn into the light's map may have left the winding flipped.
+    device.SetUserBackfaceMode(false);
     if (plan.stencilVolume)
         MarkLightVolume(device, stage, light, plan, states, context);
     DeviceDepthState depth;
@@ -488,6 +513,12 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
     states.opaque = device.CreateBlendState(DeviceBlendState{});
     DeviceMatrixScope matrices(device);
     device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    auto runCommandBuffers = [&](int32_t event)
+    {
+        if (stage.commandBufferNodes != nullptr)
+            RunCameraEvent(*stage.camera, event, *stage.commandBufferNodes);
+    };
+    runCommandBuffers(kCameraEventBeforeLighting);
 
     // The main light (the first record when there is one) draws last.
     const dynamic_array<ActiveLight>& lights = stage.lights->lights;
@@ -507,6 +538,7 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
         draw(0);
     ClearShadowKeywords(context.keywords);
     device.SetStencilState(states.stencilOff, 0);
+    runCommandBuffers(kCameraEventAfterLighting);
     device.SetWireframe(wireframe);
     return drawn;
 }
