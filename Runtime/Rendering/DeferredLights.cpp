@@ -267,6 +267,44 @@ void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssi
     DrawFullScreenQuadAtDepth(device, camera, pass, rect, camera.GetNear() * 1.001f);
 }
 
+bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& matrix)
+{
+    Matrix4x4f toCookie;
+    switch (light.m_Type)
+    {
+    case kLightPoint:
+        matrix = light.m_WorldToLocal;
+        return true;
+    case kLightDirectional:
+    {
+        Matrix4x4f translate;
+        translate.SetTranslate(Vector3f{0.5f, 0.5f, 0.0f});
+        Matrix4x4f scale;
+        const float size = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 0.0f;
+        scale.SetScale(Vector3f{size, size, 0.0f});
+        MultiplyMatrices4x4(translate, scale, toCookie);
+        break;
+    }
+    case kLightSpot:
+    {
+        Matrix4x4f translate;
+        translate.SetTranslate(Vector3f{0.5f, 0.5f, 0.0f});
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f{-0.5f, -0.5f, 1.0f});
+        Matrix4x4f perspective;
+        perspective.SetPerspectiveCotan(light.m_SpotCotangent, 0.0f, light.m_Range);
+        Matrix4x4f centred;
+        MultiplyMatrices4x4(translate, scale, centred);
+        MultiplyMatrices4x4(centred, perspective, toCookie);
+        break;
+    }
+    default:
+        return false;
+    }
+    MultiplyMatrices4x4(toCookie, light.m_WorldToLocal, matrix);
+    return true;
+}
+
 Texture* GetDeferredLightCookie(const ActiveLight& light)
 {
     if (light.light != nullptr)
@@ -293,6 +331,9 @@ void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, Sha
     // The forward passes' light values: both paths light with one function.
     CookieTextureInfo none;
     SetupAddPassLight(data, context, light.cookie, none, none, 1.0f);
+    Matrix4x4f worldToLight;
+    if (ComputeDeferredLightMatrix(data, worldToLight))
+        SetBuiltinMatrix(GetGfxDevice(), "roved_WorldToLight", worldToLight);
     const Vector3f position = data.GetWorldPosition();
     const Vector3f direction = data.GetForward();
     const float range = data.GetReach();

@@ -134,6 +134,12 @@ struct DeferredLightStage
 // Returns the number of lights drawn.
 int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context);
 
+// "roved_WorldToLight" of a deferred light: point lights their world-to-light
+// matrix; directional ones that into cookie coordinates (1 / cookie size, centred
+// at 0.5); spot ones the cone's perspective (near 0, far the range) into cookie
+// coordinates around (0.5, 0.5). False for area lights: the matrix is left as it is.
+bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& matrix);
+
 // The light material's "_LightTexture0": the light's own cookie, else the render
 // settings' spot cookie (null when neither exists).
 Texture* GetDeferredLightCookie(const ActiveLight& light);
