@@ -173,6 +173,13 @@ public:
     {
         return size_t(index) < m_LayerOutputs.size() ? m_LayerOutputs[size_t(index)] : nullptr;
     }
+    // The prepare walk below a controller: each layer captures from its own kept
+    // output.
+    void PrepareLayers()
+    {
+        ClearInputsChanged();
+        PrepareInputs([this](int32_t layer) { return GetLayerOutput(layer); });
+    }
 
 private:
     void DestroyLayerOutputs();
