@@ -431,11 +431,9 @@ void ResetOutputMotionAndPoses(const AnimatorEvaluationContext& constant, PoseOu
     }
 }
 
-AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index)
+AnimationPlayable* FindAnimationInputBehind(const Playable& other)
 {
-    if (index < 0 || index >= playable.GetInputCount())
-        return nullptr;
-    Playable* p = playable.GetInput(index);
+    Playable* p = other.GetInputCount() > 0 ? other.GetInput(0) : nullptr;
     while (HoldsPlayable(p))
     {
         if (AnimationPlayable* animation = p->AsAnimationPlayable())

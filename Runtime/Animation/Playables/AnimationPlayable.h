@@ -19,7 +19,7 @@ class AnimatorControllerPlayable;
 class Object;
 struct EventWindow;
 
-AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index);
+inline AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index);
 
 // StateMachineBehaviour messages due this frame, as a bit set.
 enum StateMessageMask : int32_t
@@ -242,9 +242,22 @@ template <class T> T* AnimationPlayableAs(Playable* playable)
     return HoldsPlayable(playable) ? AnimationPlayableAs<T>(playable->AsAnimationPlayable()) : nullptr;
 }
 
+// The animation playable behind a playable of another kind, along first inputs.
+AnimationPlayable* FindAnimationInputBehind(const Playable& other);
 // Input index's playable, looking through playables of other kinds along their
-// first input; null for an empty input.
-AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index);
+// first input; null for an empty input. Inline: every graph walk asks it of
+// every input.
+inline AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index)
+{
+    if (index < 0 || index >= playable.GetInputCount())
+        return nullptr;
+    Playable* input = playable.GetInput(index);
+    if (input == nullptr || input == kPlayerMarker)
+        return nullptr;
+    if (AnimationPlayable* animation = input->AsAnimationPlayable())
+        return animation;
+    return FindAnimationInputBehind(*input);
+}
 // Rewiring by the animation runtime itself, which never reports a graph change.
 bool ConnectAnimationPlayable(AnimationPlayable* child, AnimationPlayable* parent, int32_t outputPort,
                               int32_t inputIndex);
