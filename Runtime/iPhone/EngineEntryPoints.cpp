@@ -186,6 +186,7 @@ void InstallMetalShellFunctions()
     MetalShellFunctions shell;
     shell.initMainDisplayRendering = &InitMainDisplayRendering;
     shell.device = &MetalDevice;
+    shell.metalBundle = &MetalBundle;
     shell.mainCommandQueue = &GetMainMetalCommandQueue;
     shell.mainColorBuffer = &GetMainDisplayColorBuffer;
     shell.mainDepthBuffer = &GetMainDisplayDepthBuffer;

@@ -1,18 +1,37 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
+#include "External/Platform/SystemInfo.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 
 // ---- Creation and caps ----
+
+namespace
+{
+constexpr int32_t kRendererMetal = 16;
+
+// Plug-ins find the device's Metal objects from the start, before any device exists.
+struct PluginInterfaceRegistration
+{
+    PluginInterfaceRegistration()
+    {
+        GetPluginInterfaceRegistry()->RegisterInterface(
+            kMetalPluginInterfaceGUID, const_cast<MetalPluginInterface*>(&GetMetalPluginInterface()));
+    }
+} gPluginInterfaceRegistration;
+} // namespace
 
 GfxDevice* CreateGfxDeviceMetal()
 {
@@ -72,8 +91,12 @@ void FillMetalCaps(metal::Device& device)
     caps.supportsLinearColorSpace = true;
     caps.hasPartialTargetClear = false;
     caps.reportsOpenGLFeatures = true;
-    caps.hasTimerQuery = false;
+    caps.cameraAutoPathFlag = true;
+    caps.isES2Level = caps.hasDesktopGLFeatures = false;
+    caps.hasTimerQuery = caps.hasTransformFeedback = false;
+    caps.hasHalfVertexFormat = true;
     caps.hardwareTier = 1;
+    caps.graphicsMemorySizeMB = float(std::bit_ceil(uint32_t(std::max(GetPhysicalMemoryMB(), 1)))) / 4.0f;
     caps.usesOpenGLClipSpace = false;
     for (int format : {14, 15, 16, 17, 18, 19, 20, 30, 31, 32, 33, 41, 42, 43, 44, 45, 46, 47})
         caps.supportsTextureFormat[format] = true;
@@ -85,6 +108,13 @@ void FillMetalCaps(metal::Device& device)
         caps.supportsTextureFormat[format] = astc;
     for (int format : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 22})
         caps.supportsRenderTextureFormat[format] = true;
+    // A device that cannot be asked about a sample count takes it.
+    uint32_t sampleMask = 0;
+    for (uint32_t samples : {2u, 4u, 8u})
+        if (device.SupportsTextureSampleCount(samples))
+            sampleMask |= 1u << samples;
+    for (uint32_t& mask : caps.renderTextureSampleMasks)
+        mask = sampleMask;
 }
 
 namespace
@@ -105,7 +135,7 @@ GfxDeviceMetal::GfxDeviceMetal(metal::Device& device)
 {
     SetGpuProgramCreator(kGpuProgramFamilyMetal, &CreateMetalProgram);
     m_Threadable = true;
-    m_Renderer = 16;
+    m_Renderer = kRendererMetal;
     for (MetalRenderSurface* surface : {&m_BackColor, &m_BackDepth})
     {
         surface->samples = 1;
@@ -125,19 +155,24 @@ GfxDeviceMetal::GfxDeviceMetal(metal::Device& device)
     m_ForceCullMode = -1;
     const float white[4] = {1, 1, 1, 1};
     m_DefaultColor = metal::MetalRef<metal::Buffer>::Adopt(m_Device.NewBufferWithBytes(white, sizeof(white)));
+    SendPluginDeviceEvent(&m_Device, kRendererMetal, kPluginDeviceEventInitialize);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    SendPluginDeviceEvent(nullptr, kRendererMetal, kPluginDeviceEventShutdown);
     EndRenderPass();
-    if (m_CommandBuffer)
+    if (m_Context.commandBuffer)
     {
-        m_CommandBuffer->Commit();
-        m_CommandBuffer = {};
+        m_Context.commandBuffer->Commit();
+        m_Context.commandBuffer = {};
     }
     for (metal::MetalRef<metal::CommandBuffer>& inFlight : m_FramesInFlight)
         inFlight = {};
     ReleaseBaseResources();
+    for (const auto& [id, record] : m_Textures)
+        GetMetalTextureRecordPool().Free(record);
+    m_Textures.clear();
     // The completion handlers write into this device.
     metal::DrainGpu();
 }
@@ -175,7 +210,7 @@ void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Re
     CopyDisplayBuffer(m_BackDepth, depth);
     m_BackColor.isColor = 1;
     m_BackColor.isBackBuffer = m_BackDepth.isBackBuffer = 1;
-    if (!m_Encoder && m_Targets.color[0] == &m_BackColor)
+    if (!m_Context.renderEncoder && m_Targets.color[0] == &m_BackColor)
         m_Viewport = m_Scissor = RectInt{0, 0, m_BackColor.width, m_BackColor.height};
 }
 
@@ -188,14 +223,14 @@ void GfxDeviceMetal::RefreshBackBuffer()
 
 void GfxDeviceMetal::EnsureCommandBuffer()
 {
-    if (m_CommandBuffer)
+    if (m_Context.commandBuffer)
         return;
     const MetalShellFunctions& shell = GetMetalShellFunctions();
     metal::CommandQueue* queue = shell.mainCommandQueue != nullptr ? shell.mainCommandQueue() : nullptr;
     if (queue == nullptr)
         return;
-    m_CommandBuffer = metal::MetalRef<metal::CommandBuffer>::Adopt(queue->NewCommandBuffer());
-    m_CommandBuffer->Enqueue();
+    m_Context.commandBuffer = metal::MetalRef<metal::CommandBuffer>::Adopt(queue->NewCommandBuffer());
+    m_Context.commandBuffer->Enqueue();
 }
 
 void GfxDeviceMetal::BeginFrame()
@@ -226,23 +261,23 @@ void GfxDeviceMetal::PresentFrame()
     // Completion handlers run on the GPU's thread: the counter is atomic.
     const int32_t frame = int32_t(m_FrameCounter.load());
     std::atomic<int32_t>* lastCompleted = &m_LastCompletedFrame;
-    if (m_CommandBuffer)
+    if (m_Context.commandBuffer)
     {
-        m_CommandBuffer->AddCompletedHandler([lastCompleted, frame] {
+        m_Context.commandBuffer->AddCompletedHandler([lastCompleted, frame] {
             int32_t seen = lastCompleted->load(std::memory_order_relaxed);
             while (seen < frame && !lastCompleted->compare_exchange_weak(seen, frame, std::memory_order_release))
             {
             }
         });
-        m_CommandBuffer->Commit();
+        m_Context.commandBuffer->Commit();
     }
     // No more than kMaxFramesInFlight frames on the GPU: the oldest one's place
     // is taken by this one once it has finished.
     metal::MetalRef<metal::CommandBuffer>& oldest = m_FramesInFlight[uint32_t(frame) % kMaxFramesInFlight];
     if (oldest && !oldest->IsCompleted())
         oldest->WaitUntilCompleted();
-    oldest = std::move(m_CommandBuffer);
-    m_CommandBuffer = {};
+    oldest = std::move(m_Context.commandBuffer);
+    m_Context.commandBuffer = {};
     m_FrameCounter.fetch_add(1);
     EnsureCommandBuffer();
     RefreshBackBuffer();
@@ -287,7 +322,7 @@ void GfxDeviceMetal::SwitchTargets(const RenderTargetSetup& setup)
 
 void GfxDeviceMetal::EnsurePass()
 {
-    if (m_Encoder)
+    if (m_Context.renderEncoder)
         return;
     const float black[4] = {0, 0, 0, 0};
     BeginRenderPass(0, black, 1.0f, 0);
@@ -348,21 +383,21 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], 
         pass.stencilAttachment.clearStencil = uint32_t(stencil);
         depthActions(pass.stencilAttachment, 4);
     }
-    m_Encoder = metal::MetalRef<metal::RenderCommandEncoder>::Adopt(
-        m_CommandBuffer->RenderCommandEncoderWithDescriptor(pass));
+    m_Context.renderEncoder = metal::MetalRef<metal::RenderCommandEncoder>::Adopt(
+        m_Context.commandBuffer->RenderCommandEncoderWithDescriptor(pass));
     ApplyViewportAndScissor();
 }
 
 void GfxDeviceMetal::EndRenderPass()
 {
-    if (!m_Encoder)
+    if (!m_Context.renderEncoder)
         return;
-    m_Encoder->EndEncoding();
-    m_Encoder = {};
+    m_Context.renderEncoder->EndEncoding();
+    m_Context.renderEncoder = {};
     auto* color = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
     if (color != nullptr && color->texture && (color->flags & 0x82) == 0x82)
     {
-        metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
+        metal::BlitCommandEncoder* blit = m_Context.commandBuffer->NewBlitCommandEncoder();
         blit->GenerateMipmaps(color->texture.Get());
         blit->EndEncoding();
         blit->Release();
@@ -396,11 +431,11 @@ RectInt FlipForBackBuffer(const RectInt& rect, const RenderSurfaceBase* surface)
 
 void GfxDeviceMetal::ApplyViewportAndScissor()
 {
-    if (!m_Encoder)
+    if (!m_Context.renderEncoder)
         return;
-    m_Encoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
+    m_Context.renderEncoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
                             double(m_Viewport.height), 0.0, 1.0});
-    m_Encoder->SetScissorRect({uint32_t(std::max(0, m_Scissor.x)), uint32_t(std::max(0, m_Scissor.y)),
+    m_Context.renderEncoder->SetScissorRect({uint32_t(std::max(0, m_Scissor.x)), uint32_t(std::max(0, m_Scissor.y)),
                                uint32_t(std::max(0, m_Scissor.width)), uint32_t(std::max(0, m_Scissor.height))});
 }
 
@@ -408,8 +443,8 @@ void GfxDeviceMetal::SetViewport(const RectInt& rect)
 {
     m_RequestedViewport = rect;
     m_Viewport = FlipForBackBuffer(rect, m_Targets.color[0]);
-    if (m_Encoder)
-        m_Encoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
+    if (m_Context.renderEncoder)
+        m_Context.renderEncoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
                                 double(m_Viewport.height), 0.0, 1.0});
 }
 
@@ -417,7 +452,7 @@ void GfxDeviceMetal::SetScissorRect(const RectInt& rect)
 {
     m_RequestedScissor = rect;
     m_Scissor = FlipForBackBuffer(rect, m_Targets.color[0]);
-    if (m_Encoder)
+    if (m_Context.renderEncoder)
         ApplyViewportAndScissor();
 }
 
@@ -425,7 +460,7 @@ void GfxDeviceMetal::DisableScissor()
 {
     const RenderSurfaceBase* color = m_Targets.color[0];
     m_Scissor = RectInt{0, 0, color->width, color->height};
-    if (m_Encoder)
+    if (m_Context.renderEncoder)
         ApplyViewportAndScissor();
 }
 
@@ -433,7 +468,7 @@ void GfxDeviceMetal::DisableScissor()
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
 {
-    if (!m_Encoder)
+    if (!m_Context.renderEncoder)
     {
         // Folded into the load actions of the pass it begins.
         BeginRenderPass(clearFlags, color, depth, stencil);
@@ -457,9 +492,9 @@ bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t 
     if (texture == nullptr)
         return false;
     EnsureCommandBuffer();
-    m_CommandBuffer->Commit();
-    m_CommandBuffer->WaitUntilCompleted();
-    m_CommandBuffer = {};
+    m_Context.commandBuffer->Commit();
+    m_Context.commandBuffer->WaitUntilCompleted();
+    m_Context.commandBuffer = {};
     // Rows are sized by the texture's own pixels; a format without a mapping is refused.
     const uint32_t bpp = metal::BytesPerPixel(texture->Format());
     const bool mapped = texture->Format() == metal::PixelFormat::RGBA8Unorm ||
@@ -526,7 +561,7 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& destination, int32_t left, in
 void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int32_t x, int32_t y,
                                            int32_t width, int32_t height)
 {
-    if (!m_Encoder || color == nullptr)
+    if (!m_Context.renderEncoder || color == nullptr)
         return;
     auto* source = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
     auto* target = static_cast<MetalRenderSurface*>(color);
@@ -536,7 +571,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     source->loadAction = 0;
     m_Targets.colorLoadAction[0] = 0;
     EndRenderPass();
-    metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
+    metal::BlitCommandEncoder* blit = m_Context.commandBuffer->NewBlitCommandEncoder();
     blit->CopyFromTexture(from, 0, 0, {uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), 1},
                           target->texture.Get(), 0, 0, 0, 0);
     blit->EndEncoding();

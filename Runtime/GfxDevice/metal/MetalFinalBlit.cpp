@@ -32,7 +32,7 @@ bool GfxDeviceMetal::PrepareFinalBlit(RenderSurfaceBase* target)
 {
     auto* surface = static_cast<MetalRenderSurface*>(target);
     ROVED_CHECK(surface != nullptr && surface->texture, false, "The final blit needs a target colour texture");
-    FinalBlit& blit = m_FinalBlit;
+    MetalFinalBlit& blit = m_FinalBlit;
     if (!blit.vertices)
     {
         std::string error;
@@ -66,7 +66,7 @@ bool GfxDeviceMetal::PrepareFinalBlit(RenderSurfaceBase* target)
 
 void GfxDeviceMetal::DrawFinalBlit(TextureID source)
 {
-    FinalBlit& blit = m_FinalBlit;
+    MetalFinalBlit& blit = m_FinalBlit;
     // Nothing is drawn without a pipeline: a nil pipeline would be a GPU fault.
     ROVED_CHECK_VOID(blit.pipeline && blit.target, "DrawFinalBlit without a prepared final blit");
     MetalTextureRecord* texture = FindTexture(source);
@@ -85,7 +85,7 @@ void GfxDeviceMetal::BlitSurfaceOnto(RenderSurfaceBase* source, RenderSurfaceBas
 
 void GfxDeviceMetal::DrawFinalBlitOf(metal::Texture* source)
 {
-    FinalBlit& blit = m_FinalBlit;
+    MetalFinalBlit& blit = m_FinalBlit;
     EndRenderPass();
     EnsureCommandBuffer();
     metal::RenderPassDescriptor pass;
@@ -93,7 +93,7 @@ void GfxDeviceMetal::DrawFinalBlitOf(metal::Texture* source)
     pass.colorAttachments[0].loadAction = metal::LoadAction::DontCare;
     pass.colorAttachments[0].storeAction = metal::StoreAction::Store;
     auto encoder =
-        metal::MetalRef<metal::RenderCommandEncoder>::Adopt(m_CommandBuffer->RenderCommandEncoderWithDescriptor(pass));
+        metal::MetalRef<metal::RenderCommandEncoder>::Adopt(m_Context.commandBuffer->RenderCommandEncoderWithDescriptor(pass));
     encoder->SetRenderPipelineState(blit.pipeline.Get());
     encoder->SetCullMode(metal::CullMode::None);
     encoder->SetVertexBuffer(blit.vertices.Get(), 0, 0);

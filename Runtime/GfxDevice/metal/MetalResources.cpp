@@ -248,7 +248,16 @@ void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name)
 MetalTextureRecord* GfxDeviceMetal::FindTexture(TextureID texture)
 {
     auto found = m_Textures.find(texture.id);
-    return found != m_Textures.end() ? found->second.get() : nullptr;
+    return found != m_Textures.end() ? found->second : nullptr;
+}
+
+void GfxDeviceMetal::ForgetTexture(TextureID texture)
+{
+    auto found = m_Textures.find(texture.id);
+    if (found == m_Textures.end())
+        return;
+    GetMetalTextureRecordPool().Free(found->second);
+    m_Textures.erase(found);
 }
 
 void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize,
@@ -265,6 +274,16 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
     ROVED_CHECK_VOID(pixelFormat != PixelFormat::Invalid, "Texture format %d has no Metal form", format);
     if (decode)
         WarnDecompressingTexture(format);
+    // The smallest levels, below the format's minimum size, are dropped: a
+    // square of the minimum size has (log2 size + 1) levels, its last
+    // (log2 size) are not uploaded.
+    const int32_t minimumSize = kind == 4 && (uploadFormat == 32 || uploadFormat == 33)
+                                    ? 16
+                                    : std::max(1, GetTextureFormatMinimumMipSize(uploadFormat));
+    int32_t minimumSquareLevels = 1;
+    for (int32_t size = minimumSize; size > 1; size >>= 1)
+        ++minimumSquareLevels;
+    const int32_t levels = mipCount > minimumSquareLevels ? mipCount - (minimumSquareLevels - 1) : 1;
     MetalTextureRecord* record = FindTexture(id);
     if (record == nullptr)
     {
@@ -278,13 +297,13 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
         descriptor.height = uint32_t(height);
         descriptor.depth = kind == 3 ? uint32_t(depth) : 1;
         descriptor.arrayLength = kind == 5 ? uint32_t(depth) : 1;
-        descriptor.mipmapLevelCount = uint32_t(std::max(1, mipCount));
+        descriptor.mipmapLevelCount = uint32_t(levels);
         auto texture = metal::MetalRef<metal::Texture>::Adopt(m_Device.NewTextureWithDescriptor(descriptor));
         if (!texture)
             return;
-        auto created = std::make_unique<MetalTextureRecord>();
-        created->texture = texture;
-        record = m_Textures.emplace(id.id, std::move(created)).first->second.get();
+        record = GetMetalTextureRecordPool().Allocate();
+        record->texture = texture;
+        m_Textures.emplace(id.id, record);
     }
     metal::Texture& texture = *record->texture;
     const int32_t images = kind == 4 ? 6 : kind == 5 ? depth : 1;
@@ -293,7 +312,7 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
     for (int32_t image = 0; image < images; ++image)
     {
         const uint8_t* source = data + size_t(image) * imageSize;
-        for (int32_t level = 0; level < std::max(1, mipCount); ++level)
+        for (int32_t level = 0; level < levels; ++level)
         {
             const uint32_t w = uint32_t(std::max(1, width >> level));
             const uint32_t h = uint32_t(std::max(1, height >> level));
@@ -387,22 +406,7 @@ void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const void* data, s
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
-    m_Textures.erase(texture.id);
-}
-
-void GfxDeviceMetal::CopyTexture(TextureID source, TextureID destination)
-{
-    MetalTextureRecord* from = FindTexture(source);
-    MetalTextureRecord* to = FindTexture(destination);
-    if (from == nullptr || to == nullptr)
-        return;
-    EndRenderPass();
-    EnsureCommandBuffer();
-    metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
-    blit->CopyFromTexture(from->texture.Get(), 0, 0, {0, 0, 0, from->texture->Width(), from->texture->Height(), 1},
-                          to->texture.Get(), 0, 0, 0, 0);
-    blit->EndEncoding();
-    blit->Release();
+    ForgetTexture(texture);
 }
 
 void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t)
@@ -410,19 +414,15 @@ void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, void* nativeTextur
     auto* object = static_cast<metal::Texture*>(nativeTexture);
     if (object == nullptr)
         return;
-    object->Retain();
-    std::unique_ptr<MetalTextureRecord>& record = m_Textures[texture.id];
+    MetalTextureRecord*& record = m_Textures[texture.id];
     if (record == nullptr)
-    {
-        record = std::make_unique<MetalTextureRecord>();
-        record->sampler.flags = 2;
-    }
-    record->texture = metal::MetalRef<metal::Texture>::Adopt(object);
+        record = GetMetalTextureRecordPool().Allocate();
+    record->texture = metal::MetalRef<metal::Texture>::Retaining(object);
 }
 
 void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
 {
-    m_Textures.erase(texture.id);
+    ForgetTexture(texture);
 }
 
 void GfxDeviceMetal::SetTextureParams(TextureID texture, int32_t, int32_t filterMode, int32_t wrapMode,
@@ -572,13 +572,34 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char
 
 // ---- Programs ----
 
+namespace
+{
+bool gDebugShaders = false;
+} // namespace
+
+void GfxDeviceMetal::SetDebugShaders(bool enable)
+{
+    gDebugShaders = enable;
+}
+
+bool GfxDeviceMetal::IsDebuggingShaders()
+{
+    return gDebugShaders;
+}
+
 GpuProgramMetal* GfxDeviceMetal::CompileProgram(int32_t stage, const std::string& source, const char* entryPoint)
 {
+    if (gDebugShaders)
+    {
+        PrintConsole("CreateFromShadingSource %p\n", static_cast<const void*>(source.data()));
+        PrintConsole("%s", source.c_str());
+    }
     std::string error;
     auto library = metal::MetalRef<metal::Library>::Adopt(m_Device.NewLibraryWithSource(source, error));
-    if (!error.empty())
+    // Errors and warnings alike come with the whole source.
+    if (!library || !error.empty())
     {
-        PrintConsole("%s\n%s\n\n", error.c_str(), "");
+        PrintConsole("%s\n%s\n\n", error.empty() ? "<unknown>" : error.c_str(), "");
         PrintConsole("%s", source.c_str());
     }
     metal::MetalRef<metal::Function> function;
