@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
@@ -479,9 +480,33 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float dept
 
 // ---- Readback and copies ----
 
-bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
-                                std::vector<uint8_t>& pixels)
+namespace
 {
+// The image format a texture's pixels read back as; -1 for one without an image form.
+int32_t ImageFormatForPixels(metal::PixelFormat format)
+{
+    switch (format)
+    {
+    case metal::PixelFormat::RGBA8Unorm:
+    case metal::PixelFormat::RGBA8Unorm_sRGB:
+        return kTexFormatRGBA32;
+    case metal::PixelFormat::RGBA16Float:
+        return kTexFormatRGBAHalf;
+    case metal::PixelFormat::RGBA32Float:
+        return kTexFormatRGBAFloat;
+    case metal::PixelFormat::BGRA8Unorm:
+    case metal::PixelFormat::BGRA8Unorm_sRGB:
+        return kTexFormatBGRA32;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                                Image& pixels)
+{
+    // What was drawn is kept for the passes after the read.
     surface->loadAction = 0;
     m_Targets.colorLoadAction[0] = 0;
     m_Targets.depthLoadAction = 0;
@@ -495,33 +520,20 @@ bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t 
     m_Context.commandBuffer->Commit();
     m_Context.commandBuffer->WaitUntilCompleted();
     m_Context.commandBuffer = {};
-    // Rows are sized by the texture's own pixels; a format without a mapping is refused.
-    const uint32_t bpp = metal::BytesPerPixel(texture->Format());
-    const bool mapped = texture->Format() == metal::PixelFormat::RGBA8Unorm ||
-                        texture->Format() == metal::PixelFormat::RGBA8Unorm_sRGB ||
-                        texture->Format() == metal::PixelFormat::BGRA8Unorm ||
-                        texture->Format() == metal::PixelFormat::BGRA8Unorm_sRGB;
-    ROVED_CHECK(mapped, false, "Reading back pixels of format %s is not supported",
+    // Rows are sized by the texture's own pixels; a format without an image form is refused.
+    const int32_t format = ImageFormatForPixels(texture->Format());
+    ROVED_CHECK(format >= 0, false, "Reading back pixels of format %s is not supported",
                 metal::PixelFormatName(texture->Format()));
     x = std::clamp(x, 0, int32_t(texture->Width()));
     y = std::clamp(y, 0, int32_t(texture->Height()));
     width = std::clamp(width, 0, int32_t(texture->Width()) - x);
     height = std::clamp(height, 0, int32_t(texture->Height()) - y);
-    pixels.assign(size_t(width) * height * bpp, 0);
+    pixels.Reformat(width, height, format, true);
     const uint32_t top = uint32_t(surface->height - y - height);
-    texture->GetBytes(pixels.data(), size_t(width) * bpp, {uint32_t(x), top, 0, uint32_t(width), uint32_t(height), 1},
-                      0);
-    // Bottom row first, as images keep them, and RGBA order.
-    const bool bgra =
-        texture->Format() == metal::PixelFormat::BGRA8Unorm || texture->Format() == metal::PixelFormat::BGRA8Unorm_sRGB;
-    std::vector<uint8_t> flipped(pixels.size());
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(flipped.data() + size_t(row) * width * 4, pixels.data() + size_t(height - 1 - row) * width * 4,
-                    size_t(width) * 4);
-    if (bgra)
-        for (size_t i = 0; i + 3 < flipped.size(); i += 4)
-            std::swap(flipped[i], flipped[i + 2]);
-    pixels.swap(flipped);
+    texture->GetBytes(pixels.pixels, size_t(pixels.rowBytes),
+                      {uint32_t(x), top, 0, uint32_t(width), uint32_t(height), 1}, 0);
+    // Metal gives the rows top-down; images keep the bottom row first.
+    pixels.FlipY();
     return true;
 }
 
@@ -530,10 +542,10 @@ bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int3
     // The shot is of the main display's buffers, whatever was bound last.
     if (const auto bind = GetMetalShellFunctions().bindMainDisplayRenderTarget)
         bind();
-    std::vector<uint8_t> pixels;
+    Image pixels;
     const bool read = ReadPixels(&m_BackColor, x, y, width, height, pixels);
     if (read)
-        std::memcpy(destination, pixels.data(), std::min(pixels.size(), size_t(width) * height * 4));
+        BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, destination), pixels, kBlitModeCopy);
     EnsureCommandBuffer();
     return read;
 }
@@ -541,18 +553,11 @@ bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int3
 bool GfxDeviceMetal::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
                                    int32_t height, int32_t destinationX, int32_t destinationY)
 {
-    ROVED_CHECK(destination.format == kTexFormatRGBA32, false, "Reading back into an image of format %d is not supported",
-                destination.format);
     auto* surface = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
-    std::vector<uint8_t> pixels;
+    Image pixels;
     const bool read = ReadPixels(surface, left, bottom, width, height, pixels);
     if (read)
-    {
-        const ImageReference target = destination.GetSubImage(destinationX, destinationY, width, height);
-        for (int32_t row = 0; row < target.height && row < height; ++row)
-            std::memcpy(target.GetRow(row), pixels.data() + size_t(row) * width * 4,
-                        size_t(std::min(target.width, width)) * 4);
-    }
+        BlitImage(destination.GetSubImage(destinationX, destinationY, width, height), pixels, kBlitModeCopy);
     EnsureCommandBuffer();
     InvalidateState();
     return read;
@@ -568,8 +573,18 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     metal::Texture* from = source->second ? source->second.Get() : source->texture.Get();
     if (from == nullptr || !target->texture)
         return;
+    if (from->Format() != target->texture->Format())
+    {
+        // Another format: the pixels go through the CPU, converted to the target's.
+        GrabConverted(source, *target->texture, x, y, width, height);
+        InvalidateState();
+        return;
+    }
     source->loadAction = 0;
     m_Targets.colorLoadAction[0] = 0;
+    if (m_Targets.depth != nullptr)
+        m_Targets.depth->loadAction = 0;
+    m_Targets.depthLoadAction = 0;
     EndRenderPass();
     metal::BlitCommandEncoder* blit = m_Context.commandBuffer->NewBlitCommandEncoder();
     blit->CopyFromTexture(from, 0, 0, {uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), 1},
@@ -577,4 +592,23 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     blit->EndEncoding();
     blit->Release();
     InvalidateState();
+}
+
+void GfxDeviceMetal::GrabConverted(MetalRenderSurface* source, metal::Texture& target, int32_t x, int32_t y,
+                                   int32_t width, int32_t height)
+{
+    const int32_t targetFormat = ImageFormatForPixels(target.Format());
+    ROVED_CHECK_VOID(targetFormat >= 0, "Grabbing into a texture of format %s is not supported",
+                     metal::PixelFormatName(target.Format()));
+    Image pixels;
+    const bool read = ReadPixels(source, x, y, width, height, pixels);
+    EnsureCommandBuffer();
+    if (!read)
+        return;
+    Image converted(pixels.width, pixels.height, targetFormat);
+    BlitImage(converted, pixels, kBlitModeCopy);
+    // The texture takes its rows top-down.
+    converted.FlipY();
+    target.ReplaceRegion({0, 0, 0, uint32_t(converted.width), uint32_t(converted.height), 1}, 0, 0, converted.pixels,
+                         size_t(converted.rowBytes));
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/Textures/Image.h"
 
 #include <atomic>
 #include <cstring>
@@ -77,6 +78,9 @@ public:
         int32_t frame = -1;
     };
     metal::Buffer* Current() const { return versions[current].buffer.Get(); }
+    // The current version takes a new buffer of the buffer's size, its contents
+    // not set (the old one lives on while the GPU holds it).
+    virtual void RefreshStorage(metal::Device& device);
 
     Version versions[4];
     int32_t usage = -1;
@@ -355,9 +359,12 @@ private:
     void ApplyViewportAndScissor();
     void BuildClearResources();
     void ClearWithQuad(uint32_t clearFlags, const float color[4]);
-    // Pixels of a surface's colour texture (rows top-down, 4 bytes each), after the GPU is done.
+    // Pixels of a surface's colour texture in the image format of its pixels
+    // (bottom row first), after the GPU is done; false for a format without one.
     bool ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
-                    std::vector<uint8_t>& pixels);
+                    Image& pixels);
+    void GrabConverted(MetalRenderSurface* source, metal::Texture& target, int32_t x, int32_t y, int32_t width,
+                       int32_t height);
 
     // ---- The draw path ----
     metal::RenderPipelineState* GetPipeline(const MetalPipelineKey& key, const VertexDeclarationMetal* declaration);

@@ -111,14 +111,37 @@ PixelFormat PixelFormatForRenderTexture(int32_t format, bool sRGB)
     }
 }
 
-// Formats Metal has no form of arrive as RGBA32 (four bytes, R first).
-bool NeedsRGBA32Conversion(int32_t format)
+// The format data of a format Metal has no form of is converted to: RGB24,
+// ARGB32 and BGR24 to RGBA32 (four bytes, R first), ARGB4444 to RGBA4444.
+int32_t UploadFormatFor(int32_t format)
 {
-    return format == kTexFormatRGB24 || format == kTexFormatARGB32 || format == kTexFormatBGR24;
+    switch (format)
+    {
+    case kTexFormatRGB24:
+    case kTexFormatARGB32:
+    case kTexFormatBGR24:
+        return kTexFormatRGBA32;
+    case kTexFormatARGB4444:
+        return kTexFormatRGBA4444;
+    default:
+        return format;
+    }
 }
 
-void ConvertToRGBA32(int32_t format, const uint8_t* source, uint32_t pixelCount, uint8_t* destination)
+// Converts pixels into UploadFormatFor(format); destination holds 4 (or 2) bytes a pixel.
+void ConvertForUpload(int32_t format, const uint8_t* source, uint32_t pixelCount, uint8_t* destination)
 {
+    if (format == kTexFormatARGB4444)
+    {
+        for (uint32_t i = 0; i < pixelCount; ++i)
+        {
+            uint16_t argb;
+            std::memcpy(&argb, source + i * 2, 2);
+            const uint16_t rgba = uint16_t((argb << 4) | (argb >> 12));
+            std::memcpy(destination + i * 2, &rgba, 2);
+        }
+        return;
+    }
     for (uint32_t i = 0; i < pixelCount; ++i, destination += 4)
     {
         switch (format)
@@ -229,6 +252,12 @@ void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t)
     version.lockedOffset = version.lockedSize = -1;
 }
 
+void BufferMetal::RefreshStorage(metal::Device& device)
+{
+    if (GetSize() != 0)
+        versions[current].buffer = metal::MetalRef<metal::Buffer>::Adopt(device.NewBufferWithLength(GetSize()));
+}
+
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
@@ -268,8 +297,7 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
     const bool decode = IsCompressedTextureFormat(format) &&
                         (IsCompressedFormatUnsupported(format) ||
                          PixelFormatForTexture(format, false) == PixelFormat::Invalid);
-    const int32_t uploadFormat =
-        decode || NeedsRGBA32Conversion(format) ? int32_t(kTexFormatRGBA32) : format;
+    const int32_t uploadFormat = decode ? int32_t(kTexFormatRGBA32) : UploadFormatFor(format);
     const PixelFormat pixelFormat = PixelFormatForTexture(uploadFormat, colorSpace == 1);
     ROVED_CHECK_VOID(pixelFormat != PixelFormat::Invalid, "Texture format %d has no Metal form", format);
     if (decode)
@@ -336,10 +364,11 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
                 }
                 else if (uploadFormat != format)
                 {
-                    converted.resize(size_t(w) * h * 4);
-                    ConvertToRGBA32(format, source, w * h, converted.data());
+                    const uint32_t uploadBpp = SourceBytesPerPixel(uploadFormat);
+                    converted.resize(size_t(w) * h * uploadBpp);
+                    ConvertForUpload(format, source, w * h, converted.data());
                     bytes = converted.data();
-                    rowBytes = size_t(w) * 4;
+                    rowBytes = size_t(w) * uploadBpp;
                 }
                 if (IsPVRTC(uploadFormat))
                     rowBytes = 0;
@@ -371,12 +400,13 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const void* data,
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     size_t rowBytes = size_t(width) * SourceBytesPerPixel(format);
     std::vector<uint8_t> converted;
-    if (NeedsRGBA32Conversion(format))
+    const int32_t uploadFormat = UploadFormatFor(format);
+    if (uploadFormat != format)
     {
-        converted.resize(size_t(width) * height * 4);
-        ConvertToRGBA32(format, bytes, uint32_t(width * height), converted.data());
+        rowBytes = size_t(width) * SourceBytesPerPixel(uploadFormat);
+        converted.resize(rowBytes * height);
+        ConvertForUpload(format, bytes, uint32_t(width * height), converted.data());
         bytes = converted.data();
-        rowBytes = size_t(width) * 4;
     }
     record->texture->ReplaceRegion({uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), 1},
                                    uint32_t(mipLevel), 0, bytes, rowBytes);
@@ -479,7 +509,7 @@ metal::TextureDescriptor SurfaceDescriptor(const RenderSurfaceBase& surface, Pix
     }
     if ((surface.flags & 2) != 0)
     {
-        uint32_t largest = std::max(d.width, d.height);
+        uint32_t largest = std::max({d.width, d.height, surface.dimension == 3 ? d.depth : 1u});
         d.mipmapLevelCount = 1;
         while (largest > 1)
             largest >>= 1, ++d.mipmapLevelCount;

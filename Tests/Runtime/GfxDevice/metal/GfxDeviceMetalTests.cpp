@@ -310,6 +310,31 @@ TEST_F(GfxDeviceMetalTests, Rgb24UploadsAreConvertedWholeAndInPart)
     const std::vector<uint8_t>& pixels = m_Device->FindTexture({60})->texture->Level(0);
     const std::vector<uint8_t> expected = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 20, 21, 22, 255};
     EXPECT_EQ(pixels, expected);
+
+    // ARGB4444 arrives in Metal's order, alpha last: 0xARGB becomes 0xRGBA.
+    const uint16_t argb[2] = {0xF123, 0x0ABC};
+    m_Device->UploadTexture2D({63}, 2, argb, sizeof(argb), 2, 1, kTexFormatARGB4444, 1, 0, 0, 0);
+    const std::vector<uint8_t>& packed = m_Device->FindTexture({63})->texture->Level(0);
+    ASSERT_EQ(packed.size(), 4u);
+    uint16_t rgba[2];
+    std::memcpy(rgba, packed.data(), 4);
+    EXPECT_EQ(rgba[0], 0x123F);
+    EXPECT_EQ(rgba[1], 0xABC0);
+}
+
+TEST_F(GfxDeviceMetalTests, AStorageRefreshGivesTheCurrentVersionANewBufferOfTheSameSize)
+{
+    GfxBuffer* buffer = m_Device->CreateIndexBuffer();
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    m_Device->UpdateBuffer(buffer, 0, 0, sizeof(indices), indices, 0);
+    auto* metalBuffer = static_cast<BufferMetal*>(buffer);
+    const std::string before = metalBuffer->Current()->Name();
+    metal::TakeLog();
+    metalBuffer->RefreshStorage(m_Device->GetMetalDevice());
+    EXPECT_EQ(Count(metal::TakeLog(), "newBufferWithLength 12"), 1u);
+    EXPECT_NE(metalBuffer->Current()->Name(), before);
+    EXPECT_EQ(metalBuffer->Current()->Length(), 12u);
+    m_Device->DeleteBuffer(buffer);
 }
 
 TEST_F(GfxDeviceMetalTests, CompressedFormatsTheGpuLacksAreDecodedLevelByLevel)
@@ -400,24 +425,68 @@ TEST_F(GfxDeviceMetalTests, ScreenshotsReadTheClearedBackBuffer)
     EXPECT_EQ(pixels[3], 255);
 }
 
-TEST_F(GfxDeviceMetalTests, ReadbackOfAFormatWithoutAnImageFormIsRefused)
+TEST_F(GfxDeviceMetalTests, ReadbacksConvertThePixelsFormatAndRefuseOneWithoutAnImageForm)
 {
     RenderSurfaceBase* half = m_Device->AllocRenderSurface(true);
-    half->width = half->height = 4;
+    half->width = half->height = 2;
     half->depth = 1;
     half->dimension = 2;
     m_Device->CreateColorSurfacePlatform(half, 2); // RGBA16Float
+    // Rows top-down as Metal keeps them: the top row red, the bottom one blue.
+    FloatToHalfConverter& toHalf = GetFloatToHalfConverter();
+    const uint16_t one = toHalf.Convert(1.0f), zero = toHalf.Convert(0.0f);
+    const uint16_t rows[2][2][4] = {{{one, zero, zero, one}, {one, zero, zero, one}},
+                                    {{zero, zero, one, one}, {zero, zero, one, one}}};
+    static_cast<MetalRenderSurface*>(half)->texture->ReplaceRegion({0, 0, 0, 2, 2, 1}, 0, 0, rows, 16);
     RenderTargetSetup setup;
     setup.color[0] = half;
     setup.colorCount = 1;
     m_Device->SetRenderTargets(setup);
     Draw();
-    uint8_t pixels[4 * 4 * 4] = {};
-    ImageReference image(4, 4, 16, kTexFormatRGBA32, pixels);
-    LogCapture log;
-    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
-    EXPECT_TRUE(log.Contains("RGBA16Float"));
+    uint8_t pixels[2 * 2 * 4] = {};
+    ImageReference image(2, 2, 8, kTexFormatRGBA32, pixels);
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
+    // Bottom row first: blue, then red.
+    const uint8_t expected[16] = {0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 16), std::vector<uint8_t>(expected, expected + 16));
     m_Device->DestroyRenderSurface(half);
+
+    RenderSurfaceBase* red = m_Device->AllocRenderSurface(true);
+    red->width = red->height = 2;
+    red->depth = 1;
+    red->dimension = 2;
+    m_Device->CreateColorSurfacePlatform(red, 16); // R8Unorm
+    setup.color[0] = red;
+    m_Device->SetRenderTargets(setup);
+    Draw();
+    LogCapture log;
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
+    EXPECT_TRUE(log.Contains("R8Unorm"));
+    m_Device->DestroyRenderSurface(red);
+}
+
+TEST_F(GfxDeviceMetalTests, AGrabIntoATextureOfAnotherFormatConvertsThePixels)
+{
+    const float color[4] = {1, 0, 0, 1};
+    m_Device->Clear(1, color, 1.0f, 0); // the back buffer, BGRA8, in an open pass
+    RenderSurfaceBase* hdr = m_Device->AllocRenderSurface(true);
+    hdr->width = hdr->height = 2;
+    hdr->depth = 1;
+    hdr->dimension = 2;
+    m_Device->CreateColorSurfacePlatform(hdr, 2); // RGBA16Float
+    metal::TakeLog();
+    m_Device->GrabIntoRenderTexture(hdr, nullptr, 0, 0, 2, 2);
+    const std::vector<std::string> log = metal::TakeLog();
+    EXPECT_EQ(Count(log, "copyFromTexture"), 0u) << testing::PrintToString(log);
+    const std::vector<uint8_t>& grabbed = static_cast<MetalRenderSurface*>(hdr)->texture->Level(0);
+    ASSERT_EQ(grabbed.size(), 2u * 2 * 8);
+    uint16_t first[4];
+    std::memcpy(first, grabbed.data(), 8);
+    EXPECT_EQ(HalfToFloat(first[0]), 1.0f);
+    EXPECT_EQ(HalfToFloat(first[1]), 0.0f);
+    EXPECT_EQ(HalfToFloat(first[3]), 1.0f);
+    EXPECT_FALSE(m_Device->IsPassOpen());
+    m_Device->DestroyRenderSurface(hdr);
 }
 
 // ---- Through the threaded client ----
