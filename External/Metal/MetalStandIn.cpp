@@ -907,8 +907,8 @@ DepthStencilState* Device::NewDepthStencilState(const DepthStencilDescriptor& d)
 {
     auto* state = new DepthStencilState();
     STANDIN_LOG("%s newDepthStencilState \"%s\" compare %u write %d front %d back %d -> %s", Name().c_str(),
-                d.label.c_str(), uint32_t(d.depthCompare), d.depthWriteEnabled ? 1 : 0, d.hasFront ? 1 : 0,
-                d.hasBack ? 1 : 0, state->Name().c_str());
+                d.label.c_str(), uint32_t(d.depthCompare), d.depthWriteEnabled ? 1 : 0,
+                d.hasFront ? int(d.front.compare) : -1, d.hasBack ? int(d.back.compare) : -1, state->Name().c_str());
     return state;
 }
 
@@ -932,6 +932,17 @@ struct ClassRegistration
     {
         NSRegisterClass(NSClassRecord{"MTLTextureDescriptor", NSClassFromString("NSObject"), {},
                                       []() -> NSObject* { return new TextureDescriptor(); }});
+        // The other descriptors are filled as plain records here; their classes
+        // exist, as the framework's do, for code that looks them up.
+        for (const char* name : {"MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor",
+                                 "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor",
+                                 "MTLRenderPassAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
+                                 "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor"})
+            NSRegisterClass(NSClassRecord{name, NSClassFromString("NSObject"), {}, nullptr});
+        const NSClassRecord* attachment = NSClassFromString("MTLRenderPassAttachmentDescriptor");
+        for (const char* name : {"MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor",
+                                 "MTLRenderPassStencilAttachmentDescriptor"})
+            NSRegisterClass(NSClassRecord{name, attachment, {}, nullptr});
     }
 } gClassRegistration;
 } // namespace

@@ -63,7 +63,8 @@ MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle existing, bool color,
     surface->width = desc.width;
     surface->height = desc.height;
     surface->depth = desc.depth;
-    surface->samples = desc.samples;
+    // Metal surfaces take 1 to 4 samples; a shell asking for none means one.
+    surface->samples = std::clamp(desc.samples, 1, 4);
     surface->dimension = 2;
     surface->isColor = color ? 1 : 0;
     surface->isBackBuffer = desc.backBuffer ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
+#include "External/Foundation/NSBundle.h"
 #include "External/Platform/SystemInfo.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -16,6 +17,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 // ---- Creation and caps ----
 
@@ -45,9 +47,47 @@ metal::CommandBuffer* MetalCurrentCommandBuffer()
     return device != nullptr ? device->GetCurrentCommandBuffer() : nullptr;
 }
 
+namespace
+{
+// The framework's descriptor classes, looked up by name as the device is made.
+constexpr const char* kDescriptorClassNames[] = {
+    "MTLDepthStencilDescriptor",
+    "MTLStencilDescriptor",
+    "MTLRenderPipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor",
+    "MTLRenderPassDescriptor",
+    "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor",
+    "MTLRenderPassDepthAttachmentDescriptor",
+    "MTLRenderPassStencilAttachmentDescriptor",
+    "MTLSamplerDescriptor",
+    "MTLVertexDescriptor",
+    "MTLVertexAttributeDescriptor",
+    "MTLVertexBufferLayoutDescriptor",
+    "MTLTextureDescriptor",
+};
+const NSClassRecord* gDescriptorClasses[std::size(kDescriptorClassNames)] = {};
+
+// In the framework's bundle, or in the running image for Metal that came
+// without one; false, naming the class, when the system lacks one.
+bool LookUpDescriptorClasses(NSBundle* bundle)
+{
+    for (size_t i = 0; i < std::size(kDescriptorClassNames); ++i)
+    {
+        gDescriptorClasses[i] = bundle != nullptr ? bundle->ClassNamed(kDescriptorClassNames[i])
+                                                  : NSClassFromString(kDescriptorClassNames[i]);
+        ROVED_CHECK(gDescriptorClasses[i] != nullptr, false,
+                    "Metal: the framework has no class \"%s\": no Metal device can be made", kDescriptorClassNames[i]);
+    }
+    return true;
+}
+} // namespace
+
 GfxDeviceMetal* GfxDeviceMetal::Create()
 {
     const MetalShellFunctions& shell = GetMetalShellFunctions();
+    if (!LookUpDescriptorClasses(shell.metalBundle != nullptr ? shell.metalBundle() : nullptr))
+        return nullptr;
     if (shell.initMainDisplayRendering != nullptr)
         shell.initMainDisplayRendering();
     const ScreenManager* screen = GetScreenManager();

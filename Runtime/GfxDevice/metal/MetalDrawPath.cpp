@@ -1,6 +1,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
 #include "Runtime/Math/FloatToHalf.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -368,6 +369,14 @@ metal::DepthStencilState* GfxDeviceMetal::GetDepthStencil(const MetalDepthStenci
         d.hasBack = stencil->back.func != 0;
         face(stencil->front, d.front);
         face(stencil->back, d.back);
+        // Systems before 8.1 take the faces the other way round under an
+        // inverted projection.
+        const auto atLeast81 = GetMetalShellFunctions().systemAtLeast81;
+        if (key.invertProjection != 0 && atLeast81 != nullptr && !atLeast81())
+        {
+            std::swap(d.hasFront, d.hasBack);
+            std::swap(d.front, d.back);
+        }
     }
     const auto* depth = static_cast<const DeviceDepthState*>(key.depth);
     d.depthCompare = CompareFunctionFor(depth != nullptr ? depth->depthFunc : 0);

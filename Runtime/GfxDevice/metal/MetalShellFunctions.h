@@ -29,6 +29,8 @@ struct MetalShellFunctions
     // The frame's statistics go to the shell, which presents each display's
     // drawable on the device's current command buffer.
     void (*present)() = nullptr;
+    // Whether the system is iOS 8.1 or later (null: it is).
+    bool (*systemAtLeast81)() = nullptr;
     // The main display's engine buffers become the render target again.
     void (*bindMainDisplayRenderTarget)() = nullptr;
 };

@@ -912,3 +912,68 @@ TEST_F(GfxDeviceMetalTests, DebuggingShadersPrintsSourcesAndPipelinePrograms)
     EXPECT_FALSE(missing->IsSupported());
     EXPECT_EQ(console.Text(), "Metal: Failed to get shader entry point 'noSuchEntry'\n");
 }
+
+TEST(GfxDeviceMetalCreation, TheFrameworksDescriptorClassesAreNeeded)
+{
+    MetalFrameDisplay display(8, 8);
+    SetNSClassAvailable("MTLRenderPassStencilAttachmentDescriptor", false);
+    {
+        LogCapture log;
+        EXPECT_EQ(GfxDeviceMetal::Create(), nullptr);
+        EXPECT_TRUE(log.Contains("\"MTLRenderPassStencilAttachmentDescriptor\""));
+    }
+    SetNSClassAvailable("MTLRenderPassStencilAttachmentDescriptor", true);
+    GfxDeviceMetal* device = GfxDeviceMetal::Create();
+    EXPECT_NE(device, nullptr);
+    DeleteWithLabel(device, kMemGfxDevice);
+}
+
+TEST_F(GfxDeviceMetalTests, StencilFacesSwapUnderAnInvertedProjectionOnlyBeforeIOS81)
+{
+    RenderSurfaceBase* color = MakeColorSurface(2, 8);
+    RenderSurfaceBase* depth = m_Device->AllocRenderSurface(false);
+    depth->width = depth->height = 8;
+    depth->depth = 1;
+    depth->dimension = 2;
+    m_Device->CreateDepthSurfacePlatform(depth, 2); // with a stencil texture
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    m_Device->SetRenderTargets(setup);
+    const MetalShellFunctions saved = GetMetalShellFunctions();
+    static bool atLeast81;
+    struct Case
+    {
+        bool system81;
+        bool invert;
+        const char* faces;
+    };
+    // The front face tests "equal" (Metal's 2), the back none.
+    const Case cases[] = {{true, true, "front 2 back -1"}, {false, true, "front -1 back 2"}, {false, false, "front 2 back -1"}};
+    uint8_t readMask = 1;
+    for (const Case& c : cases)
+    {
+        MetalShellFunctions shell = saved;
+        atLeast81 = c.system81;
+        shell.systemAtLeast81 = [] { return atLeast81; };
+        SetMetalShellFunctions(shell);
+        DeviceStencilState stencil;
+        stencil.enabled = 1;
+        stencil.readMask = readMask++; // a new state each time, not the cached one
+        stencil.front.func = 3;
+        stencil.back.func = 0;
+        m_Device->SetStencilState(m_Device->CreateStencilState(stencil), 1);
+        m_Device->SetInvertProjectionMatrix(c.invert);
+        metal::TakeLog();
+        Draw();
+        const std::vector<std::string> log = metal::TakeLog();
+        EXPECT_NE(Find(log, "newDepthStencilState").find(c.faces), std::string::npos)
+            << c.system81 << c.invert << testing::PrintToString(log);
+    }
+    SetMetalShellFunctions(saved);
+    m_Device->SetInvertProjectionMatrix(false);
+    m_Device->EndRenderPass();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
