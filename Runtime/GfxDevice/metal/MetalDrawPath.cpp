@@ -1,5 +1,6 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/FullScreenProjection.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
 #include "Runtime/Math/FloatToHalf.h"
@@ -938,10 +939,7 @@ void GfxDeviceMetal::ClearWithQuad(uint32_t clearFlags, const float color[4])
     const Matrix4x4f world = m_WorldMatrix;
     const Matrix4x4f view = m_BuiltinValues.matrices[kBuiltinMatrixView];
     const Matrix4x4f projection = m_ProjectionMatrix;
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0, 1, 0, 1, -1.0f, 100.0f);
-    SetProjectionMatrix(ortho);
-    SetViewMatrix(Matrix4x4f());
+    SetupFullScreenOrthoProjection(false, *this, -1.0f, 100.0f);
     SetWorldMatrix(Matrix4x4f());
 
     // The quad at depth -100 (the far end) with the clear colour: depth ends up
