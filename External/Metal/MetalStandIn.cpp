@@ -106,7 +106,10 @@ const char* PixelFormatName(PixelFormat format)
         "RGBA16Float",    "RGBA32Float",     "RGBA32Uint",     "RG32Uint",        "R32Uint",       "PVRTC_RGB_2BPP",
         "PVRTC_RGBA_2BPP", "PVRTC_RGB_4BPP", "PVRTC_RGBA_4BPP", "EAC_R11Unorm",   "EAC_R11Snorm",  "EAC_RG11Unorm",
         "EAC_RG11Snorm",  "ETC2_RGB8",       "ETC2_RGB8A1",    "EAC_RGBA8",       "ASTC_4x4",      "ASTC_5x5",
-        "ASTC_6x6",       "ASTC_8x8",        "ASTC_10x10",     "ASTC_12x12",      "Depth32Float",  "Stencil8"};
+        "ASTC_6x6",       "ASTC_8x8",        "ASTC_10x10",     "ASTC_12x12",      "Depth32Float",  "Stencil8",
+        "PVRTC_RGB_2BPP_sRGB", "PVRTC_RGBA_2BPP_sRGB", "PVRTC_RGB_4BPP_sRGB", "PVRTC_RGBA_4BPP_sRGB",
+        "ETC2_RGB8_sRGB", "ETC2_RGB8A1_sRGB", "EAC_RGBA8_sRGB", "ASTC_4x4_sRGB", "ASTC_5x5_sRGB", "ASTC_6x6_sRGB",
+        "ASTC_8x8_sRGB", "ASTC_10x10_sRGB", "ASTC_12x12_sRGB"};
     return kNames[uint32_t(format)];
 }
 

@@ -50,18 +50,23 @@ PixelFormat PixelFormatForTexture(int32_t format, bool sRGB)
     case 31:
     case 32:
     case 33:
-        return PixelFormat(uint32_t(PixelFormat::PVRTC_RGB_2BPP) + uint32_t(format - 30));
+        return PixelFormat(uint32_t(sRGB ? PixelFormat::PVRTC_RGB_2BPP_sRGB : PixelFormat::PVRTC_RGB_2BPP) +
+                           uint32_t(format - 30));
     case 41:
     case 42:
     case 43:
     case 44:
+        return PixelFormat(uint32_t(PixelFormat::EAC_R11Unorm) + uint32_t(format - 41));
     case 45:
     case 46:
     case 47:
-        return PixelFormat(uint32_t(PixelFormat::EAC_R11Unorm) + uint32_t(format - 41));
+        return PixelFormat(uint32_t(sRGB ? PixelFormat::ETC2_RGB8_sRGB : PixelFormat::ETC2_RGB8) +
+                           uint32_t(format - 45));
     default:
+        // Both ASTC groups: the LDR form in linear space, the sRGB form in sRGB space.
         if (format >= 48 && format <= 59)
-            return PixelFormat(uint32_t(PixelFormat::ASTC_4x4) + uint32_t((format - 48) % 6));
+            return PixelFormat(uint32_t(sRGB ? PixelFormat::ASTC_4x4_sRGB : PixelFormat::ASTC_4x4) +
+                               uint32_t((format - 48) % 6));
         return PixelFormat::Invalid;
     }
 }

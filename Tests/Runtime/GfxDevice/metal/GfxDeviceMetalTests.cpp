@@ -761,6 +761,30 @@ TEST_F(GfxDeviceMetalTests, LevelsBelowTheFormatsMinimumSizeAreNotUploaded)
     }
 }
 
+TEST_F(GfxDeviceMetalTests, CompressedFormatsTakeTheirSRGBFormsInSRGBSpace)
+{
+    struct Case
+    {
+        int32_t format;
+        int32_t colorSpace;
+        const char* pixelFormat;
+    };
+    const Case cases[] = {
+        {32, 1, " PVRTC_RGB_4BPP_sRGB "}, {32, 0, " PVRTC_RGB_4BPP "}, {45, 1, " ETC2_RGB8_sRGB "},
+        {41, 1, " EAC_R11Unorm "},        {48, 1, " ASTC_4x4_sRGB "},   {54, 0, " ASTC_4x4 "},
+        {59, 1, " ASTC_12x12_sRGB "},
+    };
+    std::vector<uint8_t> data(16 * 16 * 4);
+    uint32_t id = 80;
+    for (const Case& c : cases)
+    {
+        metal::TakeLog();
+        m_Device->UploadTexture2D({id++}, 2, data.data(), data.size(), 16, 16, c.format, 1, 0, 0, c.colorSpace);
+        EXPECT_NE(Find(metal::TakeLog(), "newTextureWithDescriptor").find(c.pixelFormat), std::string::npos)
+            << c.format << " in space " << c.colorSpace;
+    }
+}
+
 TEST(MetalTextureRecordPool, RecordsComeFromChunksOf255AndGoBackToTheirOwn)
 {
     MetalTextureRecordPool pool;
