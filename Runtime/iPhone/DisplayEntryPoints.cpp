@@ -149,6 +149,10 @@ void DestroyRenderBuffer(RenderBufferHandle handle)
 {
     if (OnMetal())
     {
+        // A buffer the final blit drew from is known to the device by its ID.
+        if (handle != nullptr && handle->textureID.id != 0)
+            if (GfxDevice* device = FindRealGfxDevice())
+                device->UnregisterNativeTexture(handle->textureID);
         delete static_cast<MetalRenderSurface*>(handle);
         return;
     }

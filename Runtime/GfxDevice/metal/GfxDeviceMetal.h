@@ -342,8 +342,12 @@ public:
     bool PrepareFinalBlit(RenderSurfaceBase* target);
     void DrawFinalBlit(TextureID source);
     // A display's separate target copied (scaled) onto its screen buffer: the
-    // resolved texture of a multisampled source, else its own.
+    // resolved texture of a multisampled source, else its own, registered
+    // under the source's TextureID and drawn by it.
     void BlitSurfaceOnto(RenderSurfaceBase* source, RenderSurfaceBase* target);
+    // For the shell: the texture is known to the device under the surface's
+    // TextureID, or under a new one the surface takes when it has none.
+    TextureID RegisterSurfaceTexture(RenderSurfaceBase* surface, metal::Texture* texture);
 
 private:
     void DrawFinalBlitOf(metal::Texture* source);

@@ -80,7 +80,15 @@ void GfxDeviceMetal::BlitSurfaceOnto(RenderSurfaceBase* source, RenderSurfaceBas
     metal::Texture* texture = from == nullptr ? nullptr : from->second ? from->second.Get() : from->texture.Get();
     ROVED_CHECK_VOID(texture != nullptr, "BlitSurfaceOnto: the source has no colour texture");
     if (PrepareFinalBlit(target))
-        DrawFinalBlitOf(texture);
+        DrawFinalBlit(RegisterSurfaceTexture(source, texture));
+}
+
+TextureID GfxDeviceMetal::RegisterSurfaceTexture(RenderSurfaceBase* surface, metal::Texture* texture)
+{
+    if (surface->textureID.id == 0)
+        surface->textureID = AllocTextureID();
+    RegisterNativeTexture(surface->textureID, texture, 2);
+    return surface->textureID;
 }
 
 void GfxDeviceMetal::DrawFinalBlitOf(metal::Texture* source)

@@ -375,6 +375,15 @@ TEST_F(GfxDeviceMetalTests, ASurfaceIsBlitOntoAnotherFromItsResolvedTextureWhenI
     log = metal::TakeLog();
     EXPECT_EQ(0u, Count(log, "setFragmentTexture " + own + " "));
     EXPECT_EQ(1u, Count(log, "setFragmentTexture " + source->second->Name() + " index 0"));
+    // The source is drawn by its TextureID, the one it took at the first blit.
+    ASSERT_NE(source->textureID.id, 0u);
+    ASSERT_NE(m_Device->FindTexture(source->textureID), nullptr);
+    EXPECT_EQ(m_Device->FindTexture(source->textureID)->texture.Get(), source->second.Get());
+    RenderSurfaceBase shellSurface;
+    const TextureID taken = m_Device->RegisterSurfaceTexture(&shellSurface, source->texture.Get());
+    EXPECT_NE(taken.id, source->textureID.id);
+    EXPECT_EQ(m_Device->RegisterSurfaceTexture(&shellSurface, source->texture.Get()).id, taken.id);
+    m_Device->UnregisterNativeTexture(taken);
     m_Device->DestroyRenderSurface(sourceSurface);
     m_Device->DestroyRenderSurface(target);
 }
