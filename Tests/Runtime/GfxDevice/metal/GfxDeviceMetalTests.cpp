@@ -182,6 +182,24 @@ TEST_F(GfxDeviceMetalTests, CubeFacesAndSlicesClampToTheTexture)
 
 // ---- State caches ----
 
+TEST_F(GfxDeviceMetalTests, EqualStateDescriptionsShareOneRecordAndEveryByteCounts)
+{
+    DeviceBlendState blend;
+    blend.srcBlend = 5;
+    const DeviceBlendState* first = m_Device->CreateBlendState(blend);
+    EXPECT_EQ(m_Device->CreateBlendState(blend), first);
+    DeviceBlendState padded = blend;
+    padded.pad = 1;
+    EXPECT_NE(m_Device->CreateBlendState(padded), first);
+    DeviceStencilState stencil;
+    stencil.front.func = 3;
+    const DeviceStencilState* stencilRecord = m_Device->CreateStencilState(stencil);
+    EXPECT_EQ(m_Device->CreateStencilState(stencil), stencilRecord);
+    stencil.pad = 2;
+    EXPECT_NE(m_Device->CreateStencilState(stencil), stencilRecord);
+    static_assert(sizeof(DeviceBlendState) == 12 && sizeof(DeviceStencilState) == 12);
+}
+
 TEST_F(GfxDeviceMetalTests, SamplerAnisotropyIsClampedTo16)
 {
     const uint8_t pixels[4 * 4 * 4] = {};
