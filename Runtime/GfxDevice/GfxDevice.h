@@ -530,6 +530,8 @@ public:
     virtual int32_t GetActiveRenderTargetCount() = 0;
     virtual int32_t GetActiveRenderTargetWidth();
     virtual int32_t GetActiveRenderTargetHeight();
+    // The cube face of the last render-target setup bound (-1: none).
+    int32_t GetActiveCubeFace() const { return m_ActiveCubeFace; }
     virtual RenderSurfaceBase* GetBackBufferColorSurface();
     virtual RenderSurfaceBase* GetBackBufferDepthSurface();
     virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
@@ -766,6 +768,8 @@ protected:
     bool m_Recording = false;
     bool m_Threadable = false;
     int32_t m_RenderTargetIndex = -1;
+    // Every device's SetRenderTargets keeps its setup's cube face here.
+    int32_t m_ActiveCubeFace = -1;
     int32_t m_DeviceParameter = 0;
     int32_t m_DeviceValue = 0;
     int32_t m_StereoMode = 0;

@@ -157,6 +157,7 @@ VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsLayou
 void NullGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
 {
     m_Bound = setup;
+    m_ActiveCubeFace = setup.cubemapFace;
     m_BoundTexture = setup.colorCount > 0 && setup.color[0] != nullptr && !setup.color[0]->isBackBuffer;
 }
 

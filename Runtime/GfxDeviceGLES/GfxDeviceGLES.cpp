@@ -461,6 +461,7 @@ void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Ren
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
 {
     FramebufferTrackerGLES& tracker = Tracker();
+    m_ActiveCubeFace = setup.cubemapFace;
     if (RenderTargetKeyGLES::Of(setup) == RenderTargetKeyGLES::Of(tracker.Requested()) &&
         setup.color[0] == tracker.Requested().color[0] && (setup.flags & kRenderTargetFlagForceApply) == 0)
         return;

@@ -678,13 +678,15 @@ void ExecuteBlit(const RenderingCommandBuffer& buffer, const uint8_t* payload,
 }
 
 // The targets active when a buffer starts executing: every colour surface (a
-// G-buffer has several), the depth surface and the first colour's texture.
+// G-buffer has several), the depth surface, the first colour's texture and the
+// cube face (a buffer run while a reflection face renders goes back to that face).
 struct ActiveTargets
 {
     int32_t colorCount = 0;
     RenderSurfaceBase* colors[kMaxColorTargets] = {};
     RenderSurfaceBase* depth = nullptr;
     RenderTexture* texture = nullptr;
+    int32_t cubeFace = -1;
 
     static ActiveTargets Save(GfxDevice& device)
     {
@@ -694,14 +696,15 @@ struct ActiveTargets
             saved.colors[i] = device.GetActiveRenderColorSurface(i);
         saved.depth = device.GetActiveRenderDepthSurface();
         saved.texture = RenderTexture::GetActive();
+        saved.cubeFace = device.GetActiveCubeFace();
         return saved;
     }
     void Restore() const
     {
         if (colors[0] == nullptr)
-            RenderTexture::SetActive(texture);
+            RenderTexture::SetActive(texture, 0, cubeFace);
         else
-            RenderTexture::SetActiveSurfaces(colorCount, colors, depth, texture, 0, -1, 0, 0);
+            RenderTexture::SetActiveSurfaces(colorCount, colors, depth, texture, 0, cubeFace, 0, 0);
     }
 };
 } // namespace command_buffer

@@ -329,6 +329,7 @@ void RecordingGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
     calls.push_back(Describe("SetRenderTargets", setup.colorCount));
     boundSetups.push_back(setup);
     m_Bound = setup;
+    m_ActiveCubeFace = setup.cubemapFace;
     m_BoundTexture = setup.colorCount > 0 && setup.color[0] != nullptr && !setup.color[0]->isBackBuffer;
 }
 

@@ -352,6 +352,7 @@ void GfxDeviceMetal::SwitchTargets(const RenderTargetSetup& setup)
 {
     EndRenderPass();
     m_Targets = setup;
+    m_ActiveCubeFace = setup.cubemapFace;
     if (m_Targets.color[0] == nullptr)
         m_Targets.color[0] = &m_BackColor;
     if (m_Targets.depth == nullptr)

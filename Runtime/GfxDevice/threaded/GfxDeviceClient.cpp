@@ -922,6 +922,7 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
         (color->width != setup.depth->width || color->height != setup.depth->height))
         ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     m_Targets = setup;
+    m_ActiveCubeFace = setup.cubemapFace;
     if (!m_Serializing)
     {
         RenderTargetSetup real = setup;

@@ -366,19 +366,31 @@ TEST_F(CommandBufferTest, GlobalsOnlyResolvesTargetsForTheirWarningsAndChangesNo
     EXPECT_EQ(m_Device.CallsStartingWith("SetRenderTargets").size(), targetChanges);
 }
 
-// A buffer run right after the G-buffer may change targets; the loop's several
-// colour targets must all be bound again when it ends.
-TEST_F(CommandBufferTest, SeveralActiveTargetsAreBoundAgainAfterABufferChangedThem)
+// Render textures for the target tests: the capabilities they need, put back at
+// the end of the test.
+class CommandBufferTargetTest : public CommandBufferTest
 {
-    const GraphicsCaps savedCaps = GetGraphicsCapabilities();
-    GraphicsCaps& caps = GetGraphicsCapabilities();
-    caps.supportsRenderTextures = true;
-    caps.maxRenderBufferSize = 4096;
-    caps.npotRenderTextureSupport = 2;
-    caps.hasDepthTexture = true;
-    std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat), true);
-    std::vector<RenderTexture*> textures;
-    for (int i = 0; i < 2; ++i)
+protected:
+    void SetUp() override
+    {
+        CommandBufferTest::SetUp();
+        m_SavedCaps = GetGraphicsCapabilities();
+        GraphicsCaps& caps = GetGraphicsCapabilities();
+        caps.supportsRenderTextures = true;
+        caps.hasRenderToCubemap = true;
+        caps.maxRenderBufferSize = 4096;
+        caps.npotRenderTextureSupport = 2;
+        caps.hasDepthTexture = true;
+        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat), true);
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        GetGraphicsCapabilities() = m_SavedCaps;
+        CommandBufferTest::TearDown();
+    }
+
+    RenderTexture* MakeTarget(int32_t dimension)
     {
         auto* texture = Track(static_cast<RenderTexture*>(
             Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault)));
@@ -386,21 +398,49 @@ TEST_F(CommandBufferTest, SeveralActiveTargetsAreBoundAgainAfterABufferChangedTh
         texture->AwakeAfterLoad(4);
         texture->SetWidth(16);
         texture->SetHeight(16);
-        ASSERT_TRUE(texture->Create());
-        textures.push_back(texture);
+        texture->SetDimension(dimension);
+        EXPECT_TRUE(texture->Create());
+        return texture;
     }
+
+    // Runs a buffer that only moves to the camera target.
+    void RunTargetChange()
+    {
+        RenderingCommandBuffer buffer("After G-buffer");
+        RenderingCommandBufferWriter(buffer).SetRenderTarget(RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+        Run(buffer);
+    }
+
+    GraphicsCaps m_SavedCaps;
+};
+
+// A buffer run right after the G-buffer may change targets; the loop's several
+// colour targets must all be bound again when it ends.
+TEST_F(CommandBufferTargetTest, SeveralActiveTargetsAreBoundAgainAfterABufferChangedThem)
+{
+    RenderTexture* textures[2] = {MakeTarget(kTexDim2D), MakeTarget(kTexDim2D)};
     RenderSurfaceBase* colors[2] = {textures[0]->GetColorSurface(), textures[1]->GetColorSurface()};
     RenderTexture::SetActiveSurfaces(2, colors, textures[0]->GetDepthSurface(), textures[0], 0, -1, 0, 0);
     ASSERT_EQ(m_Device.GetActiveRenderTargetCount(), 2);
 
-    RenderingCommandBuffer buffer("After G-buffer");
-    RenderingCommandBufferWriter(buffer).SetRenderTarget(RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
-    Run(buffer);
+    RunTargetChange();
     EXPECT_EQ(m_Device.GetActiveRenderTargetCount(), 2);
     EXPECT_EQ(m_Device.GetActiveRenderColorSurface(0), colors[0]);
     EXPECT_EQ(m_Device.GetActiveRenderColorSurface(1), colors[1]);
-    RenderTexture::SetActive(nullptr);
-    GetGraphicsCapabilities() = savedCaps;
+}
+
+// A buffer run while one face of a cube renders goes back to that face, not to
+// the cube's first.
+TEST_F(CommandBufferTargetTest, ABufferRunWhileACubeFaceRendersGoesBackToThatFace)
+{
+    RenderTexture* cube = MakeTarget(kTexDimCube);
+    ASSERT_TRUE(RenderTexture::SetActive(cube, 0, 3));
+    ASSERT_EQ(m_Device.GetActiveCubeFace(), 3);
+
+    RunTargetChange();
+    EXPECT_EQ(m_Device.GetActiveRenderColorSurface(0), cube->GetColorSurface());
+    EXPECT_EQ(m_Device.GetActiveCubeFace(), 3);
+    EXPECT_EQ(m_Device.boundSetups.back().cubemapFace, 3);
 }
 
 // A mesh or procedural draw picks its variant with the keywords the material had

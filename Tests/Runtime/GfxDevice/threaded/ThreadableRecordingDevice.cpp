@@ -439,6 +439,7 @@ void ThreadableRecordingDevice::DrawNullGeometry(int32_t topology, int32_t verte
 void ThreadableRecordingDevice::SetRenderTargets(const RenderTargetSetup& setup)
 {
     m_Bound = setup;
+    m_ActiveCubeFace = setup.cubemapFace;
     Log("SetRenderTargets", setup.colorCount, Describe(setup.color[0]), Describe(setup.depth), setup.mipLevel,
         setup.cubemapFace);
 }
