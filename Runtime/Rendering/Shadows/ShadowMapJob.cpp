@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <span>
 
 // ---- The header --------------------------------------------------------------------------------
 
@@ -330,6 +331,11 @@ float CameraDepth(const ShadowCullData& cull, const Vector3f& point)
     return std::isnan(d) ? 0.0f : std::clamp(d, 0.0f, 1.0f);
 }
 
+// Sort-record arrays below 2,000 bytes, their alignment included, sit on the
+// stack; larger ones come from TempAlloc.
+constexpr size_t kStackSortRecords =
+    (1999 - alignof(ShadowCasterSortRecord)) / sizeof(ShadowCasterSortRecord);
+
 uint32_t ShaderSortID(const Shader* shader)
 {
     return shader != nullptr ? uint32_t(shader->GetInstanceID()) & 0x7FFFFFu : 0u;
@@ -345,11 +351,24 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
 
-    dynamic_array<ShadowCasterSortRecord> records(kMemTempAlloc);
+    const uint32_t viewBit = 1u << uint32_t(index);
+    size_t recordCount = 0;
+    for (size_t r = 0; r < rangeCount; ++r)
+        if (ranges[r].cascadeMask & viewBit)
+            recordCount += size_t(ranges[r].endItem - ranges[r].firstItem);
+    ShadowCasterSortRecord stackRecords[kStackSortRecords];
+    dynamic_array<ShadowCasterSortRecord> heapRecords(kMemTempAlloc);
+    ShadowCasterSortRecord* records = stackRecords;
+    if (recordCount > kStackSortRecords)
+    {
+        heapRecords.resize_uninitialized(recordCount);
+        records = heapRecords.data();
+    }
+    size_t filled = 0;
     for (size_t r = 0; r < rangeCount; ++r)
     {
         const ShadowCasterRange& range = ranges[r];
-        if ((range.cascadeMask & (1u << uint32_t(index))) == 0)
+        if ((range.cascadeMask & viewBit) == 0)
             continue;
         const RenderNode& node = queue.GetNode(range.nodeIndex);
         for (int64_t item = range.firstItem; item < range.endItem; ++item)
@@ -362,11 +381,11 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
             fields.customRenderData = node.customData != nullptr;
             fields.shaderSortID = ShaderSortID(caster.shader);
             fields.twoSided = ((node.flags & kRendererCastShadowsMask) >> kRendererCastShadowsShift) == 2;
-            records.push_back(ShadowCasterSortRecord{MakeShadowCasterSortKey(fields), int32_t(r), item});
+            records[filled++] = ShadowCasterSortRecord{MakeShadowCasterSortKey(fields), int32_t(r), item};
         }
     }
-    SortShadowCasterItems(records.data(), records.size(), GetJobSystemQueue());
-    gDrawnCasters.fetch_add(int32_t(records.size()));
+    SortShadowCasterItems(records, recordCount, GetJobSystemQueue());
+    gDrawnCasters.fetch_add(int32_t(recordCount));
 
     device.SetGlobalDepthBias(1.0f, 1.0f);
     const Vector4f bias = GetBuiltinVector(device, "roved_LightShadowBias");
@@ -380,7 +399,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
     float lastFadeSign = 0.0f;
     uint32_t lastHash = 0;
     bool havePass = false;
-    for (const ShadowCasterSortRecord& record : records)
+    for (const ShadowCasterSortRecord& record : std::span(records, recordCount))
     {
         const ShadowCasterRange& range = ranges[size_t(record.rangeIndex)];
         const ShadowCasterItem& item = header.items[size_t(record.itemIndex)];
