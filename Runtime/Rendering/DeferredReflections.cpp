@@ -139,7 +139,11 @@ void DrawProbe(GfxDevice& device, Camera& camera, const Vector3f& viewAxis, cons
     MultiplyMatrices4x4(box, scale, matrix);
     if (kind == kProbeBoxMarked)
         if (const ChannelAssigns* pass = SetupLightVolumeStencil(device, context, 0, 128))
+        {
             DrawMeshNow(device, *pass, *cube, matrix, -1, 0);
+            // The marking wrote no colour; every channel is written again.
+            device.SetBlendState(device.CreateBlendState(DeviceBlendState{}));
+        }
     const ChannelAssigns* pass = SetMaterialPass(material, 0, context);
     if (pass == nullptr)
         return;
