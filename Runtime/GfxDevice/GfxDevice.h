@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // The one interface through which every part of the engine draws. The base class
@@ -727,6 +728,11 @@ public:
     // Bytes of every created render texture's surfaces.
     void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
     int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+    // Bytes of every texture the texture classes uploaded (their last upload each;
+    // render textures are counted apart); a deleted texture's go.
+    void RegisterTextureBytes(TextureID texture, int64_t bytes);
+    void UnregisterTextureBytes(TextureID texture);
+    int64_t GetTextureBytes() const { return m_TextureBytes; }
     BuiltinShaderValues& GetBuiltinValues() { return m_BuiltinValues; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
@@ -782,6 +788,8 @@ protected:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     ImmediateModeCollector* m_Immediate = nullptr;
     int64_t m_RenderTextureBytes = 0;
+    int64_t m_TextureBytes = 0;
+    std::unordered_map<uint32_t, int64_t> m_TextureBytesByID;
 
 private:
     struct GeometryJobRecord;
