@@ -1212,6 +1212,17 @@ bool GfxDevice::CanPresentFrame()
 namespace
 {
 DynamicVBOFactory gDynamicVBOFactory = nullptr;
+DeviceVertexFormatFactory gDeviceVertexFormatFactory = nullptr;
+} // namespace
+
+void SetDeviceVertexFormatFactory(DeviceVertexFormatFactory factory)
+{
+    gDeviceVertexFormatFactory = factory;
+}
+
+DeviceVertexFormatFactory GetDeviceVertexFormatFactory()
+{
+    return gDeviceVertexFormatFactory;
 }
 
 void SetDynamicVBOFactory(DynamicVBOFactory factory)

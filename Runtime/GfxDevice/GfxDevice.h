@@ -325,6 +325,22 @@ using DynamicVBOFactory = DynamicVBO* (*)(GfxDevice& device, int32_t usageMode, 
 void SetDynamicVBOFactory(DynamicVBOFactory factory);
 DynamicVBOFactory GetDynamicVBOFactory();
 
+// ---- The immediate-mode vertex format ----
+// A fixed layout that answers, per channel mask, the declaration for drawing those
+// channels from its streams, caching each answer (the meshes module's vertex
+// formats; the device sits below that module, which installs how to make one).
+class DeviceVertexFormat
+{
+public:
+    virtual ~DeviceVertexFormat() = default;
+    virtual VertexDeclaration* GetVertexDeclaration(uint32_t channelMask) = 0;
+};
+// Makes a device's own format of a layout (format ID 1, its declarations made on
+// the real device behind a threaded client), allocated with label GfxDevice.
+using DeviceVertexFormatFactory = DeviceVertexFormat* (*)(const VertexChannelsLayout& layout, GfxDevice& owner);
+void SetDeviceVertexFormatFactory(DeviceVertexFormatFactory factory);
+DeviceVertexFormatFactory GetDeviceVertexFormatFactory();
+
 // ---- Asynchronous commands ----
 // Work a render loop hands to the device: the device waits for a fence, then
 // runs the command's function once per scratch (one job's share of the work),
