@@ -38,26 +38,6 @@ void SetupPixelCorrectOrtho(const Rectf& rect, GfxDevice& device, bool setViewId
         device.SetViewMatrix(Matrix4x4f().SetIdentity());
 }
 
-Matrix4x4f ComputeFullScreenOrtho(bool skipHalfTexelOffset, GfxDevice& device, float zNear, float zFar)
-{
-    Matrix4x4f matrix;
-    matrix.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
-    if (!skipHalfTexelOffset && GetGraphicsCapabilities().needsHalfTexelOffset)
-    {
-        const RectInt viewport = device.GetViewport();
-        const float shiftX = viewport.width > 0 ? 0.5f / float(viewport.width) : 0.0f;
-        const float shiftY = viewport.height > 0 ? 0.5f / float(viewport.height) : 0.0f;
-        matrix.Translate(Vector3f{shiftX, shiftY, 0.0f});
-    }
-    return matrix;
-}
-
-void SetupFullScreenOrthoProjection(bool skipHalfTexelOffset, GfxDevice& device, float zNear, float zFar)
-{
-    device.SetProjectionMatrix(ComputeFullScreenOrtho(skipHalfTexelOffset, device, zNear, zFar));
-    device.SetViewMatrix(Matrix4x4f().SetIdentity());
-}
-
 // ---- Rectangles and planes -------------------------------------------------------
 
 RectInt RoundRectToPixels(const Rectf& rect)
@@ -173,8 +153,8 @@ bool ScreenToWorldPointWithMatrices(const Vector3f& screen, const Matrix4x4f& ca
     const float nx = (screen.x - viewport.x) * 2.0f / viewport.width - 1.0f;
     const float ny = (screen.y - viewport.y) * 2.0f / viewport.height - 1.0f;
     const float nz = 0.95f;
-    const float w = clipToWorld.Get(3, 0) * nx + clipToWorld.Get(3, 1) * ny + clipToWorld.Get(3, 2) * nz +
-                    clipToWorld.Get(3, 3);
+    const float w =
+        clipToWorld.Get(3, 0) * nx + clipToWorld.Get(3, 1) * ny + clipToWorld.Get(3, 2) * nz + clipToWorld.Get(3, 3);
     if (std::fabs(w) <= 1e-7f)
         return false;
     const Vector3f unprojected = clipToWorld.MultiplyPoint3(Vector3f{nx, ny, nz}) * (1.0f / w);

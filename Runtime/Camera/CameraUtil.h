@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/FullScreenProjection.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -17,9 +18,6 @@ Matrix4x4f SetOrthoFromRect(const Rectf& rect);
 void ApplyHalfTexelOffset(bool negateY, Matrix4x4f& matrix, bool targetFlipped);
 // A pixel-exact projection over the rect, set on the device.
 void SetupPixelCorrectOrtho(const Rectf& rect, GfxDevice& device, bool setViewIdentity, bool negateY);
-// Orthographic 0..1 in x and y with the given depth range.
-Matrix4x4f ComputeFullScreenOrtho(bool skipHalfTexelOffset, GfxDevice& device, float zNear, float zFar);
-void SetupFullScreenOrthoProjection(bool skipHalfTexelOffset, GfxDevice& device, float zNear, float zFar);
 
 // ---- Rectangles and planes -------------------------------------------------------
 // Rounds half up, keeping the far edges where they round to.

@@ -55,9 +55,9 @@ struct BuiltinTexEnvValue
     int32_t sampler = -1;
 };
 
-struct BuiltinShaderValues
+struct BuiltinShaderParamValues
 {
-    BuiltinShaderValues();
+    BuiltinShaderParamValues();
 
     Vector4f vectors[kBuiltinVectorParamCount];
     Matrix4x4f matrices[kBuiltinMatrixParamCount];
@@ -749,7 +749,7 @@ public:
     void RegisterTextureBytes(TextureID texture, int64_t bytes);
     void UnregisterTextureBytes(TextureID texture);
     int64_t GetTextureBytes() const { return m_TextureBytes; }
-    BuiltinShaderValues& GetBuiltinValues() { return m_BuiltinValues; }
+    BuiltinShaderParamValues& GetBuiltinValues() { return m_BuiltinValues; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     uint32_t GetMatrixChanges() const { return m_MatrixChanges; }
@@ -776,7 +776,7 @@ protected:
     // A derived device releases what depends on its own operations before it goes.
     void ReleaseBaseResources();
 
-    BuiltinShaderValues m_BuiltinValues;
+    BuiltinShaderParamValues m_BuiltinValues;
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ProjectionMatrix;
     Matrix4x4f m_WorldViewMatrix;
@@ -849,7 +849,7 @@ GfxDevice& GetRealGfxDevice();
 GfxDevice* FindRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThread();
-bool IsRealGfxDeviceThreadOwner();
+bool IsRealGfxDeviceThread();
 void DestroyRealGfxDevice();
 
 // After a lost context: bit 2 re-uploads every texture, bit 1 would reload shaders

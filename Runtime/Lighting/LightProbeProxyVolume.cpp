@@ -16,6 +16,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/TextureObjects.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -106,8 +107,7 @@ void RunBakeJob(void* userData, uint32_t index)
     for (const ProxyVolumeBakeItem& item : job.items)
     {
         LightProbeCoordinates coordinates;
-        job.context.LocateProbe(Vector3f{item.position[0], item.position[1], item.position[2]}, job.hint,
-                                         coordinates);
+        job.context.LocateProbe(Vector3f{item.position[0], item.position[1], item.position[2]}, job.hint, coordinates);
         SphericalHarmonicsL2 sh;
         job.context.InterpolateSH(coordinates, sh);
         for (int c = 0; c < 3; ++c)
@@ -147,7 +147,7 @@ bool IsProxyVolumeSupported()
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     return caps.has3DTextures &&
            (caps.supportsTextureFormat[kTexFormatARGBFloat] || caps.supportsTextureFormat[kTexFormatRGBAFloat]) &&
-           caps.shaderCapabilityLevel >= 40;
+           caps.shaderLevel >= 40;
 }
 
 // ---- Volume ----
@@ -169,44 +169,50 @@ LightProbeProxyVolume::~LightProbeProxyVolume()
 BaseRenderer* LightProbeProxyVolume::FindFirstRenderer() const
 {
     BaseRenderer* found = nullptr;
-    VisitProbeRenderers(*m_GameObject, [&found](Renderer& renderer) {
-        found = &renderer;
-        return false;
-    });
+    VisitProbeRenderers(*m_GameObject,
+                        [&found](Renderer& renderer)
+                        {
+                            found = &renderer;
+                            return false;
+                        });
     return found;
 }
 
 void LightProbeProxyVolume::UpdateBounds()
 {
     Transform& transform = *m_GameObject->GetTransform();
-    const bool sizeUnset = boundsSizeCustom.x == kInfinity && boundsSizeCustom.y == kInfinity &&
-                           boundsSizeCustom.z == kInfinity;
-    auto automaticBox = [&](int32_t mode, Vector3f& lo, Vector3f& hi) {
+    const bool sizeUnset =
+        boundsSizeCustom.x == kInfinity && boundsSizeCustom.y == kInfinity && boundsSizeCustom.z == kInfinity;
+    auto automaticBox = [&](int32_t mode, Vector3f& lo, Vector3f& hi)
+    {
         lo = Vector3f{kInfinity, kInfinity, kInfinity};
         hi = Vector3f{-kInfinity, -kInfinity, -kInfinity};
         const Matrix4x4f worldToLocal = transform.GetWorldToLocalMatrix();
         bool any = false;
-        VisitProbeRenderers(*m_GameObject, [&](Renderer& renderer) {
-            renderer.RefreshTransformInfoIfDirty();
-            const RendererTransformInfo& info = renderer.GetTransformInfo();
-            const AABB& bounds = mode == kBoundsAutomaticWorld ? info.worldBounds : info.localBounds;
-            const Vector3f e = bounds.m_Extent;
-            if (e.x * e.x + e.y * e.y + e.z * e.z <= 1.1920929e-7f)
-                return true;
-            if (mode == kBoundsAutomaticWorld)
-            {
-                lo = ComponentMin(lo, bounds.m_Center - e);
-                hi = ComponentMax(hi, bounds.m_Center + e);
-            }
-            else
-                {
-                Matrix4x4f toVolume;
-                MultiplyMatrices4x4(worldToLocal, info.worldMatrix, toVolume);
-                TransformedBox(toVolume, bounds.m_Center, e, lo, hi);
-            }
-            any = true;
-            return true;
-        });
+        VisitProbeRenderers(*m_GameObject,
+                            [&](Renderer& renderer)
+                            {
+                                renderer.RefreshTransformInfoIfDirty();
+                                const RendererTransformInfo& info = renderer.GetTransformInfo();
+                                const AABB& bounds =
+                                    mode == kBoundsAutomaticWorld ? info.worldBounds : info.localBounds;
+                                const Vector3f e = bounds.m_Extent;
+                                if (e.x * e.x + e.y * e.y + e.z * e.z <= 1.1920929e-7f)
+                                    return true;
+                                if (mode == kBoundsAutomaticWorld)
+                                {
+                                    lo = ComponentMin(lo, bounds.m_Center - e);
+                                    hi = ComponentMax(hi, bounds.m_Center + e);
+                                }
+                                else
+                                {
+                                    Matrix4x4f toVolume;
+                                    MultiplyMatrices4x4(worldToLocal, info.worldMatrix, toVolume);
+                                    TransformedBox(toVolume, bounds.m_Center, e, lo, hi);
+                                }
+                                any = true;
+                                return true;
+                            });
         if (!any)
         {
             const Vector3f origin = mode == kBoundsAutomaticWorld ? transform.GetPosition() : Vector3f{0, 0, 0};
@@ -341,7 +347,7 @@ void LightProbeProxyVolume::UpdateTextures()
         }
         if (texture != nullptr)
             continue;
-        texture = CreateTexture3DFromCode(kAwakeFromCode, kMemBaseObject);
+        texture = CreateTexture3DObject(kAwakeFromCode, kMemBaseObject);
         if (texture == nullptr)
             continue;
         texture->SetHideFlags(61);
@@ -375,7 +381,8 @@ void LightProbeProxyVolume::BakeProbes()
     const int32_t count = int32_t(rx * ry * rz);
     const int32_t jobCount = int32_t(std::ceil(float(count) * (1.0f / float(kItemsPerJob))));
     lastBakeJobCount = jobCount;
-    auto* jobs = static_cast<ProxyVolumeBakeJob*>(ROVED_MALLOC(kMemTempAlloc, sizeof(ProxyVolumeBakeJob) * size_t(jobCount)));
+    auto* jobs =
+        static_cast<ProxyVolumeBakeJob*>(ROVED_MALLOC(kMemTempAlloc, sizeof(ProxyVolumeBakeJob) * size_t(jobCount)));
     const bool native = GetGraphicsCapabilities().supportsTextureFormat[kTexFormatARGBFloat];
     for (int32_t j = 0; j < jobCount; ++j)
     {

@@ -2,6 +2,7 @@
 // sampling of a texture, textures made from script and image bytes loaded into them,
 // the shared white texture.
 
+#include "Runtime/Mono/TextureBindings.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -10,7 +11,6 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Mono/TextureBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -90,7 +90,8 @@ void Texture2D_Internal_Create(ScriptingObjectPtr self, int32_t width, int32_t h
     auto* texture =
         static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     texture->ResetToDefaults();
-    const int32_t options = (mipmap ? kTextureCreateMipmaps : 0) | (nativeTexture != nullptr ? kTextureCreateNoStorage : 0);
+    const int32_t options =
+        (mipmap ? kTextureCreateMipmaps : 0) | (nativeTexture != nullptr ? kTextureCreateNoStorage : 0);
     if (!texture->InitTexture(width, height, format, options, 1, -1, nativeTexture))
     {
         DeleteObject(texture);
@@ -121,10 +122,10 @@ void Texture2D_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t 
     const uintptr_t count = ScriptingArrayLength(colors);
     if (width < 0 || height < 0 || count < uintptr_t(width) * uintptr_t(height))
         RaiseArgumentException("Array size must be at least width*height");
-    texture.SetPixels(x, y, width, height, size_t(count),
-                      count > 0 ? static_cast<const ColorRGBAf*>(ScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBAf)))
-                                : nullptr,
-                      mip);
+    texture.SetPixels(
+        x, y, width, height, size_t(count),
+        count > 0 ? static_cast<const ColorRGBAf*>(ScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBAf))) : nullptr,
+        mip);
 }
 
 void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
@@ -139,7 +140,8 @@ int32_t Texture2D_get_mipmapCount(ScriptingObjectPtr self)
 
 RovedEngine::TextureFormat Texture2D_get_format(ScriptingObjectPtr self)
 {
-    return RovedEngine::TextureFormat(static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self))->GetEffectiveFormat());
+    return RovedEngine::TextureFormat(
+        static_cast<Texture2D*>(ScriptingWrapperGetNativeSelf(self))->GetEffectiveFormat());
 }
 
 void Texture2D_ReadPixels(ScriptingObjectPtr self, RovedEngine::Rect* source, int32_t destX, int32_t destY,
@@ -188,15 +190,6 @@ ScriptingObjectPtr Texture2D_get_whiteTexture()
 void SetScreenReadAllowed(bool allowed)
 {
     ScreenReadAllowed = allowed;
-}
-
-Texture2D* CreateTexture2DObject()
-{
-    auto* texture =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    texture->ResetToDefaults();
-    texture->AwakeAfterLoad(kAwakeFromCode);
-    return texture;
 }
 
 void RegisterTextureInternalCalls()

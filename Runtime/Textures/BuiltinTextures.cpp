@@ -11,10 +11,12 @@
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/TextureObjects.h"
 
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace builtin_textures
 {
@@ -262,11 +264,17 @@ void FillDitherMask3D(uint8_t* texel, int32_t x, int32_t y, int32_t z, int32_t, 
 // ---- Objects ----
 template <class T> T* CreateBuiltinObject(const char* name, int32_t colorSpace)
 {
-    auto* object = static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    T* object = nullptr;
+    if constexpr (std::is_same_v<T, Texture2D>)
+        object = CreateTexture2DObject(kAwakeFromCode, kMemBaseObject);
+    else if constexpr (std::is_same_v<T, Cubemap>)
+        object = CreateCubemapObject(kAwakeFromCode, kMemBaseObject);
+    else if constexpr (std::is_same_v<T, Texture3D>)
+        object = CreateTexture3DObject(kAwakeFromCode, kMemBaseObject);
+    else
+        object = CreateTexture2DArrayObject(kAwakeFromCode, kMemBaseObject);
     if (object == nullptr)
         return nullptr;
-    object->ResetToDefaults();
-    object->AwakeAfterLoad(kAwakeFromCode);
     object->SetHideFlags(kBuiltinHideFlags);
     object->SetStoredColorSpace(colorSpace);
     object->SetName(name);
@@ -360,7 +368,8 @@ void FillCubemapFaces(Cubemap& texture, CubemapFill fill)
                 // The direction through the texel's centre, faces in +X, -X, +Y, -Y, +Z, -Z order.
                 const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(edge) * 2.0f - 1.0f;
                 const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(edge) * 2.0f - 1.0f;
-                const float directions[6][3] = {{1, -v, -u}, {-1, -v, u}, {u, 1, v}, {u, -1, -v}, {u, -v, 1}, {-u, -v, -1}};
+                const float directions[6][3] = {{1, -v, -u}, {-1, -v, u}, {u, 1, v},
+                                                {u, -1, -v}, {u, -v, 1},  {-u, -v, -1}};
                 const float* d = directions[face];
                 fill(pixels + (static_cast<size_t>(y) * edge + x) * step, d[0], d[1], d[2]);
             }
@@ -377,7 +386,8 @@ void FillTexture3D(Texture3D& texture, TextureVolumeFill fill)
     for (int32_t z = 0; z < depth; ++z)
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
-                fill(pixels + ((static_cast<size_t>(z) * height + y) * width + x) * step, x, y, z, width, height, depth);
+                fill(pixels + ((static_cast<size_t>(z) * height + y) * width + x) * step, x, y, z, width, height,
+                     depth);
 }
 
 void FillTexture2DArray(Texture2DArray& texture, TextureVolumeFill fill)
@@ -470,7 +480,8 @@ void CreateBuiltinTextures()
     t.grayscaleRamp =
         BuildBuiltinTexture2D("RovedGrayscaleRamp", 256, 2, kTexFormatRGBA32, &FillGrayscaleRamp, kLinear, false);
     t.halo = BuildBuiltinTexture2D("RovedHalo", 64, 64, kTexFormatAlpha8, &FillHalo, kLinear, false);
-    t.attenuation = BuildBuiltinTexture2D("RovedAttenuation", 1024, 1, gFormulaFormat, &FillAttenuation, kLinear, false);
+    t.attenuation =
+        BuildBuiltinTexture2D("RovedAttenuation", 1024, 1, gFormulaFormat, &FillAttenuation, kLinear, false);
     for (Texture2D* lookup : {t.grayscaleRamp, t.halo, t.attenuation})
         if (lookup != nullptr)
             FinishClampedLookup(*lookup);
@@ -501,7 +512,8 @@ void CreateBuiltinTextures()
                                                reportName);
 
     MakeDitherMasks();
-    t.nhxRoughness = BuildBuiltinTexture2D("RovedNHxRoughness", 256, 64, gFormulaFormat, &FillNHxRoughness, kLinear, false);
+    t.nhxRoughness =
+        BuildBuiltinTexture2D("RovedNHxRoughness", 256, 64, gFormulaFormat, &FillNHxRoughness, kLinear, false);
     if (t.nhxRoughness != nullptr)
         FinishClampedLookup(*t.nhxRoughness);
     BuiltinDefaultTextureIDs[6] = IDOf(t.default2D);
@@ -516,20 +528,19 @@ void SetBuiltinTextureProperties()
         return;
     const BuiltinTextureSet& t = gTextures;
     const Texture* const bindings[] = {
-        t.white,         t.black,         t.red,          t.grey,  t.grey,  t.grayscaleRamp, t.grayscaleRamp,
-        t.normalMap,     t.blackCube,     t.black,        t.black, t.black, t.black,         t.black,
-        t.black,         t.ditherMask3D,  t.ditherMask2D, t.randomRotation, t.nhxRoughness, t.blackCube,
+        t.white,     t.black,        t.red,          t.grey,           t.grey,         t.grayscaleRamp, t.grayscaleRamp,
+        t.normalMap, t.blackCube,    t.black,        t.black,          t.black,        t.black,         t.black,
+        t.black,     t.ditherMask3D, t.ditherMask2D, t.randomRotation, t.nhxRoughness, t.blackCube,
     };
     static_assert(std::size(bindings) <= kBuiltinTexEnvParamCount);
-    BuiltinShaderValues& values = device->GetBuiltinValues();
+    BuiltinShaderParamValues& values = device->GetBuiltinValues();
     for (size_t index = 0; index < std::size(bindings); ++index)
     {
         ShaderTextureEntry entry;
         entry.requiredDimension = values.textures[index].dimension;
-        ShaderPropertySheet::SetTextureChecked(entry, static_cast<int32_t>(IDOf(bindings[index]).id),
-                                               DimensionOf(bindings[index]),
-                                               FastPropertyName(static_cast<int32_t>(kFastPropertyBuiltinTextureBits +
-                                                                                     static_cast<uint32_t>(index))));
+        ShaderPropertySheet::SetTextureChecked(
+            entry, static_cast<int32_t>(IDOf(bindings[index]).id), DimensionOf(bindings[index]),
+            FastPropertyName(static_cast<int32_t>(kFastPropertyBuiltinTextureBits + static_cast<uint32_t>(index))));
         // The device's entry keeps the texture and its dimension beside the required one.
         values.textures[index].texture = TextureID{static_cast<uint32_t>(entry.textureID)};
         values.textures[index].reserved = entry.dimension;
@@ -539,12 +550,14 @@ void SetBuiltinTextureProperties()
 void ForgetBuiltinTexture(const Texture& texture)
 {
     bool anyLeft = false;
-    ForEachSlot(gTextures, [&](auto*& slot) {
-        if (slot == &texture)
-            slot = nullptr;
-        else if (slot != nullptr)
-            anyLeft = true;
-    });
+    ForEachSlot(gTextures,
+                [&](auto*& slot)
+                {
+                    if (slot == &texture)
+                        slot = nullptr;
+                    else if (slot != nullptr)
+                        anyLeft = true;
+                });
     if (anyLeft || !gCreated)
         return;
     // The whole set is gone (the quit's sweep of every object): the next creation
@@ -601,9 +614,9 @@ const ShaderTextureEntry& GetDefaultTexEnv(int32_t dimension)
 Texture* FindBuiltinTexture(const char* name)
 {
     const BuiltinTextureSet& t = gTextures;
-    Texture* const all[] = {t.normalMap,    t.white,        t.black,          t.randomRotation, t.red,
-                            t.grey,         t.grayscaleRamp, t.halo,          t.attenuation,    t.blackCube,
-                            t.default2D,    t.default3D,    t.default2DArray, t.defaultCube,    t.ditherMask2D,
+    Texture* const all[] = {t.normalMap,    t.white,         t.black,          t.randomRotation, t.red,
+                            t.grey,         t.grayscaleRamp, t.halo,           t.attenuation,    t.blackCube,
+                            t.default2D,    t.default3D,     t.default2DArray, t.defaultCube,    t.ditherMask2D,
                             t.ditherMask3D, t.nhxRoughness};
     for (Texture* texture : all)
         if (texture != nullptr && name != nullptr && std::string_view(texture->GetName()) == name)

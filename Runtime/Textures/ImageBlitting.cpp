@@ -315,6 +315,14 @@ void FloatsToBytes(uint8_t* out, const float* in, int32_t count)
 
 // ---- Row converter ----
 
+// One row to convert, built on the stack for each row.
+struct RowConvertJob
+{
+    uint8_t* destination;
+    const uint8_t* source;
+    int32_t count;
+};
+
 // Converts rows of one format into another through the canonical layout. The
 // scratch rows are allocated once per blit.
 class RowConverter
@@ -340,8 +348,11 @@ public:
 
     bool IsValid() const { return m_Valid; }
 
-    void Convert(uint8_t* destination, const uint8_t* source, int32_t count)
+    void Convert(const RowConvertJob& job)
     {
+        uint8_t* const destination = job.destination;
+        const uint8_t* const source = job.source;
+        const int32_t count = job.count;
         if (m_Same)
         {
             std::memcpy(destination, source, static_cast<size_t>(count) * GetBytesFromTextureFormat(m_Source));
@@ -397,7 +408,7 @@ void ConvertRows(const ImageReference& dst, const ImageReference& src)
     if (!converter.IsValid())
         return;
     for (int32_t row = 0; row < height; ++row)
-        converter.Convert(dst.GetRow(row), src.GetRow(row), width);
+        converter.Convert(RowConvertJob{dst.GetRow(row), src.GetRow(row), width});
 }
 
 // ---- Integer scalers ----
@@ -607,11 +618,11 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
             return rowB;
         if (cachedA == keep)
         {
-            sourceConverter.Convert(rowB, src.GetRow(index), src.width);
+            sourceConverter.Convert(RowConvertJob{rowB, src.GetRow(index), src.width});
             cachedB = index;
             return rowB;
         }
-        sourceConverter.Convert(rowA, src.GetRow(index), src.width);
+        sourceConverter.Convert(RowConvertJob{rowA, src.GetRow(index), src.width});
         cachedA = index;
         return rowA;
     };
@@ -629,7 +640,7 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
             convertDestination ? output : dst.GetRow(row), upper, lower, dst.width, xs.start, xs.step, y & 0xFFFF};
         scaler(job);
         if (convertDestination)
-            destinationConverter.Convert(dst.GetRow(row), output, dst.width);
+            destinationConverter.Convert(RowConvertJob{dst.GetRow(row), output, dst.width});
     }
 }
 

@@ -72,6 +72,11 @@ struct PngDecoder::PngState
 
 namespace png_glue
 {
+// The library version the decoder and encoder ask for. libpng compares only the
+// major and minor numbers with its own, so any 1.6 library accepts it.
+constexpr char kLibraryVersion[] = "1.6.10";
+static_assert(PNG_LIBPNG_VER >= 10600 && PNG_LIBPNG_VER < 10700, "the PNG code is written for libpng 1.6");
+
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 void ReadFromDecoder(png_structp png, png_bytep destination, size_t count)
@@ -99,7 +104,7 @@ void PngDecoder::ReleaseLibrary()
 void PngDecoder::ReadHeader()
 {
     m_State = new PngState;
-    m_State->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_glue::IgnoreWarning);
+    m_State->png = png_create_read_struct(png_glue::kLibraryVersion, nullptr, nullptr, png_glue::IgnoreWarning);
     if (m_State->png == nullptr)
     {
         ReleaseLibrary();
@@ -444,7 +449,7 @@ bool EncodePNG(const uint8_t* pixels, int32_t width, int32_t height, int32_t row
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(png_glue::kLibraryVersion, nullptr, nullptr, nullptr);
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/RenderTargetUtilities.h"
 
+#include "Runtime/GfxDevice/FullScreenProjection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -42,18 +43,6 @@ private:
     Matrix4x4f m_View;
     Matrix4x4f m_Projection;
 };
-
-// The unit square fills the viewport: identity view and world, orthographic 0..1.
-void SetupFullScreenOrthoProjection(GfxDevice& device, float zNear, float zFar)
-{
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetViewMatrix(identity);
-    device.SetWorldMatrix(identity);
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
-    device.SetProjectionMatrix(projection);
-}
 
 bool ViewportCoversTarget(GfxDevice& device)
 {
@@ -109,7 +98,9 @@ void ClearRenderTargetWithQuad(uint32_t flags, const ColorRGBAf& color, ShaderPa
         return;
     GfxDevice& device = GetGfxDevice();
     SavedDeviceMatrices savedMatrices(device);
-    SetupFullScreenOrthoProjection(device, -1.0f, 100.0f);
+    SetupFullScreenOrthoProjection(false, device, -1.0f, 100.0f);
+    // The quad is given in viewport units: no object transform may move it.
+    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
     material->ApplyPass(static_cast<int32_t>(flags & kClearAll), context);
     const int32_t savedParameter = device.GetDeviceParameter();
     device.SetDeviceDescriptionValue(0);
@@ -141,8 +132,7 @@ void DrawUVRectQuad(GfxDevice& device, bool flipV, const UVRect& rect)
 }
 
 void BindRenderTargets(GfxDevice& device, int32_t colorCount, RenderSurfaceBase* const* colors,
-                       RenderSurfaceBase* depth, int32_t mipLevel, int32_t cubeFace, int32_t depthSlice,
-                       uint32_t flags)
+                       RenderSurfaceBase* depth, int32_t mipLevel, int32_t cubeFace, int32_t depthSlice, uint32_t flags)
 {
     RenderTargetSetup setup;
     colorCount = std::clamp(colorCount, 0, kMaxColorRenderTargets);

@@ -127,13 +127,3 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
         static_cast<uint64_t>(GetBytesFromTextureFormat(m_Format)));
 }
 ROVED_IMPLEMENT_TRANSFER(Texture3D)
-
-Texture3D* CreateTexture3DFromCode(int32_t awakeMode, MemoryLabel label)
-{
-    auto* texture = static_cast<Texture3D*>(Object::CreateByClassID(ClassID::Texture3D, 0, label, kCreateObjectDefault));
-    if (texture == nullptr)
-        return nullptr;
-    texture->ResetToDefaults();
-    texture->AwakeAfterLoad(awakeMode);
-    return texture;
-}

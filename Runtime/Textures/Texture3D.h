@@ -22,7 +22,3 @@ public:
 
     static constexpr int32_t kMaxEdge = 2048;
 };
-
-// A runtime 3D texture made by engine code: a new object reset to its defaults and
-// awoken with the mode; null when the class cannot be made.
-Texture3D* CreateTexture3DFromCode(int32_t awakeMode, MemoryLabel label);

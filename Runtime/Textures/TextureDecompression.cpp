@@ -8,6 +8,7 @@
 #include <astcenc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -315,19 +316,42 @@ void AstcInternalError(const char* file, int line)
     PrintConsole("ASTCenc: Internal error: File=%s Line=%d\n", file, line);
 }
 
-// One decompression context per block size, made on first use; the library's
-// contexts are not reentrant, so each is used under its own lock.
+// One decompression context per block size. The library builds its tables when a
+// context is made, so the one-time set-up is per block size, on first use.
 struct ContextSlot
 {
     std::mutex mutex;
+    std::atomic<bool> initialised{false};
     astcenc_context* context = nullptr;
-    bool failed = false;
 };
 
 ContextSlot& GetSlot(int32_t blockWidth, int32_t blockHeight)
 {
     static ContextSlot slots[13][13];
     return slots[blockWidth][blockHeight];
+}
+
+// Reached from the main thread and from the render thread's uploads: the flag is
+// tested again under the lock, so the set-up runs once. False when the library
+// refused the block size (reported once).
+bool InitAstcDecoderOnce(ContextSlot& slot, int32_t blockWidth, int32_t blockHeight)
+{
+    if (slot.initialised.load(std::memory_order_acquire))
+        return slot.context != nullptr;
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (!slot.initialised.load(std::memory_order_relaxed))
+    {
+        astcenc_config config;
+        if (astcenc_config_init(ASTCENC_PRF_LDR, static_cast<unsigned>(blockWidth), static_cast<unsigned>(blockHeight),
+                                1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS ||
+            astcenc_context_alloc(&config, 1, &slot.context) != ASTCENC_SUCCESS)
+        {
+            AstcInternalError(__FILE__, __LINE__);
+            slot.context = nullptr;
+        }
+        slot.initialised.store(true, std::memory_order_release);
+    }
+    return slot.context != nullptr;
 }
 } // namespace astc
 
@@ -343,20 +367,10 @@ bool DecompressASTC(const uint8_t* source, size_t sourceSize, int32_t width, int
         return false;
 
     astc::ContextSlot& slot = astc::GetSlot(blockWidth, blockHeight);
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    if (slot.context == nullptr && !slot.failed)
-    {
-        astcenc_config config;
-        if (astcenc_config_init(ASTCENC_PRF_LDR, static_cast<unsigned>(blockWidth), static_cast<unsigned>(blockHeight),
-                                1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS ||
-            astcenc_context_alloc(&config, 1, &slot.context) != ASTCENC_SUCCESS)
-        {
-            astc::AstcInternalError(__FILE__, __LINE__);
-            slot.failed = true;
-        }
-    }
-    if (slot.context == nullptr)
+    if (!astc::InitAstcDecoderOnce(slot, blockWidth, blockHeight))
         return false;
+    // A context is not reentrant: one decode at a time per block size.
+    std::lock_guard<std::mutex> lock(slot.mutex);
 
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     void* planes[1] = {pixels.data()};

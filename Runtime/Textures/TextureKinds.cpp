@@ -5,6 +5,7 @@
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/TextureObjects.h"
 #include "Runtime/Textures/TextureSizes.h"
 
 #include <algorithm>
@@ -20,8 +21,9 @@ uint64_t CalculateMipChainSize64(int32_t width, int32_t height, int32_t format, 
         const int32_t w = std::max(width >> std::min(level, 31), 1);
         const int32_t h = std::max(height >> std::min(level, 31), 1);
         // Block formats stay far below the 32-bit range at every edge a texture may have.
-        total += IsCompressedTextureFormat(format) ? CalculateImageSize(w, h, format)
-                                                   : bytesPerPixel * static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+        total += IsCompressedTextureFormat(format)
+                     ? CalculateImageSize(w, h, format)
+                     : bytesPerPixel * static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
     }
     return total;
 }
@@ -46,4 +48,39 @@ void RegisterTextureKindClasses()
     RegisterClassCallback(Cubemap::kClassID, &Cubemap::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(Texture2DArray::kClassID, &Texture2DArray::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(Texture3D::kClassID, &Texture3D::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+// ---- Objects made by code ----
+
+namespace
+{
+template <class T> T* CreateTextureObject(int32_t awakeMode, MemoryLabel label)
+{
+    auto* texture = static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, label, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->ResetToDefaults();
+    texture->AwakeAfterLoad(awakeMode);
+    return texture;
+}
+} // namespace
+
+Texture2D* CreateTexture2DObject(int32_t awakeMode, MemoryLabel label)
+{
+    return CreateTextureObject<Texture2D>(awakeMode, label);
+}
+
+Cubemap* CreateCubemapObject(int32_t awakeMode, MemoryLabel label)
+{
+    return CreateTextureObject<Cubemap>(awakeMode, label);
+}
+
+Texture3D* CreateTexture3DObject(int32_t awakeMode, MemoryLabel label)
+{
+    return CreateTextureObject<Texture3D>(awakeMode, label);
+}
+
+Texture2DArray* CreateTexture2DArrayObject(int32_t awakeMode, MemoryLabel label)
+{
+    return CreateTextureObject<Texture2DArray>(awakeMode, label);
 }

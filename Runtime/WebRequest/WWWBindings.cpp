@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextureBindings.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureObjects.h"
 #include "Runtime/WebRequest/WWW.h"
 
 #include <cstring>

@@ -517,7 +517,7 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                               CreateGpuProgramOutput& output)
 {
-    if (!SendsAtOnce() || IsRealGfxDeviceThreadOwner())
+    if (!SendsAtOnce() || IsRealGfxDeviceThread())
         return m_Real->CreateGpuProgram(programType, source, output);
     GfxDeviceWorker::GpuProgramRequest request;
     request.programType = programType;
@@ -539,8 +539,8 @@ void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const prog
     const GpuProgramParameters* parameters[6];
     const uint8_t* values[6];
     GpuParameterPatchList patches;
-    GraphicsHelper::ResolveShaders(buffer, gpuPrograms, parameters, values, programs, local, global,
-                                   IsRecordingDisplayList() ? &patches : nullptr);
+    GraphicsHelper::PackShaderStageParameters(buffer, gpuPrograms, parameters, values, programs, local, global,
+                                              IsRecordingDisplayList() ? &patches : nullptr);
     // Each present kind's values run to the next present kind's, or to the end.
     uint32_t sizes[6] = {};
     for (int kind = 0; kind < 6; ++kind)

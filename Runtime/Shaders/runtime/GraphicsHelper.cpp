@@ -9,10 +9,10 @@
 
 namespace GraphicsHelper
 {
-void ResolveShaders(dynamic_array<uint8_t>& buffer, GpuProgram* programs[6], const GpuProgramParameters* parameters[6],
-                    const uint8_t* values[6], const Shading::SubProgram* const subPrograms[6],
-                    const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                    GpuParameterPatchList* patches)
+void PackShaderStageParameters(dynamic_array<uint8_t>& buffer, GpuProgram* programs[6],
+                               const GpuProgramParameters* parameters[6], const uint8_t* values[6],
+                               const Shading::SubProgram* const subPrograms[6], const ShaderPropertySheet* local,
+                               const ShaderPropertySheet* global, GpuParameterPatchList* patches)
 {
     const GpuPropertySources sources = GpuPropertySources::LocalThenGlobal(local, global);
     // Offsets first: the buffer may move while later programs are written.
@@ -43,7 +43,7 @@ void SetShaders(GfxDevice& device, const Shading::SubProgram* const subPrograms[
     GpuProgram* programs[Shading::kProgramKindCount];
     const GpuProgramParameters* parameters[Shading::kProgramKindCount];
     const uint8_t* values[Shading::kProgramKindCount];
-    ResolveShaders(buffer, programs, parameters, values, subPrograms, local, global);
+    PackShaderStageParameters(buffer, programs, parameters, values, subPrograms, local, global);
     static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, parameters, values);
 }
 } // namespace GraphicsHelper

@@ -25,10 +25,10 @@ namespace GraphicsHelper
 // parameters and the start of its values (all null where the kind has no GPU
 // program). The value pointers stay valid while buffer is not changed. With a
 // patch list, each value taken from a sheet is noted there by its offset in buffer.
-void ResolveShaders(dynamic_array<uint8_t>& buffer, GpuProgram* programs[6], const GpuProgramParameters* parameters[6],
-                    const uint8_t* values[6], const Shading::SubProgram* const subPrograms[6],
-                    const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                    GpuParameterPatchList* patches = nullptr);
+void PackShaderStageParameters(dynamic_array<uint8_t>& buffer, GpuProgram* programs[6],
+                               const GpuProgramParameters* parameters[6], const uint8_t* values[6],
+                               const Shading::SubProgram* const subPrograms[6], const ShaderPropertySheet* local,
+                               const ShaderPropertySheet* global, GpuParameterPatchList* patches = nullptr);
 
 // Binds the programs of one pass on the device: resolved for a threadable
 // device, as they are for any other.

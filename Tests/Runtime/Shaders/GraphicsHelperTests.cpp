@@ -58,7 +58,7 @@ TEST(GraphicsHelperTest, EachProgramsValuesComeFromTheLocalSheetBeforeTheGlobalO
     GpuProgram* programs[6];
     const GpuProgramParameters* parameters[6];
     const uint8_t* values[6];
-    GraphicsHelper::ResolveShaders(buffer, programs, parameters, values, chosen, &local, &global);
+    GraphicsHelper::PackShaderStageParameters(buffer, programs, parameters, values, chosen, &local, &global);
 
     struct Expected
     {

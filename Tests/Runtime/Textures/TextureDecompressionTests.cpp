@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace
@@ -145,5 +146,37 @@ TEST(TextureDecompressionTests, AstcMatchesTheReferenceTool)
     EXPECT_TRUE(ours == theirs || ours == flipped);
     EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatASTC_RGBA_6x6, 100, 100, astcBytes.data() + 16,
                                                astcBytes.size() - 17, 100, 100, ours.data()));
+}
+// The first decodes of a block size meet on several threads at once (main thread
+// and render-thread uploads): the set-up runs once and every decode is whole.
+TEST(TextureDecompressionTests, AstcFirstDecodesOnSeveralThreadsAllDecodeTheBlocks)
+{
+    // A constant-colour block: void extent, 16-bit channels R 0xFFFF, G 0x8080, B 0, A 0xFFFF.
+    const uint8_t block[16] = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                               0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00, 0xFF, 0xFF};
+    std::vector<uint8_t> source;
+    for (int i = 0; i < 4; ++i) // 20 × 20 pixels: 2 × 2 blocks of 10 × 10
+        source.insert(source.end(), block, block + 16);
+    constexpr int kThreads = 8;
+    std::vector<std::vector<uint8_t>> results(kThreads, std::vector<uint8_t>(20 * 20 * 4, 0x11));
+    std::vector<int> decoded(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                decoded[t] = DecompressNativeTextureFormat(kTexFormatASTC_RGBA_10x10, 20, 20, source.data(),
+                                                           source.size(), 20, 20, results[t].data());
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_TRUE(decoded[t]) << "thread " << t;
+        for (size_t pixel = 0; pixel < 20 * 20; ++pixel)
+            ASSERT_EQ(std::vector<uint8_t>(results[t].begin() + pixel * 4, results[t].begin() + pixel * 4 + 4),
+                      (std::vector<uint8_t>{255, 128, 0, 255}))
+                << "thread " << t << ", pixel " << pixel;
+    }
 }
 } // namespace

@@ -1,0 +1,24 @@
+#include "Runtime/GfxDevice/FullScreenProjection.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+
+Matrix4x4f ComputeFullScreenOrtho(bool skipHalfTexelOffset, GfxDevice& device, float zNear, float zFar)
+{
+    Matrix4x4f matrix;
+    matrix.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
+    if (!skipHalfTexelOffset && GetGraphicsCapabilities().needsHalfTexelOffset)
+    {
+        const RectInt viewport = device.GetViewport();
+        const float shiftX = viewport.width > 0 ? 0.5f / float(viewport.width) : 0.0f;
+        const float shiftY = viewport.height > 0 ? 0.5f / float(viewport.height) : 0.0f;
+        matrix.Translate(Vector3f{shiftX, shiftY, 0.0f});
+    }
+    return matrix;
+}
+
+void SetupFullScreenOrthoProjection(bool skipHalfTexelOffset, GfxDevice& device, float zNear, float zFar)
+{
+    device.SetProjectionMatrix(ComputeFullScreenOrtho(skipHalfTexelOffset, device, zNear, zFar));
+    device.SetViewMatrix(Matrix4x4f().SetIdentity());
+}
