@@ -395,7 +395,7 @@ bool KeepsShadowMap(const DeferredLightStage& stage, const ActiveLight& light)
 void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
                      ShaderPassContext& context)
 {
-    const ForwardShadowEntry* entry = nullptr;
+    const ForwardShadowLight* entry = nullptr;
     if (stage.shadows != nullptr && stage.results != nullptr)
     {
         const BoundTargets bound;
@@ -471,11 +471,13 @@ void MarkLightVolume(GfxDevice& device, const DeferredLightStage& stage, const A
     device.SetBlendState(states.opaque);
 }
 
-void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
-                         const LightStates& states, ShaderPassContext& context)
+// The steps both paths share for one light: its shadows, values, volume marking
+// and the passes of the material pass given.
+void DrawLightPasses(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                     const DeferredLightPlan& plan, int32_t materialPass, const LightStates& states,
+                     ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
-    const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
     // The shadow map draws first: it sets light values of its own for its casters.
     SetLightShadows(stage, light, index, context);
     SetLightValues(light, plan, context);
@@ -493,12 +495,6 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
     DeviceRasterState raster;
     raster.cullMode = plan.cullMode;
     const float strength = light.light->m_Shadows.m_Strength;
-    if (!stage.legacy)
-    {
-        stage.material->SetFloat(FastPropertyName::GetID("_SrcBlend"), float(plan.srcBlend));
-        stage.material->SetFloat(FastPropertyName::GetID("_DstBlend"), float(plan.dstBlend));
-    }
-    const int32_t materialPass = stage.legacy && stage.hdr ? 1 : 0;
     for (int32_t i = 0; i < plan.passCount; ++i)
     {
         SetBuiltinVector(device, "roved_LightmapFade", LightmapFadeForPass(stage.shadowFade, plan.bakingKind, i));
@@ -514,6 +510,26 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
     }
     if (stage.shadows != nullptr)
         ReleaseLightShadow(*stage.shadows, index);
+}
+
+// The deferred path's light: the blend of its plan through the material's
+// "_SrcBlend"/"_DstBlend", pass 0.
+void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                         const LightStates& states, ShaderPassContext& context)
+{
+    const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
+    stage.material->SetFloat(FastPropertyName::GetID("_SrcBlend"), float(plan.srcBlend));
+    stage.material->SetFloat(FastPropertyName::GetID("_DstBlend"), float(plan.dstBlend));
+    DrawLightPasses(stage, light, index, plan, 0, states, context);
+}
+
+// The legacy path's light into its light buffer: no blend properties; pass 1 for
+// HDR cameras, else pass 0.
+void RenderLegacyLight(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                       const LightStates& states, ShaderPassContext& context)
+{
+    const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
+    DrawLightPasses(stage, light, index, plan, stage.hdr ? 1 : 0, states, context);
 }
 } // namespace deferred_lights
 
@@ -570,7 +586,10 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
         const ActiveLight& light = lights[size_t(index)];
         if (light.light == nullptr || !light.visible)
             return;
-        RenderDeferredLight(stage, light, index, states, context);
+        if (stage.legacy)
+            RenderLegacyLight(stage, light, index, states, context);
+        else
+            RenderDeferredLight(stage, light, index, states, context);
         ++drawn;
     };
     for (int32_t i = first; i < int32_t(lights.size()); ++i)

@@ -255,7 +255,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
         ((camera.GetDepthTextureMode() & 1u) != 0 || MainLightIsShadowedDirectional(frame.lights)))
     {
         RenderTexture* colorTarget = baseDepth ? outputs.depth : normals;
-        RenderForwardObjectsDepth(camera, frame.queue, forward, colorTarget,
+        RenderForwardObjectsDepth(camera, frame.scene, forward, colorTarget,
                                   baseDepth && outputs.depth != nullptr ? outputs.depth->GetDepthSurface()
                                                                         : frame.target.depth,
                                   frame.passContext);

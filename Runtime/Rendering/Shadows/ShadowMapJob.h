@@ -100,8 +100,8 @@ int32_t CountShadowMapJobs(int32_t lightType, int32_t workers, int32_t rangeCoun
 void ReleaseShadowMapJob(ShadowMapJobHeader* header);
 
 // What the shadow maps drawn since the last reset were (the demo's statistics):
-// per map its light, size, format, cascades and caster nodes; and the caster
-// draws of all of them.
+// per map its light, size, format, cascades and caster nodes. The casters drawn
+// are the device's frame statistic (GfxDeviceStats::kShadowCasters).
 struct ShadowMapStats
 {
     int32_t lightInstanceID = 0;
@@ -112,5 +112,4 @@ struct ShadowMapStats
     int32_t casters = 0;
 };
 std::vector<ShadowMapStats> GetLastShadowMapStats();
-int32_t GetDrawnShadowCasterCount();
 void ResetShadowMapStats();

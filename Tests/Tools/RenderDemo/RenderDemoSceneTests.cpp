@@ -8,24 +8,25 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/FramePixels.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/TestRequirements.h"
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
-#include "Runtime/Rendering/RenderLoop.h"
-#include "Runtime/Lighting/Light.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tools/UI/UIDemoDevice.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,12 @@
 
 namespace
 {
+// The casters the last demo frame drew into shadow maps, as the device counted them.
+int32_t ShadowCastersDrawn()
+{
+    return GetGfxDevice().GetFrameStats().draws.further[GfxDeviceStats::kShadowCasters];
+}
+
 // One engine and device for the process: the scenes come and go.
 bool StartEngineOnce()
 {
@@ -106,7 +113,7 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
     // The second eye found both lights in the cache: it drew no map and no caster,
     // and sees the same shadows.
     EXPECT_TRUE(GetLastShadowMapStats().empty());
-    EXPECT_EQ(GetDrawnShadowCasterCount(), 0);
+    EXPECT_EQ(ShadowCastersDrawn(), 0);
     const PictureComparison eyes = ComparePictures(left.colour, right.colour);
     EXPECT_EQ(eyes.darker + eyes.lighter, 0) << eyes.darker << " darker, " << eyes.lighter << " lighter";
     // Both entries, and the directional light's map, stay until the stereo render ends.
@@ -118,7 +125,7 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
     EXPECT_EQ(GetCameraRenderLoopHolder(camera).shadowMaps->entries.size(), 0u);
     scene->RenderOnly();
     EXPECT_EQ(GetLastShadowMapStats().size(), 2u);
-    EXPECT_GT(GetDrawnShadowCasterCount(), 0);
+    EXPECT_GT(ShadowCastersDrawn(), 0);
 }
 
 namespace
@@ -257,7 +264,7 @@ TEST_F(RenderDemoSceneTest, CastersWithoutAShadowCasterPassGiveAClearedMap)
     const std::vector<ShadowMapStats> stats = GetLastShadowMapStats();
     ASSERT_EQ(stats.size(), 1u) << "the map is still made";
     EXPECT_EQ(stats[0].casters, 0);
-    EXPECT_EQ(GetDrawnShadowCasterCount(), 0);
+    EXPECT_EQ(ShadowCastersDrawn(), 0);
     EXPECT_NE(scene->DescribeShadows().find("0 casters"), std::string::npos) << scene->DescribeShadows();
 }
 
