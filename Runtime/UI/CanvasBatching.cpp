@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+#include <xmmintrin.h>
+
 namespace UI
 {
 // ---- Shader property names ----------------------------------------------------------------------
@@ -162,25 +164,44 @@ public:
                     m_Heads[size_t(cell)] = head;
                 }
                 Chunk& chunk = m_Chunks[size_t(head)];
-                chunk.entries[chunk.count++] = Entry{record.overlap.first, depth, recordIndex};
+                const int32_t at = chunk.count++;
+                chunk.minX[at] = record.overlap.first.x;
+                chunk.minY[at] = record.overlap.first.y;
+                chunk.negMaxX[at] = record.overlap.first.z;
+                chunk.negMaxY[at] = record.overlap.first.w;
+                chunk.depth[at] = depth;
+                chunk.record[at] = recordIndex;
             }
         return depth;
     }
 
 private:
-    struct Entry
-    {
-        Vector4f first;
-        int32_t depth;
-        int32_t record;
-    };
+    // A chunk keeps its entries' first overlap vectors component by component, so
+    // that one comparison tests four entries against the record being placed.
     static constexpr int32_t kChunkSize = 32;
     struct Chunk
     {
-        Entry entries[kChunkSize];
+        alignas(16) float minX[kChunkSize];
+        alignas(16) float minY[kChunkSize];
+        alignas(16) float negMaxX[kChunkSize];
+        alignas(16) float negMaxY[kChunkSize];
+        int32_t depth[kChunkSize];
+        int32_t record[kChunkSize];
         int32_t count;
         int32_t next;
     };
+    static_assert(kChunkSize % 4 == 0);
+
+    // Bit i set: entry at + i overlaps the record whose second vector is given.
+    static uint32_t OverlapMask(const Chunk& chunk, int32_t at, __m128 secondX, __m128 secondY, __m128 secondZ,
+                                __m128 secondW)
+    {
+        const __m128 x = _mm_cmplt_ps(_mm_load_ps(chunk.minX + at), secondX);
+        const __m128 y = _mm_cmplt_ps(_mm_load_ps(chunk.minY + at), secondY);
+        const __m128 z = _mm_cmplt_ps(_mm_load_ps(chunk.negMaxX + at), secondZ);
+        const __m128 w = _mm_cmplt_ps(_mm_load_ps(chunk.negMaxY + at), secondW);
+        return uint32_t(_mm_movemask_ps(_mm_and_ps(_mm_and_ps(x, y), _mm_and_ps(z, w))));
+    }
 
     int32_t CellIndex(int32_t x, int32_t y) const { return y * m_Width + x; }
 
@@ -199,15 +220,29 @@ private:
     {
         if (m_Heads.empty() || !IsFiniteRect(bounds))
             return CellSpan{0, 0, 0, 0};
-        auto cell = [this](float value, double origin, int32_t size, bool up)
-        {
-            const double scaled = double(value) / m_CellSize;
-            const double index = (up ? std::ceil(scaled) : std::floor(scaled)) - origin;
-            return int32_t(std::clamp(index, 0.0, double(size)));
-        };
-        return CellSpan{cell(bounds.m_Min.x, m_OriginX, m_Width, false), cell(bounds.m_Max.x, m_OriginX, m_Width, true),
-                        cell(bounds.m_Min.y, m_OriginY, m_Height, false),
-                        cell(bounds.m_Max.y, m_OriginY, m_Height, true)};
+        auto cell = [](double index, double origin, int32_t size)
+        { return int32_t(std::clamp(index - origin, 0.0, double(size))); };
+        return CellSpan{cell(FloorOf(double(bounds.m_Min.x) / m_CellSize), m_OriginX, m_Width),
+                        cell(CeilOf(double(bounds.m_Max.x) / m_CellSize), m_OriginX, m_Width),
+                        cell(FloorOf(double(bounds.m_Min.y) / m_CellSize), m_OriginY, m_Height),
+                        cell(CeilOf(double(bounds.m_Max.y) / m_CellSize), m_OriginY, m_Height)};
+    }
+
+    // std::floor and std::ceil, inline: without SSE4.1 the library's are calls, four
+    // per placed record. A double of magnitude 2^52 or more is an integer already.
+    static double FloorOf(double value)
+    {
+        if (!(std::fabs(value) < 4503599627370496.0))
+            return value;
+        const double truncated = double(int64_t(value));
+        return truncated > value ? truncated - 1.0 : truncated;
+    }
+    static double CeilOf(double value)
+    {
+        if (!(std::fabs(value) < 4503599627370496.0))
+            return value;
+        const double truncated = double(int64_t(value));
+        return truncated < value ? truncated + 1.0 : truncated;
     }
 
     // The depth the record takes in one cell: 0 over nothing; over the highest
@@ -216,23 +251,32 @@ private:
     {
         int32_t top = -1;
         bool allSameKey = true;
-        const Vector4f second = record.overlap.second;
+        const Vector4f& second = record.overlap.second;
+        const __m128 secondX = _mm_set1_ps(second.x), secondY = _mm_set1_ps(second.y);
+        const __m128 secondZ = _mm_set1_ps(second.z), secondW = _mm_set1_ps(second.w);
         for (int32_t c = Head(cell); c >= 0; c = m_Chunks[size_t(c)].next)
         {
             const Chunk& chunk = m_Chunks[size_t(c)];
-            for (int32_t i = 0; i < chunk.count; ++i)
+            for (int32_t at = 0; at < chunk.count; at += 4)
             {
-                const Entry& entry = chunk.entries[i];
-                if (entry.depth < top || !Overlaps(entry.first, second))
-                    continue;
-                const bool same = IsSameBatchKey(m_Records[entry.record], record);
-                if (entry.depth > top)
+                uint32_t mask = OverlapMask(chunk, at, secondX, secondY, secondZ, secondW);
+                if (chunk.count - at < 4)
+                    mask &= (1u << (chunk.count - at)) - 1u; // the slots past the last entry hold nothing
+                for (; mask != 0; mask &= mask - 1)
                 {
-                    top = entry.depth;
-                    allSameKey = same;
+                    const int32_t i = at + __builtin_ctz(mask);
+                    const int32_t depth = chunk.depth[i];
+                    if (depth < top)
+                        continue;
+                    const bool same = IsSameBatchKey(m_Records[chunk.record[i]], record);
+                    if (depth > top)
+                    {
+                        top = depth;
+                        allSameKey = same;
+                    }
+                    else
+                        allSameKey = allSameKey && same;
                 }
-                else
-                    allSameKey = allSameKey && same;
             }
         }
         if (top < 0)
@@ -308,8 +352,20 @@ void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecor
                                        uint64_t(uint32_t(record.mainTexture)) << 32 | Biased(record.ownIndex), i};
     }
     std::sort(keys.begin(), keys.end());
+    // The records are read in sort order, out of memory order: each is asked for a
+    // few records ahead.
+    constexpr int32_t kCopyLead = 8;
     for (int32_t i = 0; i < count; ++i)
+    {
+        if (i + kCopyLead < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(records + keys[size_t(i + kCopyLead)].position);
+            for (size_t line = 0; line < sizeof(DrawRecord); line += 64)
+                __builtin_prefetch(ahead + line);
+            __builtin_prefetch(ahead + sizeof(DrawRecord) - 1);
+        }
         output[i] = records[keys[size_t(i)].position];
+    }
 }
 
 // ---- Batch pass ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/UI/CanvasBatching.h"
 
@@ -69,7 +70,24 @@ struct GeometryChain
 
 bool ShowsNoVertex(const DrawRecord& record);
 
+// The lines of a mesh's header that the jobs read: its count, its vertex layout
+// and block, and its index array.
+void PrefetchMeshHeader(const SharedMeshData* mesh)
+{
+    if (mesh == nullptr)
+        return;
+    const auto* header = reinterpret_cast<const char*>(mesh);
+    const auto* end = reinterpret_cast<const char*>(&mesh->indexBuffer + 1);
+    for (const char* line = header; line < end; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(end - 1);
+}
+
 // ---- Record expansion ----
+
+// Entries lie in order, but each one's mesh header is a block of its own: asked
+// for this many entries ahead.
+constexpr uint64_t kEntryLead = 8;
 
 void FillDrawRecords(void* userData, uint32_t rangeIndex)
 {
@@ -80,6 +98,8 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
     const uint8_t* materialLoaded = chain.materialLoaded + chain.recordStarts[rangeIndex];
     for (uint64_t e = range.start; e < range.start + range.count; ++e)
     {
+        if (e + kEntryLead < range.start + range.count)
+            PrefetchMeshHeader(chain.entries[e + kEntryLead].vertexData);
         const RenderEntry& entry = chain.entries[e];
         const uint32_t subMeshes = std::max(entry.usedSubMeshCount, 1u);
         for (uint32_t k = 0; k < subMeshes; ++k)
@@ -291,6 +311,87 @@ const float* GammaToLinearTable()
 }
 } // namespace
 
+namespace
+{
+// What a missing channel reads as: stride 0 repeats it for every vertex.
+const float kDefaultNormal[3] = {0.0f, 0.0f, -1.0f};
+const float kDefaultTangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+const float kDefaultUV[2] = {0.0f, 0.0f};
+const uint8_t kWhite[4] = {255, 255, 255, 255};
+
+// Whether the channel is absent or floats of at least `dimension` components
+// (exactly that many when `exact`).
+bool IsFloatChannel(const SourceChannel& channel, int32_t dimension, bool exact)
+{
+    if (channel.data == nullptr)
+        return true;
+    return channel.info.format == kChannelFormatFloat &&
+           (exact ? channel.info.dimension == dimension : channel.info.dimension >= dimension);
+}
+
+// The usual element's channels: float positions, normals, tangents and texture
+// coordinates, byte colours, each present or missing.
+bool IsPlainLayout(const SourceChannel& positions, const SourceChannel& normals, const SourceChannel& tangents,
+                   const SourceChannel& colors, const SourceChannel& uv0, const SourceChannel& uv1)
+{
+    return positions.data != nullptr && IsFloatChannel(positions, 3, false) && IsFloatChannel(normals, 3, false) &&
+           IsFloatChannel(tangents, 4, true) && IsFloatChannel(uv0, 2, false) && IsFloatChannel(uv1, 2, false) &&
+           (colors.data == nullptr || colors.info.format == kChannelFormatColor);
+}
+
+const uint8_t* OrDefault(const SourceChannel& channel, const void* fallback, uint32_t& stride)
+{
+    stride = channel.data != nullptr ? channel.stride : 0;
+    return channel.data != nullptr ? channel.data : static_cast<const uint8_t*>(fallback);
+}
+
+// The vertices of a plain layout: the same arithmetic as the general loop below,
+// with missing channels read from their defaults instead of tested per vertex.
+void WritePlainVertices(const VertexTransfer& transfer, CanvasVertex* out, const SourceChannel& positions,
+                        const SourceChannel& normals, const SourceChannel& tangents, const SourceChannel& colors,
+                        const SourceChannel& uv0, const SourceChannel& uv1, float normalScale, bool linearColorSpace)
+{
+    uint32_t normalStride, tangentStride, colorStride, uv0Stride, uv1Stride;
+    const uint8_t* normal = OrDefault(normals, kDefaultNormal, normalStride);
+    const uint8_t* tangent = OrDefault(tangents, kDefaultTangent, tangentStride);
+    const uint8_t* color = OrDefault(colors, kWhite, colorStride);
+    const uint8_t* a = OrDefault(uv0, kDefaultUV, uv0Stride);
+    const uint8_t* b = OrDefault(uv1, kDefaultUV, uv1Stride);
+    const uint8_t* position = positions.data;
+    const Matrix4x4f& m = transfer.matrix;
+    const ColorRGBAf& tint = transfer.color;
+    const float* linearTable = GammaToLinearTable();
+    for (int32_t v = 0; v < transfer.vertexCount; ++v)
+    {
+        CanvasVertex& vertex = out[v];
+        Vector3f p, n, t;
+        float tw;
+        std::memcpy(&p, position, sizeof p);
+        std::memcpy(&n, normal, sizeof n);
+        std::memcpy(&t, tangent, sizeof t);
+        std::memcpy(&tw, tangent + 12, sizeof tw);
+        vertex.position = m.MultiplyPoint3(p);
+        vertex.normal = m.MultiplyVector3(n) * normalScale;
+        const Vector3f turned = m.MultiplyVector3(t) * normalScale;
+        vertex.tangent = Vector4f{turned.x, turned.y, turned.z, tw};
+        const ColorRGBAf c = linearColorSpace ? ColorRGBAf{linearTable[color[0]], linearTable[color[1]],
+                                                           linearTable[color[2]], float(color[3]) / 255.0f}
+                                              : ColorRGBAf{color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f,
+                                                           color[3] / 255.0f};
+        vertex.color = ColorRGBA8(FloatToByte(c.r * tint.r), FloatToByte(c.g * tint.g), FloatToByte(c.b * tint.b),
+                                  FloatToByte(c.a * tint.a));
+        std::memcpy(vertex.uv0, a, sizeof vertex.uv0);
+        std::memcpy(vertex.uv1, b, sizeof vertex.uv1);
+        position += positions.stride;
+        normal += normalStride;
+        tangent += tangentStride;
+        color += colorStride;
+        a += uv0Stride;
+        b += uv1Stride;
+    }
+}
+} // namespace
+
 void WriteTransferGeometry(const VertexTransfer& transfer, uint8_t* vertices, uint16_t* indices, int32_t vertexBase,
                            bool linearColorSpace)
 {
@@ -310,7 +411,11 @@ void WriteTransferGeometry(const VertexTransfer& transfer, uint8_t* vertices, ui
     const ColorRGBAf& tint = transfer.color;
 
     auto* out = reinterpret_cast<CanvasVertex*>(vertices);
-    for (int32_t v = 0; v < transfer.vertexCount; ++v)
+    const bool plain = IsPlainLayout(positions, normals, tangents, colors, uv0, uv1);
+    if (plain)
+        WritePlainVertices(transfer, out, positions, normals, tangents, colors, uv0, uv1, normalScale,
+                           linearColorSpace);
+    for (int32_t v = 0; !plain && v < transfer.vertexCount; ++v)
     {
         CanvasVertex& vertex = out[v];
         float p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -374,24 +479,15 @@ namespace
 constexpr int32_t kHeaderLead = 16;
 constexpr int32_t kDataLead = 8;
 
-void PrefetchMeshHeader(const VertexTransfer& transfer)
-{
-    if (transfer.valid == 0 || transfer.vertexData == nullptr)
-        return;
-    const auto* header = reinterpret_cast<const char*>(transfer.vertexData);
-    for (size_t line = 0; line < sizeof(SharedMeshData) && line < 256; line += 64)
-        __builtin_prefetch(header + line);
-}
-
 void PrefetchMeshData(const VertexTransfer& transfer)
 {
     if (transfer.valid == 0 || transfer.vertexData == nullptr)
         return;
     const SharedMeshData& mesh = *transfer.vertexData;
-    // A small mesh's streams lie together in its one block; a large one's first lines.
-    if (const uint8_t* block = mesh.vertexData.GetData())
-        for (size_t offset = 0; offset < mesh.vertexData.GetDataSize() && offset < 512; offset += 64)
-            __builtin_prefetch(block + offset);
+    const VertexData& vertices = mesh.vertexData;
+    if (vertices.HasChannel(kShaderChannelVertex))
+        __builtin_prefetch(vertices.GetChannelPointer(kShaderChannelVertex) +
+                           size_t(transfer.firstVertex) * vertices.GetChannelStride(kShaderChannelVertex));
     __builtin_prefetch(mesh.indexBuffer.data() + transfer.firstIndex);
 }
 
@@ -405,7 +501,10 @@ void WriteCanvasGeometry(GeometryJobData* data)
     for (int32_t i = 0; i < chain->recordCount; ++i)
     {
         if (i + kHeaderLead < chain->recordCount)
-            PrefetchMeshHeader(chain->transfers[i + kHeaderLead]);
+        {
+            const VertexTransfer& ahead = chain->transfers[i + kHeaderLead];
+            PrefetchMeshHeader(ahead.valid != 0 ? ahead.vertexData : nullptr);
+        }
         if (i + kDataLead < chain->recordCount)
             PrefetchMeshData(chain->transfers[i + kDataLead]);
         VertexTransfer& transfer = chain->transfers[i];

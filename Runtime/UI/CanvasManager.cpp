@@ -26,6 +26,7 @@
 #include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/UI/CanvasGeometryJobs.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/Containers/RadixSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,14 +246,37 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
     if (pending == nullptr || pending->empty())
         return;
     WaitForJobGroupFence(canvas.GetBatchData().fence);
-    std::sort(pending->begin(), pending->end());
+    // In address order, the order of the pending set.
+    if (pending->size() < kRadixSortMinimumCount)
+        std::sort(pending->begin(), pending->end());
+    else
+    {
+        m_SortScratch.resize(pending->size());
+        RadixSort(pending->data(), m_SortScratch.data(), pending->size(), int32_t(sizeof(CanvasRenderer*)),
+                  [](const CanvasRenderer* renderer, int32_t b) { return uint8_t(uintptr_t(renderer) >> (b * 8)); });
+    }
     // Taken out first: a sync may list the renderer again.
     PendingRenderers syncing;
     syncing.swap(*pending);
     for (CanvasRenderer* renderer : syncing)
         renderer->m_DirtyListCanvas = nullptr;
-    for (CanvasRenderer* renderer : syncing)
-        renderer->SyncToEntries();
+    // The renderers and their game objects are blocks all over the heap: each is
+    // asked for a few renderers ahead (the renderer first, its game object once
+    // the renderer has arrived).
+    constexpr size_t kRendererLead = 8;
+    constexpr size_t kGameObjectLead = 4;
+    for (size_t i = 0; i < syncing.size(); ++i)
+    {
+        if (i + kRendererLead < syncing.size())
+        {
+            const auto* ahead = reinterpret_cast<const char*>(syncing[i + kRendererLead]);
+            for (size_t line = 0; line < sizeof(CanvasRenderer); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        if (i + kGameObjectLead < syncing.size())
+            __builtin_prefetch(syncing[i + kGameObjectLead]->GetGameObjectPtr());
+        syncing[i]->SyncToEntries();
+    }
     if (pending->empty())
     {
         // The storage stays for the next frame.

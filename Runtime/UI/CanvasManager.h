@@ -60,6 +60,7 @@ private:
 
     std::vector<Canvas*> m_Roots;
     std::map<const Canvas*, PendingRenderers> m_Pending;
+    PendingRenderers m_SortScratch; // kept from sync to sync: a steady frame allocates nothing
 };
 
 // The registry; null outside the canvas class's lifetime (class initialisation to cleanup).

@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,138 @@ TEST(CanvasBatching, ARecordCoveringNoCellTakesTheBaseDepth)
     // among the others, not above the record it touches.
     const Built built = Build({{2, Rectf{0, 0, 10, 10}}, {1, Rectf{10, 0, 0, 10}}});
     EXPECT_EQ(built.order, (std::vector<int32_t>{1, 0}));
+}
+
+namespace
+{
+// The depth order in its plain form: an ordered map of cells, each a list of the
+// records placed in it, scanned one record at a time.
+std::vector<int32_t> PlainDepthOrder(const std::vector<UI::DrawRecord>& records, int32_t cellSize)
+{
+    struct Placed
+    {
+        int32_t record;
+        int32_t depth;
+    };
+    std::map<std::pair<int64_t, int64_t>, std::vector<Placed>> grid;
+    const double s = double(cellSize);
+    std::vector<int32_t> depths(records.size());
+    int32_t base = 0, highest = 0;
+    bool inRun = false;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const UI::DrawRecord& record = records[i];
+        if (record.flat == 0 || record.nestedCanvas != 0)
+        {
+            depths[i] = ++highest;
+            inRun = true;
+            continue;
+        }
+        if (inRun)
+        {
+            grid.clear();
+            base = highest + 1;
+            inRun = false;
+        }
+        const int64_t x0 = int64_t(std::floor(record.bounds.m_Min.x / s)), x1 = int64_t(std::ceil(record.bounds.m_Max.x / s));
+        const int64_t y0 = int64_t(std::floor(record.bounds.m_Min.y / s)), y1 = int64_t(std::ceil(record.bounds.m_Max.y / s));
+        int32_t depth = 0;
+        for (int64_t x = x0; x < x1; ++x)
+            for (int64_t y = y0; y < y1; ++y)
+            {
+                int32_t top = -1;
+                bool allSame = true;
+                for (const Placed& placed : grid[{x, y}])
+                {
+                    if (!UI::Overlaps(records[size_t(placed.record)].overlap.first, record.overlap.second))
+                        continue;
+                    const bool same = UI::IsSameBatchKey(records[size_t(placed.record)], record);
+                    if (placed.depth > top)
+                        allSame = same;
+                    else if (placed.depth == top)
+                        allSame = allSame && same;
+                    top = std::max(top, placed.depth);
+                }
+                if (top >= 0)
+                    depth = std::max(depth, allSame ? top : top + 1);
+            }
+        for (int64_t x = x0; x < x1; ++x)
+            for (int64_t y = y0; y < y1; ++y)
+                grid[{x, y}].push_back(Placed{int32_t(i), depth});
+        depths[i] = base + depth;
+        highest = std::max(highest, depths[i]);
+    }
+    std::vector<int32_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int32_t(i);
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const UI::DrawRecord& ra = records[size_t(a)];
+        const UI::DrawRecord& rb = records[size_t(b)];
+        if (depths[size_t(a)] != depths[size_t(b)])
+            return depths[size_t(a)] < depths[size_t(b)];
+        if (ra.material != rb.material)
+            return ra.material < rb.material;
+        if (ra.mainTexture != rb.mainTexture)
+            return uint32_t(ra.mainTexture) < uint32_t(rb.mainTexture);
+        return ra.ownIndex < rb.ownIndex;
+    });
+    for (int32_t& index : order)
+        index = records[size_t(index)].ownIndex;
+    return order;
+}
+} // namespace
+
+// Crowded cells (hundreds of records a cell, overlapping or touching), several
+// materials, textures and clip rectangles, and runs of records off the plane and
+// nested-canvas markers: the order is the plain form's, record for record.
+TEST(CanvasBatching, TheDepthOrderOfACrowdedCanvasIsThePlainGridsOrder)
+{
+    struct Scene
+    {
+        const char* what;
+        float area;
+        float largest;
+        int32_t cellSize;
+        int32_t everyNth; // every nth record off the plane or a marker; 0: none
+    };
+    const Scene scenes[] = {
+        {"small records in a few cells", 60.0f, 6.0f, 20, 0},
+        {"large records across many cells", 400.0f, 120.0f, 16, 0},
+        {"records off the plane and markers between", 100.0f, 20.0f, 10, 37},
+    };
+    for (const Scene& scene : scenes)
+    {
+        SCOPED_TRACE(scene.what);
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        std::vector<UI::DrawRecord> records;
+        for (int32_t i = 0; i < 1500; ++i)
+        {
+            // Whole-unit corners: many records touch without overlapping.
+            const float x = float(next(uint32_t(scene.area)));
+            const float y = float(next(uint32_t(scene.area)));
+            const float w = 1.0f + float(next(uint32_t(scene.largest)));
+            const float h = 1.0f + float(next(uint32_t(scene.largest)));
+            const bool clip = next(4) == 0;
+            RecordShape shape{int32_t(1 + next(3)), Rectf{x, y, w, h}, 4, false, clip,
+                              Rectf{float(next(2)), 0.0f, 50.0f, 50.0f}};
+            const bool special = scene.everyNth > 0 && i % scene.everyNth == scene.everyNth - 1;
+            shape.marker = special && next(2) == 0;
+            UI::DrawRecord record = MakeRecord(shape, i);
+            record.mainTexture = int32_t(next(2)) - 1; // -1 sorts last, unsigned
+            record.flat = special && !shape.marker ? 0 : 1;
+            records.push_back(record);
+        }
+        std::vector<UI::DrawRecord> sorted(records.size());
+        UI::ComputeDrawRecordDepths(records.data(), int32_t(records.size()), sorted.data(), scene.cellSize);
+        std::vector<int32_t> order;
+        for (const UI::DrawRecord& record : sorted)
+            order.push_back(record.ownIndex);
+        EXPECT_EQ(order, PlainDepthOrder(records, scene.cellSize));
+    }
 }
 
 TEST(CanvasBatching, GammaToLinearFollowsTheSRGBCurve)

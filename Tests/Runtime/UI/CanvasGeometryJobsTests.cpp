@@ -23,6 +23,7 @@
 #include <cstring>
 #include <chrono>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -197,6 +198,107 @@ TEST_F(CanvasGeometryTest, EntriesSplitIntoRangesGiveWhatOneRangeGives)
     EXPECT_EQ(ranges.drawCalls, one.drawCalls);
     EXPECT_EQ(ranges.bounds, one.bounds);
     EXPECT_EQ(ranges.drawCalls, 2) << "two materials, nothing overlapping";
+}
+
+// Each channel through the element's matrix (a turn and a scale of 2), missing
+// channels as their defaults, colours by the tint (and through the sRGB curve in
+// linear space), indices rebased: for the usual layouts and the packed ones alike.
+TEST_F(CanvasGeometryTest, TheFillWritesEveryChannelOfEveryLayout)
+{
+    struct Layout
+    {
+        const char* what;
+        bool normals, tangents, uv1, floatColors, halfUV0;
+    };
+    const Layout layouts[] = {
+        {"positions, byte colours and uv0", false, false, false, false, false},
+        {"every channel, byte colours", true, true, true, false, false},
+        {"float colours", true, false, false, true, false},
+        {"half-float uv0", false, true, true, false, true},
+    };
+    const Vector3f positions[2] = {{1, 2, 0}, {3, -4, 1}};
+    const Vector3f normals[2] = {{0, 1, 0}, {1, 0, 0}};
+    const Vector4f tangents[2] = {{0, 0, 1, 1}, {1, 0, 0, -1}};
+    const ColorRGBA8 bytes[2] = {{188, 255, 0, 255}, {51, 102, 153, 204}};
+    const float uv0[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    const float uv1[4] = {2, 3, 4, 5};
+    const uint16_t indices[3] = {0, 1, 1};
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 0) = 0.0f; // x to 2y, y to -2x
+    matrix.Get(1, 0) = 2.0f;
+    matrix.Get(0, 1) = -2.0f;
+    matrix.Get(1, 1) = 0.0f;
+    matrix.Get(2, 2) = 2.0f;
+    matrix.Get(0, 3) = 10.0f;
+    matrix.Get(1, 3) = 20.0f;
+    for (const Layout& layout : layouts)
+        for (bool linear : {false, true})
+        {
+            SCOPED_TRACE(std::string(layout.what) + (linear ? ", linear" : ", gamma"));
+            Mesh& mesh = MakeQuadMesh({Rectf{0, 0, 1, 1}});
+            mesh.SetIndices(indices, 3, 0, kMeshTopologyTriangles, Mesh::kIndicesAre16Bit); // before the quad shrinks
+            mesh.SetVertices(positions, 2);
+            if (layout.floatColors)
+            {
+                const ColorRGBAf floats[2] = {{188 / 255.0f, 1, 0, 1}, {0.2f, 0.4f, 0.6f, 0.8f}};
+                mesh.SetColorsFloat(floats, 2);
+            }
+            else
+                mesh.SetColors(bytes, 2);
+            if (layout.normals)
+                mesh.SetNormals(normals, 2);
+            if (layout.tangents)
+                mesh.SetTangents(tangents, 2);
+            mesh.SetUV(0, uv0, 2, 2);
+            if (layout.halfUV0)
+            {
+                mesh.SetChannelFormat(kShaderChannelTexCoord0, kChannelFormatFloat16, 2);
+                VertexData& data = mesh.GetSharedMeshData().vertexData;
+                const uint16_t halves[4] = {0x3400, 0x3800, 0x3A00, 0x3C00}; // uv0's values
+                for (int32_t v = 0; v < 2; ++v)
+                    std::memcpy(data.GetChannelPointer(kShaderChannelTexCoord0) +
+                                    v * data.GetChannelStride(kShaderChannelTexCoord0),
+                                halves + v * 2, 4);
+            }
+            if (layout.uv1)
+                mesh.SetUV(1, uv1, 2, 2);
+            UI::VertexTransfer transfer{};
+            transfer.vertexData = &mesh.GetSharedMeshData();
+            transfer.vertexCount = 2;
+            transfer.indexCount = 3;
+            transfer.matrix = matrix;
+            transfer.color = ColorRGBAf{1.0f, 0.5f, 1.0f, 0.5f};
+            transfer.destinationBaseVertex = 4;
+            transfer.valid = 1;
+            std::vector<uint8_t> out(2 * UI::kCanvasVertexSize);
+            uint16_t written[3];
+            UI::WriteTransferGeometry(transfer, out.data(), written, 6, linear);
+            EXPECT_EQ(std::vector<uint16_t>(written, written + 3), (std::vector<uint16_t>{2, 3, 3}));
+            for (int32_t v = 0; v < 2; ++v)
+            {
+                SCOPED_TRACE(v);
+                float f[15];
+                std::memcpy(f, out.data() + v * UI::kCanvasVertexSize, 24);
+                std::memcpy(f + 6, out.data() + v * UI::kCanvasVertexSize + 28, 32);
+                const uint8_t* color = out.data() + v * UI::kCanvasVertexSize + 24;
+                const Vector3f p = positions[v];
+                EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{10 - 2 * p.y, 20 + 2 * p.x, 2 * p.z}));
+                // Normals and tangents turned, not scaled.
+                const Vector3f n = layout.normals ? normals[v] : Vector3f{0, 0, -1};
+                EXPECT_EQ(std::vector<float>(f + 3, f + 6), (std::vector<float>{-n.y, n.x, n.z}));
+                const Vector4f t = layout.tangents ? tangents[v] : Vector4f{1, 0, 0, -1};
+                EXPECT_EQ(std::vector<float>(f + 10, f + 14), (std::vector<float>{-t.y, t.x, t.z, t.w}));
+                EXPECT_EQ(std::vector<float>(f + 6, f + 8), (std::vector<float>{uv0[v * 2], uv0[v * 2 + 1]}));
+                const std::vector<float> second =
+                    layout.uv1 ? std::vector<float>{uv1[v * 2], uv1[v * 2 + 1]} : std::vector<float>{0, 0};
+                EXPECT_EQ(std::vector<float>(f + 8, f + 10), second);
+                // 188 is about 0.503 in linear space; the tint halves green and alpha.
+                const std::vector<std::vector<uint8_t>> gamma{{188, 128, 0, 128}, {51, 51, 153, 102}};
+                const std::vector<std::vector<uint8_t>> linearBytes{{128, 128, 0, 128}, {8, 17, 81, 102}};
+                EXPECT_EQ(std::vector<uint8_t>(color, color + 4), (linear ? linearBytes : gamma)[size_t(v)]);
+            }
+        }
 }
 
 TEST_F(CanvasGeometryTest, TransparentVerticesUnderTheDefaultMaterialAreNotDrawn)

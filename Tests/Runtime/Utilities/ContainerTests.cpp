@@ -2,6 +2,7 @@
 #include "Runtime/Utilities/Containers/HandleAllocator.h"
 #include "Runtime/Utilities/Containers/LinkList.h"
 #include "Runtime/Utilities/Containers/MemoryPoolAllocator.h"
+#include "Runtime/Utilities/Containers/RadixSort.h"
 #include "Runtime/Utilities/Containers/WeakPtr.h"
 #include "Runtime/Utilities/DynamicBitset.h"
 #include "Runtime/Utilities/UTF16String.h"
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 // ---- FixedBlockPool ----
 
@@ -406,4 +409,57 @@ TEST(UTF16StringTest, EmptyBorrowedAndCopiedText)
         EXPECT_EQ(0, owned.length());
     }
     EXPECT_EQ(before, LiveBytes(kMemUTF16String));
+}
+
+// ---- RadixSort ----
+
+// Keys that differ in a few scattered bytes (the others shared by all, so skipped),
+// in every byte, or not at all; equal keys keep their order. Each sorts as
+// std::stable_sort does.
+TEST(RadixSortTest, SortsAsAStableSortForEveryShapeOfKey)
+{
+    struct Item
+    {
+        uint64_t high, low;
+        uint32_t tag; // the item's place before sorting
+    };
+    struct Shape
+    {
+        const char* what;
+        uint64_t highMask, lowMask;
+        size_t count;
+    };
+    const Shape shapes[] = {
+        {"scattered bytes", 0x0000FF0000000000ull, 0x00000000FF00FF0Full, 3000},
+        {"every byte", ~0ull, ~0ull, 2000},
+        {"few distinct keys", 0, 0x3, 1000},
+        {"one key", 0, 0, 500},
+        {"no items", ~0ull, ~0ull, 0},
+    };
+    for (const Shape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.what);
+        uint64_t seed = 0x9E3779B97F4A7C15ull;
+        auto next = [&seed] {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            return seed;
+        };
+        std::vector<Item> items(shape.count);
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i] = Item{0x1122330000000000ull | (next() & shape.highMask), 0x5500000000000000ull | (next() & shape.lowMask),
+                            uint32_t(i)};
+        std::vector<Item> expected = items;
+        std::stable_sort(expected.begin(), expected.end(), [](const Item& a, const Item& b) {
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        });
+        std::vector<Item> scratch(items.size());
+        RadixSort(items.data(), scratch.data(), items.size(), 16, [](const Item& item, int32_t b) {
+            return uint8_t(b < 8 ? item.low >> (b * 8) : item.high >> ((b - 8) * 8));
+        });
+        ASSERT_EQ(items.size(), expected.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            ASSERT_EQ(items[i].tag, expected[i].tag) << "at " << i;
+    }
 }
