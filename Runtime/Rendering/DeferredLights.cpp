@@ -400,7 +400,7 @@ void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, 
     {
         const BoundTargets bound;
         entry = RenderLightShadow(*stage.camera, *stage.results, *stage.shadows, index, KeepsShadowMap(stage, light),
-                                  context);
+                                  context, stage.loopContext);
         bound.Restore();
         // The casters left their world matrix; the light draws in world space.
         GetGfxDevice().SetWorldMatrix(Matrix4x4f().SetIdentity());

@@ -11,6 +11,7 @@ class GfxDevice;
 class Material;
 class Mesh;
 class RenderNodeQueue;
+class RenderLoopContext;
 class RenderTexture;
 class Texture;
 struct ForwardShadows;
@@ -128,6 +129,9 @@ struct DeferredLightStage
     // The loop's node queue for the camera's command buffers of the before- and
     // after-lighting events, run inside the stage's state; null: the caller runs them.
     RenderNodeQueue* commandBufferNodes = nullptr;
+    // The camera render's loop context: a stereo camera draws its lights' maps with
+    // the context's culling view and projection.
+    const RenderLoopContext* loopContext = nullptr;
 };
 // Every visible light, the main light last, into the accumulation target bound
 // by the caller (with the camera's depth and stencil); stencil off afterwards.

@@ -123,6 +123,65 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
 
 namespace
 {
+// Between the cull and the render the camera takes an eye's view and lens: half a
+// unit to the side of the one it was culled with, ten degrees wider.
+Matrix4x4f gCulledView, gCulledProjection;
+Matrix4x4f gEyeView, gEyeProjection;
+void MoveToTheEye(Camera& camera)
+{
+    gCulledView = camera.GetWorldToCameraMatrix();
+    gCulledProjection = camera.GetProjectionMatrix();
+    Matrix4x4f shift;
+    shift.SetTranslate(Vector3f{0.5f, 0.0f, 0.0f});
+    MultiplyMatrices4x4(shift, gCulledView, gEyeView);
+    gEyeProjection =
+        camera.CalculateProjection(camera.GetNear(), camera.GetFar(), camera.GetFieldOfView() + 10.0f, camera.GetAspect());
+    camera.SetWorldToCameraMatrix(gEyeView);
+    camera.SetProjectionMatrix(gEyeProjection);
+}
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::memcmp(a.m_Data, b.m_Data, sizeof(a.m_Data)) == 0;
+}
+} // namespace
+
+TEST_F(RenderDemoSceneTest, AStereoCameraDrawsDeferredShadowMapsWithTheViewItWasCulledWith)
+{
+    for (const bool stereo : {false, true})
+    {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        RenderDemoOptions options = TwoShadowedLights();
+        options.renderingPath = 3;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        Camera& camera = scene->GetCamera();
+        const Camera::MatricesState initial = camera.GetMatricesState();
+        camera.SetStereoRendering(stereo);
+        GetGlobalCallbacks().beforeCameraRender.Register(&MoveToTheEye);
+        scene->RenderOnly();
+        GetGlobalCallbacks().beforeCameraRender.Unregister(&MoveToTheEye);
+
+        const std::vector<ShadowMapStats> maps = GetLastShadowMapStats();
+        ASSERT_EQ(maps.size(), 2u);
+        ASSERT_FALSE(SameMatrix(gCulledView, gEyeView));
+        ASSERT_FALSE(SameMatrix(gCulledProjection, gEyeProjection));
+        for (const ShadowMapStats& map : maps)
+        {
+            EXPECT_TRUE(SameMatrix(map.cameraView, stereo ? gCulledView : gEyeView))
+                << "light " << map.lightInstanceID << " drew its map with the wrong view";
+            EXPECT_TRUE(SameMatrix(map.cameraProjection, stereo ? gCulledProjection : gEyeProjection))
+                << "light " << map.lightInstanceID << " drew its map with the wrong projection";
+        }
+        EXPECT_TRUE(SameMatrix(camera.GetWorldToCameraMatrix(), gEyeView)) << "the eye's view is back after the maps";
+        EXPECT_TRUE(SameMatrix(camera.GetProjectionMatrix(), gEyeProjection));
+        EXPECT_FALSE(camera.IsWorldToCameraImplicit());
+        camera.SetStereoRendering(false);
+        camera.SetMatricesState(initial);
+    }
+}
+
+namespace
+{
 // What the renderer types' visible callbacks were handed: the matrix and the count.
 std::vector<std::pair<Matrix4x4f, int32_t>> gVisibleCalls;
 void RecordVisibleRenderers(BaseRenderer* const*, int32_t count, Camera&, const Matrix4x4f& matrix)
