@@ -390,6 +390,9 @@ struct LoopSlots
     std::string depthName;
     int32_t depthWidth = 0;
     bool depthIsDepthTexture = false;
+    // The device's world matrix and winding as the buffer runs.
+    Matrix4x4f world;
+    bool invertedWinding = false;
 };
 std::vector<LoopSlots> gSlots;
 CameraRenderLoopHolder* gHolder = nullptr;
@@ -410,6 +413,8 @@ void RecordLoopSlots(int32_t event)
         slots.depthWidth = depth->GetDataWidth();
         slots.depthIsDepthTexture = depth->GetColorFormat() == kRTFormatDepth;
     }
+    slots.world = GetGfxDevice().GetWorldMatrix();
+    slots.invertedWinding = GetGfxDevice().GetUserBackfaceMode();
     gSlots.push_back(slots);
 }
 
@@ -519,6 +524,34 @@ TEST_F(RenderDemoSceneTest, TheDeferredLoopsLightWithTheCamerasDepthResolved)
         EXPECT_EQ(gSlots[0].depthName, "Deferred Depth") << path;
         EXPECT_EQ(gSlots[0].depthWidth, options.width) << path;
         EXPECT_TRUE(gSlots[0].depthIsDepthTexture) << path;
+    }
+}
+
+// Both deferred loops run their lighting events inside the light stage: the
+// objects' world matrix and winding are gone before the first light and stay gone
+// until the after-lighting buffers have run.
+TEST_F(RenderDemoSceneTest, TheLightingEventsRunInsideTheLightStage)
+{
+    for (int32_t path : {2, 3})
+    {
+        SCOPED_TRACE(path == 2 ? "legacy" : "deferred");
+        RenderDemoOptions options = TwoShadowedLights();
+        options.renderingPath = path;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        WatchEvents(*scene, {kCameraEventAfterGBuffer, kCameraEventBeforeLighting, kCameraEventAfterLighting});
+        scene->RenderOnly();
+        ASSERT_EQ(gSlots.size(), 3u);
+        // The fixture shows the fault: the last object drawn left its own world matrix.
+        ASSERT_FALSE(SameMatrix(gSlots[0].world, Matrix4x4f()));
+        for (size_t i = 1; i < gSlots.size(); ++i)
+        {
+            EXPECT_TRUE(SameMatrix(gSlots[i].world, Matrix4x4f())) << "event " << gSlots[i].event;
+            EXPECT_FALSE(gSlots[i].invertedWinding) << "event " << gSlots[i].event;
+        }
+        if (path == 2)
+        {
+            EXPECT_EQ(gSlots[2].lightBufferName, "Light Buffer");
+        }
     }
 }
 
