@@ -129,6 +129,8 @@ void CalculateCullingParameters(const Camera& camera, CullingParameters& out)
     out.lod.orthographicSize = camera.GetOrthographicSize();
     out.cameraPixelHeight = int32_t(camera.GetPixelRect().height);
     out.worldToClip = camera.GetCullingMatrix();
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.projection = camera.GetProjectionMatrix();
     ExtractFrustumPlanes(out.worldToClip, out.planes);
     out.planeCount = 6;
 

@@ -400,7 +400,7 @@ void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, 
     {
         const BoundTargets bound;
         entry = RenderLightShadow(*stage.camera, *stage.results, *stage.shadows, index, KeepsShadowMap(stage, light),
-                                  context);
+                                  context, stage.loopContext);
         bound.Restore();
         // The casters left their world matrix; the light draws in world space.
         GetGfxDevice().SetWorldMatrix(Matrix4x4f().SetIdentity());
@@ -553,52 +553,78 @@ const ChannelAssigns* SetupLightVolumeStencil(GfxDevice& device, ShaderPassConte
     return pass;
 }
 
-int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context)
+DeferredLightStageScope::DeferredLightStageScope(const DeferredLightStage& stage, ShaderPassContext& context)
+    : m_Stage(stage), m_Context(context), m_Device(GetGfxDevice()), m_Matrices(m_Device)
 {
     using namespace deferred_lights;
-    if (stage.material == nullptr || stage.lights == nullptr || stage.camera == nullptr)
-        return 0;
     GetLightVolumeMeshes();
-    GfxDevice& device = GetGfxDevice();
-    const bool wireframe = device.GetWireframe();
-    device.SetWireframe(false);
-    device.SetUserBackfaceMode(false);
+    m_Wireframe = m_Device.GetWireframe();
+    m_Device.SetWireframe(false);
+    m_Device.SetUserBackfaceMode(false);
     DeviceStencilState off;
     off.enabled = 0;
-    LightStates states;
-    states.stencilOff = device.CreateStencilState(off);
-    states.opaque = device.CreateBlendState(DeviceBlendState{});
-    DeviceMatrixScope matrices(device);
-    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
-    auto runCommandBuffers = [&](int32_t event)
-    {
-        if (stage.commandBufferNodes != nullptr)
-            RunCameraEvent(*stage.camera, event, *stage.commandBufferNodes);
-    };
-    runCommandBuffers(kCameraEventBeforeLighting);
+    m_StencilOff = m_Device.CreateStencilState(off);
+    m_Opaque = m_Device.CreateBlendState(DeviceBlendState{});
+    m_Device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    RunCommandBuffers(kCameraEventBeforeLighting);
+}
 
+DeferredLightStageScope::~DeferredLightStageScope()
+{
+    End();
+}
+
+void DeferredLightStageScope::RunCommandBuffers(int32_t event) const
+{
+    if (m_Stage.commandBufferNodes != nullptr)
+        RunCameraEvent(*m_Stage.camera, event, *m_Stage.commandBufferNodes);
+}
+
+int32_t DeferredLightStageScope::DrawLights()
+{
+    using namespace deferred_lights;
+    LightStates states;
+    states.stencilOff = m_StencilOff;
+    states.opaque = m_Opaque;
     // The main light (the first record when there is one) draws last.
-    const dynamic_array<ActiveLight>& lights = stage.lights->lights;
-    const int32_t first = stage.lights->hasMainLight ? 1 : 0;
+    const dynamic_array<ActiveLight>& lights = m_Stage.lights->lights;
+    const int32_t first = m_Stage.lights->hasMainLight ? 1 : 0;
     int32_t drawn = 0;
     auto draw = [&](int32_t index)
     {
         const ActiveLight& light = lights[size_t(index)];
         if (light.light == nullptr || !light.visible)
             return;
-        if (stage.legacy)
-            RenderLegacyLight(stage, light, index, states, context);
+        if (m_Stage.legacy)
+            RenderLegacyLight(m_Stage, light, index, states, m_Context);
         else
-            RenderDeferredLight(stage, light, index, states, context);
+            RenderDeferredLight(m_Stage, light, index, states, m_Context);
         ++drawn;
     };
     for (int32_t i = first; i < int32_t(lights.size()); ++i)
         draw(i);
     if (first == 1 && !lights.empty())
         draw(0);
-    ClearShadowKeywords(context.keywords);
-    device.SetStencilState(states.stencilOff, 0);
-    runCommandBuffers(kCameraEventAfterLighting);
-    device.SetWireframe(wireframe);
+    ClearShadowKeywords(m_Context.keywords);
+    m_Device.SetStencilState(m_StencilOff, 0);
+    return drawn;
+}
+
+void DeferredLightStageScope::End()
+{
+    if (m_Ended)
+        return;
+    m_Ended = true;
+    RunCommandBuffers(kCameraEventAfterLighting);
+    m_Device.SetWireframe(m_Wireframe);
+}
+
+int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context)
+{
+    if (stage.material == nullptr || stage.lights == nullptr || stage.camera == nullptr)
+        return 0;
+    DeferredLightStageScope scope(stage, context);
+    const int32_t drawn = scope.DrawLights();
+    scope.End();
     return drawn;
 }

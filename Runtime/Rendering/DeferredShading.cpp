@@ -692,6 +692,7 @@ DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults
     stage.legacy = legacy;
     stage.shadowFade = fade;
     stage.layers = layers;
+    stage.loopContext = holder.context;
     return stage;
 }
 

@@ -142,10 +142,26 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const ActiveLight& ligh
                                       GetQualitySettings()->GetCurrent().shadowProjection, softShadows, context);
 }
 
+// The job's map; a stereo camera draws it with the loop's culling view and
+// projection, so one map serves both eyes, and has its eye's back after.
+RenderTexture* DrawShadowMap(Camera& camera, ShadowMapJobHeader& job, ShaderPassContext& context,
+                             const RenderLoopContext* stereoLoop)
+{
+    if (stereoLoop == nullptr || !camera.IsStereoRendering())
+        return RenderShadowMap(job, context);
+    const Camera::MatricesState eye = camera.GetMatricesState();
+    camera.SetWorldToCameraMatrix(stereoLoop->cullingView);
+    camera.SetProjectionMatrix(stereoLoop->cullingProjection);
+    RenderTexture* map = RenderShadowMap(job, context);
+    camera.SetMatricesState(eye);
+    return map;
+}
+
 // Draws the light's map (or takes it from the cache) and collects a directional
 // one into screen space.
 void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& shadows, ForwardShadowLight& entry,
-                          ShaderPassContext& context, ShadowMapCache& cache, bool enterIntoCache)
+                          ShaderPassContext& context, ShadowMapCache& cache, bool enterIntoCache,
+                          const RenderLoopContext* stereoLoop = nullptr)
 {
     const ActiveLight& light = results.activeLights.lights[size_t(entry.activeLightIndex)];
     const QualitySetting& quality = GetQualitySettings()->GetCurrent();
@@ -160,7 +176,7 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
     }
     if (entry.job == nullptr)
         return;
-    entry.shadowMap = RenderShadowMap(*entry.job, context);
+    entry.shadowMap = DrawShadowMap(camera, *entry.job, context, stereoLoop);
     CopyJobResults(*entry.job, entry.data);
     if (entry.shadowMap == nullptr)
         return;
@@ -336,14 +352,15 @@ void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows&
 }
 
 const ForwardShadowLight* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
-                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context)
+                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context,
+                                            const RenderLoopContext* stereoLoop)
 {
     using namespace forward_shadows;
     for (ForwardShadowLight& entry : shadows.entries)
         if (entry.activeLightIndex == activeLightIndex)
         {
             RenderLightShadowMap(camera, results, shadows, entry, context, GetCameraShadowMapCache(camera),
-                                 enterIntoCache);
+                                 enterIntoCache, stereoLoop);
             return entry.shadowMap != nullptr ? &entry : nullptr;
         }
     return nullptr;

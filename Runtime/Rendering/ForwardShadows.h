@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Camera;
+class RenderLoopContext;
 class RenderTexture;
 class ShadowMapJobHeader;
 struct ActiveLight;
@@ -79,9 +80,12 @@ void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObj
 void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows);
 // Draws one light's map now (or takes it from the cache) and collects a directional
 // one; a fresh map enters the camera's cache, or is given back after the light
-// (ReleaseLightShadow). The camera's target has to be bound again after.
+// (ReleaseLightShadow). The camera's target has to be bound again after. With a
+// loop context a stereo camera draws the map with the context's culling view and
+// projection (the eye's are back before the collection).
 const ForwardShadowLight* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
-                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context);
+                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context,
+                                            const RenderLoopContext* stereoLoop = nullptr);
 void ReleaseLightShadow(ForwardShadows& shadows, int32_t activeLightIndex);
 // Every prepared entry's map drawn (or taken from the cache; the directional ones
 // collected) and entered into the cache; the camera's target has to be set up

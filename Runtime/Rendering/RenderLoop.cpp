@@ -418,6 +418,8 @@ void RunStandardRenderLoop(CameraRenderLoopHolder& holder, int32_t renderingPath
     RenderLoopContext& context = *holder.context;
     Camera& camera = *context.camera;
     SharedRendererScene& scene = *context.sharedScene;
+    context.cullingView = results.sceneParameters.culling.worldToCamera;
+    context.cullingProjection = results.sceneParameters.culling.projection;
     context.shadowMapCache = shadowMapCache;
     context.hasReplacementShader = results.replacementShader != nullptr;
     context.replacement = ReplacementDescriptor{static_cast<const Shader*>(results.replacementShader),

@@ -2,9 +2,11 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/ActiveLights.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -682,7 +684,20 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     if (buffers != nullptr)
         buffers->ExecuteGlobalsOnly(kLightEventAfterShadowMap, context);
     if (gStats.size() < 8)
-        gStats.push_back(ShadowMapStats{header.light->m_OwnerID, header.width, header.height, header.format,
-                                        header.splits.cascadeCount, rangeCount});
+    {
+        ShadowMapStats stats;
+        stats.lightInstanceID = header.light->m_OwnerID;
+        stats.width = header.width;
+        stats.height = header.height;
+        stats.format = header.format;
+        stats.cascades = header.splits.cascadeCount;
+        stats.casters = rangeCount;
+        if (const Camera* camera = GetRenderManager().GetCurrentCamera())
+        {
+            stats.cameraView = camera->GetWorldToCameraMatrix();
+            stats.cameraProjection = camera->GetProjectionMatrix();
+        }
+        gStats.push_back(stats);
+    }
     return texture;
 }

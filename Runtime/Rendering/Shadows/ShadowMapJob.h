@@ -110,6 +110,9 @@ struct ShadowMapStats
     int32_t format = 0;
     int32_t cascades = 1;
     int32_t casters = 0;
+    // The current camera's view and projection while the map was drawn.
+    Matrix4x4f cameraView;
+    Matrix4x4f cameraProjection;
 };
 std::vector<ShadowMapStats> GetLastShadowMapStats();
 void ResetShadowMapStats();
