@@ -9,6 +9,7 @@ void Sprite::Describe(ClassBuilder<Sprite>& c)
     using Self = Sprite;
     c.Name("RovedEngine", "Sprite")
         .Parent<Object>()
+        .Sealed()
         .RI2VAR_METHOD(Create)
         .RI2VAR_METHOD(INTERNAL_CALL_Create, kMethodPrivate)
         .RI2VAR_METHOD(get_bounds)

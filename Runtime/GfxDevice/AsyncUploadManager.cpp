@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 
 #include "External/Platform/PlatformTime.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/LockFree.h"
@@ -9,6 +10,7 @@
 
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 // ---- Ring buffer ----
 AsyncUploadRingBuffer::~AsyncUploadRingBuffer()
@@ -445,6 +447,8 @@ void AsyncUploadManager::Sync(GfxDevice& device, Request* request, uint32_t expe
 // ---- The loader's service ----
 namespace
 {
+PendingUploadQuery gPendingUploadQuery = nullptr;
+
 class LoaderUploadService : public IAsyncUploadService
 {
 public:
@@ -452,18 +456,56 @@ public:
     {
         // The frame driver passes the quality level's slice; between frames the
         // loader uses the default 2 ms and 4 MB.
-        if (GfxDevice* device = FindRealGfxDevice())
-            device->AsyncResourceUploadTimeSlice(2, 4);
+        GfxDevice* device = FindGfxDevice();
+        if (device == nullptr)
+            return;
+        device->AsyncResourceUploadTimeSlice(2, 4);
+        // Each upload the loader has been handed is finished here, so that when
+        // an object integrates does not depend on how fast the reader thread
+        // was: headless runs repeat exactly. An upload handed over while this
+        // runs waits for the next step, as an object read meanwhile does.
+        std::vector<AsyncUploadRequest> outstanding;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            outstanding.swap(m_Outstanding);
+        }
+        for (const AsyncUploadRequest& request : outstanding)
+            device->SyncAsyncResourceUpload(request.request, uint32_t(request.ticket), 4);
     }
-    // No texture class offers an asynchronous upload yet.
-    bool RequestUpload(Object&, AsyncUploadRequest&) override { return false; }
+    // Loading thread.
+    bool RequestUpload(Object& object, AsyncUploadRequest& request) override
+    {
+        if (!RequestAsyncUploadForObject(&object, request))
+            return false;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Outstanding.push_back(request);
+        return true;
+    }
     bool IsRequestPending(const AsyncUploadRequest& request) override
     {
         const auto* upload = static_cast<const AsyncUploadManager::Request*>(request.request);
         return upload != nullptr && !IsAsyncUploadDone(upload, uint32_t(request.ticket));
     }
+
+private:
+    std::mutex m_Lock;
+    std::vector<AsyncUploadRequest> m_Outstanding;
 };
 } // namespace
+
+void SetPendingUploadQuery(PendingUploadQuery query)
+{
+    gPendingUploadQuery = query;
+}
+
+bool RequestAsyncUploadForObject(Object* object, AsyncUploadRequest& request)
+{
+    request = AsyncUploadRequest{};
+    if (object == nullptr || gPendingUploadQuery == nullptr ||
+        !Object::IsDerivedFromClassID(object->GetClassIDFromFlags(), ClassID::Texture))
+        return false;
+    return gPendingUploadQuery(*object, request);
+}
 
 void InstallAsyncUploadManagerForLoading()
 {

@@ -10,6 +10,8 @@
 #include <vector>
 
 class GfxDevice;
+class Object;
+struct AsyncUploadRequest;
 struct LockFreeNode;
 struct LockFreeQueue;
 struct LockFreeQueueNode;
@@ -211,6 +213,17 @@ inline bool IsAsyncUploadDone(const AsyncUploadManager::Request* request, uint32
 {
     return request->completion.load() != count;
 }
+
+// ---- Uploads of loaded objects ----
+// How a texture answers the loader's question for its pending upload: the
+// texture class's own operation. The textures module installs it (it sits above
+// this one); without it no object has an upload.
+using PendingUploadQuery = bool (*)(Object& texture, AsyncUploadRequest& request);
+void SetPendingUploadQuery(PendingUploadQuery query);
+// Asked by the asynchronous loader for each loaded object: for an object of a
+// texture class, what the texture answers (true with its request and ticket);
+// false for null and for every other class.
+bool RequestAsyncUploadForObject(Object* object, AsyncUploadRequest& request);
 
 // Installs the manager as the loader's asynchronous upload service.
 void InstallAsyncUploadManagerForLoading();

@@ -68,7 +68,7 @@ void SetRealGfxDeviceThread()
     gRealDeviceThread = pthread_self();
 }
 
-bool IsRealGfxDeviceThreadOwner()
+bool IsRealGfxDeviceThread()
 {
     return gRealDevice == nullptr || pthread_equal(gRealDeviceThread.load(), pthread_self()) != 0;
 }
@@ -113,7 +113,7 @@ int32_t GetGfxThreadingMode()
 }
 
 // ---- Built-in values ----
-BuiltinShaderValues::BuiltinShaderValues()
+BuiltinShaderParamValues::BuiltinShaderParamValues()
 {
     for (Matrix4x4f& matrix : matrices)
         std::fill(std::begin(matrix.m_Data), std::end(matrix.m_Data), 0.0f);

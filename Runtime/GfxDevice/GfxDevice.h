@@ -54,9 +54,9 @@ struct BuiltinTexEnvValue
     int32_t sampler = -1;
 };
 
-struct BuiltinShaderValues
+struct BuiltinShaderParamValues
 {
-    BuiltinShaderValues();
+    BuiltinShaderParamValues();
 
     Vector4f vectors[kBuiltinVectorParamCount];
     Matrix4x4f matrices[kBuiltinMatrixParamCount];
@@ -727,7 +727,7 @@ public:
     // Bytes of every created render texture's surfaces.
     void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
     int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
-    BuiltinShaderValues& GetBuiltinValues() { return m_BuiltinValues; }
+    BuiltinShaderParamValues& GetBuiltinValues() { return m_BuiltinValues; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     uint32_t GetMatrixChanges() const { return m_MatrixChanges; }
@@ -754,7 +754,7 @@ protected:
     // A derived device releases what depends on its own operations before it goes.
     void ReleaseBaseResources();
 
-    BuiltinShaderValues m_BuiltinValues;
+    BuiltinShaderParamValues m_BuiltinValues;
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ProjectionMatrix;
     Matrix4x4f m_WorldViewMatrix;
@@ -825,7 +825,7 @@ GfxDevice& GetRealGfxDevice();
 GfxDevice* FindRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThread();
-bool IsRealGfxDeviceThreadOwner();
+bool IsRealGfxDeviceThread();
 void DestroyRealGfxDevice();
 
 // After a lost context: bit 2 re-uploads every texture, bit 1 would reload shaders

@@ -357,7 +357,7 @@ PropertyValueRef FindBuiltinValue(int32_t name, int run)
     const uint32_t index = uint32_t(name) & kFastPropertyIndexMask;
     if (device == nullptr)
         return PropertyValueRef{};
-    BuiltinShaderValues& values = device->GetBuiltinValues();
+    BuiltinShaderParamValues& values = device->GetBuiltinValues();
     if (run == kRunVector && kind == kFastPropertyBuiltinVectorBits && index < uint32_t(kBuiltinVectorParamCount))
         return PropertyValueRef{reinterpret_cast<const uint8_t*>(&values.vectors[index]), 1,
                                 PropertyValueSource::kBuiltin};

@@ -262,7 +262,7 @@ void GfxDeviceGLES::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer)
 void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount)
 {
     if (buffer)
-        Skinning().UpdatePoseBuffer(static_cast<TransformFeedbackSkinPoseBuffer&>(*buffer), poses, boneCount);
+        Skinning().UpdateSkinPoseBufferGLES(static_cast<TransformFeedbackSkinPoseBuffer&>(*buffer), poses, boneCount);
 }
 
 void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
@@ -282,6 +282,6 @@ void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourc
     // The skinning draws need a complete framebuffer bound, though they draw nothing.
     if (lastThisFrame)
         ApplyPendingTarget();
-    Skinning().Skin(request, static_cast<TransformFeedbackSkinPoseBuffer&>(*poses), lastThisFrame);
+    Skinning().SkinOnGPUGLES(request, static_cast<TransformFeedbackSkinPoseBuffer&>(*poses), lastThisFrame);
     m_State->ResetTextureUnit(0);
 }

@@ -27,6 +27,10 @@ public:
                        GpuProgramParameters& parameters, GpuNameSet* names, const char* shaderName);
     ~GlslGpuProgramGLES() override;
 
+    // The GLES program's own operation after IsSupported in its table: a linked
+    // GLSL program has nothing to do in it, so it stays empty.
+    virtual void Hook3() {}
+
     uint32_t GetProgramName() const { return m_Build.program == kInvalidProgramName ? 0 : m_Build.program; }
     const ChannelAssigns& GetChannels() const { return m_Channels; }
     bool HasStage(int32_t stage) const { return stage > 0 && stage < 6 && m_Build.stages[stage] != 0; }

@@ -199,7 +199,7 @@ std::unique_ptr<TFMethod> MakeTFMethod(TFMethod::Kind kind, GLApiTable& gl, Buff
     return nullptr;
 }
 
-void TransformFeedbackSkinningGLES::UpdatePoseBuffer(TransformFeedbackSkinPoseBuffer& pose, const Matrix4x4f* matrices,
+void TransformFeedbackSkinningGLES::UpdateSkinPoseBufferGLES(TransformFeedbackSkinPoseBuffer& pose, const Matrix4x4f* matrices,
                                                      int32_t boneCount)
 {
     boneCount = std::max(boneCount, 0);
@@ -385,7 +385,7 @@ TransformFeedbackSkinningGLES::FindOrBuildProgram(const SkinRequestGLES& request
 }
 
 // ---- Requests ----
-void TransformFeedbackSkinningGLES::Skin(const SkinRequestGLES& request, TransformFeedbackSkinPoseBuffer& pose,
+void TransformFeedbackSkinningGLES::SkinOnGPUGLES(const SkinRequestGLES& request, TransformFeedbackSkinPoseBuffer& pose,
                                          bool lastThisFrame)
 {
     const bool usable = request.sourceVertices && request.influences && request.destination &&

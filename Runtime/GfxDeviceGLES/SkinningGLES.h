@@ -98,10 +98,10 @@ public:
     TransformFeedbackSkinningGLES(const TransformFeedbackSkinningGLES&) = delete;
     TransformFeedbackSkinningGLES& operator=(const TransformFeedbackSkinningGLES&) = delete;
 
-    void UpdatePoseBuffer(TransformFeedbackSkinPoseBuffer& pose, const Matrix4x4f* matrices, int32_t boneCount);
+    void UpdateSkinPoseBufferGLES(TransformFeedbackSkinPoseBuffer& pose, const Matrix4x4f* matrices, int32_t boneCount);
     // Queues the request; `lastThisFrame` runs the queue. A request whose
     // program does not build is skinned on the CPU at once and never drawn.
-    void Skin(const SkinRequestGLES& request, TransformFeedbackSkinPoseBuffer& pose, bool lastThisFrame);
+    void SkinOnGPUGLES(const SkinRequestGLES& request, TransformFeedbackSkinPoseBuffer& pose, bool lastThisFrame);
     void ReleaseTransformFeedbackPrograms();
 
     size_t CachedProgramCount() const { return m_Programs.size(); }

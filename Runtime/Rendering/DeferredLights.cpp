@@ -14,8 +14,10 @@
 #include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
@@ -25,6 +27,8 @@
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
@@ -263,6 +267,53 @@ void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssi
     DrawFullScreenQuadAtDepth(device, camera, pass, rect, camera.GetNear() * 1.001f);
 }
 
+bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& matrix)
+{
+    Matrix4x4f toCookie;
+    switch (light.m_Type)
+    {
+    case kLightPoint:
+        matrix = light.m_WorldToLocal;
+        return true;
+    case kLightDirectional:
+    {
+        Matrix4x4f translate;
+        translate.SetTranslate(Vector3f{0.5f, 0.5f, 0.0f});
+        Matrix4x4f scale;
+        const float size = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 0.0f;
+        scale.SetScale(Vector3f{size, size, 0.0f});
+        MultiplyMatrices4x4(translate, scale, toCookie);
+        break;
+    }
+    case kLightSpot:
+    {
+        Matrix4x4f translate;
+        translate.SetTranslate(Vector3f{0.5f, 0.5f, 0.0f});
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f{-0.5f, -0.5f, 1.0f});
+        Matrix4x4f perspective;
+        perspective.SetPerspectiveCotan(light.m_SpotCotangent, 0.0f, light.m_Range);
+        Matrix4x4f centred;
+        MultiplyMatrices4x4(translate, scale, centred);
+        MultiplyMatrices4x4(centred, perspective, toCookie);
+        break;
+    }
+    default:
+        return false;
+    }
+    MultiplyMatrices4x4(toCookie, light.m_WorldToLocal, matrix);
+    return true;
+}
+
+Texture* GetDeferredLightCookie(const ActiveLight& light)
+{
+    if (light.light != nullptr)
+        if (Texture* cookie = light.light->m_Cookie.Get())
+            return cookie;
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSpotCookie() : nullptr;
+}
+
 // ---- The light stage -----------------------------------------------------------------------------------------
 
 namespace deferred_lights
@@ -280,6 +331,9 @@ void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, Sha
     // The forward passes' light values: both paths light with one function.
     CookieTextureInfo none;
     SetupAddPassLight(data, context, light.cookie, none, none, 1.0f);
+    Matrix4x4f worldToLight;
+    if (ComputeDeferredLightMatrix(data, worldToLight))
+        SetBuiltinMatrix(GetGfxDevice(), "roved_WorldToLight", worldToLight);
     const Vector3f position = data.GetWorldPosition();
     const Vector3f direction = data.GetForward();
     const float range = data.GetReach();
@@ -295,6 +349,14 @@ void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, Sha
         globals.SetVector(FastPropertyName::GetID("_LightColor"), Vector4f{color.r, color.g, color.b, color.a}, 0);
     }
     SetGlobalLoopFloat(context, "_LightAsQuad", plan.asQuad ? 1.0f : 0.0f);
+}
+
+// The light's textures go on the light material itself, so they win over whatever
+// the global properties hold.
+void SetLightMaterialTextures(Material& material, const ActiveLight& light)
+{
+    material.SetTexture(FastPropertyName::GetID("_LightTexture0"), GetDeferredLightCookie(light));
+    material.SetTexture(FastPropertyName::GetID("_LightTextureB0"), GetAttenuationTexture());
 }
 
 // The render target bound now, bound again after a shadow map was drawn.
@@ -349,6 +411,7 @@ void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, 
         return;
     }
     SetupShadowForPass(*stage.shadows, light, index, *stage.camera, light.type == kLightDirectional, context);
+    stage.material->SetTexture(FastPropertyName::GetID("_ShadowMapTexture"), entry->shadowMap);
 }
 
 const Matrix4x4f VolumeMatrix(const ActiveLight& light, LightVolumeMesh mesh)
@@ -416,9 +479,12 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
     // The shadow map draws first: it sets light values of its own for its casters.
     SetLightShadows(stage, light, index, context);
     SetLightValues(light, plan, context);
+    SetLightMaterialTextures(*stage.material, light);
     device.SetViewMatrix(stage.camera->GetWorldToCameraMatrix());
     device.SetProjectionMatrix(stage.camera->GetProjectionMatrix());
     UpdateCameraClipPlanes(device);
+    // Casters drawn into the light's map may have left the winding flipped.
+    device.SetUserBackfaceMode(false);
     if (plan.stencilVolume)
         MarkLightVolume(device, stage, light, plan, states, context);
     DeviceDepthState depth;
@@ -488,6 +554,12 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
     states.opaque = device.CreateBlendState(DeviceBlendState{});
     DeviceMatrixScope matrices(device);
     device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    auto runCommandBuffers = [&](int32_t event)
+    {
+        if (stage.commandBufferNodes != nullptr)
+            RunCameraEvent(*stage.camera, event, *stage.commandBufferNodes);
+    };
+    runCommandBuffers(kCameraEventBeforeLighting);
 
     // The main light (the first record when there is one) draws last.
     const dynamic_array<ActiveLight>& lights = stage.lights->lights;
@@ -507,6 +579,7 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
         draw(0);
     ClearShadowKeywords(context.keywords);
     device.SetStencilState(states.stencilOff, 0);
+    runCommandBuffers(kCameraEventAfterLighting);
     device.SetWireframe(wireframe);
     return drawn;
 }

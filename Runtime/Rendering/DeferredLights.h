@@ -10,7 +10,9 @@ class Camera;
 class GfxDevice;
 class Material;
 class Mesh;
+class RenderNodeQueue;
 class RenderTexture;
+class Texture;
 struct ForwardShadows;
 struct CullResults;
 struct ShaderPassContext;
@@ -123,11 +125,24 @@ struct DeferredLightStage
     bool legacy = false;
     Vector4f shadowFade{0.0f, 0.0f, 0.0f, 0.0f};
     LightLayerStencilTable layers;
+    // The loop's node queue for the camera's command buffers of the before- and
+    // after-lighting events, run inside the stage's state; null: the caller runs them.
+    RenderNodeQueue* commandBufferNodes = nullptr;
 };
 // Every visible light, the main light last, into the accumulation target bound
 // by the caller (with the camera's depth and stencil); stencil off afterwards.
 // Returns the number of lights drawn.
 int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context);
+
+// "roved_WorldToLight" of a deferred light: point lights their world-to-light
+// matrix; directional ones that into cookie coordinates (1 / cookie size, centred
+// at 0.5); spot ones the cone's perspective (near 0, far the range) into cookie
+// coordinates around (0.5, 0.5). False for area lights: the matrix is left as it is.
+bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& matrix);
+
+// The light material's "_LightTexture0": the light's own cookie, else the render
+// settings' spot cookie (null when neither exists).
+Texture* GetDeferredLightCookie(const ActiveLight& light);
 
 // ---- Quads ------------------------------------------------------------------------------------------------
 // A full-screen quad at near × 1.001 with the full-screen projection (near 0, far

@@ -855,10 +855,9 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
 
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
-    RunCameraEvent(camera, kCameraEventBeforeLighting, loop.commandBufferNodes);
-    RenderDeferredLights(frame.MakeLightStage(deferredMaterial, results, preparation, shadows, false),
-                         frame.passContext);
-    RunCameraEvent(camera, kCameraEventAfterLighting, loop.commandBufferNodes);
+    DeferredLightStage lightStage = frame.MakeLightStage(deferredMaterial, results, preparation, shadows, false);
+    lightStage.commandBufferNodes = &loop.commandBufferNodes;
+    RenderDeferredLights(lightStage, frame.passContext);
     lightSetup.End();
 
     if (!frame.hdr)

@@ -265,7 +265,7 @@ ReflectionProbeValues MakeReflectionProbeValues(const ReflectionProbeBlendEntry&
 
 void WriteReflectionProbes(GfxDevice& device, ShaderPropertySheet* sheet, const ReflectionProbeBlendRecord& block)
 {
-    BuiltinShaderValues& builtins = device.GetBuiltinValues();
+    BuiltinShaderParamValues& builtins = device.GetBuiltinValues();
     for (int32_t i = 0; i < 2; ++i)
     {
         const ReflectionProbeProperties::Probe& names = ReflectionProbeNames().probes[i];
@@ -369,7 +369,7 @@ void WriteProbeVolumeDevice(GfxDevice& device, const ProxyVolumeRenderRecord& re
     names.min.WriteDevice(device, values.min);
     names.sizeInverse.WriteDevice(device, values.sizeInverse);
     names.params.WriteDevice(device, values.params);
-    BuiltinShaderValues& builtins = device.GetBuiltinValues();
+    BuiltinShaderParamValues& builtins = device.GetBuiltinValues();
     if (names.worldToObjectIndex >= 0)
         builtins.matrices[names.worldToObjectIndex] = record.worldToGrid;
     if (names.textureIndex >= 0)

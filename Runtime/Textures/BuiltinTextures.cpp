@@ -533,7 +533,7 @@ void SetBuiltinTextureProperties()
         t.black,     t.ditherMask3D, t.ditherMask2D, t.randomRotation, t.nhxRoughness, t.blackCube,
     };
     static_assert(std::size(bindings) <= kBuiltinTexEnvParamCount);
-    BuiltinShaderValues& values = device->GetBuiltinValues();
+    BuiltinShaderParamValues& values = device->GetBuiltinValues();
     for (size_t index = 0; index < std::size(bindings); ++index)
     {
         ShaderTextureEntry entry;

@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Texture.h"
+
 #include "Runtime/Textures/LowerResBlitTexture.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -455,11 +457,30 @@ bool ResolveTextureForSheet(int32_t instanceID, bool mainTexture, ShaderTextureS
     source.hdrDecode = Vector4f{decode.x, decode.y, decode.z, decode.w};
     return true;
 }
+
+// The loader asks each texture it read whether an upload of its pixels is in
+// flight (a streamed texture's), so that it integrates the texture once it is done.
+// The class test is by ID; a stand-in class under the texture's ID (as test
+// programs register) is not this module's texture and has nothing in flight.
+bool AnswerPendingUpload(Object& object, AsyncUploadRequest& request)
+{
+    const auto* texture = dynamic_cast<const Texture*>(&object);
+    if (texture == nullptr)
+        return false;
+    uint32_t ticket = 0;
+    AsyncUploadManager::Request* upload = texture->GetPendingUpload(ticket);
+    if (upload == nullptr)
+        return false;
+    request.request = upload;
+    request.ticket = ticket;
+    return true;
+}
 } // namespace texture_globals
 
 void RegisterRuntimeTexturesClasses()
 {
     SetSavedTextureResolver(&texture_globals::ResolveTextureForSheet);
+    SetPendingUploadQuery(&texture_globals::AnswerPendingUpload);
     RegisterClassCallback(Texture::kClassID, &Texture::RegisterClass, &CreateTextureIDMap, nullptr,
                           &DestroyTextureIDMap);
     RegisterClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);

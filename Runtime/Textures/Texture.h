@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 // The texture dimension values (kTexDim2D ...) are the shader properties' ones.
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -81,6 +82,13 @@ public:
     virtual void UnloadFromGfxDevice(bool force) = 0;
     virtual void UploadToGfxDevice() = 0;
     virtual bool ExtractImage(const ImageReference& destination, int32_t blitMode, bool chooseMip, int32_t image) = 0;
+    // The upload still in flight for this texture's pixels and its completion
+    // ticket; null (and ticket 0) for kinds that never stream.
+    virtual AsyncUploadManager::Request* GetPendingUpload(uint32_t& ticket) const
+    {
+        ticket = 0;
+        return nullptr;
+    }
 
     TextureID GetTextureID() const { return m_TexID; }
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }

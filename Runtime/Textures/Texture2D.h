@@ -82,7 +82,7 @@ public:
     // ---- Streamed uploads ----
     // The asynchronous request of a streamed texture's pixels, queued when the
     // object was read (null when none is pending) and its completion ticket.
-    AsyncUploadManager::Request* GetPendingUpload(uint32_t& ticket) const
+    AsyncUploadManager::Request* GetPendingUpload(uint32_t& ticket) const override
     {
         ticket = m_PendingUploadTicket;
         return m_PendingUpload;

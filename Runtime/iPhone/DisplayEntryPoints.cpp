@@ -336,7 +336,7 @@ void SetMainDisplayBackBuffers(RenderBufferHandle color, RenderBufferHandle dept
     GfxDevice* device = FindGfxDevice();
     if (device == nullptr)
         return;
-    const bool owner = IsRealGfxDeviceThreadOwner();
+    const bool owner = IsRealGfxDeviceThread();
     if (!owner)
         device->AcquireThreadOwnership();
     // The Metal device's back buffer stands for the pair.

@@ -94,18 +94,38 @@ float ShadowTerm(vec3 worldPosition) { return 1.0; }
 #endif
 // The light's reach: none for directional lights, the range for point lights,
 // range and cone for spot lights.
+#ifdef ROVED_DEFERRED_LIGHT
+// The deferred lights' matrix carries no range (that is _LightPos.w, 1 / range^2);
+// a spot light's takes a point to cookie coordinates around (0.5, 0.5), w being
+// minus its depth along the cone.
+uniform highp vec4 _LightPos;
+float Attenuation(vec3 worldPosition) {
+  if (_WorldSpaceLightPos0.w == 0.0)
+    return 1.0;
+  vec3 d = worldPosition - _LightPos.xyz;
+  float reach = clamp(1.0 - dot(d, d) * _LightPos.w, 0.0, 1.0);
+#ifdef SPOT
+  vec4 l = roved_WorldToLight * vec4(worldPosition, 1.0);
+  if (l.w >= 0.0)
+    return 0.0;
+  reach *= 1.0 - smoothstep(0.4, 0.5, length(l.xy / l.w - vec2(0.5)));
+#endif
+  return reach * reach;
+}
+#else
 float Attenuation(vec3 worldPosition) {
   if (_WorldSpaceLightPos0.w == 0.0)
     return 1.0;
   vec4 l = roved_WorldToLight * vec4(worldPosition, 1.0);
   float reach = clamp(1.0 - dot(l.xyz, l.xyz), 0.0, 1.0);
-  if (l.w != 0.0) {
-    if (l.w < 0.0)
-      return 0.0;
-    reach *= 1.0 - smoothstep(0.4, 0.5, length(l.xy / l.w));
-  }
+#ifdef SPOT
+  if (l.w <= 0.0)
+    return 0.0;
+  reach *= 1.0 - smoothstep(0.4, 0.5, length(l.xy / l.w));
+#endif
   return reach * reach;
 }
+#endif
 vec3 Diffuse(vec3 albedo, vec3 worldPosition, vec3 normal) {
   vec3 toLight = _WorldSpaceLightPos0.xyz - worldPosition * _WorldSpaceLightPos0.w;
   float lambert = max(0.0, dot(normal, normalize(toLight)));
@@ -683,14 +703,24 @@ std::string LitShaderText()
     const std::string surface = std::string(kSurfaceVertex) + kLighting + kAmbient;
     const std::string base = std::string("#define BASE_PASS\n") + surface + kForwardFragment;
     const std::string add = surface + kForwardFragment;
-    const std::vector<KeywordSet> baseSets = {
-        {}, {"SHADOWS_SCREEN"}, {"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_SOFT"}};
+    // Spot lights are the only ones whose reach ends at a cone: they have variants
+    // of their own.
+    const std::vector<KeywordSet> baseSets = {{},
+                                              {"SHADOWS_SCREEN"},
+                                              {"SHADOWS_DEPTH"},
+                                              {"SHADOWS_DEPTH", "SHADOWS_SOFT"},
+                                              {"SPOT"},
+                                              {"SPOT", "SHADOWS_DEPTH"},
+                                              {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}};
     const std::vector<KeywordSet> addSets = {{},
                                              {"SHADOWS_SCREEN"},
                                              {"SHADOWS_DEPTH"},
                                              {"SHADOWS_DEPTH", "SHADOWS_SOFT"},
                                              {"SHADOWS_CUBE"},
-                                             {"SHADOWS_CUBE", "SHADOWS_SOFT"}};
+                                             {"SHADOWS_CUBE", "SHADOWS_SOFT"},
+                                             {"SPOT"},
+                                             {"SPOT", "SHADOWS_DEPTH"},
+                                             {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}};
     const std::vector<KeywordSet> casterSets = {{"SHADOWS_DEPTH"}, {"SHADOWS_CUBE"}};
     const std::vector<KeywordSet> hdrSets = {{}, {"ROVED_HDR_ON"}};
     return std::string("Shader \"") + kLitName +
@@ -804,7 +834,8 @@ std::vector<KeywordSet> LightVariants()
 
 std::string LightPassBody(const char* fragment)
 {
-    return builtin_render_shaders::ScreenSurface() + builtin_render_shaders::kLighting + fragment;
+    return std::string("#define ROVED_DEFERRED_LIGHT\n") + builtin_render_shaders::ScreenSurface() +
+           builtin_render_shaders::kLighting + fragment;
 }
 
 constexpr char kNoDepth[] = "ZWrite Off ZTest Always Cull Off";

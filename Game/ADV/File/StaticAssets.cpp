@@ -48,6 +48,8 @@ bool DirectAssetFile::get_IsLoadEnd()
 
 RovedEngine::Sprite* DirectAssetFile::GetSprite(GraphicInfo* info, float pixelsPerUnit)
 {
+    if (_sprite != nullptr)
+        return _sprite;
     return CreateTextureSprite(_texture, info, pixelsPerUnit);
 }
 
@@ -96,9 +98,11 @@ void StaticAssetFile::Ctor(StaticAsset* staticAsset, String* path, AssetFileSett
         StringGridType type = HasFlag(_loadFlags, AssetFileLoadFlags::Tsv) ? StringGridType::Tsv : StringGridType::Csv;
         _csv = ri2var::New<StringGrid>(_fileName, type, _text);
     }
-    // Only the engine's own 2D texture and audio clip classes, not their
+    // Only the engine's own sprite, 2D texture and audio clip classes, not their
     // subclasses or other kinds of texture: those stay reachable as the object.
     System::Object* managed = reinterpret_cast<System::Object*>(asset);
+    if (managed != nullptr && ri2var::ObjectGetClass(managed) == ri2var::ClassOf<RovedEngine::Sprite>())
+        _sprite = reinterpret_cast<RovedEngine::Sprite*>(asset);
     if (managed != nullptr && ri2var::ObjectGetClass(managed) == ri2var::ClassOf<RovedEngine::Texture2D>())
         _texture = ri2var::New<AdvEngineTexture>(reinterpret_cast<RovedEngine::Texture2D*>(asset));
     if (managed != nullptr && ri2var::ObjectGetClass(managed) == ri2var::ClassOf<RovedEngine::AudioClip>())

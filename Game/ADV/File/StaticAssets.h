@@ -30,12 +30,16 @@ struct DirectAssetFile : AssetFile
     bool _loaded;
     bool _loadError;
     String* _loadErrorMsg;
+    int32_t _version;
     String* _text;
     ByteArray* _bytes;
     IAdvTexture* _texture;
     IAdvAudioClip* _sound;
     StringGrid* _csv;
     RovedEngine::Object* _object;
+    // A static asset of the engine's sprite class itself (a sealed class,
+    // compared exactly): the graphic shows it as it is.
+    RovedEngine::Sprite* _sprite;
     AssetFileList* _subFileList;
     AssetFileEvent* _loadCallbackFirst;
     AssetFileEvent* _loadCallbackSecond;
@@ -55,13 +59,16 @@ struct DirectAssetFile : AssetFile
     String* get_Text() { return _text; }
     ByteArray* get_Bytes() { return _bytes; }
     IAdvTexture* get_Texture() { return _texture; }
-    // A new sprite each time: the file is never unloaded, so there is no cache to empty.
+    // The file's sprite when it holds one; otherwise a new sprite of its texture
+    // each time (the file is never unloaded, so there is no cache to empty).
     RovedEngine::Sprite* GetSprite(GraphicInfo* info, float pixelsPerUnit);
+    RovedEngine::Sprite* get_Sprite() { return _sprite; }
     IAdvAudioClip* get_Sound() { return _sound; }
     StringGrid* get_Csv() { return _csv; }
     RovedEngine::Object* get_RovedObject() { return _object; }
-    int32_t get_Version() { return 0; }
-    void set_Version(int32_t) {}
+    // Kept as given: nothing is downloaded, so no version is merged or compared.
+    int32_t get_Version() { return _version; }
+    void set_Version(int32_t version) { _version = version; }
     int32_t get_CacheVersion() { return -1; }
     AssetFileLoadFlags get_LoadFlags() { return _loadFlags; }
     void AddLoadFlags(AssetFileLoadFlags flags) { _loadFlags = _loadFlags | flags; }

@@ -531,7 +531,7 @@ void GfxDeviceClient::SetShaderPropertiesShared(ShaderPropertySheet* sheet)
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                               CreateGpuProgramOutput& output)
 {
-    if (!SendsAtOnce() || IsRealGfxDeviceThreadOwner())
+    if (!SendsAtOnce() || IsRealGfxDeviceThread())
         return m_Real->CreateGpuProgram(programType, source, output);
     GfxDeviceWorker::GpuProgramRequest request;
     request.programType = programType;

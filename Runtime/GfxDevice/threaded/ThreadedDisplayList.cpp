@@ -152,7 +152,7 @@ size_t ResolveBuiltin(DisplayListPatchKind kind, const DisplayListPatch& patch, 
     GfxDevice* device = FindGfxDevice();
     if (device == nullptr || kind == kDisplayListPatchWord)
         return 0;
-    const BuiltinShaderValues& values = device->GetBuiltinValues();
+    const BuiltinShaderParamValues& values = device->GetBuiltinValues();
     const size_t index = uint32_t(patch.name) & kFastPropertyIndexMask;
     const size_t available = kind == kDisplayListPatchMatrix    ? size_t(kBuiltinMatrixParamCount)
                              : kind == kDisplayListPatchTexture ? size_t(kBuiltinTexEnvParamCount)

@@ -519,7 +519,7 @@ void RenderDirectionalCascades(GfxDevice& device, ShadowMapJobHeader& header, Sh
     const ShadowProjections& p = header.projections;
     RenderTexture::SetActive(scratch.texture, 0, -1, 0, kShadowTargetFlags);
     const int32_t count = header.splits.cascadeCount;
-    const bool softNormalBias = header.shadowType == 2 && GetGraphicsCapabilities().shaderCapabilityLevel >= 30 &&
+    const bool softNormalBias = header.shadowType == 2 && GetGraphicsCapabilities().shaderLevel >= 30 &&
                                 header.cascadesAllowed && header.qualityShadows > 1 &&
                                 header.qualityShadowDistance > 0.0f;
     for (int32_t row = 0; row < p.rows; ++row)

@@ -14,6 +14,7 @@
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/AudioClip.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
@@ -696,9 +697,10 @@ TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
     EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
     EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
 }
-// A static asset is the file's texture or sound only when its class is exactly
-// the engine's 2D texture or audio clip; any other object is only the file's object.
-TEST_F(AssetFileLoadingTest, StaticAssetsAreTexturesOrSoundsOnlyOfTheirExactClass)
+// A static asset is the file's sprite, texture or sound only when its class is
+// exactly the engine's sprite, 2D texture or audio clip; any other object is only
+// the file's object. A sprite is shown as it is.
+TEST_F(AssetFileLoadingTest, StaticAssetsAreSpritesTexturesOrSoundsOnlyOfTheirExactClass)
 {
     RegisterAudioInternalCalls(); // for the clip
     auto* room = ri2var::New<RovedEngine::Texture2D>(4, 2);
@@ -706,9 +708,12 @@ TEST_F(AssetFileLoadingTest, StaticAssetsAreTexturesOrSoundsOnlyOfTheirExactClas
     auto* mirror = ri2var::New<RovedEngine::GameObject>(Str("mirror"));
     auto* bell = RovedEngine::AudioClip::Create(Str("bell"), 800, 1, 8000, false);
     bell->set_name(Str("bell"));
+    auto* flag = RovedEngine::Sprite::Create(room, RovedEngine::Rect{0, 0, 4, 2}, RovedEngine::Vector2{0, 1}, 50);
+    ASSERT_NE(flag, nullptr);
+    flag->set_name(Str("flag"));
     StaticAssetList* assets = m_Manager->get_StaticAssetManager()->get_Assets();
     for (RovedEngine::Object* asset : {static_cast<RovedEngine::Object*>(room), static_cast<RovedEngine::Object*>(mirror),
-                                       static_cast<RovedEngine::Object*>(bell)})
+                                       static_cast<RovedEngine::Object*>(bell), static_cast<RovedEngine::Object*>(flag)})
         assets->Add(ri2var::New<StaticAsset>(asset));
 
     AssetFile* roomFile = m_Manager->FindOrCreateFile(Str("bg/room.png"));
@@ -716,6 +721,20 @@ TEST_F(AssetFileLoadingTest, StaticAssetsAreTexturesOrSoundsOnlyOfTheirExactClas
     ASSERT_NE(roomTexture, nullptr);
     EXPECT_EQ(roomTexture->get_Texture2D(), room);
     EXPECT_EQ(roomFile->get_Sound(), nullptr);
+    EXPECT_EQ(ri2var::As<DirectAssetFile>(roomFile)->get_Sprite(), nullptr);
+    RovedEngine::Sprite* made = roomFile->GetSprite(nullptr, 100);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_texture(), room) << "a texture's file makes a sprite of it";
+
+    AssetFile* flagFile = m_Manager->FindOrCreateFile(Str("ui/flag.png"));
+    EXPECT_EQ(ri2var::As<DirectAssetFile>(flagFile)->get_Sprite(), flag);
+    EXPECT_EQ(flagFile->GetSprite(nullptr, 100), flag) << "the sprite itself, with its own pivot and scale";
+    EXPECT_EQ(flagFile->get_Texture(), nullptr);
+    EXPECT_EQ(flagFile->get_RovedObject(), flag);
+    flagFile->set_Version(7);
+    EXPECT_EQ(flagFile->get_Version(), 7) << "a static file keeps the version it is given";
+    EXPECT_EQ(flagFile->get_CacheVersion(), -1);
+    EXPECT_EQ(flagFile->get_MemorySize(), 0);
 
     AssetFile* mirrorFile = m_Manager->FindOrCreateFile(Str("bg/mirror.png"));
     EXPECT_EQ(mirrorFile->get_Texture(), nullptr);

@@ -539,7 +539,7 @@ TEST(GfxDevicePlugins, RenderEventsRunBetweenTheRealDevicesHooksOfEachRenderingP
 TEST(GfxDeviceValues, BuiltinValuesStartAtZeroExceptTheLightPositions)
 {
     RecordingGfxDevice device;
-    const BuiltinShaderValues& values = device.GetBuiltinValues();
+    const BuiltinShaderParamValues& values = device.GetBuiltinValues();
     for (int i = 0; i < kBuiltinVectorParamCount; ++i)
         EXPECT_EQ(values.vectors[i].x, i >= 8 && i < 16 ? 1.0f : 0.0f) << "vector " << i;
     for (const Matrix4x4f& matrix : values.matrices)
@@ -691,26 +691,26 @@ public:
 
 TEST(GfxDeviceOwnership, OnlyTheOwnerThreadDrivesTheRealDevice)
 {
-    EXPECT_TRUE(IsRealGfxDeviceThreadOwner()) << "without a real device every thread may";
+    EXPECT_TRUE(IsRealGfxDeviceThread()) << "without a real device every thread may";
     RecordingGfxDevice current;
     SetGfxDevice(&current);
     EXPECT_EQ(&GetRealGfxDevice(), &current);
 
     SetRealGfxDevice(NewWithLabel<RecordingGfxDevice>(kMemGfxDevice));
     EXPECT_NE(&GetRealGfxDevice(), &current);
-    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    EXPECT_TRUE(IsRealGfxDeviceThread());
     bool otherIsOwner = true;
-    std::thread([&] { otherIsOwner = IsRealGfxDeviceThreadOwner(); }).join();
+    std::thread([&] { otherIsOwner = IsRealGfxDeviceThread(); }).join();
     EXPECT_FALSE(otherIsOwner);
     std::thread(
         [&]
         {
             SetRealGfxDeviceThread();
-            otherIsOwner = IsRealGfxDeviceThreadOwner();
+            otherIsOwner = IsRealGfxDeviceThread();
         })
         .join();
     EXPECT_TRUE(otherIsOwner);
-    EXPECT_FALSE(IsRealGfxDeviceThreadOwner()) << "the device moved to the other thread";
+    EXPECT_FALSE(IsRealGfxDeviceThread()) << "the device moved to the other thread";
 
     DestroyRealGfxDevice();
     EXPECT_EQ(&GetRealGfxDevice(), &current);

@@ -183,10 +183,10 @@ TEST_F(SkinningMesaTest, EveryBoneSourceSkinsAsTheCPUDoes)
         TransformFeedbackSkinPoseBuffer pose;
         pose.boneCapacity = SkinBoneCapacity(3);
         pose.method = MakeTFMethod(c.kind, device->GL(), GetBufferPool());
-        skinning.UpdatePoseBuffer(pose, fixture.bones.data(), 3);
+        skinning.UpdateSkinPoseBufferGLES(pose, fixture.bones.data(), 3);
         ASSERT_EQ(pose.method->GetKind(), c.kind) << c.name;
         const SkinRequestGLES request = Request(fixture, c.bonesPerVertex);
-        skinning.Skin(request, pose, true);
+        skinning.SkinOnGPUGLES(request, pose, true);
         EXPECT_EQ(skinning.QueuedCount(), 0u);
         ExpectNear(ReadFloats(*request.destination, 9), fixture.OnCPU(c.bonesPerVertex), c.name);
         EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR)) << c.name;
@@ -203,10 +203,10 @@ TEST_F(SkinningMesaTest, AProgramThatDoesNotBuildNeverDrawsAndTheCPUSkinsInstead
     pose.boneCapacity = SkinBoneCapacity(kBones);
     pose.method = MakeTFMethod(TFMethod::kUniforms, device->GL(), GetBufferPool());
     TransformFeedbackSkinningGLES& skinning = device->Skinning();
-    skinning.UpdatePoseBuffer(pose, fixture.bones.data(), kBones);
+    skinning.UpdateSkinPoseBufferGLES(pose, fixture.bones.data(), kBones);
     const SkinRequestGLES request = Request(fixture, 2);
     console.Clear();
-    skinning.Skin(request, pose, false);
+    skinning.SkinOnGPUGLES(request, pose, false);
     EXPECT_NE(console.Text().find("ERROR: Unable to"), std::string::npos) << console.Text();
     EXPECT_EQ(skinning.QueuedCount(), 0u);
     EXPECT_EQ(skinning.CachedProgramCount(), 0u);
@@ -214,7 +214,7 @@ TEST_F(SkinningMesaTest, AProgramThatDoesNotBuildNeverDrawsAndTheCPUSkinsInstead
 
     // Nothing was cached: the next request tries to build again.
     console.Clear();
-    skinning.Skin(request, pose, true);
+    skinning.SkinOnGPUGLES(request, pose, true);
     EXPECT_NE(console.Text().find("ERROR: Unable to"), std::string::npos);
     device->GL().glGetError();
 }
@@ -292,7 +292,7 @@ TEST(SkinningPoseTest, CapacityRoundsToEightAndPicksTheBoneSourceThatHoldsIt)
     {
         logged.caps.gles.maxUniformBlockSize = c.blockSize;
         TransformFeedbackSkinPoseBuffer pose;
-        skinning.UpdatePoseBuffer(pose, bones.data(), c.bones);
+        skinning.UpdateSkinPoseBufferGLES(pose, bones.data(), c.bones);
         EXPECT_EQ(pose.GetBoneCapacity(), c.capacity) << c.bones;
         ASSERT_NE(pose.method, nullptr);
         EXPECT_EQ(pose.method->GetKind(), c.kind) << c.bones << " bones, block " << c.blockSize;
@@ -300,12 +300,12 @@ TEST(SkinningPoseTest, CapacityRoundsToEightAndPicksTheBoneSourceThatHoldsIt)
 
     // A method keeps serving while it holds the new capacity.
     TransformFeedbackSkinPoseBuffer pose;
-    skinning.UpdatePoseBuffer(pose, bones.data(), 20);
+    skinning.UpdateSkinPoseBufferGLES(pose, bones.data(), 20);
     const TFMethod* method = pose.method.get();
-    skinning.UpdatePoseBuffer(pose, bones.data(), 40);
+    skinning.UpdateSkinPoseBufferGLES(pose, bones.data(), 40);
     EXPECT_EQ(pose.method.get(), method);
     logged.caps.gles.maxUniformBlockSize = 48 * 100;
-    skinning.UpdatePoseBuffer(pose, bones.data(), 90);
+    skinning.UpdateSkinPoseBufferGLES(pose, bones.data(), 90);
     EXPECT_EQ(pose.method->GetKind(), TFMethod::kUniformBlock);
 }
 

@@ -112,6 +112,54 @@ TEST(DeferredLights, PlansByTypeCrossingAndBaking)
     EXPECT_EQ(plan.dstBlend, 0);
 }
 
+// The light matrix of each type, seen through where it takes points of a light
+// standing at (1, 2, 3) and looking along +z.
+TEST(DeferredLights, LightMatricesTakePointsIntoTheLightsCookieSpace)
+{
+    SharedLightData data;
+    data.m_LocalToWorld.SetTranslate(Vector3f{1.0f, 2.0f, 3.0f});
+    data.m_WorldToLocal.SetTranslate(Vector3f{-1.0f, -2.0f, -3.0f});
+    data.m_Range = 8.0f;
+    data.m_SpotCotangent = 2.0f;
+    data.m_CookieSize = 4.0f;
+    auto apply = [](const Matrix4x4f& m, const Vector3f& p)
+    {
+        float out[4];
+        for (int row = 0; row < 4; ++row)
+            out[row] = m.Get(row, 0) * p.x + m.Get(row, 1) * p.y + m.Get(row, 2) * p.z + m.Get(row, 3);
+        return Vector4f{out[0], out[1], out[2], out[3]};
+    };
+    Matrix4x4f matrix;
+
+    data.m_Type = kLightPoint;
+    ASSERT_TRUE(ComputeDeferredLightMatrix(data, matrix));
+    Vector4f p = apply(matrix, Vector3f{3.0f, 2.0f, 3.0f});
+    EXPECT_FLOAT_EQ(p.x, 2.0f); // no range in it
+    EXPECT_FLOAT_EQ(p.w, 1.0f);
+
+    data.m_Type = kLightDirectional;
+    ASSERT_TRUE(ComputeDeferredLightMatrix(data, matrix));
+    p = apply(matrix, Vector3f{3.0f, 1.0f, 9.0f}); // local (2, -1, 6)
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.y, 0.25f);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
+
+    // A spot light: the axis at the cone's centre, the cone's edge half a cookie
+    // away; w is minus the depth, so points behind have a positive w.
+    data.m_Type = kLightSpot;
+    ASSERT_TRUE(ComputeDeferredLightMatrix(data, matrix));
+    p = apply(matrix, Vector3f{1.0f, 2.0f, 7.0f});
+    EXPECT_FLOAT_EQ(p.x / p.w, 0.5f);
+    EXPECT_FLOAT_EQ(p.y / p.w, 0.5f);
+    EXPECT_FLOAT_EQ(p.w, -4.0f);
+    p = apply(matrix, Vector3f{3.0f, 2.0f, 7.0f}); // x = depth / cotangent: the edge
+    EXPECT_FLOAT_EQ(p.x / p.w, 1.0f);
+    EXPECT_GT(apply(matrix, Vector3f{1.0f, 2.0f, 1.0f}).w, 0.0f);
+
+    data.m_Type = kLightArea;
+    EXPECT_FALSE(ComputeDeferredLightMatrix(data, matrix));
+}
+
 TEST(DeferredLights, BakedLightsDrawTwoPassesAndMasksFollowTheKind)
 {
     const LightLayerStencilTable table = BuildLightLayerStencilTable(0);

@@ -290,7 +290,7 @@ TEST_F(RenderNodeBatcherTest, ProbeVolumeValuesFollowTheNodesVolumeIndex)
     ASSERT_TRUE(IsBuiltinVectorParam("roved_ProbeVolumeParams", &paramsIndex));
     ASSERT_TRUE(IsBuiltinMatrixParam("roved_ProbeVolumeWorldToObject", &matrixIndex));
     ASSERT_TRUE(IsBuiltinTexEnvParam("roved_ProbeVolumeSH", &textureIndex));
-    const BuiltinShaderValues& builtins = m_Device.GetBuiltinValues();
+    const BuiltinShaderParamValues& builtins = m_Device.GetBuiltinValues();
     const auto values = [&](int32_t index) {
         const Vector4f& v = builtins.vectors[index];
         return std::vector<float>{v.x, v.y, v.z, v.w};
@@ -345,7 +345,7 @@ TEST_F(RenderNodeBatcherTest, ReflectionProbeValuesUploadWhenAnyFieldOfTheBlockC
     EXPECT_EQ(batcher.GetPendingCount(), 0u) << "the pending node keeps its own values";
     // The first box's minimum carries the blend weight, the second's 1; the probe
     // position carries the box projection.
-    const BuiltinShaderValues& builtins = m_Device.GetBuiltinValues();
+    const BuiltinShaderParamValues& builtins = m_Device.GetBuiltinValues();
     const ShaderPropertySheet& sheet = batcher.GetBatchSheet();
     const auto values = [](const Vector4f& v) { return std::vector<float>{v.x, v.y, v.z, v.w}; };
     const struct

@@ -196,7 +196,7 @@ TEST_F(BuiltinTexturesTest, DestroyedTexturesAreForgottenAndANewSetFollowsTheLas
 TEST_F(BuiltinTexturesTest, PropertiesAreBoundInTheDeviceAndCreationRunsOnce)
 {
     SetBuiltinTextureProperties();
-    const BuiltinShaderValues& values = device.GetBuiltinValues();
+    const BuiltinShaderParamValues& values = device.GetBuiltinValues();
     struct Binding
     {
         int32_t index;

@@ -2,6 +2,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -496,6 +497,45 @@ TEST_F(StreamedTextureTest, TheReadIsQueuedWhenTheObjectIsReadAndUploadedWhenItI
     EXPECT_EQ(device.uploads[0].bytes, std::vector<uint8_t>(64 * 32 * 4, 0x5A)) << "the header is skipped";
     EXPECT_EQ(texture.GetPendingUpload(ticket), nullptr);
     EXPECT_EQ(texture.GetTextureData(), nullptr) << "streamed textures keep no CPU pixels";
+}
+
+// The loader asks every object it reads for an upload to wait on. A streamed
+// texture answers its request, which the loader's next step finishes however
+// fast the reader thread is; other objects answer none.
+TEST_F(StreamedTextureTest, TheLoaderWaitsOnAStreamedTexturesUploadUntilItsNextStep)
+{
+    AsyncUploadRequest request;
+    EXPECT_FALSE(RequestAsyncUploadForObject(nullptr, request));
+    Texture2D& plain = NewTexture();
+    ASSERT_TRUE(plain.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1));
+    EXPECT_FALSE(RequestAsyncUploadForObject(&plain, request)) << "its pixels are not streamed";
+    Object* material = Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(material, nullptr);
+    EXPECT_FALSE(RequestAsyncUploadForObject(material, request)) << "not a texture";
+    DeleteObject(material);
+
+    Texture2D& texture = NewStreamedTexture(16, 8, 0, 0x33);
+    texture.PrepareAfterRead();
+    uint32_t ticket = 0;
+    const AsyncUploadManager::Request* pending = texture.GetPendingUpload(ticket);
+    ASSERT_NE(pending, nullptr);
+
+    IAsyncUploadService* previous = GetAsyncUploadService();
+    InstallAsyncUploadManagerForLoading();
+    IAsyncUploadService& uploads = *GetAsyncUploadService();
+    ASSERT_TRUE(uploads.RequestUpload(texture, request));
+    EXPECT_EQ(request.request, pending);
+    EXPECT_EQ(request.ticket, ticket);
+    EXPECT_TRUE(uploads.IsRequestPending(request)) << "nothing is read or uploaded before the loader's step";
+    uploads.Step();
+    EXPECT_FALSE(uploads.IsRequestPending(request));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].bytes, std::vector<uint8_t>(16 * 8 * 4, 0x33));
+
+    texture.AwakeAfterLoad(0);
+    EXPECT_EQ(device.uploads.size(), 1u) << "awaking finds the upload done";
+    EXPECT_EQ(texture.GetPendingUpload(ticket), nullptr);
+    SetAsyncUploadService(previous);
 }
 
 TEST_F(StreamedTextureTest, ASizeTheDeviceCannotSampleAsItIsNeedsConversionAndAnAlternateTexture)

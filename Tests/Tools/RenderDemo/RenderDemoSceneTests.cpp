@@ -19,11 +19,13 @@
 #include "Tools/RenderDemo/RenderDemoScene.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tools/UI/UIDemoDevice.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +389,51 @@ TEST_F(RenderDemoSceneTest, DeferredEventsAndTheHDRCamerasOwnLightTarget)
         ASSERT_FALSE(gSlots.empty());
         EXPECT_EQ(gSlots.back().gbuffer3, !hdr) << hdr;
     }
+}
+
+// The light material carries each light's textures: its cookie, else the render
+// settings' spot cookie, the attenuation lookup and its shadow map.
+TEST_F(RenderDemoSceneTest, TheDeferredLightMaterialHoldsTheLightsTextures)
+{
+    RenderDemoOptions options = TwoShadowedLights();
+    options.renderingPath = 3;
+    std::unique_ptr<RenderDemoScene> scene = Build(options);
+    RenderSettings* settings = GetRenderSettings();
+    ASSERT_NE(settings, nullptr);
+    auto* cookie =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    cookie->AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_TRUE(cookie->InitTexture(4, 4, kTexFormatARGB32, 0, 1, 1));
+    const PPtr<Texture2D> savedCookie = settings->m_SpotCookie;
+    settings->m_SpotCookie = cookie;
+    WatchEvents(*scene, {kCameraEventBeforeLighting, kCameraEventAfterLighting});
+    scene->RenderOnly();
+    settings->m_SpotCookie = savedCookie;
+
+    // The light stage runs the lighting events' buffers once each.
+    ASSERT_EQ(gSlots.size(), 2u);
+    EXPECT_EQ(gSlots[0].event, kCameraEventBeforeLighting);
+    EXPECT_EQ(gSlots[1].event, kCameraEventAfterLighting);
+    Material* material = deferred_shading::DeferredMaterial();
+    ASSERT_TRUE(material != nullptr && material->GetSharedData() != nullptr);
+    // The device texture a property of the material's own sheet holds (0: none).
+    auto textureOf = [&](const char* name)
+    {
+        const ShaderPropertySheet& sheet = material->GetSharedData()->properties;
+        const int32_t offset = sheet.FindTextureOffset(FastPropertyName::GetID(name));
+        if (offset < 0)
+            return -1;
+        ShaderTextureEntry entry;
+        std::memcpy(&entry, sheet.GetValueData() + offset, sizeof(entry));
+        return entry.textureID;
+    };
+    // The demo's lights have no cookie of their own.
+    EXPECT_EQ(textureOf("_LightTexture0"), cookie->GetTextureID().id);
+    ASSERT_NE(GetAttenuationTexture(), nullptr);
+    EXPECT_EQ(textureOf("_LightTextureB0"), GetAttenuationTexture()->GetTextureID().id);
+    EXPECT_GT(textureOf("_ShadowMapTexture"), 0);
+    material->SetTexture(FastPropertyName::GetID("_LightTexture0"), nullptr);
+    DeleteObject(cookie);
 }
 
 // On OpenGL ES 3 both deferred loops read the camera's own depth, resolved into
