@@ -24,9 +24,8 @@ bool IsMetalStandInEnabled();
 bool TryCreateMetal();
 // The host's stand-in: the device is made by the same entry, without a framework.
 bool CreateStandInMetalDevice();
-// What the last TryCreateMetal left: the framework's bundle (null when it has
-// none). The device is MetalDevice (ShellEntryPoints.h).
-NSBundle* MetalBundle();
+// What the last TryCreateMetal left: the framework's bundle, MetalBundle, and
+// the device, MetalDevice (ShellEntryPoints.h).
 // The framework's texture descriptor class ("MTLTextureDescriptor"), looked up
 // by name once and kept: in the framework's bundle when Metal came from one, in
 // the running image for the host's stand-in (which has no bundle). Null, with an

@@ -137,6 +137,19 @@ template <typename T> struct List : Object
         _items->Data()[_size++] = item;
         ++_version;
     }
+    // Count more items at the end, left for the caller to write: a fill that adds
+    // several at once checks and grows the list once instead of per item.
+    T* AddSlots(int32_t count)
+    {
+        if (count < 0)
+            ri2var::RaiseArgumentOutOfRange("count");
+        if (_size + count > int32_t(_items->Length()))
+            EnsureCapacity(_size + count);
+        T* slots = _items->Data() + _size;
+        _size += count;
+        ++_version;
+        return slots;
+    }
     void Insert(int32_t index, T item)
     {
         if (uint32_t(index) > uint32_t(_size))

@@ -106,7 +106,10 @@ const char* PixelFormatName(PixelFormat format)
         "RGBA16Float",    "RGBA32Float",     "RGBA32Uint",     "RG32Uint",        "R32Uint",       "PVRTC_RGB_2BPP",
         "PVRTC_RGBA_2BPP", "PVRTC_RGB_4BPP", "PVRTC_RGBA_4BPP", "EAC_R11Unorm",   "EAC_R11Snorm",  "EAC_RG11Unorm",
         "EAC_RG11Snorm",  "ETC2_RGB8",       "ETC2_RGB8A1",    "EAC_RGBA8",       "ASTC_4x4",      "ASTC_5x5",
-        "ASTC_6x6",       "ASTC_8x8",        "ASTC_10x10",     "ASTC_12x12",      "Depth32Float",  "Stencil8"};
+        "ASTC_6x6",       "ASTC_8x8",        "ASTC_10x10",     "ASTC_12x12",      "Depth32Float",  "Stencil8",
+        "PVRTC_RGB_2BPP_sRGB", "PVRTC_RGBA_2BPP_sRGB", "PVRTC_RGB_4BPP_sRGB", "PVRTC_RGBA_4BPP_sRGB",
+        "ETC2_RGB8_sRGB", "ETC2_RGB8A1_sRGB", "EAC_RGBA8_sRGB", "ASTC_4x4_sRGB", "ASTC_5x5_sRGB", "ASTC_6x6_sRGB",
+        "ASTC_8x8_sRGB", "ASTC_10x10_sRGB", "ASTC_12x12_sRGB"};
     return kNames[uint32_t(format)];
 }
 
@@ -907,8 +910,8 @@ DepthStencilState* Device::NewDepthStencilState(const DepthStencilDescriptor& d)
 {
     auto* state = new DepthStencilState();
     STANDIN_LOG("%s newDepthStencilState \"%s\" compare %u write %d front %d back %d -> %s", Name().c_str(),
-                d.label.c_str(), uint32_t(d.depthCompare), d.depthWriteEnabled ? 1 : 0, d.hasFront ? 1 : 0,
-                d.hasBack ? 1 : 0, state->Name().c_str());
+                d.label.c_str(), uint32_t(d.depthCompare), d.depthWriteEnabled ? 1 : 0,
+                d.hasFront ? int(d.front.compare) : -1, d.hasBack ? int(d.back.compare) : -1, state->Name().c_str());
     return state;
 }
 
@@ -932,6 +935,17 @@ struct ClassRegistration
     {
         NSRegisterClass(NSClassRecord{"MTLTextureDescriptor", NSClassFromString("NSObject"), {},
                                       []() -> NSObject* { return new TextureDescriptor(); }});
+        // The other descriptors are filled as plain records here; their classes
+        // exist, as the framework's do, for code that looks them up.
+        for (const char* name : {"MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor",
+                                 "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor",
+                                 "MTLRenderPassAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
+                                 "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor"})
+            NSRegisterClass(NSClassRecord{name, NSClassFromString("NSObject"), {}, nullptr});
+        const NSClassRecord* attachment = NSClassFromString("MTLRenderPassAttachmentDescriptor");
+        for (const char* name : {"MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor",
+                                 "MTLRenderPassStencilAttachmentDescriptor"})
+            NSRegisterClass(NSClassRecord{name, attachment, {}, nullptr});
     }
 } gClassRegistration;
 } // namespace

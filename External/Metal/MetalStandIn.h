@@ -81,6 +81,19 @@ enum class PixelFormat : uint32_t
     ASTC_12x12,
     Depth32Float,
     Stencil8,
+    PVRTC_RGB_2BPP_sRGB,
+    PVRTC_RGBA_2BPP_sRGB,
+    PVRTC_RGB_4BPP_sRGB,
+    PVRTC_RGBA_4BPP_sRGB,
+    ETC2_RGB8_sRGB,
+    ETC2_RGB8A1_sRGB,
+    EAC_RGBA8_sRGB,
+    ASTC_4x4_sRGB,
+    ASTC_5x5_sRGB,
+    ASTC_6x6_sRGB,
+    ASTC_8x8_sRGB,
+    ASTC_10x10_sRGB,
+    ASTC_12x12_sRGB,
 };
 const char* PixelFormatName(PixelFormat format);
 // Bytes per pixel of an uncompressed format; 0 for block-compressed ones.

@@ -319,20 +319,6 @@ void Playable::ClearFirstOutput()
         m_Ports->outputs[0].playable = nullptr;
 }
 
-void Playable::SetInputWeight(int32_t index, float weight)
-{
-    if (weight < 0.0f || index < 0 || index >= GetInputCount())
-        return;
-    m_Ports->inputs[size_t(index)].weight = weight;
-}
-
-float Playable::GetInputWeight(int32_t index) const
-{
-    if (index < 0 || index >= GetInputCount())
-        return -1.0f;
-    return m_Ports->inputs[size_t(index)].weight;
-}
-
 // ---- Handles ----
 
 PlayableHandle Playable::GetHandle()

@@ -130,8 +130,19 @@ public:
     Playable* GetInput(int32_t index) const { return m_Ports->inputs[size_t(index)].playable; }
     Playable* GetOutput(int32_t index) const { return m_Ports->outputs[size_t(index)].playable; }
     int32_t GetInputCapacity() const { return int32_t(m_Ports->inputs.capacity()); }
-    void SetInputWeight(int32_t index, float weight);
-    float GetInputWeight(int32_t index) const;
+    // Graph walks read and set weights at every input of every frame: inline.
+    void SetInputWeight(int32_t index, float weight)
+    {
+        if (weight < 0.0f || index < 0 || index >= GetInputCount())
+            return;
+        m_Ports->inputs[size_t(index)].weight = weight;
+    }
+    float GetInputWeight(int32_t index) const
+    {
+        if (index < 0 || index >= GetInputCount())
+            return -1.0f;
+        return m_Ports->inputs[size_t(index)].weight;
+    }
     void ClearFirstOutput();
     // Takes the playable at the input off it; a source that asked to go with its
     // connection is destroyed. An input port past the count is refused.

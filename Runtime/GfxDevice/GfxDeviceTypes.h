@@ -47,6 +47,9 @@ struct DeviceBlendState
     uint8_t blendOp = 0;
     uint8_t blendOpAlpha = 0;
     uint8_t alphaToMask = 0;
+    // Explicit, so that descriptions compared as raw bytes (the devices' state
+    // caches) never compare stray padding: it is part of the key.
+    uint8_t pad = 0;
     bool operator==(const DeviceBlendState&) const = default;
 };
 
@@ -71,6 +74,7 @@ struct DeviceStencilState
     uint8_t enabled = 0;
     uint8_t readMask = 0xFF;
     uint8_t writeMask = 0xFF;
+    uint8_t pad = 0; // as the blend state's
     DeviceStencilFace front;
     DeviceStencilFace back;
     bool operator==(const DeviceStencilState&) const = default;

@@ -635,7 +635,13 @@ void RunNestedCommands(const SerializationCommand* begin, const SerializationCom
 {
     ScriptTransferIterator iterator{begin, begin, end};
     ScriptTransferContext context;
-    context.binding = binding;
+    // Field by field: a whole-struct copy is one 16-byte load of a flag and a
+    // pointer the caller has just stored apart, which cannot be forwarded from
+    // those stores and waits until every store before it (the last object's
+    // fields, often missing the cache) has reached the cache.
+    context.binding.instanceIsObject = binding.instanceIsObject;
+    context.binding.instance = binding.instance;
+    context.binding.klass = binding.klass;
     context.iterator = &iterator;
     context.transfer = transfer;
     while (iterator.current != iterator.end)

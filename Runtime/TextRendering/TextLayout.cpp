@@ -114,11 +114,16 @@ float TextLayout::ScaledMetric(int32_t size, float value) const
     return value;
 }
 
-void TextLayout::WriteQuad(int32_t index, const Vector3f corners[4])
+// Each position is stored straight into its vertex: corners gathered in an array
+// first were written to the stack as wide pairs and read back in pieces that
+// straddled them, which the processor cannot forward from the stores.
+void TextLayout::WriteQuad(int32_t index, float left, float right, float top, float bottom, float z)
 {
     UIVertex* quad = &m_Output[size_t(index) * 4];
-    for (int k = 0; k < 4; ++k)
-        quad[k].position = corners[k];
+    quad[0].position = Vector3f{left, top, z};
+    quad[1].position = Vector3f{right, top, z};
+    quad[2].position = Vector3f{right, bottom, z};
+    quad[3].position = Vector3f{left, bottom, z};
     m_VertexCount = index * 4 + 4;
 }
 
@@ -140,9 +145,7 @@ void TextLayout::AppendQuadIndices(int32_t material, int32_t index)
 
 void TextLayout::WriteDegenerateQuad(int32_t index, float x0, float x1)
 {
-    const Vector3f corners[4] = {
-        {x0, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z}, {x1, m_Pen.y, m_Pen.z}, {x0, m_Pen.y, m_Pen.z}};
-    WriteQuad(index, corners);
+    WriteQuad(index, x0, x1, m_Pen.y, m_Pen.y, m_Pen.z);
 }
 
 void TextLayout::MoveCharacters(int32_t first, int32_t last, float dx, float dy)
@@ -290,8 +293,7 @@ bool TextLayout::LayInlineImage(int32_t index, const TextFormatChange& change)
     const float aspect = change.height != 0.0f ? change.width / change.height : 1.0f;
     const float w = Round(s * aspect);
     const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
-    const Vector3f corners[4] = {{x, y - s, z}, {x + w, y - s, z}, {x + w, y, z}, {x, y, z}};
-    WriteQuad(index, corners);
+    WriteQuad(index, x, x + w, y - s, y, z);
     UIVertex* quad = &m_Output[size_t(index) * 4];
     quad[0].uv0 = Vector2f{change.x, change.y + change.height};
     quad[1].uv0 = Vector2f{change.x + change.width, change.y + change.height};
@@ -372,9 +374,7 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
     }
 
     const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
-    const Vector3f corners[4] = {
-        {x + left, y + top, z}, {x + right, y + top, z}, {x + right, y + bottom, z}, {x + left, y + bottom, z}};
-    WriteQuad(index, corners);
+    WriteQuad(index, x + left, x + right, y + top, y + bottom, z);
     UIVertex* quad = &m_Output[size_t(index) * 4];
     quad[0].uv0 = Vector2f{uv.x, uv.y + uv.height};
     quad[1].uv0 = Vector2f{uv.x + uv.width, uv.y + uv.height};

@@ -128,7 +128,8 @@ private:
     float LineAscent(int32_t size);
     float Round(float value) const;
     float ScaledMetric(int32_t size, float value) const;
-    void WriteQuad(int32_t index, const Vector3f corners[4]);
+    // The quad of a rectangle on the plane z: from (left, top) round to (left, bottom).
+    void WriteQuad(int32_t index, float left, float right, float top, float bottom, float z);
     void WriteDegenerateQuad(int32_t index, float x0, float x1);
     void AppendQuadIndices(int32_t material, int32_t index);
     void MoveCharacters(int32_t first, int32_t last, float dx, float dy);

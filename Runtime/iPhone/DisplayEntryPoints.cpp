@@ -63,7 +63,8 @@ MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle existing, bool color,
     surface->width = desc.width;
     surface->height = desc.height;
     surface->depth = desc.depth;
-    surface->samples = desc.samples;
+    // Metal surfaces take 1 to 4 samples; a shell asking for none means one.
+    surface->samples = std::clamp(desc.samples, 1, 4);
     surface->dimension = 2;
     surface->isColor = color ? 1 : 0;
     surface->isBackBuffer = desc.backBuffer ? 1 : 0;
@@ -148,6 +149,10 @@ void DestroyRenderBuffer(RenderBufferHandle handle)
 {
     if (OnMetal())
     {
+        // A buffer the final blit drew from is known to the device by its ID.
+        if (handle != nullptr && handle->textureID.id != 0)
+            if (GfxDevice* device = FindRealGfxDevice())
+                device->UnregisterNativeTexture(handle->textureID);
         delete static_cast<MetalRenderSurface*>(handle);
         return;
     }

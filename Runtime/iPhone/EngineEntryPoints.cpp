@@ -1,4 +1,5 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/DeviceInfo.h"
 
 #include "Runtime/iPhone/CloudPlatformFacts.h"
 
@@ -186,6 +187,7 @@ void InstallMetalShellFunctions()
     MetalShellFunctions shell;
     shell.initMainDisplayRendering = &InitMainDisplayRendering;
     shell.device = &MetalDevice;
+    shell.metalBundle = &MetalBundle;
     shell.mainCommandQueue = &GetMainMetalCommandQueue;
     shell.mainColorBuffer = &GetMainDisplayColorBuffer;
     shell.mainDepthBuffer = &GetMainDisplayDepthBuffer;
@@ -193,6 +195,11 @@ void InstallMetalShellFunctions()
     shell.endFrameRendering = &EndDisplaysFrameRendering;
     shell.present = &NotifyPresentWithFrameStats;
     shell.bindMainDisplayRenderTarget = &BindMainDisplayRenderTarget;
+    shell.systemAtLeast81 = [] {
+        int major = 0, minor = 0;
+        std::sscanf(GetSystemVersion(), "%d.%d", &major, &minor);
+        return major > 8 || (major == 8 && minor >= 1);
+    };
     SetMetalShellFunctions(shell);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class EAGLContext;
+class NSBundle;
 class UIScreen;
 namespace metal
 {
@@ -88,6 +89,9 @@ extern "C"
     // the command queue of the main display's Metal surface (null before it exists).
     metal::Device* MetalDevice();
     metal::CommandQueue* GetMainMetalCommandQueue();
+    // The Metal framework's bundle the device came from (null without Metal, and
+    // for the host's stand-in, which has none).
+    NSBundle* MetalBundle();
     // The main display's engine buffers become the real device's render target.
     void BindMainDisplayRenderTarget();
     // The OpenGL ES context current on the calling thread, and making one current.

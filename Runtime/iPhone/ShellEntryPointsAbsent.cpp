@@ -46,6 +46,10 @@ ROVED_ABSENT_SHELL metal::CommandQueue* GetMainMetalCommandQueue()
 {
     return nullptr;
 }
+ROVED_ABSENT_SHELL NSBundle* MetalBundle()
+{
+    return nullptr;
+}
 ROVED_ABSENT_SHELL void BindMainDisplayRenderTarget() {}
 ROVED_ABSENT_SHELL EAGLContext* GetCurrentContext()
 {

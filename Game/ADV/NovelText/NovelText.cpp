@@ -76,9 +76,11 @@ void NovelText::OnPopulateMesh(VertexHelper* vh)
     UIVertexList* list = generator->CreateVertexList();
     vh->Clear();
     UIVertex* quad = this->quad->Data();
-    for (int32_t i = 0; i < list->get_Count(); ++i)
+    const UIVertex* vertices = list->begin();
+    const int32_t count = list->get_Count();
+    for (int32_t i = 0; i < count; ++i)
     {
-        quad[i & 3] = list->get_Item(i);
+        quad[i & 3] = vertices[i];
         if ((i & 3) == 3)
             vh->AddUIVertexQuad(this->quad);
     }
@@ -95,7 +97,7 @@ void NovelText::OnPopulateMesh(VertexHelper* vh)
 void NovelText::PadToPageSize(VertexHelper* vh, NovelTextGenerator* generator)
 {
     UIVertex first{};
-    const int32_t pageVertices = generator->CountPageVertices(first);
+    const int32_t pageVertices = generator->GetPageVertices(first);
     int32_t shown = vh->get_currentVertCount();
     if (shown >= pageVertices)
         return;

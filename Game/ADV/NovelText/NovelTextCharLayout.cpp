@@ -3,6 +3,8 @@
 #include "Game/ADV/NovelText/NovelText.h"
 #include "Managed/Engine/Mathf.h"
 
+#include <algorithm>
+
 namespace Zurad
 {
 using namespace ri2var;
@@ -159,11 +161,14 @@ void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defa
     const Color base = attributes.isColor ? attributes.color : defaultColor;
     const Color32 color = ToColor32(
         Color{base.r * effectColor.r, base.g * effectColor.g, base.b * effectColor.b, base.a * effectColor.a});
-    UIVertex quad[4];
-    for (UIVertex& vertex : quad)
+    // A glyph's quad is made where it is kept; a dash's quad is the pattern of its
+    // three slices.
+    UIVertex dashQuad[4];
+    UIVertex* quad = attributes.isDash ? dashQuad : VertsOfLength(4);
+    for (int32_t i = 0; i < 4; ++i)
     {
-        vertex = UIVertex::simpleVertex;
-        vertex.color = color;
+        quad[i] = UIVertex::simpleVertex;
+        quad[i].color = color;
     }
     const bool dynamicFont = generator->IsDynamicFont();
     SetQuadFromCharInfo(dynamicFont, quad);
@@ -177,9 +182,16 @@ void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defa
         raise += float(this->fontSize);
     if (attributes.isSuperscript)
         raise += (1 - generator->get_SupOrSubSizeScale()) * float(defaultFontSize);
-    for (UIVertex& vertex : quad)
-        vertex.position.y += raise;
-    std::copy(quad, quad + 4, VertsOfLength(4));
+    for (int32_t i = 0; i < 4; ++i)
+        quad[i].position.y += raise;
+}
+
+void NovelTextCharLayout::AppendVertsTo(System::Collections::Generic::List<UIVertex>* list)
+{
+    if (verts == nullptr)
+        return;
+    const int32_t count = int32_t(verts->Length());
+    std::copy_n(verts->Data(), count, list->AddSlots(count));
 }
 
 // The array is kept between vertex builds (a reveal step allocates nothing) and

@@ -72,6 +72,8 @@ struct NovelTextCharLayout : System::Object
     void SetCharacterInfoOrFallback(RovedEngine::Font* font);
     // Builds verts (4, or 12 for a dash) for the generator's font with the default colour.
     void MakeVertices(NovelTextGenerator* generator, RovedEngine::Color defaultColor);
+    // Appends verts, when they are made, to the end of list.
+    void AppendVertsTo(System::Collections::Generic::List<RovedEngine::UIVertex>* list);
 
     // ---- Inline sprites ----
     RovedEngine::Sprite* GetSprite(NovelTextGenerator* generator);

@@ -13,18 +13,6 @@ using RovedEngine::Color;
 using RovedEngine::UIVertex;
 using RovedEngine::Vector3;
 
-namespace
-{
-void AppendVertices(UIVertexList* list, NovelTextCharLayout* c)
-{
-    ri2var::Array<UIVertex>* verts = c->get_Verts();
-    if (verts == nullptr)
-        return;
-    for (uintptr_t i = 0; i < verts->Length(); ++i)
-        list->Add(verts->Data()[i]);
-}
-} // namespace
-
 // ---- NovelTextRubyGroup ----
 
 void NovelTextRubyGroup::Ctor(NovelTextCharList* records, int32_t start, NovelTextGenerator* generator)
@@ -112,7 +100,7 @@ void NovelTextRubyGroup::MakeVertexList(UIVertexList* list, Vector3 endPosition)
         {
             NovelTextCharLayout* ruby = rubyChars->get_Item(i);
             if (lineDone || ruby->x + ruby->width * 0.5f < endPosition.x)
-                AppendVertices(list, ruby);
+                ruby->AppendVertsTo(list);
         }
     }
     catch (const Ri2VarExceptionWrapper& error)
@@ -246,7 +234,7 @@ void NovelTextStroke::MakeVertexList(UIVertexList* list, NovelTextGenerator* gen
     strokeChar->width = end - begin;
     const Color color{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
     strokeChar->MakeVertices(generator, color);
-    AppendVertices(list, strokeChar);
+    strokeChar->AppendVertsTo(list);
 }
 
 void NovelTextStroke::Describe(ClassBuilder<NovelTextStroke>& c)

@@ -174,11 +174,30 @@ UIVertexList* NovelTextGenerator::CreateVertexList()
     dirtyState = GeneratorDirtyState::None;
 
     const Color color = get_NovelText()->get_color();
+    pageVertexCount = 0;
+    bool onPage = true; // above the first line marked over
     for (int32_t l = 0; l < this->lines->get_Count(); ++l)
     {
-        NovelTextCharList* chars = this->lines->get_Item(l)->chars;
-        for (int32_t i = 0; i < chars->get_Count(); ++i)
-            chars->get_Item(i)->MakeVertices(this, color);
+        NovelTextLineLayout* line = this->lines->get_Item(l);
+        onPage = onPage && !line->isOver;
+        NovelTextCharList* chars = line->chars;
+        NovelTextCharLayout* const* records = chars->begin();
+        const int32_t count = chars->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            // Each record, its parsed character and its vertex array are objects of
+            // their own: ask for those a few records ahead.
+            if (i + 8 < count)
+                __builtin_prefetch(records[i + 8]);
+            if (i + 4 < count)
+            {
+                __builtin_prefetch(records[i + 4]->charData);
+                __builtin_prefetch(records[i + 4]->verts, 1);
+            }
+            records[i]->MakeVertices(this, color);
+            if (onPage)
+                CountPageVertices(records[i]);
+        }
     }
     if (extras != nullptr)
         extras->MakeVertices(this, color);
@@ -434,35 +453,28 @@ void NovelTextGenerator::MarkVisible(NovelTextLineList* lines, int32_t length, U
             c->isVisible = shown + i < length;
             if (c->IsLineBreak() || !c->isVisible)
                 continue;
-            if (list != nullptr && !c->NeedsNoGlyph() && !c->isSprite && c->verts != nullptr)
-                for (uintptr_t v = 0; v < c->verts->Length(); ++v)
-                    list->Add(c->verts->Data()[v]);
+            if (list != nullptr && !c->NeedsNoGlyph() && !c->isSprite)
+                c->AppendVertsTo(list);
             endPosition = Vector3{c->get_EndX(), line->y, 0};
         }
         shown += chars->get_Count();
     }
 }
 
-int32_t NovelTextGenerator::CountPageVertices(RovedEngine::UIVertex& first)
+void NovelTextGenerator::CountPageVertices(NovelTextCharLayout* c)
 {
-    int32_t count = 0;
-    for (int32_t l = 0; l < this->lines->get_Count(); ++l)
-    {
-        NovelTextLineLayout* line = this->lines->get_Item(l);
-        if (line->isOver)
-            break;
-        NovelTextCharList* chars = line->chars;
-        for (int32_t i = 0; i < chars->get_Count(); ++i)
-        {
-            NovelTextCharLayout* c = chars->get_Item(i);
-            if (c->IsLineBreak() || c->NeedsNoGlyph() || c->isSprite || c->verts == nullptr || c->verts->Length() == 0)
-                continue;
-            if (count == 0)
-                first = c->verts->Data()[0];
-            count += int32_t(c->verts->Length());
-        }
-    }
-    return count;
+    if (c->verts == nullptr || c->isSprite || c->NeedsNoGlyph() || c->verts->Length() == 0)
+        return;
+    if (pageVertexCount == 0)
+        firstPageVertex = c->verts->Data()[0];
+    pageVertexCount += int32_t(c->verts->Length());
+}
+
+int32_t NovelTextGenerator::GetPageVertices(RovedEngine::UIVertex& first)
+{
+    if (pageVertexCount > 0)
+        first = firstPageVertex;
+    return pageVertexCount;
 }
 
 UIVertexList* NovelTextGenerator::MakeVertexList(NovelTextLineList* lines, int32_t length)
@@ -615,6 +627,8 @@ void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
         .RI2VAR_FIELD(buildCount, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(spareRecords, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(spareRecordsTaken, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(pageVertexCount, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(firstPageVertex, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_TextData)
         .RI2VAR_METHOD(get_Width)
@@ -671,7 +685,7 @@ void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
         .RI2VAR_METHOD(ApplyAlignment)
         .RI2VAR_METHOD(ApplyPivotOffset)
         .RI2VAR_METHOD(MakeVertexList)
-        .RI2VAR_METHOD(CountPageVertices)
+        .RI2VAR_METHOD(GetPageVertices)
         .RI2VAR_METHOD(UpdateSpriteObjects)
         .RI2VAR_METHOD(ClearSpriteObjects)
         .RI2VAR_METHOD(MakeClickAreas)

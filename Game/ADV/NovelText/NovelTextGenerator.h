@@ -90,6 +90,10 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
     // records and their vertex arrays are most of what a build would allocate.
     NovelTextCharList* spareRecords;
     int32_t spareRecordsTaken;
+    // The vertices the page's glyphs list when all are shown (extras aside) and the
+    // first of them, counted by the last vertex build as it made them.
+    int32_t pageVertexCount;
+    RovedEngine::UIVertex firstPageVertex;
 
     void Ctor();
 
@@ -186,9 +190,10 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
 
     // ---- Vertices ----
     UIVertexList* MakeVertexList(NovelTextLineList* lines, int32_t length);
-    // The vertices the page's glyphs list when all are shown (extras aside), and
-    // the first of them in first; 0 when the page has none.
-    int32_t CountPageVertices(RovedEngine::UIVertex& first);
+    // The vertices the page's glyphs list when all are shown (extras aside), as the
+    // last vertex build made them, and the first of them in first (left as it is
+    // when the page has none).
+    int32_t GetPageVertices(RovedEngine::UIVertex& first);
 
     // ---- Inline sprites ----
     void UpdateSpriteObjects(NovelTextLineList* lines);
@@ -211,6 +216,8 @@ private:
     NovelTextCharLayout* TakeSpareRecord();
     // The visibility pass; appends the visible characters' vertices when list is given.
     void MarkVisible(NovelTextLineList* lines, int32_t length, UIVertexList* list);
+    // Counts a record of a line on the page, its vertices just made, into pageVertexCount.
+    void CountPageVertices(NovelTextCharLayout* c);
     void LogDebugError(const char* message);
 };
 } // namespace Zurad

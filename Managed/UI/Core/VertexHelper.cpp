@@ -147,15 +147,40 @@ void VertexHelper::AddUIVertexQuad(Array<UIVertex>* vertices)
 {
     if (vertices == nullptr)
         RaiseNullReference();
+    if (vertices->get_Length() < 4)
+    {
+        // What the array holds goes in before the read past its end raises.
+        for (int32_t i = 0; i < vertices->get_Length(); ++i)
+            AppendVertex(vertices->Data()[i]);
+        Throw<System::IndexOutOfRangeException>("Index was outside the bounds of the array.");
+    }
+    if (m_Positions == nullptr || m_Indices == nullptr)
+        RaiseNullReference();
+    // Each stream grows once for the four vertices (text fills a quad per glyph).
     const int32_t start = get_currentVertCount();
+    const UIVertex* quad = vertices->Data();
+    Vector3* positions = m_Positions->AddSlots(4);
+    Color32* colors = m_Colors->AddSlots(4);
+    Vector2* uv0s = m_Uv0S->AddSlots(4);
+    Vector2* uv1s = m_Uv1S->AddSlots(4);
+    Vector3* normals = m_Normals->AddSlots(4);
+    Vector4* tangents = m_Tangents->AddSlots(4);
     for (int32_t i = 0; i < 4; ++i)
     {
-        if (i >= vertices->get_Length())
-            Throw<System::IndexOutOfRangeException>("Index was outside the bounds of the array.");
-        AppendVertex(vertices->Data()[i]);
+        positions[i] = quad[i].position;
+        colors[i] = quad[i].color;
+        uv0s[i] = quad[i].texCoord0;
+        uv1s[i] = quad[i].texCoord1;
+        normals[i] = quad[i].normal;
+        tangents[i] = quad[i].tangent;
     }
-    AddTriangle(start, start + 1, start + 2);
-    AddTriangle(start + 2, start + 3, start);
+    int32_t* indices = m_Indices->AddSlots(6);
+    indices[0] = start;
+    indices[1] = start + 1;
+    indices[2] = start + 2;
+    indices[3] = start + 2;
+    indices[4] = start + 3;
+    indices[5] = start;
 }
 
 void VertexHelper::SplitIntoStreams(List<UIVertex>* vertices)

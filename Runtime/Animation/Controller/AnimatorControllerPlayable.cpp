@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -343,14 +344,12 @@ void AnimatorControllerPlayable::PrepareEvaluation(const PoseOutputSet*)
     if (!IsValid() || layerMixer == nullptr)
         return;
     ClearInputsChanged();
-    layerMixer->ClearInputsChanged();
-    for (int32_t l = 0; l < layerMixer->GetInputCount(); ++l)
-    {
-        if (AnimationPlayable* layer = FindAnimationInput(*layerMixer, l))
-            layer->PrepareEvaluation(layerMixer->GetLayerOutput(l));
-        if (uint32_t(l) < m_Constant->m_LayerArray.count)
-            layerMixer->GetLayerSettings(l).bodyMask = &m_Constant->m_LayerArray[uint32_t(l)]->bodyMask;
-    }
+    if (layerMixer->IsPreparePending())
+        layerMixer->PrepareLayers();
+    m_PreparePending = layerMixer->IsPreparePending();
+    const int32_t layers = std::min(layerMixer->GetInputCount(), int32_t(m_Constant->m_LayerArray.count));
+    for (int32_t l = 0; l < layers; ++l)
+        layerMixer->GetLayerSettings(l).bodyMask = &m_Constant->m_LayerArray[uint32_t(l)]->bodyMask;
 }
 
 void AnimatorControllerPlayable::Unbind()

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -845,7 +846,47 @@ void DestroyBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, memory::Allo
     allocator.Deallocate(workspace.scratches);
 }
 
-ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator)
+namespace
+{
+// Sums what passes through it, each piece at its alignment, as one block would hold it.
+class MeasuringAllocator final : public memory::Allocator
+{
+public:
+    explicit MeasuringAllocator(memory::Allocator& inner) : m_Inner(inner) {}
+    void* Allocate(uint64_t size, uint64_t alignment) override
+    {
+        total = (total + alignment - 1) / alignment * alignment + size;
+        return m_Inner.Allocate(size, alignment);
+    }
+    void Deallocate(void* pointer) override { m_Inner.Deallocate(pointer); }
+    uint64_t total = 0;
+
+private:
+    memory::Allocator& m_Inner;
+};
+
+// Hands out one block's pieces in order; they go with the block.
+class CarvingAllocator final : public memory::Allocator
+{
+public:
+    CarvingAllocator(void* block, uint64_t size) : m_Block(static_cast<uint8_t*>(block)), m_Size(size) {}
+    void* Allocate(uint64_t size, uint64_t alignment) override
+    {
+        m_Used = (m_Used + alignment - 1) / alignment * alignment;
+        ROVED_ASSERT(m_Used + size <= m_Size);
+        void* piece = m_Block + m_Used;
+        m_Used += size;
+        return piece;
+    }
+    void Deallocate(void*) override {}
+
+private:
+    uint8_t* m_Block;
+    uint64_t m_Size;
+    uint64_t m_Used = 0;
+};
+
+ControllerWorkspace* BuildControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator)
 {
     ControllerWorkspace* workspace = memory::NewRecord<ControllerWorkspace>(allocator);
     const uint32_t count = constant.stateMachines.count;
@@ -879,10 +920,8 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
     return workspace;
 }
 
-void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator)
+void FreeControllerWorkspaceRecords(ControllerWorkspace* workspace, memory::Allocator& allocator)
 {
-    if (workspace == nullptr)
-        return;
     for (uint32_t i = 0; i < workspace->stateMachineCount; ++i)
     {
         allocator.Deallocate(workspace->outputs[i]);
@@ -894,5 +933,28 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
     allocator.Deallocate(workspace->triggerResetFlags);
     allocator.Deallocate(workspace->stateMachines);
     allocator.Deallocate(workspace->outputs);
+    allocator.Deallocate(workspace);
+}
+} // namespace
+
+// The workspace is one block: every state machine evaluation reads most of its
+// records, and thirty small blocks spread over the heap's size classes cost a
+// cache miss each in every frame of every instance. Built once to measure it,
+// freed, then built again in the block (the workspace record first).
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator)
+{
+    MeasuringAllocator measuring(allocator);
+    FreeControllerWorkspaceRecords(BuildControllerWorkspace(constant, measuring), measuring);
+    constexpr uint64_t kCacheLine = 64;
+    void* block = allocator.Allocate(measuring.total, kCacheLine);
+    CarvingAllocator carving(block, measuring.total);
+    ControllerWorkspace* workspace = BuildControllerWorkspace(constant, carving);
+    ROVED_ASSERT(static_cast<void*>(workspace) == block);
+    return workspace;
+}
+
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator)
+{
+    // Every record lies in the block that starts with the workspace record.
     allocator.Deallocate(workspace);
 }

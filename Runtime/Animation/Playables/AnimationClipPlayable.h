@@ -117,8 +117,6 @@ private:
     vuzezuz::ClipValueBuffer* m_Buffer = nullptr;
     const AnimationClip* m_BoundClip = nullptr;
     uint32_t m_BoundVersion = 0;
-    BoundClip m_Parked[kParkedClips];
-    int32_t m_NextParking = 0;
     float m_Time = 0.0f;
     float m_PreviousTime = 0.0f;
     float m_Speed = 1.0f;
@@ -133,6 +131,10 @@ private:
     float m_ClipSpeed = 1.0f;
     bool m_IKOnFeet = true;
     int32_t m_LastUpdateId = 0;
+    // Last: the state machines and the evaluation read the fields above in every
+    // frame, the parked clips only when a playable changes clips.
+    int32_t m_NextParking = 0;
+    BoundClip m_Parked[kParkedClips];
 };
 
 // Per layer: how it blends and what it may write.
@@ -172,6 +174,13 @@ public:
     const vuzezuz::PoseOutputSet* GetLayerOutput(int32_t index) const
     {
         return size_t(index) < m_LayerOutputs.size() ? m_LayerOutputs[size_t(index)] : nullptr;
+    }
+    // The prepare walk below a controller: each layer captures from its own kept
+    // output.
+    void PrepareLayers()
+    {
+        ClearInputsChanged();
+        PrepareInputs([this](int32_t layer) { return GetLayerOutput(layer); });
     }
 
 private:

@@ -60,9 +60,34 @@ void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float we
 void AnimationPlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutput)
 {
     m_InputsChanged = false;
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* input = FindAnimationInput(*this, i))
-            input->PrepareEvaluation(previousLayerOutput);
+    PrepareInputs([previousLayerOutput](int32_t) { return previousLayerOutput; });
+}
+
+void AnimationPlayable::RaisePreparePending()
+{
+    if (m_PreparePending)
+        return;
+    m_PreparePending = true;
+    RaisePreparePendingAbove(*this, 0);
+}
+
+void AnimationPlayable::RaisePreparePendingAbove(const Playable& playable, int32_t depth)
+{
+    // Playables of other kinds keep no flag to stop at; the depth bounds a loop
+    // closed through them in error.
+    constexpr int32_t kMaxDepth = 1024;
+    if (depth >= kMaxDepth)
+        return;
+    for (int32_t i = 0; i < playable.GetOutputCount(); ++i)
+    {
+        Playable* output = playable.GetOutput(i);
+        if (!HoldsPlayable(output))
+            continue;
+        if (AnimationPlayable* animation = output->AsAnimationPlayable())
+            animation->RaisePreparePending();
+        else
+            RaisePreparePendingAbove(*output, depth + 1);
+    }
 }
 
 void AnimationPlayable::Unbind()
@@ -112,6 +137,10 @@ bool AnimationPlayable::IsManagedClassOf(ScriptingClassPtr klass) const
 
 bool AnimationPlayable::HasChanged() const
 {
+    // An input edit raises the flag up to the root, and only the prepare walk,
+    // which clears the edit marks, lowers it.
+    if (!m_PreparePending)
+        return false;
     bool changed = m_InputsChanged;
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
@@ -143,6 +172,7 @@ bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
 {
     const bool connected = Playable::ConnectInput(playable, index);
     m_InputsChanged = true;
+    RaisePreparePending();
     // A playable moved in may have been bound against another graph's context.
     if (connected)
         m_BindStale = true;
@@ -151,10 +181,11 @@ bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
 
 void AnimationPlayable::OnInputTreeEdited(int32_t depth)
 {
-    // Pending here means pending all the way up: the walk from the root finds it.
-    if (m_BindPending)
+    // Pending here means pending all the way up: the walks from the root find it.
+    if (m_BindPending && m_PreparePending)
         return;
     m_BindPending = true;
+    m_PreparePending = true;
     NotifyOutputsOfEdit(depth);
 }
 
@@ -374,6 +405,15 @@ void AnimationPosePlayable::PrepareEvaluation(const PoseOutputSet* previousLayer
         m_CaptureRequested = false;
     }
     AnimationPlayable::PrepareEvaluation(previousLayerOutput);
+    // A capture that found no pose or no layer output yet waits for a later walk.
+    if (m_CaptureRequested)
+        m_PreparePending = true;
+}
+
+void AnimationPosePlayable::RequestCapture()
+{
+    m_CaptureRequested = true;
+    RaisePreparePending();
 }
 
 // ---- Graph operations ----
@@ -391,11 +431,9 @@ void ResetOutputMotionAndPoses(const AnimatorEvaluationContext& constant, PoseOu
     }
 }
 
-AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index)
+AnimationPlayable* FindAnimationInputBehind(const Playable& other)
 {
-    if (index < 0 || index >= playable.GetInputCount())
-        return nullptr;
-    Playable* p = playable.GetInput(index);
+    Playable* p = other.GetInputCount() > 0 ? other.GetInput(0) : nullptr;
     while (HoldsPlayable(p))
     {
         if (AnimationPlayable* animation = p->AsAnimationPlayable())

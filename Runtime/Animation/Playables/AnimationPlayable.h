@@ -14,9 +14,12 @@
 // through playables of other kinds along their first input.
 
 class AnimationClip;
+class AnimationPlayable;
 class AnimatorControllerPlayable;
 class Object;
 struct EventWindow;
+
+inline AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index);
 
 // StateMachineBehaviour messages due this frame, as a bit set.
 enum StateMessageMask : int32_t
@@ -102,6 +105,10 @@ public:
     // Appends the windows of clip time this frame crossed, each with the weight
     // its clip reaches the output by (this playable's weight w).
     virtual void CollectEvents(std::vector<EventWindow>& events, float weight);
+    // Clears the input-change marks at and below this playable and lets pose
+    // playables capture what was asked of them; below it, the walk enters only
+    // the inputs with something to prepare (an edit or a capture since their last
+    // walk).
     virtual void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput);
     virtual void Unbind();
     virtual bool HasChanged() const;
@@ -129,15 +136,38 @@ public:
 
     bool IsBound() const { return m_Bound; }
     void ClearInputsChanged() { m_InputsChanged = false; }
+    // Something at or below this playable waits for the prepare walk.
+    bool IsPreparePending() const { return m_PreparePending; }
     vuzezuz::memory::Allocator& GetAllocator() { return m_Allocator; }
 
 protected:
+    // The next prepare walk enters this playable and every playable it feeds.
+    void RaisePreparePending();
+    // Prepares the inputs that wait for it, input i with the layer output
+    // outputOf(i); this playable stays pending while one of them does.
+    template <class OutputOf> void PrepareInputs(OutputOf outputOf)
+    {
+        bool pending = false;
+        for (int32_t i = 0; i < GetInputCount(); ++i)
+            if (AnimationPlayable* input = FindAnimationInput(*this, i); input != nullptr && input->m_PreparePending)
+            {
+                input->PrepareEvaluation(outputOf(i));
+                pending = pending || input->m_PreparePending;
+            }
+        m_PreparePending = pending;
+    }
+
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
     const AnimationPlayableType m_Type;
     bool m_Bound = false;
     bool m_InputsChanged = false;
+    // Raised with every input edit and capture request at or below this playable,
+    // up to the root, so that the prepare walk and the change test pass over an
+    // unchanged tree at its root. Pending here means pending all the way up.
+    bool m_PreparePending = true;
 
 private:
+    static void RaisePreparePendingAbove(const Playable& playable, int32_t depth);
     void BindChangedBelow(const AnimatorEvaluationContext& constant, uint32_t clipDrops, bool stale);
     // Something at or below needs binding; everything from here down does.
     bool m_BindPending = true;
@@ -186,7 +216,7 @@ public:
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput) override;
-    void RequestCapture() { m_CaptureRequested = true; }
+    void RequestCapture();
     bool IsStored() const { return m_Stored; }
 
 private:
@@ -212,9 +242,22 @@ template <class T> T* AnimationPlayableAs(Playable* playable)
     return HoldsPlayable(playable) ? AnimationPlayableAs<T>(playable->AsAnimationPlayable()) : nullptr;
 }
 
+// The animation playable behind a playable of another kind, along first inputs.
+AnimationPlayable* FindAnimationInputBehind(const Playable& other);
 // Input index's playable, looking through playables of other kinds along their
-// first input; null for an empty input.
-AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index);
+// first input; null for an empty input. Inline: every graph walk asks it of
+// every input.
+inline AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index)
+{
+    if (index < 0 || index >= playable.GetInputCount())
+        return nullptr;
+    Playable* input = playable.GetInput(index);
+    if (input == nullptr || input == kPlayerMarker)
+        return nullptr;
+    if (AnimationPlayable* animation = input->AsAnimationPlayable())
+        return animation;
+    return FindAnimationInputBehind(*input);
+}
 // Rewiring by the animation runtime itself, which never reports a graph change.
 bool ConnectAnimationPlayable(AnimationPlayable* child, AnimationPlayable* parent, int32_t outputPort,
                               int32_t inputIndex);

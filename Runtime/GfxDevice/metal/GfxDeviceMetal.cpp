@@ -1,18 +1,40 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
+#include "External/Foundation/NSBundle.h"
+#include "External/Platform/SystemInfo.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 // ---- Creation and caps ----
+
+namespace
+{
+constexpr int32_t kRendererMetal = 16;
+
+// Plug-ins find the device's Metal objects from the start, before any device exists.
+struct PluginInterfaceRegistration
+{
+    PluginInterfaceRegistration()
+    {
+        GetPluginInterfaceRegistry()->RegisterInterface(
+            kMetalPluginInterfaceGUID, const_cast<MetalPluginInterface*>(&GetMetalPluginInterface()));
+    }
+} gPluginInterfaceRegistration;
+} // namespace
 
 GfxDevice* CreateGfxDeviceMetal()
 {
@@ -25,9 +47,47 @@ metal::CommandBuffer* MetalCurrentCommandBuffer()
     return device != nullptr ? device->GetCurrentCommandBuffer() : nullptr;
 }
 
+namespace
+{
+// The framework's descriptor classes, looked up by name as the device is made.
+constexpr const char* kDescriptorClassNames[] = {
+    "MTLDepthStencilDescriptor",
+    "MTLStencilDescriptor",
+    "MTLRenderPipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor",
+    "MTLRenderPassDescriptor",
+    "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor",
+    "MTLRenderPassDepthAttachmentDescriptor",
+    "MTLRenderPassStencilAttachmentDescriptor",
+    "MTLSamplerDescriptor",
+    "MTLVertexDescriptor",
+    "MTLVertexAttributeDescriptor",
+    "MTLVertexBufferLayoutDescriptor",
+    "MTLTextureDescriptor",
+};
+const NSClassRecord* gDescriptorClasses[std::size(kDescriptorClassNames)] = {};
+
+// In the framework's bundle, or in the running image for Metal that came
+// without one; false, naming the class, when the system lacks one.
+bool LookUpDescriptorClasses(NSBundle* bundle)
+{
+    for (size_t i = 0; i < std::size(kDescriptorClassNames); ++i)
+    {
+        gDescriptorClasses[i] = bundle != nullptr ? bundle->ClassNamed(kDescriptorClassNames[i])
+                                                  : NSClassFromString(kDescriptorClassNames[i]);
+        ROVED_CHECK(gDescriptorClasses[i] != nullptr, false,
+                    "Metal: the framework has no class \"%s\": no Metal device can be made", kDescriptorClassNames[i]);
+    }
+    return true;
+}
+} // namespace
+
 GfxDeviceMetal* GfxDeviceMetal::Create()
 {
     const MetalShellFunctions& shell = GetMetalShellFunctions();
+    if (!LookUpDescriptorClasses(shell.metalBundle != nullptr ? shell.metalBundle() : nullptr))
+        return nullptr;
     if (shell.initMainDisplayRendering != nullptr)
         shell.initMainDisplayRendering();
     const ScreenManager* screen = GetScreenManager();
@@ -72,8 +132,12 @@ void FillMetalCaps(metal::Device& device)
     caps.supportsLinearColorSpace = true;
     caps.hasPartialTargetClear = false;
     caps.reportsOpenGLFeatures = true;
-    caps.hasTimerQuery = false;
+    caps.cameraAutoPathFlag = true;
+    caps.isES2Level = caps.hasDesktopGLFeatures = false;
+    caps.hasTimerQuery = caps.hasTransformFeedback = false;
+    caps.hasHalfVertexFormat = true;
     caps.hardwareTier = 1;
+    caps.graphicsMemorySizeMB = float(std::bit_ceil(uint32_t(std::max(GetPhysicalMemoryMB(), 1)))) / 4.0f;
     caps.usesOpenGLClipSpace = false;
     for (int format : {14, 15, 16, 17, 18, 19, 20, 30, 31, 32, 33, 41, 42, 43, 44, 45, 46, 47})
         caps.supportsTextureFormat[format] = true;
@@ -85,6 +149,13 @@ void FillMetalCaps(metal::Device& device)
         caps.supportsTextureFormat[format] = astc;
     for (int format : {0, 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 22})
         caps.supportsRenderTextureFormat[format] = true;
+    // A device that cannot be asked about a sample count takes it.
+    uint32_t sampleMask = 0;
+    for (uint32_t samples : {2u, 4u, 8u})
+        if (device.SupportsTextureSampleCount(samples))
+            sampleMask |= 1u << samples;
+    for (uint32_t& mask : caps.renderTextureSampleMasks)
+        mask = sampleMask;
 }
 
 namespace
@@ -105,7 +176,7 @@ GfxDeviceMetal::GfxDeviceMetal(metal::Device& device)
 {
     SetGpuProgramCreator(kGpuProgramFamilyMetal, &CreateMetalProgram);
     m_Threadable = true;
-    m_Renderer = 16;
+    m_Renderer = kRendererMetal;
     for (MetalRenderSurface* surface : {&m_BackColor, &m_BackDepth})
     {
         surface->samples = 1;
@@ -125,19 +196,24 @@ GfxDeviceMetal::GfxDeviceMetal(metal::Device& device)
     m_ForceCullMode = -1;
     const float white[4] = {1, 1, 1, 1};
     m_DefaultColor = metal::MetalRef<metal::Buffer>::Adopt(m_Device.NewBufferWithBytes(white, sizeof(white)));
+    SendPluginDeviceEvent(&m_Device, kRendererMetal, kPluginDeviceEventInitialize);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    SendPluginDeviceEvent(nullptr, kRendererMetal, kPluginDeviceEventShutdown);
     EndRenderPass();
-    if (m_CommandBuffer)
+    if (m_Context.commandBuffer)
     {
-        m_CommandBuffer->Commit();
-        m_CommandBuffer = {};
+        m_Context.commandBuffer->Commit();
+        m_Context.commandBuffer = {};
     }
     for (metal::MetalRef<metal::CommandBuffer>& inFlight : m_FramesInFlight)
         inFlight = {};
     ReleaseBaseResources();
+    for (const auto& [id, record] : m_Textures)
+        GetMetalTextureRecordPool().Free(record);
+    m_Textures.clear();
     // The completion handlers write into this device.
     metal::DrainGpu();
 }
@@ -175,7 +251,7 @@ void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Re
     CopyDisplayBuffer(m_BackDepth, depth);
     m_BackColor.isColor = 1;
     m_BackColor.isBackBuffer = m_BackDepth.isBackBuffer = 1;
-    if (!m_Encoder && m_Targets.color[0] == &m_BackColor)
+    if (!m_Context.renderEncoder && m_Targets.color[0] == &m_BackColor)
         m_Viewport = m_Scissor = RectInt{0, 0, m_BackColor.width, m_BackColor.height};
 }
 
@@ -188,14 +264,14 @@ void GfxDeviceMetal::RefreshBackBuffer()
 
 void GfxDeviceMetal::EnsureCommandBuffer()
 {
-    if (m_CommandBuffer)
+    if (m_Context.commandBuffer)
         return;
     const MetalShellFunctions& shell = GetMetalShellFunctions();
     metal::CommandQueue* queue = shell.mainCommandQueue != nullptr ? shell.mainCommandQueue() : nullptr;
     if (queue == nullptr)
         return;
-    m_CommandBuffer = metal::MetalRef<metal::CommandBuffer>::Adopt(queue->NewCommandBuffer());
-    m_CommandBuffer->Enqueue();
+    m_Context.commandBuffer = metal::MetalRef<metal::CommandBuffer>::Adopt(queue->NewCommandBuffer());
+    m_Context.commandBuffer->Enqueue();
 }
 
 void GfxDeviceMetal::BeginFrame()
@@ -226,23 +302,23 @@ void GfxDeviceMetal::PresentFrame()
     // Completion handlers run on the GPU's thread: the counter is atomic.
     const int32_t frame = int32_t(m_FrameCounter.load());
     std::atomic<int32_t>* lastCompleted = &m_LastCompletedFrame;
-    if (m_CommandBuffer)
+    if (m_Context.commandBuffer)
     {
-        m_CommandBuffer->AddCompletedHandler([lastCompleted, frame] {
+        m_Context.commandBuffer->AddCompletedHandler([lastCompleted, frame] {
             int32_t seen = lastCompleted->load(std::memory_order_relaxed);
             while (seen < frame && !lastCompleted->compare_exchange_weak(seen, frame, std::memory_order_release))
             {
             }
         });
-        m_CommandBuffer->Commit();
+        m_Context.commandBuffer->Commit();
     }
     // No more than kMaxFramesInFlight frames on the GPU: the oldest one's place
     // is taken by this one once it has finished.
     metal::MetalRef<metal::CommandBuffer>& oldest = m_FramesInFlight[uint32_t(frame) % kMaxFramesInFlight];
     if (oldest && !oldest->IsCompleted())
         oldest->WaitUntilCompleted();
-    oldest = std::move(m_CommandBuffer);
-    m_CommandBuffer = {};
+    oldest = std::move(m_Context.commandBuffer);
+    m_Context.commandBuffer = {};
     m_FrameCounter.fetch_add(1);
     EnsureCommandBuffer();
     RefreshBackBuffer();
@@ -287,7 +363,7 @@ void GfxDeviceMetal::SwitchTargets(const RenderTargetSetup& setup)
 
 void GfxDeviceMetal::EnsurePass()
 {
-    if (m_Encoder)
+    if (m_Context.renderEncoder)
         return;
     const float black[4] = {0, 0, 0, 0};
     BeginRenderPass(0, black, 1.0f, 0);
@@ -348,21 +424,21 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], 
         pass.stencilAttachment.clearStencil = uint32_t(stencil);
         depthActions(pass.stencilAttachment, 4);
     }
-    m_Encoder = metal::MetalRef<metal::RenderCommandEncoder>::Adopt(
-        m_CommandBuffer->RenderCommandEncoderWithDescriptor(pass));
+    m_Context.renderEncoder = metal::MetalRef<metal::RenderCommandEncoder>::Adopt(
+        m_Context.commandBuffer->RenderCommandEncoderWithDescriptor(pass));
     ApplyViewportAndScissor();
 }
 
 void GfxDeviceMetal::EndRenderPass()
 {
-    if (!m_Encoder)
+    if (!m_Context.renderEncoder)
         return;
-    m_Encoder->EndEncoding();
-    m_Encoder = {};
+    m_Context.renderEncoder->EndEncoding();
+    m_Context.renderEncoder = {};
     auto* color = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
     if (color != nullptr && color->texture && (color->flags & 0x82) == 0x82)
     {
-        metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
+        metal::BlitCommandEncoder* blit = m_Context.commandBuffer->NewBlitCommandEncoder();
         blit->GenerateMipmaps(color->texture.Get());
         blit->EndEncoding();
         blit->Release();
@@ -396,11 +472,11 @@ RectInt FlipForBackBuffer(const RectInt& rect, const RenderSurfaceBase* surface)
 
 void GfxDeviceMetal::ApplyViewportAndScissor()
 {
-    if (!m_Encoder)
+    if (!m_Context.renderEncoder)
         return;
-    m_Encoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
+    m_Context.renderEncoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
                             double(m_Viewport.height), 0.0, 1.0});
-    m_Encoder->SetScissorRect({uint32_t(std::max(0, m_Scissor.x)), uint32_t(std::max(0, m_Scissor.y)),
+    m_Context.renderEncoder->SetScissorRect({uint32_t(std::max(0, m_Scissor.x)), uint32_t(std::max(0, m_Scissor.y)),
                                uint32_t(std::max(0, m_Scissor.width)), uint32_t(std::max(0, m_Scissor.height))});
 }
 
@@ -408,8 +484,8 @@ void GfxDeviceMetal::SetViewport(const RectInt& rect)
 {
     m_RequestedViewport = rect;
     m_Viewport = FlipForBackBuffer(rect, m_Targets.color[0]);
-    if (m_Encoder)
-        m_Encoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
+    if (m_Context.renderEncoder)
+        m_Context.renderEncoder->SetViewport({double(m_Viewport.x), double(m_Viewport.y), double(m_Viewport.width),
                                 double(m_Viewport.height), 0.0, 1.0});
 }
 
@@ -417,7 +493,7 @@ void GfxDeviceMetal::SetScissorRect(const RectInt& rect)
 {
     m_RequestedScissor = rect;
     m_Scissor = FlipForBackBuffer(rect, m_Targets.color[0]);
-    if (m_Encoder)
+    if (m_Context.renderEncoder)
         ApplyViewportAndScissor();
 }
 
@@ -425,7 +501,7 @@ void GfxDeviceMetal::DisableScissor()
 {
     const RenderSurfaceBase* color = m_Targets.color[0];
     m_Scissor = RectInt{0, 0, color->width, color->height};
-    if (m_Encoder)
+    if (m_Context.renderEncoder)
         ApplyViewportAndScissor();
 }
 
@@ -433,7 +509,7 @@ void GfxDeviceMetal::DisableScissor()
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
 {
-    if (!m_Encoder)
+    if (!m_Context.renderEncoder)
     {
         // Folded into the load actions of the pass it begins.
         BeginRenderPass(clearFlags, color, depth, stencil);
@@ -444,9 +520,33 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float dept
 
 // ---- Readback and copies ----
 
-bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
-                                std::vector<uint8_t>& pixels)
+namespace
 {
+// The image format a texture's pixels read back as; -1 for one without an image form.
+int32_t ImageFormatForPixels(metal::PixelFormat format)
+{
+    switch (format)
+    {
+    case metal::PixelFormat::RGBA8Unorm:
+    case metal::PixelFormat::RGBA8Unorm_sRGB:
+        return kTexFormatRGBA32;
+    case metal::PixelFormat::RGBA16Float:
+        return kTexFormatRGBAHalf;
+    case metal::PixelFormat::RGBA32Float:
+        return kTexFormatRGBAFloat;
+    case metal::PixelFormat::BGRA8Unorm:
+    case metal::PixelFormat::BGRA8Unorm_sRGB:
+        return kTexFormatBGRA32;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                                Image& pixels)
+{
+    // What was drawn is kept for the passes after the read.
     surface->loadAction = 0;
     m_Targets.colorLoadAction[0] = 0;
     m_Targets.depthLoadAction = 0;
@@ -457,36 +557,23 @@ bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t 
     if (texture == nullptr)
         return false;
     EnsureCommandBuffer();
-    m_CommandBuffer->Commit();
-    m_CommandBuffer->WaitUntilCompleted();
-    m_CommandBuffer = {};
-    // Rows are sized by the texture's own pixels; a format without a mapping is refused.
-    const uint32_t bpp = metal::BytesPerPixel(texture->Format());
-    const bool mapped = texture->Format() == metal::PixelFormat::RGBA8Unorm ||
-                        texture->Format() == metal::PixelFormat::RGBA8Unorm_sRGB ||
-                        texture->Format() == metal::PixelFormat::BGRA8Unorm ||
-                        texture->Format() == metal::PixelFormat::BGRA8Unorm_sRGB;
-    ROVED_CHECK(mapped, false, "Reading back pixels of format %s is not supported",
+    m_Context.commandBuffer->Commit();
+    m_Context.commandBuffer->WaitUntilCompleted();
+    m_Context.commandBuffer = {};
+    // Rows are sized by the texture's own pixels; a format without an image form is refused.
+    const int32_t format = ImageFormatForPixels(texture->Format());
+    ROVED_CHECK(format >= 0, false, "Reading back pixels of format %s is not supported",
                 metal::PixelFormatName(texture->Format()));
     x = std::clamp(x, 0, int32_t(texture->Width()));
     y = std::clamp(y, 0, int32_t(texture->Height()));
     width = std::clamp(width, 0, int32_t(texture->Width()) - x);
     height = std::clamp(height, 0, int32_t(texture->Height()) - y);
-    pixels.assign(size_t(width) * height * bpp, 0);
+    pixels.Reformat(width, height, format, true);
     const uint32_t top = uint32_t(surface->height - y - height);
-    texture->GetBytes(pixels.data(), size_t(width) * bpp, {uint32_t(x), top, 0, uint32_t(width), uint32_t(height), 1},
-                      0);
-    // Bottom row first, as images keep them, and RGBA order.
-    const bool bgra =
-        texture->Format() == metal::PixelFormat::BGRA8Unorm || texture->Format() == metal::PixelFormat::BGRA8Unorm_sRGB;
-    std::vector<uint8_t> flipped(pixels.size());
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(flipped.data() + size_t(row) * width * 4, pixels.data() + size_t(height - 1 - row) * width * 4,
-                    size_t(width) * 4);
-    if (bgra)
-        for (size_t i = 0; i + 3 < flipped.size(); i += 4)
-            std::swap(flipped[i], flipped[i + 2]);
-    pixels.swap(flipped);
+    texture->GetBytes(pixels.pixels, size_t(pixels.rowBytes),
+                      {uint32_t(x), top, 0, uint32_t(width), uint32_t(height), 1}, 0);
+    // Metal gives the rows top-down; images keep the bottom row first.
+    pixels.FlipY();
     return true;
 }
 
@@ -495,10 +582,10 @@ bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int3
     // The shot is of the main display's buffers, whatever was bound last.
     if (const auto bind = GetMetalShellFunctions().bindMainDisplayRenderTarget)
         bind();
-    std::vector<uint8_t> pixels;
+    Image pixels;
     const bool read = ReadPixels(&m_BackColor, x, y, width, height, pixels);
     if (read)
-        std::memcpy(destination, pixels.data(), std::min(pixels.size(), size_t(width) * height * 4));
+        BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, destination), pixels, kBlitModeCopy);
     EnsureCommandBuffer();
     return read;
 }
@@ -506,18 +593,11 @@ bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int3
 bool GfxDeviceMetal::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
                                    int32_t height, int32_t destinationX, int32_t destinationY)
 {
-    ROVED_CHECK(destination.format == kTexFormatRGBA32, false, "Reading back into an image of format %d is not supported",
-                destination.format);
     auto* surface = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
-    std::vector<uint8_t> pixels;
+    Image pixels;
     const bool read = ReadPixels(surface, left, bottom, width, height, pixels);
     if (read)
-    {
-        const ImageReference target = destination.GetSubImage(destinationX, destinationY, width, height);
-        for (int32_t row = 0; row < target.height && row < height; ++row)
-            std::memcpy(target.GetRow(row), pixels.data() + size_t(row) * width * 4,
-                        size_t(std::min(target.width, width)) * 4);
-    }
+        BlitImage(destination.GetSubImage(destinationX, destinationY, width, height), pixels, kBlitModeCopy);
     EnsureCommandBuffer();
     InvalidateState();
     return read;
@@ -526,20 +606,49 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& destination, int32_t left, in
 void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int32_t x, int32_t y,
                                            int32_t width, int32_t height)
 {
-    if (!m_Encoder || color == nullptr)
+    if (!m_Context.renderEncoder || color == nullptr)
         return;
     auto* source = static_cast<MetalRenderSurface*>(m_Targets.color[0]);
     auto* target = static_cast<MetalRenderSurface*>(color);
     metal::Texture* from = source->second ? source->second.Get() : source->texture.Get();
     if (from == nullptr || !target->texture)
         return;
+    if (from->Format() != target->texture->Format())
+    {
+        // Another format: the pixels go through the CPU, converted to the target's.
+        GrabConverted(source, *target->texture, x, y, width, height);
+        InvalidateState();
+        return;
+    }
     source->loadAction = 0;
     m_Targets.colorLoadAction[0] = 0;
+    if (m_Targets.depth != nullptr)
+        m_Targets.depth->loadAction = 0;
+    m_Targets.depthLoadAction = 0;
     EndRenderPass();
-    metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
+    metal::BlitCommandEncoder* blit = m_Context.commandBuffer->NewBlitCommandEncoder();
     blit->CopyFromTexture(from, 0, 0, {uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), 1},
                           target->texture.Get(), 0, 0, 0, 0);
     blit->EndEncoding();
     blit->Release();
     InvalidateState();
+}
+
+void GfxDeviceMetal::GrabConverted(MetalRenderSurface* source, metal::Texture& target, int32_t x, int32_t y,
+                                   int32_t width, int32_t height)
+{
+    const int32_t targetFormat = ImageFormatForPixels(target.Format());
+    ROVED_CHECK_VOID(targetFormat >= 0, "Grabbing into a texture of format %s is not supported",
+                     metal::PixelFormatName(target.Format()));
+    Image pixels;
+    const bool read = ReadPixels(source, x, y, width, height, pixels);
+    EnsureCommandBuffer();
+    if (!read)
+        return;
+    Image converted(pixels.width, pixels.height, targetFormat);
+    BlitImage(converted, pixels, kBlitModeCopy);
+    // The texture takes its rows top-down.
+    converted.FlipY();
+    target.ReplaceRegion({0, 0, 0, uint32_t(converted.width), uint32_t(converted.height), 1}, 0, 0, converted.pixels,
+                         size_t(converted.rowBytes));
 }

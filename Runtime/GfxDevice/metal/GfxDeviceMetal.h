@@ -1,9 +1,11 @@
 #pragma once
 
 #include "External/Metal/MetalStandIn.h"
+#include "Runtime/GfxDevice/metal/MetalTextureRecordPool.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/Textures/Image.h"
 
 #include <atomic>
 #include <cstring>
@@ -23,23 +25,6 @@ struct MetalRenderSurface : RenderSurfaceBase
 {
     metal::MetalRef<metal::Texture> texture;
     metal::MetalRef<metal::Texture> second;
-};
-
-// Eight sampler bytes: four zero bytes, filter, wrap, anisotropy, flags (bit 0 mips).
-struct MetalSamplerKey
-{
-    uint8_t zero[4] = {};
-    uint8_t filter = 0;
-    uint8_t wrap = 0;
-    uint8_t anisotropy = 0;
-    uint8_t flags = 0;
-    bool operator<(const MetalSamplerKey& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
-};
-
-struct MetalTextureRecord
-{
-    metal::MetalRef<metal::Texture> texture;
-    MetalSamplerKey sampler;
 };
 
 class GpuProgramMetal : public GpuProgram
@@ -93,6 +78,9 @@ public:
         int32_t frame = -1;
     };
     metal::Buffer* Current() const { return versions[current].buffer.Get(); }
+    // The current version takes a new buffer of the buffer's size, its contents
+    // not set (the old one lives on while the GPU holds it).
+    virtual void RefreshStorage(metal::Device& device);
 
     Version versions[4];
     int32_t usage = -1;
@@ -182,6 +170,29 @@ private:
 };
 
 // ---- The device ----
+
+// What a clear inside an open pass draws with, made on its first use: the
+// internal clear shader's two programs, their parameters (the vertex program's
+// one 64-byte constant buffer holds glstate_matrix_mvp) and the channels the
+// quad feeds (position and colour).
+struct MetalClearResources
+{
+    bool built = false;
+    std::unique_ptr<GpuProgramMetal> vertexProgram;
+    std::unique_ptr<GpuProgramMetal> fragmentProgram;
+    GpuProgramParameters vertexParameters;
+    GpuProgramParameters fragmentParameters;
+    ChannelAssigns channels;
+};
+
+// What the frame records into: the command buffer and the render encoder of the
+// open pass (this device never encodes in parallel).
+struct MetalCommandContext
+{
+    metal::MetalRef<metal::CommandBuffer> commandBuffer;
+    metal::MetalRef<metal::RenderCommandEncoder> renderEncoder;
+};
+
 class GfxDeviceMetal : public GfxThreadableDevice
 {
 public:
@@ -283,7 +294,6 @@ public:
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                               int32_t colorSpace) override;
     void DeleteTexture(TextureID texture) override;
-    void CopyTexture(TextureID source, TextureID destination) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
@@ -308,15 +318,22 @@ public:
     // ---- For the shell, tools and tests ----
     // Ends the open render pass, if any.
     void EndRenderPass();
-    bool IsPassOpen() const { return bool(m_Encoder); }
+    bool IsPassOpen() const { return bool(m_Context.renderEncoder); }
     uint32_t GetFrameCounter() const { return m_FrameCounter.load(); }
     int32_t GetLastCompletedFrame() const { return m_LastCompletedFrame.load(std::memory_order_acquire); }
     metal::Device& GetMetalDevice() { return m_Device; }
     // The command buffer the frame is recorded in (null before the first frame).
-    metal::CommandBuffer* GetCurrentCommandBuffer() const { return m_CommandBuffer.Get(); }
+    metal::CommandBuffer* GetCurrentCommandBuffer() const { return m_Context.commandBuffer.Get(); }
+    // The render encoder of the open pass (null when none is open).
+    metal::RenderCommandEncoder* GetCurrentCommandEncoder() const { return m_Context.renderEncoder.Get(); }
     metal::Buffer* GetCurrentConstantBuffer() const { return m_Constants.CurrentBuffer(); }
     MetalTextureRecord* FindTexture(TextureID texture);
-    // A GPU program compiled from Metal shading-language source (null on failure).
+    // Shader debugging, off unless a developer turns it on: each compile prints
+    // its source first, each pipeline made names its two programs.
+    static void SetDebugShaders(bool enable);
+    static bool IsDebuggingShaders();
+    // A GPU program compiled from Metal shading-language source (marked not
+    // supported when it fails).
     GpuProgramMetal* CompileProgram(int32_t stage, const std::string& source, const char* entryPoint);
     // The display's final blit, for a shell that renders into an offscreen surface:
     // prepare it for the target surface (its texture's pixel format chooses the
@@ -325,8 +342,12 @@ public:
     bool PrepareFinalBlit(RenderSurfaceBase* target);
     void DrawFinalBlit(TextureID source);
     // A display's separate target copied (scaled) onto its screen buffer: the
-    // resolved texture of a multisampled source, else its own.
+    // resolved texture of a multisampled source, else its own, registered
+    // under the source's TextureID and drawn by it.
     void BlitSurfaceOnto(RenderSurfaceBase* source, RenderSurfaceBase* target);
+    // For the shell: the texture is known to the device under the surface's
+    // TextureID, or under a new one the surface takes when it has none.
+    TextureID RegisterSurfaceTexture(RenderSurfaceBase* surface, metal::Texture* texture);
 
 private:
     void DrawFinalBlitOf(metal::Texture* source);
@@ -340,10 +361,14 @@ private:
     // The back buffer takes the main display's buffers as they are now.
     void RefreshBackBuffer();
     void ApplyViewportAndScissor();
+    void BuildClearResources();
     void ClearWithQuad(uint32_t clearFlags, const float color[4]);
-    // Pixels of a surface's colour texture (rows top-down, 4 bytes each), after the GPU is done.
+    // Pixels of a surface's colour texture in the image format of its pixels
+    // (bottom row first), after the GPU is done; false for a format without one.
     bool ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
-                    std::vector<uint8_t>& pixels);
+                    Image& pixels);
+    void GrabConverted(MetalRenderSurface* source, metal::Texture& target, int32_t x, int32_t y, int32_t width,
+                       int32_t height);
 
     // ---- The draw path ----
     metal::RenderPipelineState* GetPipeline(const MetalPipelineKey& key, const VertexDeclarationMetal* declaration);
@@ -360,8 +385,12 @@ private:
     void UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize, int32_t width,
                        int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
     void FillBufferVersion(BufferMetal::Version& version, size_t size, const void* data, bool recreate);
+    // Releases the texture, frees its record and forgets the ID.
+    void ForgetTexture(TextureID texture);
 
-    struct FinalBlit
+    // The display's final blit: its functions, quad and the pipeline of the
+    // target's pixel format, made on the first use.
+    struct MetalFinalBlit
     {
         metal::MetalRef<metal::Function> vertexFunction;
         metal::MetalRef<metal::Function> fragmentFunction;
@@ -375,14 +404,13 @@ private:
     // The shell's device, held while this one lives.
     metal::MetalRef<metal::Device> m_DeviceHeld;
     metal::Device& m_Device;
-    metal::MetalRef<metal::CommandBuffer> m_CommandBuffer;
+    MetalCommandContext m_Context;
     // The last frames' committed command buffers, by frame number: a frame that
     // would put more frames on the GPU waits for the oldest, so the buffers
     // those frames hold (constants, dynamic buffer versions, command buffers)
     // come round again instead of growing in number when the GPU falls behind.
     static constexpr int32_t kMaxFramesInFlight = MetalConstantBufferRing::kFramesInFlight;
     metal::MetalRef<metal::CommandBuffer> m_FramesInFlight[kMaxFramesInFlight];
-    metal::MetalRef<metal::RenderCommandEncoder> m_Encoder;
     MetalConstantBufferRing m_Constants;
 
     // Canonical state records: equal descriptions give one pointer.
@@ -394,7 +422,8 @@ private:
     std::map<MetalDepthStencilKey, metal::MetalRef<metal::DepthStencilState>> m_DepthStencils;
     std::map<MetalSamplerKey, metal::MetalRef<metal::SamplerState>> m_Samplers;
     VertexDeclarationCacheMetal m_Declarations;
-    std::unordered_map<uint32_t, std::unique_ptr<MetalTextureRecord>> m_Textures;
+    // Records from the process's MetalTextureRecordPool, freed with their ID.
+    std::unordered_map<uint32_t, MetalTextureRecord*> m_Textures;
 
     GpuProgramMetal* m_Programs[6] = {};
     const GpuProgramParameters* m_Parameters[6] = {};
@@ -426,15 +455,14 @@ private:
 
     RenderTargetSetup m_Targets;
     MetalRenderSurface m_BackColor;
-    FinalBlit m_FinalBlit;
+    MetalFinalBlit m_FinalBlit;
     MetalRenderSurface m_BackDepth;
     int32_t m_LastSeenFrame = -1;
     std::atomic<uint32_t> m_FrameCounter{0};
     // Written by completion handlers on the GPU's thread.
     std::atomic<int32_t> m_LastCompletedFrame{-1};
 
-    std::unique_ptr<GpuProgramMetal> m_ClearPrograms[2];
-    GpuProgramParameters m_ClearParameters[2];
+    MetalClearResources m_ClearResources;
 };
 
 // The real-device factory entry for renderer 16 over the shell's Metal functions.

@@ -1,6 +1,10 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/FullScreenProjection.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/Math/FloatToHalf.h"
+#include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>
@@ -340,6 +344,10 @@ metal::RenderPipelineState* GfxDeviceMetal::GetPipeline(const MetalPipelineKey& 
             d.vertexDescriptor.layouts[stream + 1] = {key.strides[stream], false};
     if (streamUsed[kDefaultColorStream])
         d.vertexDescriptor.layouts[kDefaultColorStream + 1] = {16, true};
+    if (IsDebuggingShaders())
+        PrintConsole("Metal: pipeline of vertex program %p \"%s\" and fragment program %p \"%s\"\n",
+                     static_cast<const void*>(vertex), vertex != nullptr ? vertex->GetName().c_str() : "",
+                     static_cast<const void*>(fragment), fragment != nullptr ? fragment->GetName().c_str() : "");
     std::string error;
     auto state = metal::MetalRef<metal::RenderPipelineState>::Adopt(m_Device.NewRenderPipelineState(d, error));
     if (!state)
@@ -362,6 +370,14 @@ metal::DepthStencilState* GfxDeviceMetal::GetDepthStencil(const MetalDepthStenci
         d.hasBack = stencil->back.func != 0;
         face(stencil->front, d.front);
         face(stencil->back, d.back);
+        // Systems before 8.1 take the faces the other way round under an
+        // inverted projection.
+        const auto atLeast81 = GetMetalShellFunctions().systemAtLeast81;
+        if (key.invertProjection != 0 && atLeast81 != nullptr && !atLeast81())
+        {
+            std::swap(d.hasFront, d.hasBack);
+            std::swap(d.front, d.back);
+        }
     }
     const auto* depth = static_cast<const DeviceDepthState*>(key.depth);
     d.depthCompare = CompareFunctionFor(depth != nullptr ? depth->depthFunc : 0);
@@ -433,7 +449,7 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[6],
 
 namespace
 {
-// The element data of one entry: matrices 64 bytes each, single columns 4, vectors 16.
+// The element data of one entry: matrices 64 bytes each, single values 4, vectors 16.
 size_t EntryBytes(const GpuValueParameter& parameter, uint32_t count)
 {
     if ((parameter.flags & kGpuParamMatrix) != 0)
@@ -441,21 +457,69 @@ size_t EntryBytes(const GpuValueParameter& parameter, uint32_t count)
     return parameter.columnCount == 1 && parameter.rowCount == 1 ? size_t(count) * 4 : size_t(count) * 16;
 }
 
-// Writes values converted to the parameter's type: 0 float, 2 bool, others integers.
-void WriteConverted(uint8_t* destination, const float* source, size_t floatCount, int32_t type)
+// The values an entry writes: 16 a matrix, 1 a single value, 2 a two-component
+// vector (its 16-byte element's first two), else 4; elements are packed.
+uint32_t ValuesPerElement(const GpuValueParameter& parameter)
 {
-    for (size_t i = 0; i < floatCount; ++i)
+    if ((parameter.flags & kGpuParamMatrix) != 0)
+        return 16;
+    if (parameter.columnCount == 1 && parameter.rowCount == 1)
+        return 1;
+    return parameter.rowCount == 2 ? 2 : 4;
+}
+
+enum MetalValueType : int32_t
+{
+    kMetalValueFloat = 0,
+    kMetalValueInt = 1,
+    kMetalValueBool = 2,
+    kMetalValueHalf = 3,
+    kMetalValueShort = 4,
+};
+
+// Writes one value converted to the parameter's type; returns the bytes written.
+size_t WriteConvertedValue(uint8_t* destination, float value, int32_t type)
+{
+    switch (type)
     {
-        if (type == 0)
-            std::memcpy(destination + i * 4, source + i, 4);
-        else if (type == 2)
-            destination[i] = source[i] != 0.0f ? 1 : 0;
-        else
-        {
-            const int32_t value = int32_t(source[i]);
-            std::memcpy(destination + i * 4, &value, 4);
-        }
+    case kMetalValueFloat:
+        std::memcpy(destination, &value, 4);
+        return 4;
+    case kMetalValueBool:
+        *destination = value != 0.0f ? 1 : 0;
+        return 1;
+    case kMetalValueHalf:
+    {
+        const uint16_t half = GetFloatToHalfConverter().Convert(value);
+        std::memcpy(destination, &half, 2);
+        return 2;
     }
+    case kMetalValueShort:
+    {
+        const int16_t truncated = int16_t(value);
+        std::memcpy(destination, &truncated, 2);
+        return 2;
+    }
+    default: // int, and any other type
+    {
+        const int32_t truncated = int32_t(value);
+        std::memcpy(destination, &truncated, 4);
+        return 4;
+    }
+    }
+}
+
+void WriteConverted(uint8_t* destination, const GpuValueParameter& parameter, const uint8_t* source, uint32_t count)
+{
+    const uint32_t perElement = ValuesPerElement(parameter);
+    const uint32_t sourceStride = perElement == 2 ? 4 : perElement;
+    for (uint32_t element = 0; element < count; ++element)
+        for (uint32_t i = 0; i < perElement; ++i)
+        {
+            float value;
+            std::memcpy(&value, source + (size_t(element) * sourceStride + i) * 4, 4);
+            destination += WriteConvertedValue(destination, value, parameter.baseType);
+        }
 }
 
 // Reads one value list; with a constant buffer, writes each value at its offset.
@@ -477,8 +541,7 @@ const uint8_t* ApplyValueList(const uint8_t* stream, const GpuValueList* list, u
                     parameter = &candidate;
         const size_t bytes = parameter != nullptr ? EntryBytes(*parameter, count) : size_t(count) * 16;
         if (parameter != nullptr && destination != nullptr)
-            WriteConverted(destination + parameter->index, reinterpret_cast<const float*>(stream), bytes / 4,
-                           parameter->baseType);
+            WriteConverted(destination + parameter->index, *parameter, stream, count);
         stream += bytes;
     }
 }
@@ -507,7 +570,18 @@ void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
     }
 }
 
-void GfxDeviceMetal::DestroySubProgram(Shading::SubProgram*) {}
+// The sub-program is its owner's to free; the device forgets what it bound of it.
+void GfxDeviceMetal::DestroySubProgram(Shading::SubProgram* subProgram)
+{
+    if (subProgram == nullptr)
+        return;
+    for (int32_t stage = 0; stage < 6; ++stage)
+        if (m_Programs[stage] != nullptr && m_Programs[stage] == subProgram->GetGpuProgram())
+        {
+            m_Programs[stage] = nullptr;
+            m_Parameters[stage] = nullptr;
+        }
+}
 
 void GfxDeviceMetal::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
 {
@@ -537,13 +611,13 @@ bool GfxDeviceMetal::BindTexture(int32_t stage, int32_t unit, int32_t samplerUni
     EnsurePass();
     if (stage == kFragmentStage)
     {
-        m_Encoder->SetFragmentTexture(record->texture.Get(), uint32_t(unit));
-        m_Encoder->SetFragmentSamplerState(sampler, uint32_t(samplerUnit));
+        m_Context.renderEncoder->SetFragmentTexture(record->texture.Get(), uint32_t(unit));
+        m_Context.renderEncoder->SetFragmentSamplerState(sampler, uint32_t(samplerUnit));
     }
     else if (stage == kVertexStage)
     {
-        m_Encoder->SetVertexTexture(record->texture.Get(), uint32_t(unit));
-        m_Encoder->SetVertexSamplerState(sampler, uint32_t(samplerUnit));
+        m_Context.renderEncoder->SetVertexTexture(record->texture.Get(), uint32_t(unit));
+        m_Context.renderEncoder->SetVertexSamplerState(sampler, uint32_t(samplerUnit));
     }
     return true;
 }
@@ -606,7 +680,7 @@ void GfxDeviceMetal::BeforeDrawCall()
             }
             std::memcpy(area + offset, matrix.m_Data, 64);
         }
-        m_Constants.Bind(stage, *m_Encoder);
+        m_Constants.Bind(stage, *m_Context.renderEncoder);
     }
     m_Constants.Advance(m_Device, m_FrameCounter.load(), GetLastCompletedFrame());
 }
@@ -660,8 +734,8 @@ void GfxDeviceMetal::ApplyDepthStencilState(bool hasDepth, bool hasStencil)
     key.hasStencil = hasStencil ? 1 : 0;
     metal::DepthStencilState* state = GetDepthStencil(key);
     if (hasDepth)
-        m_Encoder->SetDepthStencilState(state);
-    m_Encoder->SetStencilReferenceValue(uint32_t(std::max(0, m_StencilRef)));
+        m_Context.renderEncoder->SetDepthStencilState(state);
+    m_Context.renderEncoder->SetStencilReferenceValue(uint32_t(std::max(0, m_StencilRef)));
 }
 
 void GfxDeviceMetal::ApplyRasterState()
@@ -670,14 +744,14 @@ void GfxDeviceMetal::ApplyRasterState()
         return;
     m_RasterDirty = false;
     const int32_t cull = m_ForceCullMode != -1 ? m_ForceCullMode : m_Raster->cullMode;
-    m_Encoder->SetCullMode(cull == 1   ? metal::CullMode::Front
+    m_Context.renderEncoder->SetCullMode(cull == 1   ? metal::CullMode::Front
                            : cull == 2 ? metal::CullMode::Back
                                        : metal::CullMode::None);
     const bool counterClockwise = cull != 0 && ((m_MirroredWinding == m_UserBackfaceMode) == m_InvertProjectionMatrix);
-    m_Encoder->SetFrontFacingWinding(counterClockwise ? metal::Winding::CounterClockwise : metal::Winding::Clockwise);
-    m_Encoder->SetDepthBias(float(m_Raster->depthBias) + m_DepthBias, m_Raster->slopeScaledDepthBias + m_SlopeDepthBias,
+    m_Context.renderEncoder->SetFrontFacingWinding(counterClockwise ? metal::Winding::CounterClockwise : metal::Winding::Clockwise);
+    m_Context.renderEncoder->SetDepthBias(float(m_Raster->depthBias) + m_DepthBias, m_Raster->slopeScaledDepthBias + m_SlopeDepthBias,
                             0.0f);
-    m_Encoder->SetTriangleFillMode(m_Wireframe ? metal::FillMode::Lines : metal::FillMode::Fill);
+    m_Context.renderEncoder->SetTriangleFillMode(m_Wireframe ? metal::FillMode::Lines : metal::FillMode::Fill);
 }
 
 namespace
@@ -735,7 +809,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
     BeforeDrawCall();
     if (!m_PipelineSet || pipeline != m_LastPipeline)
     {
-        m_Encoder->SetRenderPipelineState(pipeline);
+        m_Context.renderEncoder->SetRenderPipelineState(pipeline);
         m_LastPipeline = pipeline;
         m_PipelineSet = true;
     }
@@ -761,17 +835,17 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
                 const int64_t offset = int64_t(range.baseVertex) * streams[k].stride;
                 if (buffer != m_VertexBuffers[k].buffer || offset != m_VertexBuffers[k].offset)
                 {
-                    m_Encoder->SetVertexBuffer(buffer, size_t(offset), uint32_t(k + 1));
+                    m_Context.renderEncoder->SetVertexBuffer(buffer, size_t(offset), uint32_t(k + 1));
                     m_VertexBuffers[k] = {buffer, offset};
                 }
             }
         if (key.defaultColor)
-            m_Encoder->SetVertexBuffer(m_DefaultColor.Get(), 0, kDefaultColorStream + 1);
+            m_Context.renderEncoder->SetVertexBuffer(m_DefaultColor.Get(), 0, kDefaultColorStream + 1);
         const metal::PrimitiveType primitive = PrimitiveFor(range.topology);
         if (indices != nullptr)
-            m_Encoder->DrawIndexedPrimitives(primitive, range.indexCount, indices, range.firstIndexByte);
+            m_Context.renderEncoder->DrawIndexedPrimitives(primitive, range.indexCount, indices, range.firstIndexByte);
         else
-            m_Encoder->DrawPrimitives(primitive, range.firstVertex, range.vertexCount);
+            m_Context.renderEncoder->DrawPrimitives(primitive, range.firstVertex, range.vertexCount);
         m_Stats.draws.drawCalls += 1;
         m_Stats.draws.triangles +=
             PrimitiveCount(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
@@ -800,20 +874,31 @@ fragment half4 mtlClearFragmentShader(VertexOutput input [[stage_in]]) { return 
 )";
 } // namespace
 
+void GfxDeviceMetal::BuildClearResources()
+{
+    MetalClearResources& clear = m_ClearResources;
+    clear.built = true;
+    // The compiler takes the whole text, its terminating zero included.
+    const std::string source(kClearShaderSource, sizeof(kClearShaderSource));
+    clear.vertexProgram.reset(CompileProgram(kVertexStage, source, "mtlClearVertexShader"));
+    clear.fragmentProgram.reset(CompileProgram(kFragmentStage, source, "mtlClearFragmentShader"));
+    for (GpuProgramMetal* program : {clear.vertexProgram.get(), clear.fragmentProgram.get()})
+        if (program != nullptr)
+            program->SetName("Hidden/InternalClearMetal");
+    clear.vertexParameters.AddConstantBuffer("Constants", 0, 64);
+    clear.vertexParameters.AddMatrixParam("glstate_matrix_mvp", 0, 0, 0, 4, 4, 0, nullptr);
+    clear.vertexParameters.FinishParameters();
+    clear.fragmentParameters.FinishParameters();
+    BindChannel(clear.channels, kShaderChannelVertex, 0);
+    BindChannel(clear.channels, kShaderChannelColor, 1);
+}
+
 void GfxDeviceMetal::ClearWithQuad(uint32_t clearFlags, const float color[4])
 {
-    if (!m_ClearPrograms[0])
-    {
-        const std::string source(kClearShaderSource, sizeof(kClearShaderSource));
-        m_ClearPrograms[0].reset(CompileProgram(kVertexStage, source, "mtlClearVertexShader"));
-        m_ClearPrograms[1].reset(CompileProgram(kFragmentStage, source, "mtlClearFragmentShader"));
-        for (auto& program : m_ClearPrograms)
-            if (program)
-                program->SetName("Hidden/InternalClearMetal");
-        m_ClearParameters[0].AddConstantBuffer("Constants", 0, 64);
-        m_ClearParameters[0].AddMatrixParam("glstate_matrix_mvp", 0, 0, 0, 4, 4, 0, nullptr);
-    }
-    if (!m_ClearPrograms[0] || !m_ClearPrograms[1])
+    if (!m_ClearResources.built)
+        BuildClearResources();
+    MetalClearResources& clear = m_ClearResources;
+    if (!clear.vertexProgram || !clear.fragmentProgram)
         return;
     // What the quad changes is put back afterwards.
     const DeviceBlendState* blend = m_Blend;
@@ -826,12 +911,10 @@ void GfxDeviceMetal::ClearWithQuad(uint32_t clearFlags, const float color[4])
     const GpuProgramParameters* parameters[6];
     std::memcpy(programs, m_Programs, sizeof(programs));
     std::memcpy(parameters, m_Parameters, sizeof(parameters));
-    const Matrix4x4f world = m_WorldMatrix;
-    const Matrix4x4f view = m_BuiltinValues.matrices[kBuiltinMatrixView];
-    const Matrix4x4f projection = m_ProjectionMatrix;
 
-    GpuProgram* clearPrograms[6] = {nullptr, m_ClearPrograms[0].get(), m_ClearPrograms[1].get()};
-    const GpuProgramParameters* clearParameters[6] = {nullptr, &m_ClearParameters[0], &m_ClearParameters[1]};
+    // The matrix is the built-in one the draw writes from the device's matrices.
+    GpuProgram* clearPrograms[6] = {nullptr, clear.vertexProgram.get(), clear.fragmentProgram.get()};
+    const GpuProgramParameters* clearParameters[6] = {nullptr, &clear.vertexParameters, &clear.fragmentParameters};
     SetShadersThreadable(clearPrograms, clearParameters, nullptr);
     DeviceBlendState clearBlend;
     clearBlend.renderTargetWriteMask = (clearFlags & 1) != 0 ? 15 : 0;
@@ -841,39 +924,35 @@ void GfxDeviceMetal::ClearWithQuad(uint32_t clearFlags, const float color[4])
     clearDepth.depthWrite = (clearFlags & 2) != 0 ? 1 : 0;
     SetDepthState(CreateDepthState(clearDepth));
     DeviceStencilState clearStencil;
-    clearStencil.enabled = (clearFlags & 4) != 0 ? 1 : 0;
-    clearStencil.front = clearStencil.back = DeviceStencilFace{8, 1, 0, 0};
+    if ((clearFlags & 4) != 0)
+    {
+        clearStencil.enabled = 1;
+        clearStencil.readMask = clearStencil.writeMask = 255;
+        clearStencil.front = clearStencil.back = DeviceStencilFace{8, 1, 0, 0};
+    }
     SetStencilState(CreateStencilState(clearStencil), 0);
     DeviceRasterState clearRaster;
     clearRaster.cullMode = 0;
     SetRasterState(CreateRasterState(clearRaster));
     SetWireframe(false);
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0, 1, 0, 1, -1.0f, 100.0f);
-    SetProjectionMatrix(ortho);
-    SetViewMatrix(Matrix4x4f());
+
+    const Matrix4x4f world = m_WorldMatrix;
+    const Matrix4x4f view = m_BuiltinValues.matrices[kBuiltinMatrixView];
+    const Matrix4x4f projection = m_ProjectionMatrix;
+    SetupFullScreenOrthoProjection(false, *this, -1.0f, 100.0f);
     SetWorldMatrix(Matrix4x4f());
 
-    // The quad at depth -100 (the far end) with the clear colour: stencil ends up 0.
-    const float quad[4][8] = {{0, 0, -100, 1, color[0], color[1], color[2], color[3]},
-                              {0, 1, -100, 1, color[0], color[1], color[2], color[3]},
-                              {1, 0, -100, 1, color[0], color[1], color[2], color[3]},
-                              {1, 1, -100, 1, color[0], color[1], color[2], color[3]}};
-    BufferMetal vertices(kGfxBufferKindVertex);
-    vertices.versions[0].buffer =
-        metal::MetalRef<metal::Buffer>::Adopt(m_Device.NewBufferWithBytes(quad, sizeof(quad)));
-    VertexChannelsLayout layout{};
-    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 4};
-    layout.channels[kShaderChannelColor] = {0, 16, kChannelFormatFloat, 4};
-    ChannelAssigns channels;
-    channels.targetMask = 3;
-    channels.channels[0] = kShaderChannelVertex;
-    channels.channels[1] = kShaderChannelColor;
-    const VertexStreamSource stream{&vertices, 32};
-    const DrawBuffersRange range{kPrimitiveTriangleStrip, 0, 0, 0, 0, 4, 0};
-    DrawBuffers(nullptr, &stream, 1, &range, 1, GetVertexDeclaration(layout), channels);
+    // The quad at depth -100 (the far end) with the clear colour: depth ends up
+    // 1.0 and stencil 0 whatever was asked.
+    ImmediateBegin(kPrimitiveQuads, &clear.channels);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
+    static const float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (const auto& corner : kCorners)
+        ImmediateVertex(corner[0], corner[1], -100.0f);
+    ImmediateEnd();
 
     SetWireframe(wireframe);
+    // The programs come back without their values being uploaded again.
     std::memcpy(m_Programs, programs, sizeof(programs));
     std::memcpy(m_Parameters, parameters, sizeof(parameters));
     SetBlendState(blend);

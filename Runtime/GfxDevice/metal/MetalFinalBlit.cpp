@@ -32,7 +32,7 @@ bool GfxDeviceMetal::PrepareFinalBlit(RenderSurfaceBase* target)
 {
     auto* surface = static_cast<MetalRenderSurface*>(target);
     ROVED_CHECK(surface != nullptr && surface->texture, false, "The final blit needs a target colour texture");
-    FinalBlit& blit = m_FinalBlit;
+    MetalFinalBlit& blit = m_FinalBlit;
     if (!blit.vertices)
     {
         std::string error;
@@ -66,7 +66,7 @@ bool GfxDeviceMetal::PrepareFinalBlit(RenderSurfaceBase* target)
 
 void GfxDeviceMetal::DrawFinalBlit(TextureID source)
 {
-    FinalBlit& blit = m_FinalBlit;
+    MetalFinalBlit& blit = m_FinalBlit;
     // Nothing is drawn without a pipeline: a nil pipeline would be a GPU fault.
     ROVED_CHECK_VOID(blit.pipeline && blit.target, "DrawFinalBlit without a prepared final blit");
     MetalTextureRecord* texture = FindTexture(source);
@@ -80,12 +80,20 @@ void GfxDeviceMetal::BlitSurfaceOnto(RenderSurfaceBase* source, RenderSurfaceBas
     metal::Texture* texture = from == nullptr ? nullptr : from->second ? from->second.Get() : from->texture.Get();
     ROVED_CHECK_VOID(texture != nullptr, "BlitSurfaceOnto: the source has no colour texture");
     if (PrepareFinalBlit(target))
-        DrawFinalBlitOf(texture);
+        DrawFinalBlit(RegisterSurfaceTexture(source, texture));
+}
+
+TextureID GfxDeviceMetal::RegisterSurfaceTexture(RenderSurfaceBase* surface, metal::Texture* texture)
+{
+    if (surface->textureID.id == 0)
+        surface->textureID = AllocTextureID();
+    RegisterNativeTexture(surface->textureID, texture, 2);
+    return surface->textureID;
 }
 
 void GfxDeviceMetal::DrawFinalBlitOf(metal::Texture* source)
 {
-    FinalBlit& blit = m_FinalBlit;
+    MetalFinalBlit& blit = m_FinalBlit;
     EndRenderPass();
     EnsureCommandBuffer();
     metal::RenderPassDescriptor pass;
@@ -93,7 +101,7 @@ void GfxDeviceMetal::DrawFinalBlitOf(metal::Texture* source)
     pass.colorAttachments[0].loadAction = metal::LoadAction::DontCare;
     pass.colorAttachments[0].storeAction = metal::StoreAction::Store;
     auto encoder =
-        metal::MetalRef<metal::RenderCommandEncoder>::Adopt(m_CommandBuffer->RenderCommandEncoderWithDescriptor(pass));
+        metal::MetalRef<metal::RenderCommandEncoder>::Adopt(m_Context.commandBuffer->RenderCommandEncoderWithDescriptor(pass));
     encoder->SetRenderPipelineState(blit.pipeline.Get());
     encoder->SetCullMode(metal::CullMode::None);
     encoder->SetVertexBuffer(blit.vertices.Get(), 0, 0);

@@ -50,18 +50,23 @@ PixelFormat PixelFormatForTexture(int32_t format, bool sRGB)
     case 31:
     case 32:
     case 33:
-        return PixelFormat(uint32_t(PixelFormat::PVRTC_RGB_2BPP) + uint32_t(format - 30));
+        return PixelFormat(uint32_t(sRGB ? PixelFormat::PVRTC_RGB_2BPP_sRGB : PixelFormat::PVRTC_RGB_2BPP) +
+                           uint32_t(format - 30));
     case 41:
     case 42:
     case 43:
     case 44:
+        return PixelFormat(uint32_t(PixelFormat::EAC_R11Unorm) + uint32_t(format - 41));
     case 45:
     case 46:
     case 47:
-        return PixelFormat(uint32_t(PixelFormat::EAC_R11Unorm) + uint32_t(format - 41));
+        return PixelFormat(uint32_t(sRGB ? PixelFormat::ETC2_RGB8_sRGB : PixelFormat::ETC2_RGB8) +
+                           uint32_t(format - 45));
     default:
+        // Both ASTC groups: the LDR form in linear space, the sRGB form in sRGB space.
         if (format >= 48 && format <= 59)
-            return PixelFormat(uint32_t(PixelFormat::ASTC_4x4) + uint32_t((format - 48) % 6));
+            return PixelFormat(uint32_t(sRGB ? PixelFormat::ASTC_4x4_sRGB : PixelFormat::ASTC_4x4) +
+                               uint32_t((format - 48) % 6));
         return PixelFormat::Invalid;
     }
 }
@@ -111,14 +116,37 @@ PixelFormat PixelFormatForRenderTexture(int32_t format, bool sRGB)
     }
 }
 
-// Formats Metal has no form of arrive as RGBA32 (four bytes, R first).
-bool NeedsRGBA32Conversion(int32_t format)
+// The format data of a format Metal has no form of is converted to: RGB24,
+// ARGB32 and BGR24 to RGBA32 (four bytes, R first), ARGB4444 to RGBA4444.
+int32_t UploadFormatFor(int32_t format)
 {
-    return format == kTexFormatRGB24 || format == kTexFormatARGB32 || format == kTexFormatBGR24;
+    switch (format)
+    {
+    case kTexFormatRGB24:
+    case kTexFormatARGB32:
+    case kTexFormatBGR24:
+        return kTexFormatRGBA32;
+    case kTexFormatARGB4444:
+        return kTexFormatRGBA4444;
+    default:
+        return format;
+    }
 }
 
-void ConvertToRGBA32(int32_t format, const uint8_t* source, uint32_t pixelCount, uint8_t* destination)
+// Converts pixels into UploadFormatFor(format); destination holds 4 (or 2) bytes a pixel.
+void ConvertForUpload(int32_t format, const uint8_t* source, uint32_t pixelCount, uint8_t* destination)
 {
+    if (format == kTexFormatARGB4444)
+    {
+        for (uint32_t i = 0; i < pixelCount; ++i)
+        {
+            uint16_t argb;
+            std::memcpy(&argb, source + i * 2, 2);
+            const uint16_t rgba = uint16_t((argb << 4) | (argb >> 12));
+            std::memcpy(destination + i * 2, &rgba, 2);
+        }
+        return;
+    }
     for (uint32_t i = 0; i < pixelCount; ++i, destination += 4)
     {
         switch (format)
@@ -229,6 +257,12 @@ void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t)
     version.lockedOffset = version.lockedSize = -1;
 }
 
+void BufferMetal::RefreshStorage(metal::Device& device)
+{
+    if (GetSize() != 0)
+        versions[current].buffer = metal::MetalRef<metal::Buffer>::Adopt(device.NewBufferWithLength(GetSize()));
+}
+
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
@@ -248,7 +282,16 @@ void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name)
 MetalTextureRecord* GfxDeviceMetal::FindTexture(TextureID texture)
 {
     auto found = m_Textures.find(texture.id);
-    return found != m_Textures.end() ? found->second.get() : nullptr;
+    return found != m_Textures.end() ? found->second : nullptr;
+}
+
+void GfxDeviceMetal::ForgetTexture(TextureID texture)
+{
+    auto found = m_Textures.find(texture.id);
+    if (found == m_Textures.end())
+        return;
+    GetMetalTextureRecordPool().Free(found->second);
+    m_Textures.erase(found);
 }
 
 void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize,
@@ -259,12 +302,21 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
     const bool decode = IsCompressedTextureFormat(format) &&
                         (IsCompressedFormatUnsupported(format) ||
                          PixelFormatForTexture(format, false) == PixelFormat::Invalid);
-    const int32_t uploadFormat =
-        decode || NeedsRGBA32Conversion(format) ? int32_t(kTexFormatRGBA32) : format;
+    const int32_t uploadFormat = decode ? int32_t(kTexFormatRGBA32) : UploadFormatFor(format);
     const PixelFormat pixelFormat = PixelFormatForTexture(uploadFormat, colorSpace == 1);
     ROVED_CHECK_VOID(pixelFormat != PixelFormat::Invalid, "Texture format %d has no Metal form", format);
     if (decode)
         WarnDecompressingTexture(format);
+    // The smallest levels, below the format's minimum size, are dropped: a
+    // square of the minimum size has (log2 size + 1) levels, its last
+    // (log2 size) are not uploaded.
+    const int32_t minimumSize = kind == 4 && (uploadFormat == 32 || uploadFormat == 33)
+                                    ? 16
+                                    : std::max(1, GetTextureFormatMinimumMipSize(uploadFormat));
+    int32_t minimumSquareLevels = 1;
+    for (int32_t size = minimumSize; size > 1; size >>= 1)
+        ++minimumSquareLevels;
+    const int32_t levels = mipCount > minimumSquareLevels ? mipCount - (minimumSquareLevels - 1) : 1;
     MetalTextureRecord* record = FindTexture(id);
     if (record == nullptr)
     {
@@ -278,13 +330,13 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
         descriptor.height = uint32_t(height);
         descriptor.depth = kind == 3 ? uint32_t(depth) : 1;
         descriptor.arrayLength = kind == 5 ? uint32_t(depth) : 1;
-        descriptor.mipmapLevelCount = uint32_t(std::max(1, mipCount));
+        descriptor.mipmapLevelCount = uint32_t(levels);
         auto texture = metal::MetalRef<metal::Texture>::Adopt(m_Device.NewTextureWithDescriptor(descriptor));
         if (!texture)
             return;
-        auto created = std::make_unique<MetalTextureRecord>();
-        created->texture = texture;
-        record = m_Textures.emplace(id.id, std::move(created)).first->second.get();
+        record = GetMetalTextureRecordPool().Allocate();
+        record->texture = texture;
+        m_Textures.emplace(id.id, record);
     }
     metal::Texture& texture = *record->texture;
     const int32_t images = kind == 4 ? 6 : kind == 5 ? depth : 1;
@@ -293,7 +345,7 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
     for (int32_t image = 0; image < images; ++image)
     {
         const uint8_t* source = data + size_t(image) * imageSize;
-        for (int32_t level = 0; level < std::max(1, mipCount); ++level)
+        for (int32_t level = 0; level < levels; ++level)
         {
             const uint32_t w = uint32_t(std::max(1, width >> level));
             const uint32_t h = uint32_t(std::max(1, height >> level));
@@ -317,10 +369,11 @@ void GfxDeviceMetal::UploadTexture(TextureID id, int32_t kind, int32_t format, c
                 }
                 else if (uploadFormat != format)
                 {
-                    converted.resize(size_t(w) * h * 4);
-                    ConvertToRGBA32(format, source, w * h, converted.data());
+                    const uint32_t uploadBpp = SourceBytesPerPixel(uploadFormat);
+                    converted.resize(size_t(w) * h * uploadBpp);
+                    ConvertForUpload(format, source, w * h, converted.data());
                     bytes = converted.data();
-                    rowBytes = size_t(w) * 4;
+                    rowBytes = size_t(w) * uploadBpp;
                 }
                 if (IsPVRTC(uploadFormat))
                     rowBytes = 0;
@@ -352,12 +405,13 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const void* data,
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     size_t rowBytes = size_t(width) * SourceBytesPerPixel(format);
     std::vector<uint8_t> converted;
-    if (NeedsRGBA32Conversion(format))
+    const int32_t uploadFormat = UploadFormatFor(format);
+    if (uploadFormat != format)
     {
-        converted.resize(size_t(width) * height * 4);
-        ConvertToRGBA32(format, bytes, uint32_t(width * height), converted.data());
+        rowBytes = size_t(width) * SourceBytesPerPixel(uploadFormat);
+        converted.resize(rowBytes * height);
+        ConvertForUpload(format, bytes, uint32_t(width * height), converted.data());
         bytes = converted.data();
-        rowBytes = size_t(width) * 4;
     }
     record->texture->ReplaceRegion({uint32_t(x), uint32_t(y), 0, uint32_t(width), uint32_t(height), 1},
                                    uint32_t(mipLevel), 0, bytes, rowBytes);
@@ -387,22 +441,7 @@ void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const void* data, s
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
-    m_Textures.erase(texture.id);
-}
-
-void GfxDeviceMetal::CopyTexture(TextureID source, TextureID destination)
-{
-    MetalTextureRecord* from = FindTexture(source);
-    MetalTextureRecord* to = FindTexture(destination);
-    if (from == nullptr || to == nullptr)
-        return;
-    EndRenderPass();
-    EnsureCommandBuffer();
-    metal::BlitCommandEncoder* blit = m_CommandBuffer->NewBlitCommandEncoder();
-    blit->CopyFromTexture(from->texture.Get(), 0, 0, {0, 0, 0, from->texture->Width(), from->texture->Height(), 1},
-                          to->texture.Get(), 0, 0, 0, 0);
-    blit->EndEncoding();
-    blit->Release();
+    ForgetTexture(texture);
 }
 
 void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t)
@@ -410,19 +449,15 @@ void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, void* nativeTextur
     auto* object = static_cast<metal::Texture*>(nativeTexture);
     if (object == nullptr)
         return;
-    object->Retain();
-    std::unique_ptr<MetalTextureRecord>& record = m_Textures[texture.id];
+    MetalTextureRecord*& record = m_Textures[texture.id];
     if (record == nullptr)
-    {
-        record = std::make_unique<MetalTextureRecord>();
-        record->sampler.flags = 2;
-    }
-    record->texture = metal::MetalRef<metal::Texture>::Adopt(object);
+        record = GetMetalTextureRecordPool().Allocate();
+    record->texture = metal::MetalRef<metal::Texture>::Retaining(object);
 }
 
 void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
 {
-    m_Textures.erase(texture.id);
+    ForgetTexture(texture);
 }
 
 void GfxDeviceMetal::SetTextureParams(TextureID texture, int32_t, int32_t filterMode, int32_t wrapMode,
@@ -479,7 +514,7 @@ metal::TextureDescriptor SurfaceDescriptor(const RenderSurfaceBase& surface, Pix
     }
     if ((surface.flags & 2) != 0)
     {
-        uint32_t largest = std::max(d.width, d.height);
+        uint32_t largest = std::max({d.width, d.height, surface.dimension == 3 ? d.depth : 1u});
         d.mipmapLevelCount = 1;
         while (largest > 1)
             largest >>= 1, ++d.mipmapLevelCount;
@@ -572,13 +607,34 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char
 
 // ---- Programs ----
 
+namespace
+{
+bool gDebugShaders = false;
+} // namespace
+
+void GfxDeviceMetal::SetDebugShaders(bool enable)
+{
+    gDebugShaders = enable;
+}
+
+bool GfxDeviceMetal::IsDebuggingShaders()
+{
+    return gDebugShaders;
+}
+
 GpuProgramMetal* GfxDeviceMetal::CompileProgram(int32_t stage, const std::string& source, const char* entryPoint)
 {
+    if (gDebugShaders)
+    {
+        PrintConsole("CreateFromShadingSource %p\n", static_cast<const void*>(source.data()));
+        PrintConsole("%s", source.c_str());
+    }
     std::string error;
     auto library = metal::MetalRef<metal::Library>::Adopt(m_Device.NewLibraryWithSource(source, error));
-    if (!error.empty())
+    // Errors and warnings alike come with the whole source.
+    if (!library || !error.empty())
     {
-        PrintConsole("%s\n%s\n\n", error.c_str(), "");
+        PrintConsole("%s\n%s\n\n", error.empty() ? "<unknown>" : error.c_str(), "");
         PrintConsole("%s", source.c_str());
     }
     metal::MetalRef<metal::Function> function;

@@ -2,6 +2,7 @@
 
 #include "External/Metal/MetalStandIn.h"
 
+class NSBundle;
 struct RenderSurfaceBase;
 
 // What the Metal device asks of the app shell. The shell's display surfaces own
@@ -15,6 +16,8 @@ struct MetalShellFunctions
     void (*initMainDisplayRendering)() = nullptr;
     // The app's Metal device; null when there is none.
     metal::Device* (*device)() = nullptr;
+    // The Metal framework's bundle; null when Metal came without one.
+    NSBundle* (*metalBundle)() = nullptr;
     // The main display's command queue, asked again for each command buffer.
     metal::CommandQueue* (*mainCommandQueue)() = nullptr;
     // The main display's engine colour and depth buffers as they are now.
@@ -26,6 +29,8 @@ struct MetalShellFunctions
     // The frame's statistics go to the shell, which presents each display's
     // drawable on the device's current command buffer.
     void (*present)() = nullptr;
+    // Whether the system is iOS 8.1 or later (null: it is).
+    bool (*systemAtLeast81)() = nullptr;
     // The main display's engine buffers become the render target again.
     void (*bindMainDisplayRenderTarget)() = nullptr;
 };

@@ -61,6 +61,23 @@ TEST_F(CollectionTest, ListGrowsOverItsBackingArrayAndKeepsOrder)
     EXPECT_EQ(list->get_Count(), 0);
 }
 
+// A fill of several items at once: the list grows once, over what it held.
+TEST_F(CollectionTest, ListAddSlotsGrowsOnceOverTheItemsItHeld)
+{
+    auto* list = New<List<int32_t>>();
+    list->Add(1);
+    list->Add(2);
+    int32_t* slots = list->AddSlots(5);
+    EXPECT_EQ(list->get_Capacity(), 8); // room for 7 asked: 4, doubled
+    for (int32_t i = 0; i < 5; ++i)
+        slots[i] = 10 + i;
+    list->AddSlots(0);
+    list->Add(3);
+    EXPECT_EQ(Items(list), (std::vector<int32_t>{1, 2, 10, 11, 12, 13, 14, 3}));
+    EXPECT_EQ(list->AddSlots(9) - list->_items->Data(), 8);
+    EXPECT_EQ(list->get_Capacity(), 17); // doubling is not enough: exactly what is asked for
+}
+
 // Emptying a list clears the references it held, so that the collector can free
 // them; plain values (numbers, value types without references) are left where
 // they lie, since no slot past the count is read: the list only counts down.
@@ -129,6 +146,8 @@ TEST_F(CollectionTest, ListIndexOutsideTheCountRaises)
     EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->set_Item(-1, 0); }, list));
     EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->Insert(3, 0); }, list));
     EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->set_Capacity(0); }, list));
+    EXPECT_TRUE(RaisesOutOfRange([](List<int32_t>* l) { l->AddSlots(-1); }, list));
+    EXPECT_EQ(list->get_Count(), 1);
 }
 
 TEST_F(CollectionTest, ListOfObjectsComparesByEquals)

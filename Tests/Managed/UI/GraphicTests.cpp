@@ -84,6 +84,37 @@ TEST_F(UIGraphicTest, VertexHelperQuadsExpandToTriangleStreams)
     EXPECT_EQ(vh->get_currentVertCount(), 6);
     EXPECT_EQ(vh->get_currentIndexCount(), 6);
 
+    // A second quad: every field of each vertex reaches its stream, its
+    // triangles count from where the first left off.
+    vh->Clear();
+    vh->AddUIVertexQuad(quad);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const float f = float(i + 1);
+        quad->Data()[i] = RovedEngine::UIVertex{Vector3{f, 2 * f, 3 * f}, Vector3{0, f, -1},
+                                                Color32{uint8_t(i), 2, 3, 4}, Vector2{f, -f},
+                                                Vector2{-f, f}, RovedEngine::Vector4{f, 0, 0, -f}};
+    }
+    vh->AddUIVertexQuad(quad);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        RovedEngine::UIVertex read{};
+        vh->PopulateUIVertex(read, 4 + i);
+        EXPECT_EQ(std::memcmp(&read, &quad->Data()[i], sizeof(read)), 0) << "vertex " << i;
+    }
+    stream->Clear();
+    vh->GetUIVertexStream(stream);
+    ASSERT_EQ(stream->get_Count(), 12);
+    EXPECT_EQ(stream->get_Item(6).position.x, 1.0f);
+    EXPECT_EQ(stream->get_Item(10).position.x, 4.0f);
+    EXPECT_EQ(stream->get_Item(11).position.x, 1.0f);
+
+    // An array short of a quad raises after what it holds went in.
+    vh->Clear();
+    EXPECT_THROW(vh->AddUIVertexQuad(ri2var::NewArray<RovedEngine::UIVertex>(3)), ri2var::Ri2VarExceptionWrapper);
+    EXPECT_EQ(vh->get_currentVertCount(), 3);
+    EXPECT_EQ(vh->get_currentIndexCount(), 0);
+
     // The short form fills in the default second coordinates, normal and tangent.
     vh->Clear();
     vh->AddVert(Vector3{1, 2, 3}, Color32{1, 2, 3, 4}, Vector2{5, 6});

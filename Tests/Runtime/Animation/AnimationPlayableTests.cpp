@@ -288,6 +288,85 @@ TEST(AnimationPlayableTest, APlayableBoundInAnotherGraphBindsAgainWhereItIsMoved
     EXPECT_EQ(context.generation, moved->boundGeneration);
 }
 
+// Counts the prepare walks that enter it.
+class PrepareCountingPlayable : public FixedValuesPlayable
+{
+public:
+    PrepareCountingPlayable() : FixedValuesPlayable({0.0f, 0.0f}) {}
+    void PrepareEvaluation(const PoseOutputSet* previousLayerOutput) override
+    {
+        ++prepares;
+        FixedValuesPlayable::PrepareEvaluation(previousLayerOutput);
+    }
+    int prepares = 0;
+};
+
+TEST(AnimationPlayableTest, APrepareWalkEntersOnlyWhatAnEditOrACaptureRequestTouched)
+{
+    // root mixer -> other kind -> inner mixer -> leaves a, b; root's second input:
+    // a mixer over leaf c and a pose.
+    TwoValues values;
+    auto* root = new AnimationMixerPlayable();
+    auto* other = new OtherPlayable();
+    auto* inner = new AnimationMixerPlayable();
+    auto* side = new AnimationMixerPlayable();
+    auto* a = new PrepareCountingPlayable();
+    auto* b = new PrepareCountingPlayable();
+    auto* c = new PrepareCountingPlayable();
+    auto* pose = new AnimationPosePlayable();
+    ConnectPlayables(a, inner, 0, -1);
+    ConnectPlayables(b, inner, 0, -1);
+    ConnectPlayables(inner, other, 0, -1);
+    ConnectPlayables(other, root, 0, -1);
+    ConnectPlayables(c, side, 0, -1);
+    ConnectPlayables(pose, side, 0, -1);
+    ConnectPlayables(side, root, 0, -1);
+    side->SetInputWeight(0, 0.0f);
+
+    root->PrepareEvaluation(nullptr);
+    ASSERT_EQ(1, a->prepares);
+    root->PrepareEvaluation(nullptr);
+    EXPECT_EQ(1, a->prepares) << "an unchanged tree is passed over at its root";
+    EXPECT_EQ(1, c->prepares);
+
+    // The pose asked to capture before it has a pose to capture into keeps asking.
+    pose->RequestCapture();
+    EXPECT_TRUE(root->IsPreparePending());
+    root->PrepareEvaluation(values.set);
+    EXPECT_EQ(1, c->prepares) << "beside the pose";
+    EXPECT_EQ(1, a->prepares);
+    EXPECT_TRUE(root->IsPreparePending()) << "the capture still waits";
+    BindPlayableTree(*root, values.constant);
+    values.set->values->m_FloatValues[0] = 3.0f;
+    values.set->values->m_FloatValues[1] = 5.0f;
+    root->PrepareEvaluation(values.set);
+    EXPECT_FALSE(root->IsPreparePending());
+    EXPECT_EQ((std::pair<float, float>{3.0f, 5.0f}), values.Evaluate(*pose)) << "the captured pose";
+
+    // A playable connected below the other kind: the walk enters it and its new
+    // parent only, and the change shows until then.
+    auto* d = new PrepareCountingPlayable();
+    ConnectPlayables(d, inner, 0, -1);
+    EXPECT_TRUE(root->HasChanged());
+    EXPECT_FALSE(side->IsPreparePending());
+    root->PrepareEvaluation(nullptr);
+    EXPECT_EQ(1, d->prepares);
+    EXPECT_EQ(1, a->prepares);
+    EXPECT_EQ(1, b->prepares);
+    EXPECT_EQ(1, c->prepares);
+    EXPECT_FALSE(root->HasChanged());
+    EXPECT_FALSE(root->IsPreparePending());
+    inner->SetInputWeight(0, 0.5f);
+    EXPECT_FALSE(root->IsPreparePending()) << "a weight changes nothing the walk clears";
+
+    ReleasePlayableTree(*root);
+    root->DisconnectInput(0);
+    other->DisconnectInput(0);
+    delete other;
+    inner->DestroyTree();
+    root->DestroyTree();
+}
+
 TEST(AnimationLayerMixerTest, KeepingLayerOutputsAfterTheFirstBindMakesThemOnTheNextWalk)
 {
     TwoValues values;

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
 
@@ -46,4 +47,25 @@ TEST_F(RenderingAPIsTest, OnlyTheFirstThreeKnownEntriesCount)
         EXPECT_EQ(Allowed(c.graphicsAPIs), c.allowed);
     }
     EXPECT_EQ(Allowed({16, 11, 8}, 2), (std::vector<int32_t>{4, 3}));
+}
+
+TEST(MetalShellRenderBuffers, ARecordForAShellTextureTakesOneToFourSamples)
+{
+    struct Case
+    {
+        int32_t asked;
+        int32_t kept;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{4, 4}, Case{16, 4}})
+    {
+        RenderBufferDesc desc;
+        desc.width = 8;
+        desc.height = 4;
+        desc.samples = c.asked;
+        RenderBufferHandle handle = WrapMetalRenderBuffer(nullptr, true, nullptr, nullptr, desc);
+        EXPECT_EQ(handle->samples, c.kept) << c.asked;
+        EXPECT_EQ(handle->dimension, 2);
+        EXPECT_EQ(handle->width, 8);
+        delete static_cast<MetalRenderSurface*>(handle);
+    }
 }

@@ -122,6 +122,11 @@ TEST_F(NovelTextTest, ALineBelowTheRectangleIsOverAndNotCentred)
     EXPECT_FLOAT_EQ(m_Generator->get_HeightInRect(), 30);
     EXPECT_FLOAT_EQ(m_Generator->get_TotalHeight(), 66);
     EXPECT_EQ(Fill(), 4) << "nothing of a line below the rectangle is shown";
+    EXPECT_EQ(m_Helper->get_currentVertCount(), 4) << "nor padded for";
+    m_Novel->set_LengthOfView(0);
+    EXPECT_EQ(Fill(), 0);
+    EXPECT_EQ(m_Helper->get_currentVertCount(), 4) << "the page is the first line's glyph";
+    m_Novel->set_LengthOfView(-1);
     // The pivot is the lower-left corner: the top edge lies at y 40.
     EXPECT_FLOAT_EQ(Line(0)->get_Y(), 40 - 30);
 

@@ -1,8 +1,14 @@
+#include "External/Foundation/NSAutoreleasePool.h"
 #include "External/Metal/MetalStandIn.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/GfxDevice/metal/MetalTextureRecordPool.h"
+#include "Runtime/Graphics/PluginEvents.h"
+#include "Runtime/Math/FloatToHalf.h"
+#include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -122,7 +128,9 @@ TEST_F(GfxDeviceMetalTests, ClearBeforeADrawIsALoadActionAfterADrawAQuad)
     m_Device->Clear(7, red, 1.0f, 5);
     log = metal::TakeLog();
     EXPECT_EQ(Count(log, "renderCommandEncoder"), 0u);
-    EXPECT_EQ(Count(log, "drawPrimitives trianglestrip start 0 count 4"), 1u) << testing::PrintToString(log);
+    // One immediate quad, drawn as two indexed triangles.
+    EXPECT_EQ(Count(log, "drawIndexedPrimitives triangle count 6"), 1u) << testing::PrintToString(log);
+    EXPECT_NE(Find(log, "newRenderPipelineState").find("\"Hidden/InternalClearMetal\""), std::string::npos);
     // The quad clears stencil to 0 whatever was asked.
     EXPECT_EQ(Count(log, "setStencilReferenceValue 0"), 1u);
 }
@@ -173,6 +181,24 @@ TEST_F(GfxDeviceMetalTests, CubeFacesAndSlicesClampToTheTexture)
 }
 
 // ---- State caches ----
+
+TEST_F(GfxDeviceMetalTests, EqualStateDescriptionsShareOneRecordAndEveryByteCounts)
+{
+    DeviceBlendState blend;
+    blend.srcBlend = 5;
+    const DeviceBlendState* first = m_Device->CreateBlendState(blend);
+    EXPECT_EQ(m_Device->CreateBlendState(blend), first);
+    DeviceBlendState padded = blend;
+    padded.pad = 1;
+    EXPECT_NE(m_Device->CreateBlendState(padded), first);
+    DeviceStencilState stencil;
+    stencil.front.func = 3;
+    const DeviceStencilState* stencilRecord = m_Device->CreateStencilState(stencil);
+    EXPECT_EQ(m_Device->CreateStencilState(stencil), stencilRecord);
+    stencil.pad = 2;
+    EXPECT_NE(m_Device->CreateStencilState(stencil), stencilRecord);
+    static_assert(sizeof(DeviceBlendState) == 12 && sizeof(DeviceStencilState) == 12);
+}
 
 TEST_F(GfxDeviceMetalTests, SamplerAnisotropyIsClampedTo16)
 {
@@ -302,6 +328,31 @@ TEST_F(GfxDeviceMetalTests, Rgb24UploadsAreConvertedWholeAndInPart)
     const std::vector<uint8_t>& pixels = m_Device->FindTexture({60})->texture->Level(0);
     const std::vector<uint8_t> expected = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 20, 21, 22, 255};
     EXPECT_EQ(pixels, expected);
+
+    // ARGB4444 arrives in Metal's order, alpha last: 0xARGB becomes 0xRGBA.
+    const uint16_t argb[2] = {0xF123, 0x0ABC};
+    m_Device->UploadTexture2D({63}, 2, argb, sizeof(argb), 2, 1, kTexFormatARGB4444, 1, 0, 0, 0);
+    const std::vector<uint8_t>& packed = m_Device->FindTexture({63})->texture->Level(0);
+    ASSERT_EQ(packed.size(), 4u);
+    uint16_t rgba[2];
+    std::memcpy(rgba, packed.data(), 4);
+    EXPECT_EQ(rgba[0], 0x123F);
+    EXPECT_EQ(rgba[1], 0xABC0);
+}
+
+TEST_F(GfxDeviceMetalTests, AStorageRefreshGivesTheCurrentVersionANewBufferOfTheSameSize)
+{
+    GfxBuffer* buffer = m_Device->CreateIndexBuffer();
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    m_Device->UpdateBuffer(buffer, 0, 0, sizeof(indices), indices, 0);
+    auto* metalBuffer = static_cast<BufferMetal*>(buffer);
+    const std::string before = metalBuffer->Current()->Name();
+    metal::TakeLog();
+    metalBuffer->RefreshStorage(m_Device->GetMetalDevice());
+    EXPECT_EQ(Count(metal::TakeLog(), "newBufferWithLength 12"), 1u);
+    EXPECT_NE(metalBuffer->Current()->Name(), before);
+    EXPECT_EQ(metalBuffer->Current()->Length(), 12u);
+    m_Device->DeleteBuffer(buffer);
 }
 
 TEST_F(GfxDeviceMetalTests, CompressedFormatsTheGpuLacksAreDecodedLevelByLevel)
@@ -342,6 +393,15 @@ TEST_F(GfxDeviceMetalTests, ASurfaceIsBlitOntoAnotherFromItsResolvedTextureWhenI
     log = metal::TakeLog();
     EXPECT_EQ(0u, Count(log, "setFragmentTexture " + own + " "));
     EXPECT_EQ(1u, Count(log, "setFragmentTexture " + source->second->Name() + " index 0"));
+    // The source is drawn by its TextureID, the one it took at the first blit.
+    ASSERT_NE(source->textureID.id, 0u);
+    ASSERT_NE(m_Device->FindTexture(source->textureID), nullptr);
+    EXPECT_EQ(m_Device->FindTexture(source->textureID)->texture.Get(), source->second.Get());
+    RenderSurfaceBase shellSurface;
+    const TextureID taken = m_Device->RegisterSurfaceTexture(&shellSurface, source->texture.Get());
+    EXPECT_NE(taken.id, source->textureID.id);
+    EXPECT_EQ(m_Device->RegisterSurfaceTexture(&shellSurface, source->texture.Get()).id, taken.id);
+    m_Device->UnregisterNativeTexture(taken);
     m_Device->DestroyRenderSurface(sourceSurface);
     m_Device->DestroyRenderSurface(target);
 }
@@ -392,24 +452,68 @@ TEST_F(GfxDeviceMetalTests, ScreenshotsReadTheClearedBackBuffer)
     EXPECT_EQ(pixels[3], 255);
 }
 
-TEST_F(GfxDeviceMetalTests, ReadbackOfAFormatWithoutAnImageFormIsRefused)
+TEST_F(GfxDeviceMetalTests, ReadbacksConvertThePixelsFormatAndRefuseOneWithoutAnImageForm)
 {
     RenderSurfaceBase* half = m_Device->AllocRenderSurface(true);
-    half->width = half->height = 4;
+    half->width = half->height = 2;
     half->depth = 1;
     half->dimension = 2;
     m_Device->CreateColorSurfacePlatform(half, 2); // RGBA16Float
+    // Rows top-down as Metal keeps them: the top row red, the bottom one blue.
+    FloatToHalfConverter& toHalf = GetFloatToHalfConverter();
+    const uint16_t one = toHalf.Convert(1.0f), zero = toHalf.Convert(0.0f);
+    const uint16_t rows[2][2][4] = {{{one, zero, zero, one}, {one, zero, zero, one}},
+                                    {{zero, zero, one, one}, {zero, zero, one, one}}};
+    static_cast<MetalRenderSurface*>(half)->texture->ReplaceRegion({0, 0, 0, 2, 2, 1}, 0, 0, rows, 16);
     RenderTargetSetup setup;
     setup.color[0] = half;
     setup.colorCount = 1;
     m_Device->SetRenderTargets(setup);
     Draw();
-    uint8_t pixels[4 * 4 * 4] = {};
-    ImageReference image(4, 4, 16, kTexFormatRGBA32, pixels);
-    LogCapture log;
-    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
-    EXPECT_TRUE(log.Contains("RGBA16Float"));
+    uint8_t pixels[2 * 2 * 4] = {};
+    ImageReference image(2, 2, 8, kTexFormatRGBA32, pixels);
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
+    // Bottom row first: blue, then red.
+    const uint8_t expected[16] = {0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 16), std::vector<uint8_t>(expected, expected + 16));
     m_Device->DestroyRenderSurface(half);
+
+    RenderSurfaceBase* red = m_Device->AllocRenderSurface(true);
+    red->width = red->height = 2;
+    red->depth = 1;
+    red->dimension = 2;
+    m_Device->CreateColorSurfacePlatform(red, 16); // R8Unorm
+    setup.color[0] = red;
+    m_Device->SetRenderTargets(setup);
+    Draw();
+    LogCapture log;
+    EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
+    EXPECT_TRUE(log.Contains("R8Unorm"));
+    m_Device->DestroyRenderSurface(red);
+}
+
+TEST_F(GfxDeviceMetalTests, AGrabIntoATextureOfAnotherFormatConvertsThePixels)
+{
+    const float color[4] = {1, 0, 0, 1};
+    m_Device->Clear(1, color, 1.0f, 0); // the back buffer, BGRA8, in an open pass
+    RenderSurfaceBase* hdr = m_Device->AllocRenderSurface(true);
+    hdr->width = hdr->height = 2;
+    hdr->depth = 1;
+    hdr->dimension = 2;
+    m_Device->CreateColorSurfacePlatform(hdr, 2); // RGBA16Float
+    metal::TakeLog();
+    m_Device->GrabIntoRenderTexture(hdr, nullptr, 0, 0, 2, 2);
+    const std::vector<std::string> log = metal::TakeLog();
+    EXPECT_EQ(Count(log, "copyFromTexture"), 0u) << testing::PrintToString(log);
+    const std::vector<uint8_t>& grabbed = static_cast<MetalRenderSurface*>(hdr)->texture->Level(0);
+    ASSERT_EQ(grabbed.size(), 2u * 2 * 8);
+    uint16_t first[4];
+    std::memcpy(first, grabbed.data(), 8);
+    EXPECT_EQ(HalfToFloat(first[0]), 1.0f);
+    EXPECT_EQ(HalfToFloat(first[1]), 0.0f);
+    EXPECT_EQ(HalfToFloat(first[3]), 1.0f);
+    EXPECT_FALSE(m_Device->IsPassOpen());
+    m_Device->DestroyRenderSurface(hdr);
 }
 
 // ---- Through the threaded client ----
@@ -525,4 +629,402 @@ TEST(GfxDeviceMetalCreation, TheShellsDeviceAndTheMainDisplaysQueueAreNeeded)
     }
     SetMetalShellFunctions({});
     metal::DrainGpu();
+}
+
+// ---- Default operations the Metal device keeps ----
+
+TEST_F(GfxDeviceMetalTests, TheDefaultOperationsAnswerAsTheBaseDoes)
+{
+    EXPECT_EQ(m_Device->InsertCPUFence(), 0u);
+    m_Device->WaitOnCPUFence(0); // returns at once
+    const SparseTextureInfo tile = m_Device->CreateSparseTexture({60}, 256, 256, 4, 1);
+    EXPECT_EQ(tile.tileWidth, 1);
+    EXPECT_EQ(tile.tileHeight, 1);
+    EXPECT_EQ(m_Device->GetRealRenderSurface(nullptr), nullptr);
+    struct Size
+    {
+        int32_t width, height;
+        bool valid;
+    };
+    for (const Size& size : {Size{4096, 4096, true}, Size{4097, 1, false}, Size{1, 4097, false}})
+        EXPECT_EQ(m_Device->IsValidRenderTargetSize(size.width, size.height), size.valid) << size.width;
+
+    // Copying textures is not among what the device does: nothing is encoded.
+    const uint8_t pixels[4 * 4 * 4] = {};
+    m_Device->UploadTexture2D({61}, 2, pixels, sizeof(pixels), 4, 4, 4, 1, 0, 0, 0);
+    m_Device->UploadTexture2D({62}, 2, pixels, sizeof(pixels), 4, 4, 4, 1, 0, 0, 0);
+    metal::TakeLog();
+    m_Device->CopyTexture({61}, {62});
+    EXPECT_TRUE(metal::TakeLog().empty());
+}
+
+// ---- The Metal pass of the caps ----
+
+TEST_F(GfxDeviceMetalTests, TheCapsTakeTheMetalValuesAndTheDevicesSampleCounts)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.hasHalfVertexFormat = caps.isES2Level = caps.hasTransformFeedback = true;
+    metal::Device device("Apple A8 GPU");
+    FillMetalCaps(device);
+    EXPECT_TRUE(caps.hasHalfVertexFormat);
+    EXPECT_TRUE(caps.cameraAutoPathFlag);
+    EXPECT_FALSE(caps.isES2Level);
+    EXPECT_FALSE(caps.hasTransformFeedback);
+    EXPECT_FALSE(caps.hasDesktopGLFeatures);
+    // The stand-in takes 2 and 4 samples, not 8.
+    EXPECT_EQ(caps.renderTextureSampleMasks[0], (1u << 2) | (1u << 4));
+    EXPECT_EQ(caps.renderTextureSampleMasks[GraphicsCaps::kRenderTextureFormatCount - 1], (1u << 2) | (1u << 4));
+    // A power of two a quarter of one at or above the memory.
+    const uint32_t quarter = uint32_t(caps.graphicsMemorySizeMB);
+    EXPECT_EQ(quarter & (quarter - 1), 0u);
+    EXPECT_GT(caps.graphicsMemorySizeMB, 0.0f);
+}
+
+// ---- Program values ----
+
+TEST_F(GfxDeviceMetalTests, StageValuesAreConvertedToEachParametersType)
+{
+    GpuProgramParameters parameters;
+    parameters.AddConstantBuffer("Values", 0, 256);
+    struct Value
+    {
+        const char* name;
+        int32_t offset;
+        int32_t type;
+        uint8_t rows;
+    };
+    const Value values[] = {
+        {"_Float", 0, 0, 1}, {"_Int", 16, 1, 1}, {"_Bool", 32, 2, 1}, {"_Half", 48, 3, 1},
+        {"_Short", 64, 4, 1}, {"_Pair", 80, 0, 2}, {"_Quad", 96, 1, 4},
+    };
+    for (const Value& value : values)
+        parameters.AddValueParam(value.name, value.offset, 0, value.type, 1, value.rows, 0, 0, nullptr);
+    parameters.FinishParameters();
+
+    // The stream: an empty plain list, the constant buffer's list, no textures.
+    std::vector<uint8_t> stream;
+    auto u32 = [&](uint32_t word) { stream.insert(stream.end(), (uint8_t*)&word, (uint8_t*)&word + 4); };
+    auto floats = [&](std::initializer_list<float> list) {
+        for (float f : list)
+            stream.insert(stream.end(), (uint8_t*)&f, (uint8_t*)&f + 4);
+    };
+    u32(GpuProgramParameters::kListEnd);
+    for (const Value& value : values)
+    {
+        u32((1u << 16) | uint32_t(value.offset));
+        if (value.rows == 1)
+            floats({-2.75f});
+        else
+            floats({1.5f, -7.9f, 3.0f, 4.0f});
+    }
+    u32(GpuProgramParameters::kListEnd);
+    u32(0);
+
+    GpuProgram* programs[6] = {nullptr, m_Vertex.get(), m_Fragment.get()};
+    const GpuProgramParameters* stageParameters[6] = {nullptr, &parameters, &m_FragmentParameters};
+    const uint8_t* streams[6] = {nullptr, stream.data(), nullptr};
+    m_Device->SetShadersThreadable(programs, stageParameters, streams);
+
+    const uint8_t* area = m_Device->GetCurrentConstantBuffer()->Contents();
+    auto read = [&](int32_t offset, auto value) {
+        std::memcpy(&value, area + offset, sizeof(value));
+        return value;
+    };
+    EXPECT_EQ(read(0, 0.0f), -2.75f);
+    EXPECT_EQ(read(16, int32_t(0)), -2);
+    EXPECT_EQ(area[32], 1);
+    EXPECT_EQ(read(48, uint16_t(0)), GetFloatToHalfConverter().Convert(-2.75f));
+    EXPECT_EQ(read(64, int16_t(0)), -2);
+    // A two-component vector writes its element's first two values, packed.
+    EXPECT_EQ(read(80, 0.0f), 1.5f);
+    EXPECT_EQ(read(84, 0.0f), -7.9f);
+    EXPECT_EQ(read(88, 0.0f), 0.0f);
+    const int32_t quad[4] = {read(96, 0), read(100, 0), read(104, 0), read(108, 0)};
+    EXPECT_EQ(quad[1], -7);
+    EXPECT_EQ(quad[3], 4);
+}
+
+TEST_F(GfxDeviceMetalTests, ADestroyedSubProgramIsNoLongerBound)
+{
+    const std::string text = kSource;
+    Shading::SubProgram sub(kGpuProgramMetalVS, std::vector<uint8_t>(text.begin(), text.end()), nullptr,
+                            ShaderKeywordSet());
+    sub.EnsureGpuProgram();
+    ASSERT_NE(sub.GetGpuProgram(), nullptr);
+    GpuProgram* programs[6] = {nullptr, sub.GetGpuProgram(), m_Fragment.get()};
+    const GpuProgramParameters* parameters[6] = {nullptr, &sub.GetParameters(), &m_FragmentParameters};
+    m_Device->SetShadersThreadable(programs, parameters, nullptr);
+    ASSERT_TRUE(m_Device->IsShaderActive(1));
+    m_Device->DestroySubProgram(nullptr);
+    EXPECT_TRUE(m_Device->IsShaderActive(1));
+    m_Device->DestroySubProgram(&sub);
+    EXPECT_FALSE(m_Device->IsShaderActive(1));
+    EXPECT_TRUE(m_Device->IsShaderActive(2));
+}
+
+// ---- Resources ----
+
+TEST_F(GfxDeviceMetalTests, LevelsBelowTheFormatsMinimumSizeAreNotUploaded)
+{
+    struct Case
+    {
+        int32_t format;
+        int32_t mips;
+        const char* created;
+        size_t uploaded;
+    };
+    // PVRTC 4 bpp stops at 8 x 8; RGBA32 keeps its whole chain; one level stays one.
+    const Case cases[] = {{32, 5, "16x16x1 mips 2", 2}, {4, 5, "16x16x1 mips 5", 5}, {32, 1, "16x16x1 mips 1", 1}};
+    std::vector<uint8_t> data(16 * 16 * 4 * 2);
+    uint32_t id = 70;
+    for (const Case& c : cases)
+    {
+        metal::TakeLog();
+        m_Device->UploadTexture2D({id++}, 2, data.data(), data.size(), 16, 16, c.format, c.mips, 0, 0, 0);
+        const std::vector<std::string> log = metal::TakeLog();
+        EXPECT_NE(Find(log, "newTextureWithDescriptor").find(c.created), std::string::npos)
+            << c.format << " " << testing::PrintToString(log);
+        EXPECT_EQ(Count(log, "replaceRegion"), c.uploaded) << c.format;
+    }
+}
+
+TEST_F(GfxDeviceMetalTests, CompressedFormatsTakeTheirSRGBFormsInSRGBSpace)
+{
+    struct Case
+    {
+        int32_t format;
+        int32_t colorSpace;
+        const char* pixelFormat;
+    };
+    const Case cases[] = {
+        {32, 1, " PVRTC_RGB_4BPP_sRGB "}, {32, 0, " PVRTC_RGB_4BPP "}, {45, 1, " ETC2_RGB8_sRGB "},
+        {41, 1, " EAC_R11Unorm "},        {48, 1, " ASTC_4x4_sRGB "},   {54, 0, " ASTC_4x4 "},
+        {59, 1, " ASTC_12x12_sRGB "},
+    };
+    std::vector<uint8_t> data(16 * 16 * 4);
+    uint32_t id = 80;
+    for (const Case& c : cases)
+    {
+        metal::TakeLog();
+        m_Device->UploadTexture2D({id++}, 2, data.data(), data.size(), 16, 16, c.format, 1, 0, 0, c.colorSpace);
+        EXPECT_NE(Find(metal::TakeLog(), "newTextureWithDescriptor").find(c.pixelFormat), std::string::npos)
+            << c.format << " in space " << c.colorSpace;
+    }
+}
+
+TEST(MetalTextureRecordPool, RecordsComeFromChunksOf255AndGoBackToTheirOwn)
+{
+    MetalTextureRecordPool pool;
+    std::vector<MetalTextureRecord*> first;
+    for (uint32_t i = 0; i < MetalTextureRecordPool::kRecordsPerChunk; ++i)
+        first.push_back(pool.Allocate());
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    EXPECT_EQ(pool.FreeCount(), 0u);
+    // Records follow each other inside the chunk, 16 bytes apart.
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(first[1]) - reinterpret_cast<uint8_t*>(first[0]), 16);
+
+    MetalTextureRecord* second = pool.Allocate();
+    EXPECT_EQ(pool.ChunkCount(), 2u);
+    EXPECT_EQ(pool.FreeCount(), 254u);
+
+    // A place freed in the first chunk waits while the chunk allocated from last has room.
+    pool.Free(first[10]);
+    MetalTextureRecord* next = pool.Allocate();
+    EXPECT_EQ(next, second + 1);
+    pool.Free(next);
+    pool.Free(second);
+    // The last freed place is the next one handed out of that chunk; a full
+    // last chunk sends the pool back to the first chunk with room.
+    for (uint32_t i = 0; i < 254; ++i)
+        pool.Allocate();
+    MetalTextureRecord* again = pool.Allocate();
+    EXPECT_NE(again, first[10]);
+    EXPECT_EQ(pool.Allocate(), first[10]);
+    EXPECT_EQ(pool.ChunkCount(), 2u);
+
+    // A record starts empty, and what it holds is released with it.
+    MetalTextureRecord* record = first[20];
+    pool.Free(record);
+    metal::TextureDescriptor descriptor;
+    auto* texture = new metal::Texture(descriptor);
+    texture->Retain();
+    MetalTextureRecord* reused = pool.Allocate();
+    ASSERT_EQ(reused, record);
+    EXPECT_EQ(reused->texture.Get(), nullptr);
+    EXPECT_EQ(reused->sampler.flags, 0);
+    reused->texture = metal::MetalRef<metal::Texture>::Adopt(texture);
+    pool.Free(reused);
+    // Only the reference taken above remains.
+    texture->Release();
+}
+
+// ---- The plug-in interface ----
+
+namespace
+{
+struct DeviceEvent
+{
+    void* device;
+    int32_t renderer;
+    int32_t type;
+};
+std::vector<DeviceEvent> gDeviceEvents;
+} // namespace
+
+TEST_F(GfxDeviceMetalTests, PluginsReachTheDevicesMetalObjectsThroughTheRegistry)
+{
+    auto* plugin = static_cast<const MetalPluginInterface*>(
+        GetPluginInterfaceRegistry()->GetInterface(PluginInterfaceGUID{0x992C8EAEA95811E5ull, 0x9A62C4B5B9876117ull}));
+    ASSERT_EQ(plugin, &GetMetalPluginInterface());
+    void* pool = objc_autoreleasePoolPush();
+    const size_t held = AutoreleasedObjectCount();
+    EXPECT_EQ(plugin->MetalBundle(), nullptr); // the stand-in's Metal has no framework bundle
+    EXPECT_EQ(plugin->MetalDevice(), &m_Device->GetMetalDevice());
+    EXPECT_EQ(plugin->CurrentCommandBuffer(), m_Device->GetCurrentCommandBuffer());
+    EXPECT_EQ(plugin->CurrentCommandEncoder(), nullptr);
+    Draw();
+    metal::RenderCommandEncoder* encoder = plugin->CurrentCommandEncoder();
+    ASSERT_NE(encoder, nullptr);
+    // Each object came retained and went to the pool.
+    EXPECT_EQ(AutoreleasedObjectCount(), held + 3);
+    metal::TakeLog();
+    plugin->EndCurrentCommandEncoder();
+    EXPECT_EQ(Count(metal::TakeLog(), encoder->Name() + " endEncoding"), 1u);
+    EXPECT_FALSE(m_Device->IsPassOpen());
+
+    RenderSurfaceBase* color = m_Device->AllocRenderSurface(true);
+    color->width = color->height = 8;
+    color->depth = 1;
+    color->dimension = 2;
+    color->samples = 4;
+    m_Device->CreateColorSurfacePlatform(color, 7);
+    RenderSurfaceBase* depth = m_Device->AllocRenderSurface(false);
+    depth->width = depth->height = 8;
+    depth->depth = 1;
+    depth->dimension = 2;
+    m_Device->CreateDepthSurfacePlatform(depth, 2);
+    auto* colorRecord = static_cast<MetalRenderSurface*>(color);
+    auto* depthRecord = static_cast<MetalRenderSurface*>(depth);
+    EXPECT_EQ(plugin->RenderBufferFromHandle(color), color);
+    EXPECT_EQ(plugin->TextureFromRenderBuffer(color), colorRecord->texture.Get());
+    EXPECT_EQ(plugin->AAResolvedTextureFromRenderBuffer(color), colorRecord->second.Get());
+    EXPECT_NE(plugin->AAResolvedTextureFromRenderBuffer(color), nullptr);
+    EXPECT_EQ(plugin->StencilTextureFromRenderBuffer(color), nullptr);
+    EXPECT_EQ(plugin->TextureFromRenderBuffer(depth), depthRecord->texture.Get());
+    EXPECT_EQ(plugin->StencilTextureFromRenderBuffer(depth), depthRecord->second.Get());
+    EXPECT_NE(plugin->StencilTextureFromRenderBuffer(depth), nullptr);
+    EXPECT_EQ(plugin->AAResolvedTextureFromRenderBuffer(depth), nullptr);
+    objc_autoreleasePoolPop(pool);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GfxDeviceMetalTests, PluginsHearOfTheDevicesCreationAndShutdown)
+{
+    PluginCallbacks record;
+    record.deviceEventCallback = [](void* device, int32_t renderer, int32_t type) {
+        gDeviceEvents.push_back({device, renderer, type});
+    };
+    gDeviceEvents.clear();
+    GetPluginCallbacksList().push_back(record);
+    GfxDeviceMetal* second = GfxDeviceMetal::Create();
+    ASSERT_NE(second, nullptr);
+    DeleteWithLabel(second, kMemGfxDevice);
+    GetPluginCallbacksList().pop_back();
+    ASSERT_EQ(gDeviceEvents.size(), 2u);
+    EXPECT_EQ(gDeviceEvents[0].device, &m_Device->GetMetalDevice());
+    EXPECT_EQ(gDeviceEvents[0].renderer, 16);
+    EXPECT_EQ(gDeviceEvents[0].type, kPluginDeviceEventInitialize);
+    EXPECT_EQ(gDeviceEvents[1].device, nullptr);
+    EXPECT_EQ(gDeviceEvents[1].renderer, 16);
+    EXPECT_EQ(gDeviceEvents[1].type, kPluginDeviceEventShutdown);
+}
+
+// ---- Shader debugging ----
+
+TEST_F(GfxDeviceMetalTests, DebuggingShadersPrintsSourcesAndPipelinePrograms)
+{
+    ConsoleCapture console;
+    GfxDeviceMetal::SetDebugShaders(true);
+    std::unique_ptr<GpuProgramMetal> program(m_Device->CompileProgram(2, kSource, "xlatMtlMain"));
+    program->SetName("Debug/Fragment");
+    const std::string compiled = console.Text();
+    EXPECT_EQ(compiled.rfind("CreateFromShadingSource 0x", 0), 0u) << compiled;
+    EXPECT_NE(compiled.find(kSource), std::string::npos);
+    m_Fragment.swap(program);
+    Draw();
+    GfxDeviceMetal::SetDebugShaders(false);
+    EXPECT_NE(console.Text().find("\"Debug/Fragment\""), std::string::npos) << console.Text();
+    m_Fragment.swap(program);
+
+    // Off, a compile prints only its failures: an unknown entry point here.
+    console.Clear();
+    std::unique_ptr<GpuProgramMetal> missing(m_Device->CompileProgram(2, kSource, "noSuchEntry"));
+    EXPECT_FALSE(missing->IsSupported());
+    EXPECT_EQ(console.Text(), "Metal: Failed to get shader entry point 'noSuchEntry'\n");
+}
+
+TEST(GfxDeviceMetalCreation, TheFrameworksDescriptorClassesAreNeeded)
+{
+    MetalFrameDisplay display(8, 8);
+    SetNSClassAvailable("MTLRenderPassStencilAttachmentDescriptor", false);
+    {
+        LogCapture log;
+        EXPECT_EQ(GfxDeviceMetal::Create(), nullptr);
+        EXPECT_TRUE(log.Contains("\"MTLRenderPassStencilAttachmentDescriptor\""));
+    }
+    SetNSClassAvailable("MTLRenderPassStencilAttachmentDescriptor", true);
+    GfxDeviceMetal* device = GfxDeviceMetal::Create();
+    EXPECT_NE(device, nullptr);
+    DeleteWithLabel(device, kMemGfxDevice);
+}
+
+TEST_F(GfxDeviceMetalTests, StencilFacesSwapUnderAnInvertedProjectionOnlyBeforeIOS81)
+{
+    RenderSurfaceBase* color = MakeColorSurface(2, 8);
+    RenderSurfaceBase* depth = m_Device->AllocRenderSurface(false);
+    depth->width = depth->height = 8;
+    depth->depth = 1;
+    depth->dimension = 2;
+    m_Device->CreateDepthSurfacePlatform(depth, 2); // with a stencil texture
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    m_Device->SetRenderTargets(setup);
+    const MetalShellFunctions saved = GetMetalShellFunctions();
+    static bool atLeast81;
+    struct Case
+    {
+        bool system81;
+        bool invert;
+        const char* faces;
+    };
+    // The front face tests "equal" (Metal's 2), the back none.
+    const Case cases[] = {{true, true, "front 2 back -1"}, {false, true, "front -1 back 2"}, {false, false, "front 2 back -1"}};
+    uint8_t readMask = 1;
+    for (const Case& c : cases)
+    {
+        MetalShellFunctions shell = saved;
+        atLeast81 = c.system81;
+        shell.systemAtLeast81 = [] { return atLeast81; };
+        SetMetalShellFunctions(shell);
+        DeviceStencilState stencil;
+        stencil.enabled = 1;
+        stencil.readMask = readMask++; // a new state each time, not the cached one
+        stencil.front.func = 3;
+        stencil.back.func = 0;
+        m_Device->SetStencilState(m_Device->CreateStencilState(stencil), 1);
+        m_Device->SetInvertProjectionMatrix(c.invert);
+        metal::TakeLog();
+        Draw();
+        const std::vector<std::string> log = metal::TakeLog();
+        EXPECT_NE(Find(log, "newDepthStencilState").find(c.faces), std::string::npos)
+            << c.system81 << c.invert << testing::PrintToString(log);
+    }
+    SetMetalShellFunctions(saved);
+    m_Device->SetInvertProjectionMatrix(false);
+    m_Device->EndRenderPass();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
 }
