@@ -4,11 +4,23 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <optional>
 
 using TextRenderingPrivate::Font;
+
+namespace
+{
+// Equal as bits: 0 and -0 move -0 differently.
+bool SameBits(const Vector3f& a, const Vector3f& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+} // namespace
 
 Vector3f ComputeTextPivotOffset(float width, float height, const Rectf& block, int32_t anchor, const Vector2f& pivot,
                                 bool round)
@@ -96,6 +108,16 @@ void NativeTextGenerator::Generate(std::string_view utf8, Font& font, const Text
     settings.keepOutOfBoundsLines = request.generateOutOfBounds;
     settings.alignByGeometry = request.alignByGeometry;
 
+    // A top-anchored block's first line starts at y 0, and the offset depends on
+    // nothing else of the block when the extents are the request's own: the lines
+    // are then placed as they are finished, and placed again only where the block
+    // came out otherwise (lines above the first, or placed by their geometry).
+    const bool boundsFixed = !request.updateBounds || (request.horizontalOverflow != 1 && request.verticalOverflow != 1);
+    const bool topAnchored = anchor < 0 || anchor > 8 || anchor / 3 == 0;
+    std::optional<Vector3f> expectedOffset;
+    if (boundsFixed && topAnchored)
+        expectedOffset = ComputeTextPivotOffset(w, h, Rectf{0.0f, 0.0f, 0.0f, 0.0f}, anchor, request.pivot, true);
+
     std::optional<TextLayout> layout;
     for (;;)
     {
@@ -104,6 +126,8 @@ void NativeTextGenerator::Generate(std::string_view utf8, Font& font, const Text
         layout.reset();
         layout.emplace(m_Vertices, m_Text.data(), m_Text.size(), font, settings, m_LayoutBuffers);
         layout->Prepare();
+        if (expectedOffset)
+            layout->SetYUpOffset(*expectedOffset);
         repeatable = repeatable && layout->IsRepeatable();
         const bool fits = layout->Generate();
         if (!bestFit || lo >= hi)
@@ -120,14 +144,10 @@ void NativeTextGenerator::Generate(std::string_view utf8, Font& font, const Text
     m_ExtentsWidth = request.updateBounds && request.horizontalOverflow == 1 ? block.width : w;
     m_ExtentsHeight = request.updateBounds && request.verticalOverflow == 1 ? block.height : h;
     const Vector3f offset = ComputeTextPivotOffset(m_ExtentsWidth, m_ExtentsHeight, block, anchor, request.pivot, true);
+    if (!expectedOffset || !SameBits(*expectedOffset, offset))
+        layout->PlaceYUp(offset);
     m_VertexCount = layout->GetVertexCount();
     m_Vertices.resize(size_t(m_VertexCount));
-    for (UIVertex& vertex : m_Vertices)
-    {
-        vertex.position.x += offset.x;
-        vertex.position.y = -(vertex.position.y + offset.y);
-        vertex.position.z += offset.z;
-    }
     const std::vector<Vector2f>& cursors = layout->GetCursorPositions();
     const std::vector<float>& advances = layout->GetAdvances();
     m_Characters.resize(cursors.size());

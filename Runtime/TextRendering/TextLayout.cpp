@@ -54,7 +54,8 @@ TextLayout::~TextLayout() = default;
 
 TextLayout::TextLayout(std::vector<UIVertex>& output, const uint16_t* text, size_t length, Font& font,
                        const TextLayoutSettings& settings, TextLayoutBuffers& buffers)
-    : m_Output(output), m_Buffers(buffers), m_Text(buffers.text), m_Font(font), m_Settings(settings),
+    : m_Output(output), m_Buffers(buffers), m_Text(buffers.text), m_Quads(buffers.quads), m_Font(font),
+      m_Settings(settings),
       m_PixelSize(
           int32_t(std::floor(float(settings.size == 0 ? font.m_FontSize : settings.size) * settings.sizeRatio + 0.5f))),
       m_FormatChanges(buffers.formatChanges), m_Stack(settings.style, settings.color, m_PixelSize, buffers.formatStack),
@@ -114,17 +115,52 @@ float TextLayout::ScaledMetric(int32_t size, float value) const
     return value;
 }
 
+// The edges are kept apart from the vertices until the line is done: moving
+// a line then touches 16 bytes a quad instead of four 60-byte vertices, and the
+// vertices get their final positions once, while the line is still cached.
+void TextLayout::WriteQuad(int32_t index, float left, float right, float top, float bottom)
+{
+    m_Quads[size_t(index)] = QuadEdges{left, right, top, bottom};
+    m_VertexCount = index * 4 + 4;
+}
+
 // Each position is stored straight into its vertex: corners gathered in an array
 // first were written to the stack as wide pairs and read back in pieces that
 // straddled them, which the processor cannot forward from the stores.
-void TextLayout::WriteQuad(int32_t index, float left, float right, float top, float bottom, float z)
+void TextLayout::PlaceQuads(int32_t first, int32_t last)
 {
-    UIVertex* quad = &m_Output[size_t(index) * 4];
-    quad[0].position = Vector3f{left, top, z};
-    quad[1].position = Vector3f{right, top, z};
-    quad[2].position = Vector3f{right, bottom, z};
-    quad[3].position = Vector3f{left, bottom, z};
-    m_VertexCount = index * 4 + 4;
+    const Vector3f offset = m_YUpOffset;
+    for (int32_t i = first; i < last; ++i)
+    {
+        const QuadEdges& edges = m_Quads[size_t(i)];
+        float left = edges.left, right = edges.right, top = edges.top, bottom = edges.bottom, z = m_Pen.z;
+        if (m_YUp)
+        {
+            left += offset.x;
+            right += offset.x;
+            top = -(top + offset.y);
+            bottom = -(bottom + offset.y);
+            z += offset.z;
+        }
+        UIVertex* quad = &m_Output[size_t(i) * 4];
+        quad[0].position = Vector3f{left, top, z};
+        quad[1].position = Vector3f{right, top, z};
+        quad[2].position = Vector3f{right, bottom, z};
+        quad[3].position = Vector3f{left, bottom, z};
+    }
+    m_PlacedQuads = std::max(m_PlacedQuads, last);
+}
+
+void TextLayout::SetYUpOffset(const Vector3f& offset)
+{
+    m_YUp = true;
+    m_YUpOffset = offset;
+}
+
+void TextLayout::PlaceYUp(const Vector3f& offset)
+{
+    SetYUpOffset(offset);
+    PlaceQuads(0, m_VertexCount / 4);
 }
 
 // The quad's two triangles: 1, 2, 0 and 2, 3, 0.
@@ -145,19 +181,18 @@ void TextLayout::AppendQuadIndices(int32_t material, int32_t index)
 
 void TextLayout::WriteDegenerateQuad(int32_t index, float x0, float x1)
 {
-    WriteQuad(index, x0, x1, m_Pen.y, m_Pen.y, m_Pen.z);
+    WriteQuad(index, x0, x1, m_Pen.y, m_Pen.y);
 }
 
 void TextLayout::MoveCharacters(int32_t first, int32_t last, float dx, float dy)
 {
     for (int32_t i = first; i <= last; ++i)
     {
-        for (int k = 0; k < 4; ++k)
-        {
-            Vector3f& position = m_Output[size_t(i) * 4 + k].position;
-            position.x += dx;
-            position.y += dy;
-        }
+        QuadEdges& edges = m_Quads[size_t(i)];
+        edges.left += dx;
+        edges.right += dx;
+        edges.top += dy;
+        edges.bottom += dy;
         m_CursorPositions[size_t(i)].x += dx;
         m_CursorPositions[size_t(i)].y += dy;
     }
@@ -217,6 +252,8 @@ bool TextLayout::Prepare()
         m_Repeatable = false;
     }
     m_CharacterCount = int32_t(count);
+    m_Quads.resize(size_t(count) + 1);
+    m_PlacedQuads = 0;
     m_Indices[0].reserve(size_t(count + 1) * 6);
     m_CursorPositions.assign(size_t(count) + 1, Vector2f{0.0f, 0.0f});
     m_Advances.assign(size_t(count) + 1, 0.0f);
@@ -228,6 +265,14 @@ bool TextLayout::Prepare()
 // ---- Generation ----
 
 bool TextLayout::Generate()
+{
+    const bool fits = LayOut();
+    // What no finished line placed: the quad kept from a line cut at the height.
+    PlaceQuads(m_PlacedQuads, m_VertexCount / 4);
+    return fits;
+}
+
+bool TextLayout::LayOut()
 {
     for (int32_t i = 0; i <= m_CharacterCount; ++i)
     {
@@ -292,8 +337,8 @@ bool TextLayout::LayInlineImage(int32_t index, const TextFormatChange& change)
     // A zero-height uv rect has no aspect: the image is square.
     const float aspect = change.height != 0.0f ? change.width / change.height : 1.0f;
     const float w = Round(s * aspect);
-    const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
-    WriteQuad(index, x, x + w, y - s, y, z);
+    const float x = m_Pen.x, y = m_Pen.y;
+    WriteQuad(index, x, x + w, y - s, y);
     UIVertex* quad = &m_Output[size_t(index) * 4];
     quad[0].uv0 = Vector2f{change.x, change.y + change.height};
     quad[1].uv0 = Vector2f{change.x + change.width, change.y + change.height};
@@ -373,8 +418,8 @@ bool TextLayout::GlyphStep(int32_t index, uint16_t character)
         uv.y -= 0.5f * sy / texHeight;
     }
 
-    const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
-    WriteQuad(index, x + left, x + right, y + top, y + bottom, z);
+    const float x = m_Pen.x, y = m_Pen.y;
+    WriteQuad(index, x + left, x + right, y + top, y + bottom);
     UIVertex* quad = &m_Output[size_t(index) * 4];
     quad[0].uv0 = Vector2f{uv.x, uv.y + uv.height};
     quad[1].uv0 = Vector2f{uv.x + uv.width, uv.y + uv.height};
@@ -482,8 +527,8 @@ void TextLayout::AlignLine(int32_t first, int32_t lastMeasured, int32_t lastMove
     }
     else
     {
-        start = m_Output[size_t(first) * 4].position.x;
-        end = m_Output[size_t(lastMeasured) * 4 + 1].position.x;
+        start = m_Quads[size_t(first)].left;
+        end = m_Quads[size_t(lastMeasured)].right;
     }
     float shift = 0.0f;
     if (m_Settings.alignment == 0)
@@ -524,14 +569,16 @@ bool TextLayout::FinishLine(int32_t first, int32_t last, int32_t current)
         }
         else
         {
-            for (int32_t v = first * 4; v < last * 4; ++v)
+            for (int32_t i = first; i < last; ++i)
             {
-                m_Top = std::min(m_Top, m_Output[size_t(v)].position.y);
-                m_Bottom = std::max(m_Bottom, m_Output[size_t(v)].position.y);
+                const QuadEdges& edges = m_Quads[size_t(i)];
+                m_Top = std::min(std::min(m_Top, edges.top), edges.bottom);
+                m_Bottom = std::max(std::max(m_Bottom, edges.top), edges.bottom);
             }
         }
         m_PreviousDescent = descent;
         m_Lines.push_back(TextLineInfo{m_LineStart, int32_t(ScaledMetric(m, m_Font.m_LineSpacing)), m_Pen.y - ascent});
+        PlaceQuads(first, last);
         return true;
     }
     // The line is below the height: everything from its first character goes,

@@ -62,7 +62,18 @@ struct TextLayoutSettings
 // than the last allocates nothing.
 struct TextLayoutBuffers
 {
+    // A laid quad's edges (y down, before any placement): a quad only ever moves
+    // as a whole, so four numbers hold its four corners.
+    struct QuadEdges
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+        float top = 0.0f;
+        float bottom = 0.0f;
+    };
+
     std::vector<uint16_t> text;
+    std::vector<QuadEdges> quads;
     std::vector<TextFormatChange> formatChanges;
     std::vector<TextFormatStack::Entry> formatStack;
     std::vector<uint16_t> indices[kMaxTextMaterials];
@@ -91,8 +102,14 @@ public:
     ~TextLayout();
 
     bool Prepare();
+    // Before Generate: the vertices are written moved by the offset and with y
+    // flipped (y up) instead of as laid out. Each line's vertices are placed as
+    // the line is finished, while they are still in the cache.
+    void SetYUpOffset(const Vector3f& offset);
     // True when every line fitted and no word had to be broken.
     bool Generate();
+    // After Generate: every vertex placed again, moved by this offset, y up.
+    void PlaceYUp(const Vector3f& offset);
     Rectf GetBlockRect() const;
 
     int32_t GetVertexCount() const { return m_VertexCount; }
@@ -128,8 +145,15 @@ private:
     float LineAscent(int32_t size);
     float Round(float value) const;
     float ScaledMetric(int32_t size, float value) const;
-    // The quad of a rectangle on the plane z: from (left, top) round to (left, bottom).
-    void WriteQuad(int32_t index, float left, float right, float top, float bottom, float z);
+    using QuadEdges = TextLayoutBuffers::QuadEdges;
+
+    bool LayOut();
+    // The quad of a rectangle: from (left, top) round to (left, bottom). Its
+    // vertices get their positions when its line is finished (PlaceQuads).
+    void WriteQuad(int32_t index, float left, float right, float top, float bottom);
+    // Writes the positions of quads [first, last) into their vertices, as laid
+    // out or moved and flipped by the y-up offset.
+    void PlaceQuads(int32_t first, int32_t last);
     void WriteDegenerateQuad(int32_t index, float x0, float x1);
     void AppendQuadIndices(int32_t material, int32_t index);
     void MoveCharacters(int32_t first, int32_t last, float dx, float dy);
@@ -147,6 +171,7 @@ private:
     std::unique_ptr<TextLayoutBuffers> m_OwnBuffers; // only when the caller gave none
     TextLayoutBuffers& m_Buffers;
     std::vector<uint16_t>& m_Text;
+    std::vector<QuadEdges>& m_Quads;
     TextRenderingPrivate::Font& m_Font;
     TextLayoutSettings m_Settings;
     int32_t m_PixelSize = 0;
@@ -180,6 +205,9 @@ private:
     int32_t m_TabWidth = 0;
     bool m_Fits = true;
     bool m_Repeatable = false;
+    bool m_YUp = false;
+    Vector3f m_YUpOffset{0.0f, 0.0f, 0.0f};
+    int32_t m_PlacedQuads = 0;
 
     GlyphSlot m_GlyphSlots[kGlyphSlots];
     // The rounded ascent of the size last asked for.

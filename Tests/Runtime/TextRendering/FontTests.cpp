@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <functional>
 
@@ -471,6 +472,84 @@ TEST_F(TextTest, RepeatedPopulatesMatchAFreshGeneration)
         ASSERT_EQ(generator.GetLines().size(), fresh.GetLines().size()) << c.name;
         for (size_t l = 0; l < fresh.GetLines().size(); ++l)
             EXPECT_EQ(generator.GetLines()[l].topY, fresh.GetLines()[l].topY) << c.name;
+    }
+}
+
+// The generator's vertices are the layout's, moved to the rect by the pivot
+// offset of the finished block and flipped to y up, bit for bit: whether the
+// block came out where the lines were placed as they were laid or not.
+TEST_F(TextTest, GeneratedVerticesAreTheLayoutsMovedToTheRectYUp)
+{
+    Font& font = DejaVu(16);
+    const std::string text = "First <size=24>big</size> line, <b>bold</b> words wrapping at the width\n"
+                             "<color=#ff8000>orange</color> <i>slanted</i>\tafter a tab; and a last line.";
+    struct Case
+    {
+        const char* name;
+        std::function<void(TextGenerationRequest&)> change;
+    };
+    const Case cases[] = {
+        {"upper left", [](TextGenerationRequest&) {}},
+        {"upper left, centred pivot", [](TextGenerationRequest& r) { r.pivot = Vector2f{0.5f, 0.5f}; }},
+        {"upper right", [](TextGenerationRequest& r) { r.anchor = 2; }},
+        {"middle centre", [](TextGenerationRequest& r) { r.anchor = 4; }},
+        {"lower right, pivot at the corner",
+         [](TextGenerationRequest& r)
+         {
+             r.anchor = 8;
+             r.pivot = Vector2f{1.0f, 1.0f};
+         }},
+        {"aligned by geometry", [](TextGenerationRequest& r) { r.alignByGeometry = true; }},
+        {"lines climbing above the first", [](TextGenerationRequest& r) { r.lineSpacing = -1.0f; }},
+        {"lines cut at the height", [](TextGenerationRequest& r) { r.extents.y = 45.0f; }},
+        {"bounds from the block",
+         [](TextGenerationRequest& r)
+         {
+             r.updateBounds = true;
+             r.horizontalOverflow = r.verticalOverflow = 1;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        TextGenerationRequest request;
+        request.extents = Vector2f{181.0f, 300.0f};
+        request.fontSize = 16;
+        request.richText = true;
+        request.pivot = Vector2f{0.25f, 0.75f};
+        c.change(request);
+        NativeTextGenerator generator;
+        generator.Populate(text, &font, request);
+        ASSERT_TRUE(generator.IsPopulated()) << c.name;
+
+        const std::vector<uint16_t> utf16 = Utf16(text);
+        const float w = request.extents.x + 0.0001f, h = request.extents.y + 0.0001f;
+        TextLayoutSettings settings;
+        settings.size = request.fontSize;
+        settings.lineSpacing = request.lineSpacing;
+        settings.richText = true;
+        settings.width = request.horizontalOverflow == 1 ? FLT_MAX : w;
+        settings.height = request.verticalOverflow == 1 ? FLT_MAX : h;
+        settings.alignment = request.anchor % 3;
+        settings.pixelCorrect = true;
+        settings.alignByGeometry = request.alignByGeometry;
+        const LaidOutText laid(font, utf16, settings);
+        const Rectf block = laid.layout->GetBlockRect();
+        const Vector3f offset = ComputeTextPivotOffset(request.updateBounds ? block.width : w,
+                                                       request.updateBounds ? block.height : h, block, request.anchor,
+                                                       request.pivot, true);
+        const int32_t count = laid.layout->GetVertexCount();
+        ASSERT_EQ(generator.GetVertexCount(), count) << c.name;
+        for (int32_t v = 0; v < count; ++v)
+        {
+            const Vector3f raw = laid.vertices[size_t(v)].position;
+            const float expected[3] = {raw.x + offset.x, -(raw.y + offset.y), raw.z + offset.z};
+            const UIVertex& got = generator.GetVertices()[size_t(v)];
+            ASSERT_EQ(std::memcmp(&got.position, expected, sizeof(expected)), 0)
+                << c.name << ", vertex " << v << ": " << got.position.x << ", " << got.position.y << " for "
+                << expected[0] << ", " << expected[1];
+            ASSERT_TRUE(got.uv0 == laid.vertices[size_t(v)].uv0 && got.color == laid.vertices[size_t(v)].color)
+                << c.name << ", vertex " << v;
+        }
     }
 }
 
