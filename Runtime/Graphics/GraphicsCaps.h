@@ -288,6 +288,26 @@ struct GraphicsCaps
     // buffer (no separate depth pass).
     bool deferredProvidesDepthTexture = false;
 
+    // ---- Shadows and sorting ----
+    // Soft shadows get no widened normal bias in directional cascades.
+    bool noSoftShadows = false;
+    // Point-light cube shadow maps use format 0 (4-byte colour) instead of 14, 12 or 15.
+    bool pointLightShadowsInFormat0 = false;
+    // Shadow maps are never filtered (unless the next flag forces it for native maps).
+    bool forbidsShadowMapFiltering = false;
+    // Native (format 3) shadow maps are always filtered bilinearly.
+    bool alwaysFilterNativeShadowMaps = false;
+    // Spot and point shadow casters are drawn with twice the light's bias.
+    bool doubleShadowBias = false;
+    // Screen-space shadows are never filtered, so soft shadows stay off.
+    bool forbidsScreenSpaceShadowFiltering = false;
+    // The forward objects' depth pass of the deferred loops draws with a depth bias of 1.
+    bool forwardDepthPassNeedsDepthBias = false;
+    // The GPU removes hidden surfaces itself, so forward opaque objects need no distance sort.
+    bool hasHiddenSurfaceRemoval = false;
+    // Opaque objects of the deferred loops need no distance sort unless the camera asks.
+    bool needsNoOpaqueDistanceSort = false;
+
     // ---- Render textures and clears ----
     // Sample counts a render target may use, bit n set = n samples: per colour
     // format (linear and sRGB) and per depth format.

@@ -99,9 +99,9 @@ bool CompareLegacyDeferredObjects::operator()(uint32_t a, uint32_t b) const
     return keys.nodes[keys.objects[a].nodeIndex].canvasOrder > keys.nodes[keys.objects[b].nodeIndex].canvasOrder;
 }
 
-bool DeferredDistanceSort(const Camera& camera)
+bool DeferredDistanceSort(int32_t opaqueSortMode, const GraphicsCaps& caps)
 {
-    return camera.GetOpaqueSortMode() == 1;
+    return opaqueSortMode == 1 || (opaqueSortMode == 0 && !caps.needsNoOpaqueDistanceSort);
 }
 
 // ---- Preparation ---------------------------------------------------------------------------------------
@@ -286,8 +286,14 @@ void RenderForwardObjectsDepth(Camera& camera, SharedRendererScene& scene,
         return;
     RenderSurfaceBase* colors[1] = {colorTarget->GetColorSurface()};
     RenderTexture::SetActiveSurfaces(1, colors, depth, colorTarget, 0, -1, 0, 0);
+    GfxDevice& device = GetGfxDevice();
+    const bool biased = GetGraphicsCapabilities().forwardDepthPassNeedsDepthBias;
+    if (biased)
+        device.SetGlobalDepthBias(1.0f, 0.0f);
     RenderDepthPassForList(list, scene, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
                            CurrentShadowProjection(), false, context);
+    if (biased)
+        device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
 RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target)
@@ -808,7 +814,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     loop.layers = frame.layers;
     SortDeferredIndices(
         loop.sorted, loop.objects.size(),
-        CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
+        CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera.GetOpaqueSortMode(), GetGraphicsCapabilities())},
         GetJobSystemQueue());
     jobs.StartPreparation(frame.passContext, MainLightIsMixed(frame.lights));
     Material* reflectionsMaterial = ReflectionsMaterial();

@@ -19,6 +19,7 @@ class JobSystemQueue;
 class RenderTexture;
 class SharedRendererScene;
 struct CullResults;
+struct GraphicsCaps;
 struct DeviceStencilState;
 struct LightProbeContext;
 struct SHState;
@@ -45,9 +46,9 @@ struct CompareLegacyDeferredObjects
     CompareDeferredObjects keys;
     bool operator()(uint32_t a, uint32_t b) const;
 };
-// Front-to-back for opaque sort mode 1; mode 0 only on devices that need it (none
-// of this program's, whose GPUs remove hidden surfaces themselves).
-bool DeferredDistanceSort(const Camera& camera);
+// Front-to-back for opaque sort mode 1, and for mode 0 unless the device says opaque
+// objects need no distance sort (the OpenGL ES device does).
+bool DeferredDistanceSort(int32_t opaqueSortMode, const GraphicsCaps& caps);
 // Sorts the indices 0..n-1 of the objects with the parallel introsort.
 template <class Less>
 void SortDeferredIndices(dynamic_array<uint32_t>& indices, size_t count, Less less, JobSystemQueue* queue)

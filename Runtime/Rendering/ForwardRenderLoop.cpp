@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lighting/LightProbeProxyVolume.h"
@@ -616,15 +617,10 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
 
 // ---- The loop ------------------------------------------------------------------------------------------
 
-namespace forward_loop
+bool ForwardDistanceSort(int32_t opaqueSortMode, const GraphicsCaps& caps)
 {
-// Distance buckets are compared for opaque sort mode 1, and for mode 0 on devices
-// without hidden-surface removal (none of this program's).
-bool UsesDistanceSort(const Camera& camera)
-{
-    return camera.GetOpaqueSortMode() != 2;
+    return opaqueSortMode != 2 && !(opaqueSortMode == 0 && caps.hasHiddenSurfaceRemoval);
 }
-} // namespace forward_loop
 
 namespace forward_loop
 {
@@ -796,7 +792,7 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
                                       camera.GetWorldToCameraMatrix(), loop.shadows);
         PrepareShadowedLights(camera, results, loop.shadows);
     }
-    const ForwardSortData sortData{loop.objects.data(), queue.GetNodeArray(), UsesDistanceSort(camera)};
+    const ForwardSortData sortData{loop.objects.data(), queue.GetNodeArray(), ForwardDistanceSort(camera.GetOpaqueSortMode(), GetGraphicsCapabilities())};
     if (opaque)
         SortForwardPassesOpaque(loop.passes, sortData, GetJobSystemQueue());
     else

@@ -12,6 +12,7 @@
 class Camera;
 struct CullResults;
 class GfxDevice;
+struct GraphicsCaps;
 class JobSystemQueue;
 class RenderNodeBatcher;
 struct ProxyVolumeContext;
@@ -116,6 +117,10 @@ struct ForwardSortData
     const RenderNode* nodes = nullptr;
     bool distanceSort = false; // compare coarse near-to-far buckets
 };
+
+// Distance buckets are compared unless the camera's opaque sort mode is 2, or it is
+// 0 and the GPU removes hidden surfaces itself (none of this program's devices say so).
+bool ForwardDistanceSort(int32_t opaqueSortMode, const GraphicsCaps& caps);
 
 // Opaque: by sort key, queue, first passes, distance bucket, lightmap, shader,
 // material, pass, geometry, then nearest first.

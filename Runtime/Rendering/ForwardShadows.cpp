@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/ForwardShadows.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
@@ -213,7 +214,7 @@ void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& s
     using namespace forward_shadows;
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     const QualitySetting& quality = GetQualitySettings()->GetCurrent();
-    shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance);
+    shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance, GetGraphicsCapabilities());
     MinMaxAABB& receivers = shadows.receivers;
     receivers.m_Min = receivers.m_Min - Vector3f{kReceiverMargin, kReceiverMargin, kReceiverMargin};
     receivers.m_Max = receivers.m_Max + Vector3f{kReceiverMargin, kReceiverMargin, kReceiverMargin};
@@ -333,7 +334,7 @@ void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows&
     using namespace forward_shadows;
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     const QualitySetting& quality = GetQualitySettings()->GetCurrent();
-    shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance);
+    shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance, GetGraphicsCapabilities());
     const Vector3f margin{kReceiverMargin, kReceiverMargin, kReceiverMargin};
     // Every job starts before the first map is drawn, so that they run together.
     for (ForwardShadowLight& entry : shadows.entries)

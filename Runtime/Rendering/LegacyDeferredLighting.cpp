@@ -229,7 +229,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     dynamic_array<uint32_t> sorted(kMemTempAlloc);
     SortDeferredIndices(sorted, opaque.size(),
                         CompareLegacyDeferredObjects{CompareDeferredObjects{opaque.data(), frame.queue.GetNodeArray(),
-                                                                            DeferredDistanceSort(camera)}},
+                                                                            DeferredDistanceSort(camera.GetOpaqueSortMode(), GetGraphicsCapabilities())}},
                         GetJobSystemQueue());
     SetBuiltinVector(device, "roved_LightmapFade", frame.fade);
     LightSetupScope lightSetup(frame.passContext);

@@ -91,17 +91,6 @@ const PlatformShaderSettings* CurrentTierSettings()
     }
 }
 
-ShadowFormatCaps DeviceFormatCaps()
-{
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    ShadowFormatCaps out;
-    out.nativeShadowMaps = caps.hasNativeShadowMap;
-    out.cubeRenderTargets = caps.hasRenderToCubemap;
-    for (int32_t i = 0; i < GraphicsCaps::kRenderTextureFormatCount && i < 32; ++i)
-        out.supportsFormat[i] = caps.supportsRenderTextureFormat[i];
-    return out;
-}
-
 void SetupJob(void* userData)
 {
     ShadowMapSetupJob(*static_cast<ShadowMapJobHeader*>(userData));
@@ -112,6 +101,39 @@ bool CascadedShadowMapsAllowed()
 {
     const PlatformShaderSettings* tier = shadow_map_job::CurrentTierSettings();
     return tier != nullptr && tier->useCascadedShadowMaps;
+}
+
+// ---- What the device's capabilities decide ------------------------------------------------------
+
+bool ShadowMapFiltersBilinear(int32_t format, bool cascadesAllowed, int32_t shadowType, const GraphicsCaps& caps)
+{
+    if (format != kRTFormatShadowMap)
+        return false;
+    return caps.alwaysFilterNativeShadowMaps ||
+           ((cascadesAllowed || shadowType == 2 /* soft */) && !caps.forbidsShadowMapFiltering);
+}
+
+float ShadowCasterBias(float bias, const GraphicsCaps& caps)
+{
+    return caps.doubleShadowBias ? 2.0f * bias : bias;
+}
+
+bool WidensSoftShadowNormalBias(int32_t shadowType, bool cascadesAllowed, int32_t qualityShadows,
+                                float qualityShadowDistance, const GraphicsCaps& caps)
+{
+    return shadowType == 2 && caps.shaderLevel >= 30 && cascadesAllowed && !caps.noSoftShadows &&
+           qualityShadows > 1 && qualityShadowDistance > 0.0f;
+}
+
+ShadowFormatCaps ShadowFormatCapsOf(const GraphicsCaps& caps)
+{
+    ShadowFormatCaps out;
+    out.nativeShadowMaps = caps.hasNativeShadowMap;
+    out.cubeRenderTargets = caps.hasRenderToCubemap;
+    out.pointShadowsInFormat0 = caps.pointLightShadowsInFormat0;
+    for (int32_t i = 0; i < GraphicsCaps::kRenderTextureFormatCount && i < 32; ++i)
+        out.supportsFormat[i] = caps.supportsRenderTextureFormat[i];
+    return out;
 }
 
 // ---- Start -----------------------------------------------------------------------------------------
@@ -179,7 +201,7 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
         CalculateShadowMapBudgetKB(size.videoMemoryMB, device != nullptr ? uint64_t(device->GetTextureBytes()) : 0,
                                    device != nullptr ? uint64_t(device->GetRenderTextureBytes()) : 0);
     ShadowMapPlan plan;
-    const bool planned = PlanShadowMap(size, DeviceFormatCaps(), cascades, budget, plan);
+    const bool planned = PlanShadowMap(size, ShadowFormatCapsOf(GetGraphicsCapabilities()), cascades, budget, plan);
     const bool nodesAdded = FinishRenderNodes(preparation);
     if (!planned || !nodesAdded)
     {
@@ -505,10 +527,6 @@ bool OutsideSidePlanes(const AABB& bounds, const Plane planes[6])
     return false;
 }
 
-float DoubledBias(float bias)
-{
-    return bias;
-}
 
 void RenderPointFaces(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeaderScratch& scratch)
 {
@@ -534,9 +552,9 @@ void RenderDirectionalCascades(GfxDevice& device, ShadowMapJobHeader& header, Sh
     const ShadowProjections& p = header.projections;
     RenderTexture::SetActive(scratch.texture, 0, -1, 0, kShadowTargetFlags);
     const int32_t count = header.splits.cascadeCount;
-    const bool softNormalBias = header.shadowType == 2 && GetGraphicsCapabilities().shaderLevel >= 30 &&
-                                header.cascadesAllowed && header.qualityShadows > 1 &&
-                                header.qualityShadowDistance > 0.0f;
+    const bool softNormalBias = WidensSoftShadowNormalBias(
+        header.shadowType, header.cascadesAllowed, header.qualityShadows, header.qualityShadowDistance,
+        GetGraphicsCapabilities());
     for (int32_t row = 0; row < p.rows; ++row)
         for (int32_t column = 0; column < p.columns; ++column)
         {
@@ -564,7 +582,7 @@ void RenderSpot(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeade
     RenderTexture::SetActive(scratch.texture, 0, -1, 0, kShadowTargetFlags);
     device.SetViewport(RectInt{0, 0, header.width, header.height});
     SetViewAndProjection(device, header.projections.lightView, header.projections.lightProjection);
-    SetBuiltinVector(device, "roved_LightShadowBias", Vector4f{DoubledBias(header.bias), 0.0f, 0.0f, 0.0f});
+    SetBuiltinVector(device, "roved_LightShadowBias", Vector4f{ShadowCasterBias(header.bias, GetGraphicsCapabilities()), 0.0f, 0.0f, 0.0f});
     RenderShadowCasters(0, header, scratch.passContext, scratch.ranges.data(), scratch.ranges.size(), false);
 }
 
@@ -612,9 +630,8 @@ RenderTexture* TakeShadowTexture(const ShadowMapJobHeader& header)
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Shadowmap");
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
     const bool bilinear =
-        header.format == 3 && (header.cascadesAllowed || header.shadowType == 2) && caps.hasShadowSamplers;
+        ShadowMapFiltersBilinear(header.format, header.cascadesAllowed, header.shadowType, GetGraphicsCapabilities());
     texture->SetFilterMode(bilinear ? 1 : 0);
     texture->ApplySettings();
     if (!texture->IsCreated() && !texture->Create())
@@ -657,7 +674,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     {
         SetBuiltinVector(device, "_LightPositionRange",
                          Vector4f{position.x, position.y, position.z, 1.0f / std::max(header.lightRange, 1e-6f)});
-        SetBuiltinVector(device, "roved_LightShadowBias", Vector4f{header.bias, 0.0f, 0.0f, 0.0f});
+        SetBuiltinVector(device, "roved_LightShadowBias",
+                         Vector4f{ShadowCasterBias(header.bias, GetGraphicsCapabilities()), 0.0f, 0.0f, 0.0f});
     }
     else
     {

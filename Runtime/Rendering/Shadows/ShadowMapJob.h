@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+struct GraphicsCaps;
+
 class RenderTexture;
 class Shader;
 class SharedLightData;
@@ -80,6 +82,17 @@ public:
 
 // The current graphics tier's cascaded-shadow switch (screen-space collection).
 bool CascadedShadowMapsAllowed();
+
+// ---- What the device's capabilities decide ----
+// Whether the shadow map is filtered bilinearly (else by point).
+bool ShadowMapFiltersBilinear(int32_t format, bool cascadesAllowed, int32_t shadowType, const GraphicsCaps& caps);
+// The bias spot and point casters are drawn with.
+float ShadowCasterBias(float bias, const GraphicsCaps& caps);
+// Whether directional cascades widen the normal bias (by 2.5) for soft shadows.
+bool WidensSoftShadowNormalBias(int32_t shadowType, bool cascadesAllowed, int32_t qualityShadows,
+                                float qualityShadowDistance, const GraphicsCaps& caps);
+// The formats the device offers for shadow maps.
+ShadowFormatCaps ShadowFormatCapsOf(const GraphicsCaps& caps);
 
 // The start step (main thread): null when the light gets no shadow map this frame
 // (no receivers, no casters, no usable format, or a side below 5 pixels).

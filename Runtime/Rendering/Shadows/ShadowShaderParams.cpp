@@ -80,9 +80,9 @@ void ClearShadowKeywords(ShaderKeywordSet& keywords)
         keywords.Disable(keyword);
 }
 
-bool AreSoftShadowsEnabled(int32_t qualityShadows, float qualityShadowDistance)
+bool AreSoftShadowsEnabled(int32_t qualityShadows, float qualityShadowDistance, const GraphicsCaps& caps)
 {
-    return qualityShadows > 1 && qualityShadowDistance > 0.0f;
+    return qualityShadows > 1 && !caps.forbidsScreenSpaceShadowFiltering && qualityShadowDistance > 0.0f;
 }
 
 Vector4f CalculateShadowCascadeScales(const Matrix4x4f worldToShadow[4])

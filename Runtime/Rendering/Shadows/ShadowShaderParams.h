@@ -10,6 +10,7 @@ class GfxDevice;
 class Material;
 class RenderTexture;
 class SharedLightData;
+struct GraphicsCaps;
 struct ShaderPassContext;
 struct ShaderKeywordSet;
 namespace Shading
@@ -43,7 +44,7 @@ void SetShadowKeywords(ShaderKeywordSet& keywords, int32_t lightType, int32_t li
 void ClearShadowKeywords(ShaderKeywordSet& keywords);
 
 // Quality allows soft shadows, the device does not forbid them and shadows reach somewhere.
-bool AreSoftShadowsEnabled(int32_t qualityShadows, float qualityShadowDistance);
+bool AreSoftShadowsEnabled(int32_t qualityShadows, float qualityShadowDistance, const GraphicsCaps& caps);
 
 // Matrices 1-3, splits, spheres, cascade scales and the single-cascade keyword.
 void SetCascadedShadowShaderParams(GfxDevice& device, const Matrix4x4f worldToShadow[4], int32_t cascadeCount,

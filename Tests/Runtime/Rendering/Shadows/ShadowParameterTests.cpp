@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Rendering/BillboardParams.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
@@ -74,9 +75,10 @@ TEST(ShadowShaderParams, KeywordsByLightAndMode)
         ClearShadowKeywords(keywords);
         EXPECT_TRUE(keywords.IsEmpty());
     }
-    EXPECT_FALSE(AreSoftShadowsEnabled(1, 50.0f));
-    EXPECT_FALSE(AreSoftShadowsEnabled(2, 0.0f));
-    EXPECT_TRUE(AreSoftShadowsEnabled(2, 50.0f));
+    const GraphicsCaps caps;
+    EXPECT_FALSE(AreSoftShadowsEnabled(1, 50.0f, caps));
+    EXPECT_FALSE(AreSoftShadowsEnabled(2, 0.0f, caps));
+    EXPECT_TRUE(AreSoftShadowsEnabled(2, 50.0f, caps));
 }
 
 TEST(ShadowShaderParams, CascadeScalesCompareTheFirstAxis)
