@@ -379,8 +379,10 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.isNotESLevel = !caps.isESLevel;
     caps.has3DTextures = level == 1 ? r.ext({"GL_OES_texture_3D"}) : true;
     caps.supportsLinearColorSpace = caps.hasPartialTargetClear = false;
-    // The mobile GPUs behind this device sort out hidden surfaces per tile.
+    // The mobile GPUs behind this device sort out hidden surfaces per tile, and its
+    // drivers want a render target cleared before it is drawn into.
     caps.needsNoOpaqueDistanceSort = true;
+    caps.clearsRenderTargetsBeforeDrawing = true;
     // Depth comparison in the sampler and shadow samplers in shaders are core from
     // OpenGL ES 3 (and on desktop GL); OpenGL ES 2 has them only through the extension,
     // which contexts of later levels need not report.

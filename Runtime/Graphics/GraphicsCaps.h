@@ -307,6 +307,10 @@ struct GraphicsCaps
     bool hasHiddenSurfaceRemoval = false;
     // Opaque objects of the deferred loops need no distance sort unless the camera asks.
     bool needsNoOpaqueDistanceSort = false;
+    // A render target is cleared before it is drawn into (the driver's own wish, or a
+    // GPU workaround that no device of this program needs).
+    bool clearsRenderTargetsBeforeDrawing = false;
+    bool clearsRenderTargetsBeforeDrawingWorkaround = false;
 
     // ---- Render textures and clears ----
     // Sample counts a render target may use, bit n set = n samples: per colour

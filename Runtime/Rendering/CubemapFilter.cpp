@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/DeferredLights.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -62,17 +63,16 @@ void SetFloat(Material& material, const char* name, float value)
     material.SetFloat(FastPropertyName::GetID(name), value);
 }
 
-// The ES devices clear a target before drawing into it.
-bool ClearsBeforeDrawing(const GfxDevice& device)
+bool ClearsBeforeDrawing()
 {
-    const int32_t renderer = device.GetRenderer();
-    return renderer == 8 || renderer == 11 || renderer == 17;
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    return caps.clearsRenderTargetsBeforeDrawing || caps.clearsRenderTargetsBeforeDrawingWorkaround;
 }
 
 void DrawCubeFace(GfxDevice& device, PassHolder& holder, RenderTexture& target, int32_t mip, int32_t face, float depth)
 {
     RenderTexture::SetActive(&target, mip, face);
-    if (ClearsBeforeDrawing(device))
+    if (ClearsBeforeDrawing())
     {
         const float red[4] = {1.0f, 0.0f, 0.0f, 0.0f};
         device.Clear(7, red, 1.0f, 0);
