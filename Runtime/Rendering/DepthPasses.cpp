@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/DynamicBatchingSetting.h"
 
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -236,7 +237,8 @@ void DrawDepthRecords(RenderNodeQueue& queue, dynamic_array<DepthPassRecord>& re
 {
     ParallelSort(records.data(), records.data() + records.size(), &DepthPassLess, GetJobSystemQueue());
     GfxDevice& device = GetGfxDevice();
-    RenderNodeBatcher batcher(device, queue, dynamicBatching && !context.jobifiedRendering);
+    RenderNodeBatcher batcher(device, queue,
+                              dynamicBatching && IsDynamicBatchingEnabledByBuild() && !context.jobifiedRendering);
     LODFadeState lodState;
     ResetLODFadeState(lodState, batcher);
     device.SetViewMatrix(worldToCamera);

@@ -495,7 +495,8 @@ struct ReceiverScene
 
     // Objects at the depths, each lit by main light and additional lights as given.
     ForwardShadows Collect(const std::vector<std::pair<float, ForwardObjectLights>>& objects,
-                           const std::vector<int32_t>& additional, uint32_t flags = kRendererReceiveShadows)
+                           const std::vector<int32_t>& additional, uint32_t flags = kRendererReceiveShadows,
+                           const uint8_t* objectFlags = nullptr)
     {
         HandMadeNodes nodes;
         dynamic_array<RenderObjectEntry> list(kMemTempJobAlloc);
@@ -511,7 +512,7 @@ struct ReceiverScene
         RenderNodeQueue& queue = nodes.Build();
         ForwardShadows shadows;
         CollectForwardShadowReceivers(queue, list.data(), list.size(), objectLights.data(), additional.data(), lights,
-                                      cull, worldToCamera, shadows);
+                                      cull, worldToCamera, shadows, objectFlags);
         return shadows;
     }
 
@@ -584,6 +585,13 @@ TEST(ForwardShadowReceivers, EachShadowedLightGetsTheBoxOfTheObjectsItLights)
     }
     ReceiverScene scene;
     EXPECT_TRUE(scene.Collect({{-5.0f, LitBy(0)}}, {}, 0).entries.empty()) << "nodes that receive no shadows";
+    // A subshader whose additive passes take no shadows leaves its additional lights out.
+    const uint8_t unshadowedAdditive[] = {0};
+    EXPECT_EQ(Entries(scene.Collect({{-5.0f, LitBy(0, 0, 1)}}, {1}, kRendererReceiveShadows, unshadowedAdditive)),
+              (std::vector<Entry>{Entry{0, -5.5f, -4.5f}}));
+    const uint8_t shadowedAdditive[] = {kForwardObjectShadowedAdditionalLights};
+    EXPECT_EQ(Entries(scene.Collect({{-5.0f, LitBy(0, 0, 1)}}, {1}, kRendererReceiveShadows, shadowedAdditive)),
+              (std::vector<Entry>{Entry{0, -5.5f, -4.5f}, Entry{1, -5.5f, -4.5f}}));
 }
 
 TEST(ForwardShadowReceivers, TheShadowSphereDecidesWhenItIsValid)
