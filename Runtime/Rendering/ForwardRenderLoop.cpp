@@ -622,7 +622,8 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
 
         SetNodeLightmapST(lightmapState, batcher, node);
         SetLODFade(lodState, batcher, node.lodFade);
-        SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
+        if ((list.lighting.passSettings & kForwardProbeUsage) != 0)
+            SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
         if (list.reflectionProbes != nullptr)
         {
             ReflectionProbeBlendRecord reflections;
@@ -817,22 +818,21 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     SharedRendererScene& scene = *context.sharedScene;
     WaitForForwardLightLists(scene.forwardLightLists);
     loop.activeLights = &scene.activeLights;
+    const QualitySettings* quality = GetQualitySettings();
+    InitForwardLightingFrame(loop.lighting, quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
+                             vertexLitMode);
     if (scene.activeLights.lights.size() != 0)
     {
-        const QualitySettings* quality = GetQualitySettings();
-        ForwardLightingFrame frame;
-        InitForwardLightingFrame(frame, quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
-                                 vertexLitMode);
         loop.objectLights.resize(loop.objects.size());
         AssignForwardObjectLights(scene.forwardLightLists, scene.activeLights, queue, loop.objects.data(),
-                                  loop.objects.size(), frame, loop.lightBlocks, loop.additionalLights,
+                                  loop.objects.size(), loop.lighting, loop.lightBlocks, loop.additionalLights,
                                   loop.objectLights.data(), objectFlags.data());
     }
 
     loop.passes.reserve(loop.objects.size());
     ForwardPassChoice choice;
     choice.rgbmLightmaps = UsesRGBMLightmaps(GetGraphicsCapabilities());
-    if (const QualitySettings* quality = GetQualitySettings(); quality != nullptr && quality->GetLevelCount() > 0)
+    if (quality != nullptr && quality->GetLevelCount() > 0)
         choice.softVegetation = quality->GetCurrent().softVegetation;
     choice.vertexLitMode = vertexLitMode;
     choice.nodes = queue.GetNodeArray();

@@ -226,6 +226,9 @@ public:
     // attenuation texture point lights without a cookie sample.
     CookieTextureInfo spotCookie;
     CookieTextureInfo attenuation;
+    // The ambient and light-probe block every object's lights start from (made
+    // with the loop); its probe flag also lets the jobs bind proxy volumes.
+    ForwardLightingFrame lighting;
     // The frame's light probe proxy volumes; null: none.
     const ProxyVolumeContext* probeVolumes = nullptr;
     // The frame's reflection probes; null: every object keeps the reset's default.

@@ -1,7 +1,9 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
@@ -338,6 +340,34 @@ TEST_F(ForwardDrawTest, ObjectsDrawWithTheirOwnLightmaps)
         EXPECT_EQ(lightmaps.GetRefCount(), 1) << "the loop gave its snapshot back";
     }
     SetGfxDevice(saved);
+}
+
+// A node's proxy volume is bound only when the loop's ambient block says the
+// scene has light probes.
+TEST_F(ForwardDrawTest, ProxyVolumesAreBoundOnlyWhenTheSceneHasLightProbes)
+{
+    AddObject({0.0f, 0.0f, 3.0f}, 2000);
+    Prepare();
+    m_Queue->GetNode(0).lightProbeProxyVolumeIndex = 0;
+    ProxyVolumeContext volumes;
+    ProxyVolumeRenderRecord record;
+    record.textureID = 77;
+    volumes.records.push_back(record);
+    int32_t textureIndex = -1;
+    ASSERT_TRUE(IsBuiltinTexEnvParam("roved_ProbeVolumeSH", &textureIndex));
+    for (const bool probes : {true, false})
+    {
+        m_Device.GetBuiltinValues().textures[textureIndex].texture = TextureID{0};
+        ForwardShaderRenderLoop& loop = MakeLoop(m_Opaque, true);
+        loop.probeVolumes = &volumes;
+        if (probes)
+            loop.lighting.passSettings |= kForwardProbeUsage;
+        loop.passes.push_back(ForwardPassEntry{nullptr, 0, kForwardPassFirst});
+        ShaderPassContext context;
+        DispatchForwardRenderJobs(m_Device, loop, context, 1);
+        loop.Finish(m_Device);
+        EXPECT_EQ(m_Device.GetBuiltinValues().textures[textureIndex].texture.id, probes ? 77u : 0u) << probes;
+    }
 }
 
 TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
