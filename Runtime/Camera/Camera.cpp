@@ -248,6 +248,29 @@ void Camera::ResetProjectionMatrix()
     SetDirtyProjection();
 }
 
+Camera::MatricesState Camera::GetMatricesState() const
+{
+    MatricesState state;
+    state.worldToCamera = GetWorldToCameraMatrix();
+    state.projection = GetProjectionMatrix();
+    state.nonJitteredProjection = GetNonJitteredProjectionMatrix();
+    state.implicitWorldToCamera = m_ImplicitWorldToCamera;
+    state.implicitProjection = m_ImplicitProjection;
+    state.implicitNonJitteredProjection = m_ImplicitNonJitteredProjection;
+    return state;
+}
+
+void Camera::SetMatricesState(const MatricesState& state)
+{
+    m_WorldToCamera = state.worldToCamera;
+    m_Projection = state.projection;
+    m_NonJitteredProjection = state.nonJitteredProjection;
+    m_ImplicitWorldToCamera = state.implicitWorldToCamera;
+    m_ImplicitProjection = state.implicitProjection;
+    m_ImplicitNonJitteredProjection = state.implicitNonJitteredProjection;
+    m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonJitteredProjection = true;
+}
+
 void Camera::SetLayerCullDistances(const float distances[32])
 {
     std::copy(distances, distances + 32, m_LayerCullDistances);

@@ -98,6 +98,19 @@ public:
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void SetProjectionMatrix(const Matrix4x4f& matrix);
     void ResetProjectionMatrix();
+    // The view and projection as they are now (set, or following the transform and
+    // the lens), to be put back after a pass drew with others.
+    struct MatricesState
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+        Matrix4x4f nonJitteredProjection;
+        bool implicitWorldToCamera = true;
+        bool implicitProjection = true;
+        bool implicitNonJitteredProjection = true;
+    };
+    MatricesState GetMatricesState() const;
+    void SetMatricesState(const MatricesState& state);
     void SetLayerCullDistances(const float distances[32]);
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Utilities/Containers/HandleAllocator.h"
 
 #include <algorithm>
@@ -289,4 +290,30 @@ float GetLODFadeValue(const LODDataArray& data, int32_t group, uint8_t rendererM
     else
         value = std::clamp(value, 0.5001f, 0.9999f);
     return value;
+}
+
+// ---- Renderers of a group ----
+
+LODGroupMembership GetLODGroupMembership(const LODGroupRenderers& group, const Renderer& renderer)
+{
+    LODGroupMembership membership;
+    membership.managerIndex = uint16_t(group.managerIndex);
+    membership.groupIndex = uint16_t(group.groupIndex);
+    const int32_t id = renderer.GetInstanceID();
+    for (int32_t level = 0; level < 8; ++level)
+    {
+        const std::vector<int32_t>& ids = group.levelRenderers[level];
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+            membership.levelMask = uint8_t(membership.levelMask | (1u << level));
+    }
+    return membership;
+}
+
+void RemoveRendererFromLODGroup(LODGroupRenderers& group, Renderer& renderer)
+{
+    auto found = std::find(group.renderers.begin(), group.renderers.end(), &renderer);
+    if (found == group.renderers.end())
+        return;
+    *found = group.renderers.back();
+    group.renderers.pop_back();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Camera;
+class Renderer;
 
 // The selection data of one LOD group: 26 words.
 struct LODGroupRecord
@@ -105,3 +106,29 @@ LODGroupManager& GetLODGroupManager();
 void CollectLODManagers(dynamic_array<LODGroupManager*>& out);
 // Null before the rendering module created it.
 LODGroupManager* GetLODGroupManagerPtr();
+
+// ---- Renderers of a group ----
+// A renderer's place in a LOD group, copied into its scene node: the manager's
+// index, the group's record and the levels it belongs to (mask 0: in no group).
+struct LODGroupMembership
+{
+    uint16_t managerIndex = 0;
+    uint16_t groupIndex = 0;
+    uint8_t levelMask = 0;
+};
+
+// What a LOD group registers besides its record: where the record is, per level
+// the instance IDs of the level's renderers, and the renderers it holds (each
+// told of the group through Renderer::SetLODGroup).
+struct LODGroupRenderers
+{
+    int32_t managerIndex = 0;
+    int32_t groupIndex = 0;
+    std::vector<int32_t> levelRenderers[8];
+    std::vector<Renderer*> renderers;
+};
+
+// The group's place and the mask of the levels whose lists hold the renderer's instance ID.
+LODGroupMembership GetLODGroupMembership(const LODGroupRenderers& group, const Renderer& renderer);
+// Drops the renderer from the group's renderers (the last one takes its place).
+void RemoveRendererFromLODGroup(LODGroupRenderers& group, Renderer& renderer);

@@ -147,6 +147,7 @@ void Renderer::AwakeAfterLoad(int32_t awakeMode)
 
 void Renderer::CleanupBeforeDelete()
 {
+    SetLODGroup(nullptr);
     Unlink();
     RemoveFromScene();
     Super::CleanupBeforeDelete();
@@ -287,10 +288,23 @@ void Renderer::UpdateSceneSlot()
     node.needsWillRenderObject =
         gameObject != nullptr && (gameObject->GetSupportedMessages() & kSupportsWillRenderObjectBit) != 0 ? 1 : 0;
     node.layer = GetLayer();
-    // No component registers LOD groups in this program.
-    node.lodSource = 0;
-    node.lodGroup = 0;
-    node.lodMask = 0;
+    node.lodSource = int16_t(m_LODMembership.managerIndex);
+    node.lodGroup = int16_t(m_LODMembership.groupIndex);
+    node.lodMask = m_LODMembership.levelMask;
+}
+
+void Renderer::SetLODGroup(LODGroupRenderers* group)
+{
+    if (m_LODGroup != nullptr)
+        RemoveRendererFromLODGroup(*m_LODGroup, *this);
+    m_LODGroup = group;
+    m_LODMembership = LODGroupMembership{};
+    if (group != nullptr)
+    {
+        group->renderers.push_back(this);
+        m_LODMembership = GetLODGroupMembership(*group, *this);
+    }
+    UpdateSceneSlot();
 }
 
 void Renderer::BoundsChanged()

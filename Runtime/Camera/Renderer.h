@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererScene.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 
 class Transform;
 class GameObject;
-class LODGroup;
 
 // The serialized base of every renderer component and the BaseRenderer culling and
 // the render loops see for it: materials, static-batch subsets, sorting layer and
@@ -52,6 +52,11 @@ public:
     void AddToScene();
     void RemoveFromScene();
     void UpdateSceneSlot();
+    // Joins the group (or, with null, leaves the one it is in): the group holds the
+    // renderer until it leaves or is deleted, and its scene node takes the levels
+    // the group lists it in.
+    void SetLODGroup(LODGroupRenderers* group);
+    LODGroupRenderers* GetLODGroup() const { return m_LODGroup; }
     SceneHandle GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(SceneHandle handle) { m_SceneHandle = handle; }
     void BoundsChanged();
@@ -106,6 +111,8 @@ private:
     void Unlink();
 
     SceneHandle m_SceneHandle = kInvalidSceneHandle;
+    LODGroupRenderers* m_LODGroup = nullptr;
+    LODGroupMembership m_LODMembership;
     std::vector<MaterialReference> m_Materials;
     std::vector<uint32_t> m_SubsetIndices;
     int32_t m_StaticBatchRoot = 0;

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 
+#include "External/Platform/PlatformTime.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -127,6 +129,8 @@ void CalculateCullingParameters(const Camera& camera, CullingParameters& out)
     out.lod.orthographicSize = camera.GetOrthographicSize();
     out.cameraPixelHeight = int32_t(camera.GetPixelRect().height);
     out.worldToClip = camera.GetCullingMatrix();
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.projection = camera.GetProjectionMatrix();
     ExtractFrustumPlanes(out.worldToClip, out.planes);
     out.planeCount = 6;
 
@@ -321,12 +325,6 @@ void GatherVisibleRenderers(CullResults& results, bool typeHasCallbacks[10])
         }
     }
 }
-
-double GetTimeSinceStartupSeconds()
-{
-    const TimeManager* time = GetTimeManager();
-    return time != nullptr ? time->GetRealtimeSinceStartup() : 0.0;
-}
 } // namespace
 
 // Without occlusion data (no occlusion module exists here) nothing is taken for it.
@@ -403,7 +401,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         results.lodData.push_back(lod == nullptr ? LODDataArray{}
                                                  : lod->EvaluateForCamera(scene.culling.lod, GetInstanceID(),
                                                                           time != nullptr ? time->GetDeltaTime() : 0.0f,
-                                                                          GetTimeSinceStartupSeconds()));
+                                                                          GetTimeSinceStartup()));
     scene.lodData = results.lodData.data();
     scene.lodDataCount = int32_t(results.lodData.size());
 

@@ -58,6 +58,10 @@ struct CullingParameters
     Vector4f packedPlanes[8];
     Matrix4x4f worldToClip;
     Vector3f position{0.0f, 0.0f, 0.0f};
+    // The camera's view and projection at the cull (a stereo camera renders its eyes
+    // with others).
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
 };
 
 // The renderer groups a camera culls.

@@ -943,6 +943,22 @@ void GfxDevice::AfterDrawCall() {}
 void GfxDevice::SetActiveContext(void*) {}
 
 // ---- Statistics ----
+void GfxDevice::RegisterTextureBytes(TextureID texture, int64_t bytes)
+{
+    int64_t& registered = m_TextureBytesByID[texture.id];
+    m_TextureBytes += bytes - registered;
+    registered = bytes;
+}
+
+void GfxDevice::UnregisterTextureBytes(TextureID texture)
+{
+    const auto found = m_TextureBytesByID.find(texture.id);
+    if (found == m_TextureBytesByID.end())
+        return;
+    m_TextureBytes -= found->second;
+    m_TextureBytesByID.erase(found);
+}
+
 void GfxDevice::ResetFrameStats()
 {
     m_Stats.ResetFrame();
@@ -1196,6 +1212,17 @@ bool GfxDevice::CanPresentFrame()
 namespace
 {
 DynamicVBOFactory gDynamicVBOFactory = nullptr;
+DeviceVertexFormatFactory gDeviceVertexFormatFactory = nullptr;
+} // namespace
+
+void SetDeviceVertexFormatFactory(DeviceVertexFormatFactory factory)
+{
+    gDeviceVertexFormatFactory = factory;
+}
+
+DeviceVertexFormatFactory GetDeviceVertexFormatFactory()
+{
+    return gDeviceVertexFormatFactory;
 }
 
 void SetDynamicVBOFactory(DynamicVBOFactory factory)

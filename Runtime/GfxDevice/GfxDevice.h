@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // The one interface through which every part of the engine draws. The base class
@@ -323,6 +324,22 @@ using DynamicVBOFactory = DynamicVBO* (*)(GfxDevice& device, int32_t usageMode, 
                                           uint32_t indexBytes);
 void SetDynamicVBOFactory(DynamicVBOFactory factory);
 DynamicVBOFactory GetDynamicVBOFactory();
+
+// ---- The immediate-mode vertex format ----
+// A fixed layout that answers, per channel mask, the declaration for drawing those
+// channels from its streams, caching each answer (the meshes module's vertex
+// formats; the device sits below that module, which installs how to make one).
+class DeviceVertexFormat
+{
+public:
+    virtual ~DeviceVertexFormat() = default;
+    virtual VertexDeclaration* GetVertexDeclaration(uint32_t channelMask) = 0;
+};
+// Makes a device's own format of a layout (format ID 1, its declarations made on
+// the real device behind a threaded client), allocated with label GfxDevice.
+using DeviceVertexFormatFactory = DeviceVertexFormat* (*)(const VertexChannelsLayout& layout, GfxDevice& owner);
+void SetDeviceVertexFormatFactory(DeviceVertexFormatFactory factory);
+DeviceVertexFormatFactory GetDeviceVertexFormatFactory();
 
 // ---- Asynchronous commands ----
 // Work a render loop hands to the device: the device waits for a fence, then
@@ -727,6 +744,11 @@ public:
     // Bytes of every created render texture's surfaces.
     void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
     int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+    // Bytes of every texture the texture classes uploaded (their last upload each;
+    // render textures are counted apart); a deleted texture's go.
+    void RegisterTextureBytes(TextureID texture, int64_t bytes);
+    void UnregisterTextureBytes(TextureID texture);
+    int64_t GetTextureBytes() const { return m_TextureBytes; }
     BuiltinShaderParamValues& GetBuiltinValues() { return m_BuiltinValues; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
@@ -782,6 +804,8 @@ protected:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     ImmediateModeCollector* m_Immediate = nullptr;
     int64_t m_RenderTextureBytes = 0;
+    int64_t m_TextureBytes = 0;
+    std::unordered_map<uint32_t, int64_t> m_TextureBytesByID;
 
 private:
     struct GeometryJobRecord;

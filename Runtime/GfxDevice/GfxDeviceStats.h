@@ -20,8 +20,8 @@ public:
         int32_t batchedDrawCalls = 0;
         int32_t batchedPrimitives = 0;
         int32_t batchedVertices = 0;
-        // Further per-frame counters; the first two count the meshes skinned on
-        // the GPU and their vertices.
+        // Further per-frame counters: the meshes skinned on the GPU and their
+        // vertices, the shadow casters drawn into shadow maps.
         int32_t further[14] = {};
         int32_t setPassCalls = 0;
         int64_t dynamicBatchingTicks = 0; // monotonic clock ticks
@@ -31,6 +31,7 @@ public:
     {
         kGPUSkinnedMeshes = 0,
         kGPUSkinnedVertices = 1,
+        kShadowCasters = 2,
     };
     struct ScreenParams
     {

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/ImmediateMode.h"
 
 #include "External/Platform/PlatformTime.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
@@ -25,11 +26,14 @@ ImmediateModeCollector::ImmediateModeCollector(GfxDevice& device) : m_Device(dev
         if (dimensions[channel] != 0)
             BindChannel(m_DefaultChannels, channel, inputs[channel]);
     }
+    if (DeviceVertexFormatFactory makeFormat = GetDeviceVertexFormatFactory())
+        m_Format = makeFormat(m_Layout, m_Device);
     ResetCurrentVertex();
 }
 
 ImmediateModeCollector::~ImmediateModeCollector()
 {
+    DeleteWithLabel(m_Format, kMemGfxDevice);
     if (m_VertexBuffer != nullptr)
         m_Device.DeleteBuffer(m_VertexBuffer);
     if (m_QuadIndexBuffer != nullptr)
@@ -182,7 +186,10 @@ GfxBuffer* ImmediateModeCollector::GetQuadIndexBuffer()
 void ImmediateModeCollector::DrawBlock()
 {
     const uint32_t count = m_Count;
-    VertexDeclaration* declaration = m_Device.GetVertexDeclaration(m_Layout);
+    // Only the layout's own channels: the one stream has no room for defaults.
+    VertexDeclaration* declaration =
+        m_Format != nullptr ? m_Format->GetVertexDeclaration(m_Channels.sourceMask & m_DefaultChannels.sourceMask)
+                            : m_Device.GetVertexDeclaration(m_Layout);
     const bool drawable = GetPrimitiveCount(m_Mode, count) > 0;
     if (m_UseDynamicVBO)
     {

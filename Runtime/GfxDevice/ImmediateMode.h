@@ -37,6 +37,9 @@ public:
     bool IsOpen() const { return m_Write != nullptr; }
     const VertexChannelsLayout& GetLayout() const { return m_Layout; }
     const ChannelAssigns& GetDefaultChannels() const { return m_DefaultChannels; }
+    // The device's own format of the layout; null when no module installed how to
+    // make one (the layout's declaration is then asked of the device directly).
+    DeviceVertexFormat* GetVertexFormat() const { return m_Format; }
 
 private:
     struct ImmediateVertex
@@ -57,6 +60,7 @@ private:
     ChannelAssigns m_Channels;
     ChannelAssigns m_DefaultChannels;
     VertexChannelsLayout m_Layout;
+    DeviceVertexFormat* m_Format = nullptr;
     GfxBuffer* m_VertexBuffer = nullptr;
     GfxBuffer* m_QuadIndexBuffer = nullptr;
     uint8_t* m_Write = nullptr;

@@ -1,5 +1,6 @@
 #include "Runtime/Meshes/MeshVertexFormat.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -53,18 +54,25 @@ int MeshVertexFormat::GetStreamCount() const
 
 VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(uint32_t channelMask, const MeshVertexFormat* extraFormat)
 {
+    return GetVertexDeclaration(m_UseRealDevice ? GetRealGfxDevice() : GetGfxDevice(), channelMask, extraFormat);
+}
+
+VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_t channelMask,
+                                                          const MeshVertexFormat* extraFormat)
+{
     channelMask &= m_ChannelMask | GetGraphicsCapabilities().defaultVertexChannelMask | kTexCoordChannels;
     const uint64_t key = (uint64_t(extraFormat != nullptr ? extraFormat->m_FormatID : 0) << 32) | channelMask;
     auto place = std::lower_bound(m_DeclarationCache.begin(), m_DeclarationCache.end(), key,
                                   [](const auto& entry, uint64_t value) { return entry.first < value; });
     if (place != m_DeclarationCache.end() && place->first == key)
         return place->second;
-    VertexDeclaration* declaration = BuildDeclaration(channelMask, extraFormat);
+    VertexDeclaration* declaration = BuildDeclaration(device, channelMask, extraFormat);
     m_DeclarationCache.insert(place, {key, declaration});
     return declaration;
 }
 
-VertexDeclaration* MeshVertexFormat::BuildDeclaration(uint32_t channelMask, const MeshVertexFormat* extraFormat) const
+VertexDeclaration* MeshVertexFormat::BuildDeclaration(GfxDevice& device, uint32_t channelMask,
+                                                      const MeshVertexFormat* extraFormat) const
 {
     const uint32_t defaultMask = GetGraphicsCapabilities().defaultVertexChannelMask;
     const int baseStreams = std::max(GetStreamCount(), 1);
@@ -107,7 +115,6 @@ VertexDeclaration* MeshVertexFormat::BuildDeclaration(uint32_t channelMask, cons
             result.channels[channel] = ChannelInfo{uint8_t(stream), DefaultStreamOffset(channel), kChannelFormatColor, 4};
         }
     }
-    GfxDevice& device = m_UseRealDevice ? GetRealGfxDevice() : GetGfxDevice();
     return device.GetVertexDeclaration(result);
 }
 
@@ -188,6 +195,44 @@ struct NormalOnlyVertexFormatRequest
     VertexFormatRequest request;
     NormalOnlyVertexFormatRequest() { VertexFormatRequest::Register(request, 1u << kShaderChannelNormal); }
 } gNormalOnlyVertexFormat;
+} // namespace meshvertexformat_detail
+
+// ---- The device's immediate-mode format ----
+namespace meshvertexformat_detail
+{
+// The format a graphics device keeps for its immediate-mode geometry: format ID 1,
+// outside the manager, its declarations made on the real device when the device
+// is the current one (behind a threaded client, the device that draws), else on
+// the device itself.
+class ImmediateVertexFormat : public DeviceVertexFormat
+{
+public:
+    ImmediateVertexFormat(const ChannelLayout& layout, GfxDevice& owner)
+        : m_Format(kImmediateFormatID, layout, true), m_Owner(owner)
+    {
+    }
+    VertexDeclaration* GetVertexDeclaration(uint32_t channelMask) override
+    {
+        GfxDevice& device = FindGfxDevice() == &m_Owner ? GetRealGfxDevice() : m_Owner;
+        return m_Format.GetVertexDeclaration(device, channelMask, nullptr);
+    }
+
+private:
+    static constexpr uint32_t kImmediateFormatID = 1;
+    MeshVertexFormat m_Format;
+    GfxDevice& m_Owner;
+};
+
+DeviceVertexFormat* MakeImmediateVertexFormat(const ChannelLayout& layout, GfxDevice& owner)
+{
+    return NewWithLabel<ImmediateVertexFormat>(kMemGfxDevice, layout, owner);
+}
+
+// Devices made from now on keep one.
+struct ImmediateVertexFormatInstaller
+{
+    ImmediateVertexFormatInstaller() { SetDeviceVertexFormatFactory(&MakeImmediateVertexFormat); }
+} gImmediateVertexFormatInstaller;
 } // namespace meshvertexformat_detail
 
 // ---- Stream binding ----

@@ -24,11 +24,16 @@ public:
     const ChannelLayout& GetLayout() const { return m_Channels; }
     // The declaration for drawing the channels of the mask from this format's
     // streams followed by the extra format's streams.
+    // Made on the real device when the format says so, else on the current one.
     VertexDeclaration* GetVertexDeclaration(uint32_t channelMask, const MeshVertexFormat* extraFormat);
+    // The same made on the given device.
+    VertexDeclaration* GetVertexDeclaration(GfxDevice& device, uint32_t channelMask,
+                                            const MeshVertexFormat* extraFormat);
     size_t GetCachedDeclarationCount() const { return m_DeclarationCache.size(); }
 
 private:
-    VertexDeclaration* BuildDeclaration(uint32_t channelMask, const MeshVertexFormat* extraFormat) const;
+    VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t channelMask,
+                                        const MeshVertexFormat* extraFormat) const;
     int GetStreamCount() const;
 
     uint32_t m_FormatID;

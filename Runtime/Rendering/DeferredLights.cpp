@@ -395,12 +395,12 @@ bool KeepsShadowMap(const DeferredLightStage& stage, const ActiveLight& light)
 void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
                      ShaderPassContext& context)
 {
-    const ForwardShadowEntry* entry = nullptr;
+    const ForwardShadowLight* entry = nullptr;
     if (stage.shadows != nullptr && stage.results != nullptr)
     {
         const BoundTargets bound;
         entry = RenderLightShadow(*stage.camera, *stage.results, *stage.shadows, index, KeepsShadowMap(stage, light),
-                                  context);
+                                  context, stage.loopContext);
         bound.Restore();
         // The casters left their world matrix; the light draws in world space.
         GetGfxDevice().SetWorldMatrix(Matrix4x4f().SetIdentity());
@@ -471,11 +471,13 @@ void MarkLightVolume(GfxDevice& device, const DeferredLightStage& stage, const A
     device.SetBlendState(states.opaque);
 }
 
-void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
-                         const LightStates& states, ShaderPassContext& context)
+// The steps both paths share for one light: its shadows, values, volume marking
+// and the passes of the material pass given.
+void DrawLightPasses(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                     const DeferredLightPlan& plan, int32_t materialPass, const LightStates& states,
+                     ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
-    const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
     // The shadow map draws first: it sets light values of its own for its casters.
     SetLightShadows(stage, light, index, context);
     SetLightValues(light, plan, context);
@@ -493,12 +495,6 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
     DeviceRasterState raster;
     raster.cullMode = plan.cullMode;
     const float strength = light.light->m_Shadows.m_Strength;
-    if (!stage.legacy)
-    {
-        stage.material->SetFloat(FastPropertyName::GetID("_SrcBlend"), float(plan.srcBlend));
-        stage.material->SetFloat(FastPropertyName::GetID("_DstBlend"), float(plan.dstBlend));
-    }
-    const int32_t materialPass = stage.legacy && stage.hdr ? 1 : 0;
     for (int32_t i = 0; i < plan.passCount; ++i)
     {
         SetBuiltinVector(device, "roved_LightmapFade", LightmapFadeForPass(stage.shadowFade, plan.bakingKind, i));
@@ -514,6 +510,26 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
     }
     if (stage.shadows != nullptr)
         ReleaseLightShadow(*stage.shadows, index);
+}
+
+// The deferred path's light: the blend of its plan through the material's
+// "_SrcBlend"/"_DstBlend", pass 0.
+void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                         const LightStates& states, ShaderPassContext& context)
+{
+    const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
+    stage.material->SetFloat(FastPropertyName::GetID("_SrcBlend"), float(plan.srcBlend));
+    stage.material->SetFloat(FastPropertyName::GetID("_DstBlend"), float(plan.dstBlend));
+    DrawLightPasses(stage, light, index, plan, 0, states, context);
+}
+
+// The legacy path's light into its light buffer: no blend properties; pass 1 for
+// HDR cameras, else pass 0.
+void RenderLegacyLight(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                       const LightStates& states, ShaderPassContext& context)
+{
+    const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
+    DrawLightPasses(stage, light, index, plan, stage.hdr ? 1 : 0, states, context);
 }
 } // namespace deferred_lights
 
@@ -537,49 +553,78 @@ const ChannelAssigns* SetupLightVolumeStencil(GfxDevice& device, ShaderPassConte
     return pass;
 }
 
-int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context)
+DeferredLightStageScope::DeferredLightStageScope(const DeferredLightStage& stage, ShaderPassContext& context)
+    : m_Stage(stage), m_Context(context), m_Device(GetGfxDevice()), m_Matrices(m_Device)
 {
     using namespace deferred_lights;
-    if (stage.material == nullptr || stage.lights == nullptr || stage.camera == nullptr)
-        return 0;
     GetLightVolumeMeshes();
-    GfxDevice& device = GetGfxDevice();
-    const bool wireframe = device.GetWireframe();
-    device.SetWireframe(false);
-    device.SetUserBackfaceMode(false);
+    m_Wireframe = m_Device.GetWireframe();
+    m_Device.SetWireframe(false);
+    m_Device.SetUserBackfaceMode(false);
     DeviceStencilState off;
     off.enabled = 0;
-    LightStates states;
-    states.stencilOff = device.CreateStencilState(off);
-    states.opaque = device.CreateBlendState(DeviceBlendState{});
-    DeviceMatrixScope matrices(device);
-    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
-    auto runCommandBuffers = [&](int32_t event)
-    {
-        if (stage.commandBufferNodes != nullptr)
-            RunCameraEvent(*stage.camera, event, *stage.commandBufferNodes);
-    };
-    runCommandBuffers(kCameraEventBeforeLighting);
+    m_StencilOff = m_Device.CreateStencilState(off);
+    m_Opaque = m_Device.CreateBlendState(DeviceBlendState{});
+    m_Device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    RunCommandBuffers(kCameraEventBeforeLighting);
+}
 
+DeferredLightStageScope::~DeferredLightStageScope()
+{
+    End();
+}
+
+void DeferredLightStageScope::RunCommandBuffers(int32_t event) const
+{
+    if (m_Stage.commandBufferNodes != nullptr)
+        RunCameraEvent(*m_Stage.camera, event, *m_Stage.commandBufferNodes);
+}
+
+int32_t DeferredLightStageScope::DrawLights()
+{
+    using namespace deferred_lights;
+    LightStates states;
+    states.stencilOff = m_StencilOff;
+    states.opaque = m_Opaque;
     // The main light (the first record when there is one) draws last.
-    const dynamic_array<ActiveLight>& lights = stage.lights->lights;
-    const int32_t first = stage.lights->hasMainLight ? 1 : 0;
+    const dynamic_array<ActiveLight>& lights = m_Stage.lights->lights;
+    const int32_t first = m_Stage.lights->hasMainLight ? 1 : 0;
     int32_t drawn = 0;
     auto draw = [&](int32_t index)
     {
         const ActiveLight& light = lights[size_t(index)];
         if (light.light == nullptr || !light.visible)
             return;
-        RenderDeferredLight(stage, light, index, states, context);
+        if (m_Stage.legacy)
+            RenderLegacyLight(m_Stage, light, index, states, m_Context);
+        else
+            RenderDeferredLight(m_Stage, light, index, states, m_Context);
         ++drawn;
     };
     for (int32_t i = first; i < int32_t(lights.size()); ++i)
         draw(i);
     if (first == 1 && !lights.empty())
         draw(0);
-    ClearShadowKeywords(context.keywords);
-    device.SetStencilState(states.stencilOff, 0);
-    runCommandBuffers(kCameraEventAfterLighting);
-    device.SetWireframe(wireframe);
+    ClearShadowKeywords(m_Context.keywords);
+    m_Device.SetStencilState(m_StencilOff, 0);
+    return drawn;
+}
+
+void DeferredLightStageScope::End()
+{
+    if (m_Ended)
+        return;
+    m_Ended = true;
+    RunCommandBuffers(kCameraEventAfterLighting);
+    m_Device.SetWireframe(m_Wireframe);
+}
+
+int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context)
+{
+    if (stage.material == nullptr || stage.lights == nullptr || stage.camera == nullptr)
+        return 0;
+    DeferredLightStageScope scope(stage, context);
+    const int32_t drawn = scope.DrawLights();
+    scope.End();
     return drawn;
 }

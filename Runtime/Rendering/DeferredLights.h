@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Camera/ActiveLights.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -11,6 +12,7 @@ class GfxDevice;
 class Material;
 class Mesh;
 class RenderNodeQueue;
+class RenderLoopContext;
 class RenderTexture;
 class Texture;
 struct ForwardShadows;
@@ -128,10 +130,43 @@ struct DeferredLightStage
     // The loop's node queue for the camera's command buffers of the before- and
     // after-lighting events, run inside the stage's state; null: the caller runs them.
     RenderNodeQueue* commandBufferNodes = nullptr;
+    // The camera render's loop context: a stereo camera draws its lights' maps with
+    // the context's culling view and projection.
+    const RenderLoopContext* loopContext = nullptr;
 };
-// Every visible light, the main light last, into the accumulation target bound
-// by the caller (with the camera's depth and stencil); stencil off afterwards.
-// Returns the number of lights drawn.
+// The light stage's state from construction to End: the light volumes made,
+// wireframe off, normal winding, the device matrices saved, an identity world
+// matrix; the camera's before-lighting buffers run first, the after-lighting ones
+// at End (the legacy loop does its own steps between the lights and them). The
+// stage needs its material, lights and camera.
+class DeferredLightStageScope
+{
+public:
+    DeferredLightStageScope(const DeferredLightStage& stage, ShaderPassContext& context);
+    ~DeferredLightStageScope();
+    DeferredLightStageScope(const DeferredLightStageScope&) = delete;
+    DeferredLightStageScope& operator=(const DeferredLightStageScope&) = delete;
+
+    // Every visible light, the main light last, into the target bound by the caller
+    // (with the camera's depth and stencil); the shadow keywords cleared and stencil
+    // off afterwards. Returns the number of lights drawn.
+    int32_t DrawLights();
+    void End();
+
+private:
+    void RunCommandBuffers(int32_t event) const;
+
+    const DeferredLightStage& m_Stage;
+    ShaderPassContext& m_Context;
+    GfxDevice& m_Device;
+    DeviceMatrixScope m_Matrices;
+    const DeviceStencilState* m_StencilOff = nullptr;
+    const DeviceBlendState* m_Opaque = nullptr;
+    bool m_Wireframe = false;
+    bool m_Ended = false;
+};
+// The whole stage: the lights between the lighting events. Returns the number of
+// lights drawn (none without a material, lights or camera).
 int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context);
 
 // "roved_WorldToLight" of a deferred light: point lights their world-to-light

@@ -270,15 +270,16 @@ bool MainLightIsShadowedDirectional(const ActiveLights& lights)
     return main.type == kLightDirectional && main.light != nullptr && main.light->m_Shadows.m_Type != 0;
 }
 
-void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dynamic_array<RenderObjectEntry>& forward,
-                               RenderTexture* colorTarget, RenderSurfaceBase* depth, ShaderPassContext& context)
+void RenderForwardObjectsDepth(Camera& camera, SharedRendererScene& scene,
+                               const dynamic_array<RenderObjectEntry>& forward, RenderTexture* colorTarget,
+                               RenderSurfaceBase* depth, ShaderPassContext& context)
 {
     using namespace deferred_shading;
     const bool depthTextureWanted = (camera.GetDepthTextureMode() & 1u) != 0;
     dynamic_array<RenderObjectEntry> list(kMemTempAlloc);
     for (const RenderObjectEntry& entry : forward)
     {
-        const RenderNode& node = queue.GetNode(int32_t(entry.nodeIndex));
+        const RenderNode& node = scene.queue.GetNode(int32_t(entry.nodeIndex));
         if (depthTextureWanted || ((node.flags & kRendererReceiveShadows) != 0 && HasShadowCasterSubShader(entry)))
             list.push_back(entry);
     }
@@ -286,7 +287,7 @@ void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dyn
         return;
     RenderSurfaceBase* colors[1] = {colorTarget->GetColorSurface()};
     RenderTexture::SetActiveSurfaces(1, colors, depth, colorTarget, 0, -1, 0, 0);
-    RenderDepthPassForList(list, queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
+    RenderDepthPassForList(list, scene, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
                            CurrentShadowProjection(), false, context);
 }
 
@@ -638,9 +639,10 @@ void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTar
 // ---- The frame -------------------------------------------------------------------------------------------------
 
 DeferredFrame::DeferredFrame(RenderLoopContext& context, CullResults& results)
-    : camera(*context.camera), holder(GetCameraRenderLoopHolder(*context.camera)), queue(*context.nodeQueue),
-      passContext(GetDefaultPassContext()), device(GetGfxDevice()), hdr(context.camera->GetHDR()),
-      lights(results.GetSharedRendererScene().activeLights), m_HDRKeyword(ShaderKeyword::Create("ROVED_HDR_ON"))
+    : camera(*context.camera), holder(GetCameraRenderLoopHolder(*context.camera)), scene(*context.sharedScene),
+      queue(*context.nodeQueue), passContext(GetDefaultPassContext()), device(GetGfxDevice()),
+      hdr(context.camera->GetHDR()), lights(results.GetSharedRendererScene().activeLights),
+      m_HDRKeyword(ShaderKeyword::Create("ROVED_HDR_ON"))
 {
     if (hdr)
         passContext.keywords.Enable(m_HDRKeyword);
@@ -691,6 +693,7 @@ DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults
     stage.legacy = legacy;
     stage.shadowFade = fade;
     stage.layers = layers;
+    stage.loopContext = holder.context;
     return stage;
 }
 
@@ -830,7 +833,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     if (GetGraphicsCapabilities().hasDepthTexture &&
         ((camera.GetDepthTextureMode() & 1u) != 0 || MainLightIsShadowedDirectional(frame.lights)))
     {
-        RenderForwardObjectsDepth(camera, frame.queue, loop.forward, gbuffer.targets[0], frame.target.depth,
+        RenderForwardObjectsDepth(camera, frame.scene, loop.forward, gbuffer.targets[0], frame.target.depth,
                                   frame.passContext);
         if (frame.hdr)
             BindCameraTargetSurfaces(frame.target);

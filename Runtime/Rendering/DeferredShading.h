@@ -17,6 +17,7 @@ class GfxDevice;
 class CameraRenderLoopHolder;
 class JobSystemQueue;
 class RenderTexture;
+class SharedRendererScene;
 struct CullResults;
 struct DeviceStencilState;
 struct LightProbeContext;
@@ -230,6 +231,7 @@ public:
 
     Camera& camera;
     CameraRenderLoopHolder& holder;
+    SharedRendererScene& scene;
     RenderNodeQueue& queue;
     ShaderPassContext& passContext;
     GfxDevice& device;
@@ -263,8 +265,9 @@ private:
 // the depth the lights, the collect pass and the depth texture read has them: all
 // of them when the camera wants a depth texture, else only the shadow receivers
 // whose subshader has a shadow-caster pass; nothing is bound when none is left.
-void RenderForwardObjectsDepth(Camera& camera, RenderNodeQueue& queue, const dynamic_array<RenderObjectEntry>& forward,
-                               RenderTexture* colorTarget, RenderSurfaceBase* depth, ShaderPassContext& context);
+void RenderForwardObjectsDepth(Camera& camera, SharedRendererScene& scene,
+                               const dynamic_array<RenderObjectEntry>& forward, RenderTexture* colorTarget,
+                               RenderSurfaceBase* depth, ShaderPassContext& context);
 // OpenGL ES 3 and desktop GL: the depth of the bound camera target copied into
 // "Deferred Depth" (slot 5, the target's depth format); null on other devices.
 RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target);

@@ -2,6 +2,7 @@
 #include "Runtime/Rendering/DynamicBatchingSetting.h"
 
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -10,12 +11,13 @@
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace depth_passes
@@ -229,48 +231,72 @@ uint32_t RecordSubset(const RenderNode& node, uint32_t materialIndex)
 }
 } // namespace depth_passes
 
-namespace depth_passes
+DepthPass::DepthPass(SharedRendererScene& owner) : scene(&owner)
 {
-// Draws the sorted depth records with their shadow-caster passes, batched.
-void DrawDepthRecords(RenderNodeQueue& queue, dynamic_array<DepthPassRecord>& records, const Matrix4x4f& worldToCamera,
-                      int32_t shadowProjection, bool dynamicBatching, ShaderPassContext& context)
+    scene->AddRef();
+}
+
+DepthPass::~DepthPass()
 {
-    ParallelSort(records.data(), records.data() + records.size(), &DepthPassLess, GetJobSystemQueue());
-    GfxDevice& device = GetGfxDevice();
-    RenderNodeBatcher batcher(device, queue,
-                              dynamicBatching && IsDynamicBatchingEnabledByBuild() && !context.jobifiedRendering);
+    scene->Release(kMemTempJobAlloc);
+}
+
+ReplacementPass::ReplacementPass(SharedRendererScene& owner) : scene(&owner)
+{
+    scene->AddRef();
+}
+
+ReplacementPass::~ReplacementPass()
+{
+    scene->Release(kMemTempJobAlloc);
+}
+
+int32_t DepthPassJobCount(int32_t recordCount, int32_t workers)
+{
+    return std::max(1, std::min(workers, recordCount / 256 + 1));
+}
+
+void DepthPassJob(DepthOrReplacementPassScratch& scratch, const DepthPass& pass)
+{
+    using namespace depth_passes;
+    GfxDevice& device = *scratch.device;
+    ShaderPassContext& context = scratch.passContext;
+    RenderNodeQueue& queue = pass.scene->queue;
+    RenderNodeBatcher batcher(device, queue, pass.dynamicBatching != 0);
     LODFadeState lodState;
     ResetLODFadeState(lodState, batcher);
-    device.SetViewMatrix(worldToCamera);
+    device.SetViewMatrix(pass.worldToCamera);
     const Vector4f bias = GetBuiltinVector(device, "roved_LightShadowBias");
     SetBuiltinVector(device, "roved_LightShadowBias", Vector4f{0.0f, 0.0f, 0.0f, bias.w});
-    SetShadowKeywords(context.keywords, kLightDirectional, 1, shadowProjection, false, true);
+    SetShadowKeywords(context.keywords, kLightDirectional, 1, pass.shadowProjection, false, true);
     const SharedMaterialData* lastMaterial = nullptr;
     const Shader* lastShader = nullptr;
     const Shading::Pass* lastPass = nullptr;
     uint32_t lastFlags = 0xFFFFFFFFu;
     uint32_t lastHash = 0;
     bool havePass = false;
-    for (const DepthPassRecord& record : records)
+    for (int32_t r = scratch.first; r < scratch.first + scratch.count; ++r)
     {
+        const DepthPassRecord& record = pass.records[size_t(r)];
         const RenderNode& node = queue.GetNode(int32_t(record.nodeIndex));
         const SharedMaterialData* material = RecordMaterial(queue, record);
         int32_t passIndex = 0;
-        Shading::Pass* pass = record.shader->GetShadowCasterPassForSubShader(int32_t(record.subshaderIndex), &passIndex);
+        Shading::Pass* shaderPass =
+            record.shader->GetShadowCasterPassForSubShader(int32_t(record.subshaderIndex), &passIndex);
         const bool mirrored = (node.transformType & 4u) != 0;
         const uint32_t flags =
             (record.subshaderIndex & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) | LODFadeDrawStateBits(node.lodFade);
         SetLODFade(lodState, batcher, node.lodFade);
-        if (material != lastMaterial || record.shader != lastShader || pass != lastPass || flags != lastFlags ||
+        if (material != lastMaterial || record.shader != lastShader || shaderPass != lastPass || flags != lastFlags ||
             node.propertySheetHash[0] != lastHash)
         {
             batcher.Flush();
             SetWorldTransformFlip(device, mirrored);
-            havePass = pass != nullptr && material != nullptr &&
-                       batcher.ApplyPass(*material, record.shader, *pass, context, false) != nullptr;
+            havePass = shaderPass != nullptr && material != nullptr &&
+                       batcher.ApplyPass(*material, record.shader, *shaderPass, context, false) != nullptr;
             lastMaterial = material;
             lastShader = record.shader;
-            lastPass = pass;
+            lastPass = shaderPass;
             lastFlags = flags;
             lastHash = node.propertySheetHash[0];
         }
@@ -279,22 +305,20 @@ void DrawDepthRecords(RenderNodeQueue& queue, dynamic_array<DepthPassRecord>& re
     }
     batcher.Flush();
     SetWorldTransformFlip(device, false);
-    ClearShadowKeywords(context.keywords);
     SetBuiltinVector(device, "roved_LightShadowBias", bias);
 }
 
-// Draws every sorted replacement record singly with every pass of its subshader.
-void DrawReplacementRecords(RenderNodeQueue& queue, dynamic_array<ReplacementPassRecord>& records,
-                            const Matrix4x4f& worldToCamera, ShaderPassContext& context)
+void ReplacementPassJob(DepthOrReplacementPassScratch& scratch, const ReplacementPass& pass)
 {
-    ParallelSort(records.data(), records.data() + records.size(), &ReplacementPassLess, GetJobSystemQueue());
-    GfxDevice& device = GetGfxDevice();
-    RenderNodeBatcher batcher(device, queue, false);
-    LODFadeState lodState;
-    ResetLODFadeState(lodState, batcher);
-    device.SetViewMatrix(worldToCamera);
-    for (const ReplacementPassRecord& record : records)
+    using namespace depth_passes;
+    GfxDevice& device = *scratch.device;
+    ShaderPassContext& context = scratch.passContext;
+    RenderNodeQueue& queue = pass.scene->queue;
+    RenderNodeBatcher batcher(device, queue, pass.dynamicBatching != 0);
+    device.SetViewMatrix(pass.worldToCamera);
+    for (int32_t r = scratch.first; r < scratch.first + scratch.count; ++r)
     {
+        const ReplacementPassRecord& record = pass.records[size_t(r)];
         const RenderNode& node = queue.GetNode(int32_t(record.nodeIndex));
         const SharedMaterialData* material = RecordMaterial(queue, record);
         const Shading::Shader* runtime = record.shader->GetRuntimeShader();
@@ -310,42 +334,129 @@ void DrawReplacementRecords(RenderNodeQueue& queue, dynamic_array<ReplacementPas
     SetWorldTransformFlip(device, false);
     SetLODFadeDirect(device, context, 0.0f);
 }
-} // namespace depth_passes
 
-void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
-                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, ShaderPassContext& context)
+namespace depth_passes
 {
-    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
-    BuildDepthPassRecords(queue, replacement, worldToCamera, records);
-    if (!records.empty())
-        depth_passes::DrawDepthRecords(queue, records, worldToCamera, shadowProjection, true, context);
+void RunDepthPassJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* pass)
+{
+    DepthPassJob(*static_cast<DepthOrReplacementPassScratch*>(scratch), *static_cast<const DepthPass*>(pass));
 }
 
-void RenderDepthPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+void RunReplacementPassJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* pass)
+{
+    ReplacementPassJob(*static_cast<DepthOrReplacementPassScratch*>(scratch),
+                       *static_cast<const ReplacementPass*>(pass));
+}
+
+// Splits the records over the jobs, has the device run them in order once the
+// sort is done, then gives the scratches and the pass back.
+template <class Pass>
+void DispatchPassJobs(Pass& pass, GfxDeviceAsyncCommand::Func function, const ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    const int32_t recordCount = int32_t(pass.records.size());
+    const int32_t workers = context.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
+    const int32_t jobCount = DepthPassJobCount(recordCount, workers);
+    dynamic_array<GfxDeviceAsyncCommand::ArgScratch*> scratches(kMemTempAlloc);
+    for (int32_t i = 0; i < jobCount; ++i)
+    {
+        auto* scratch = NewWithLabel<DepthOrReplacementPassScratch>(kMemTempJobAlloc, context);
+        scratch->first = i * (recordCount / jobCount);
+        scratch->count = i + 1 < jobCount ? recordCount / jobCount : recordCount - scratch->first;
+        scratches.push_back(scratch);
+    }
+    device.ExecuteAsync(jobCount, function, scratches.data(), &pass, pass.sortFence);
+    for (GfxDeviceAsyncCommand::ArgScratch* scratch : scratches)
+        scratch->Release(kMemTempJobAlloc);
+    device.ReleaseAsyncCommandHeader(&pass);
+}
+
+void DrawDepthPass(DepthPass& pass, bool noDynamicBatching, ShaderPassContext& context)
+{
+    if (pass.records.empty())
+    {
+        pass.Release(kMemTempJobAlloc);
+        return;
+    }
+    pass.dynamicBatching = IsDynamicBatchingEnabledByBuild() && !noDynamicBatching && !context.jobifiedRendering ? 1 : 0;
+    pass.sortFence = ScheduleParallelSort(pass.records.data(), pass.records.data() + pass.records.size(),
+                                          &DepthPassLess, GetJobSystemQueue());
+    DispatchPassJobs(pass, &RunDepthPassJob, context);
+}
+
+void DrawReplacementPass(ReplacementPass& pass, ShaderPassContext& context)
+{
+    if (pass.records.empty())
+    {
+        pass.Release(kMemTempJobAlloc);
+        return;
+    }
+    pass.dynamicBatching = !context.jobifiedRendering ? 1 : 0;
+    pass.sortFence = ScheduleParallelSort(pass.records.data(), pass.records.data() + pass.records.size(),
+                                          &ReplacementPassLess, GetJobSystemQueue());
+    DispatchPassJobs(pass, &RunReplacementPassJob, context);
+}
+
+DepthPass& MakeDepthPass(SharedRendererScene& scene, const Matrix4x4f& worldToCamera, int32_t shadowProjection)
+{
+    DepthPass& pass = *NewWithLabel<DepthPass>(kMemTempJobAlloc, scene);
+    pass.worldToCamera = worldToCamera;
+    pass.shadowProjection = shadowProjection;
+    return pass;
+}
+
+ReplacementPass& MakeReplacementPass(SharedRendererScene& scene, const Matrix4x4f& worldToCamera)
+{
+    ReplacementPass& pass = *NewWithLabel<ReplacementPass>(kMemTempJobAlloc, scene);
+    pass.worldToCamera = worldToCamera;
+    return pass;
+}
+} // namespace depth_passes
+
+void RenderDepthPass(SharedRendererScene& scene, const ReplacementDescriptor& replacement,
+                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, bool noDynamicBatching,
+                     ShaderPassContext& context)
+{
+    using namespace depth_passes;
+    if (scene.queue.GetPreparedCount() == 0)
+        return;
+    DepthPass& pass = MakeDepthPass(scene, worldToCamera, shadowProjection);
+    BuildDepthPassRecords(scene.queue, replacement, worldToCamera, pass.records);
+    DrawDepthPass(pass, noDynamicBatching, context);
+}
+
+void RenderDepthPassForList(const dynamic_array<RenderObjectEntry>& list, SharedRendererScene& scene,
                             const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
                             int32_t shadowProjection, bool noDynamicBatching, ShaderPassContext& context)
 {
-    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
-    BuildDepthPassRecordsForList(queue, list.data(), list.size(), replacement, records);
-    if (!records.empty())
-        depth_passes::DrawDepthRecords(queue, records, worldToCamera, shadowProjection, !noDynamicBatching, context);
+    using namespace depth_passes;
+    if (list.empty())
+        return;
+    DepthPass& pass = MakeDepthPass(scene, worldToCamera, shadowProjection);
+    BuildDepthPassRecordsForList(scene.queue, list.data(), list.size(), replacement, pass.records);
+    DrawDepthPass(pass, noDynamicBatching, context);
 }
 
-void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+void RenderReplacementPass(SharedRendererScene& scene, const ReplacementDescriptor& replacement,
                            const Matrix4x4f& worldToCamera, ShaderPassContext& context)
 {
-    dynamic_array<ReplacementPassRecord> records(kMemTempAlloc);
-    BuildReplacementPassRecords(queue, replacement, worldToCamera, records);
-    if (!records.empty())
-        depth_passes::DrawReplacementRecords(queue, records, worldToCamera, context);
+    using namespace depth_passes;
+    if (scene.queue.GetPreparedCount() == 0)
+        return;
+    ReplacementPass& pass = MakeReplacementPass(scene, worldToCamera);
+    BuildReplacementPassRecords(scene.queue, replacement, worldToCamera, pass.records);
+    DrawReplacementPass(pass, context);
 }
 
-void RenderReplacementPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+void RenderReplacementPassForList(const dynamic_array<RenderObjectEntry>& list, SharedRendererScene& scene,
                                   const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
                                   ShaderPassContext& context)
 {
-    dynamic_array<ReplacementPassRecord> records(kMemTempAlloc);
-    BuildReplacementPassRecordsForList(queue, list.data(), list.size(), replacement, records);
-    if (!records.empty())
-        depth_passes::DrawReplacementRecords(queue, records, worldToCamera, context);
+    using namespace depth_passes;
+    if (list.empty())
+        return;
+    ReplacementPass& pass = MakeReplacementPass(scene, worldToCamera);
+    BuildReplacementPassRecordsForList(scene.queue, list.data(), list.size(), replacement, pass.records);
+    DrawReplacementPass(pass, context);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
 
 class RenderNodeQueue;
+class SharedRendererScene;
 struct ShaderPassContext;
 class SharedMaterialData;
 class Shader;
@@ -80,17 +83,67 @@ bool DepthPassLess(const DepthPassRecord& a, const DepthPassRecord& b);
 // Node sort key, then key, then canvas order descending.
 bool ReplacementPassLess(const ReplacementPassRecord& a, const ReplacementPassRecord& b);
 
+// ---- Drawing -------------------------------------------------------------------------------------
+
+// One depth pass being drawn: the scene its nodes live in (counted), the records
+// and the fence of their sort, the camera's view and the quality level's shadow
+// projection. Made with a count of 1; the device holds it while its jobs run.
+class DepthPass : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    explicit DepthPass(SharedRendererScene& scene);
+    ~DepthPass() override;
+    SharedRendererScene* scene = nullptr;
+    dynamic_array<DepthPassRecord> records{kMemTempJobAlloc};
+    JobGroupFence sortFence;
+    Matrix4x4f worldToCamera;
+    int32_t shadowProjection = 0;
+    uint8_t dynamicBatching = 0;
+};
+
+// The same for the replacement pass (no shadow projection: it draws singly).
+class ReplacementPass : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    explicit ReplacementPass(SharedRendererScene& scene);
+    ~ReplacementPass() override;
+    SharedRendererScene* scene = nullptr;
+    dynamic_array<ReplacementPassRecord> records{kMemTempJobAlloc};
+    JobGroupFence sortFence;
+    Matrix4x4f worldToCamera;
+    uint8_t dynamicBatching = 0;
+};
+
+// One drawing job's stretch of the sorted records, drawn with its copy of the pass context.
+struct DepthOrReplacementPassScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+    explicit DepthOrReplacementPassScratch(const ShaderPassContext& context) : ArgScratch(context) {}
+    int32_t first = 0;
+    int32_t count = 0;
+    void ReleaseScratch() override { device = nullptr; }
+};
+
+// Jobs for a pass of recordCount records: min(workers, recordCount / 256 + 1), workers
+// being 1 unless the render loops run jobs. Each job but the last takes
+// recordCount / jobs records, the last the rest.
+int32_t DepthPassJobCount(int32_t recordCount, int32_t workers);
+
+// The job bodies, on the scratch's device.
+void DepthPassJob(DepthOrReplacementPassScratch& scratch, const DepthPass& pass);
+void ReplacementPassJob(DepthOrReplacementPassScratch& scratch, const ReplacementPass& pass);
+
 // Draws the depth records in key order with their shadow-caster passes, batched,
 // as seen from worldToCamera (the shadow keywords of a hard directional light).
-void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
-                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, ShaderPassContext& context);
+void RenderDepthPass(SharedRendererScene& scene, const ReplacementDescriptor& replacement,
+                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, bool noDynamicBatching,
+                     ShaderPassContext& context);
 // Draws every replacement record singly with every pass of its chosen subshader.
-void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+void RenderReplacementPass(SharedRendererScene& scene, const ReplacementDescriptor& replacement,
                            const Matrix4x4f& worldToCamera, ShaderPassContext& context);
 // The same over the entries of a list (nothing for an empty one).
-void RenderDepthPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+void RenderDepthPassForList(const dynamic_array<RenderObjectEntry>& list, SharedRendererScene& scene,
                             const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
                             int32_t shadowProjection, bool noDynamicBatching, ShaderPassContext& context);
-void RenderReplacementPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+void RenderReplacementPassForList(const dynamic_array<RenderObjectEntry>& list, SharedRendererScene& scene,
                                   const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
                                   ShaderPassContext& context);

@@ -27,9 +27,9 @@
 #include <algorithm>
 #include <cstring>
 
-const ForwardShadowEntry* ForwardShadows::Find(int32_t activeLightIndex) const
+const ForwardShadowLight* ForwardShadows::Find(int32_t activeLightIndex) const
 {
-    for (const ForwardShadowEntry& entry : entries)
+    for (const ForwardShadowLight& entry : entries)
         if (entry.activeLightIndex == activeLightIndex && entry.shadowMap != nullptr)
             return &entry;
     return nullptr;
@@ -80,7 +80,7 @@ void CopyJobResults(const ShadowMapJobHeader& job, CachedShadowMap& data)
 }
 
 // "_LightShadowData" and the offsets of a light's map.
-void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, const ForwardShadowEntry& entry,
+void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, const ForwardShadowLight& entry,
                               ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
@@ -118,7 +118,7 @@ void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, co
 // The light is set up as a pass drawing it would be, for its cookie, with the
 // device's mode word and the single-pass stereo keyword off meanwhile; both are
 // back as they were for the collection itself.
-RenderTexture* CollectScreenSpaceShadows(Camera& camera, const ActiveLight& light, const ForwardShadowEntry& entry,
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, const ActiveLight& light, const ForwardShadowLight& entry,
                                          bool softShadows, ShaderPassContext& context)
 {
     camera.SetupRender(0);
@@ -143,10 +143,26 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const ActiveLight& ligh
                                       GetQualitySettings()->GetCurrent().shadowProjection, softShadows, context);
 }
 
+// The job's map; a stereo camera draws it with the loop's culling view and
+// projection, so one map serves both eyes, and has its eye's back after.
+RenderTexture* DrawShadowMap(Camera& camera, ShadowMapJobHeader& job, ShaderPassContext& context,
+                             const RenderLoopContext* stereoLoop)
+{
+    if (stereoLoop == nullptr || !camera.IsStereoRendering())
+        return RenderShadowMap(job, context);
+    const Camera::MatricesState eye = camera.GetMatricesState();
+    camera.SetWorldToCameraMatrix(stereoLoop->cullingView);
+    camera.SetProjectionMatrix(stereoLoop->cullingProjection);
+    RenderTexture* map = RenderShadowMap(job, context);
+    camera.SetMatricesState(eye);
+    return map;
+}
+
 // Draws the light's map (or takes it from the cache) and collects a directional
 // one into screen space.
-void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& shadows, ForwardShadowEntry& entry,
-                          ShaderPassContext& context, ShadowMapCache& cache, bool enterIntoCache)
+void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& shadows, ForwardShadowLight& entry,
+                          ShaderPassContext& context, ShadowMapCache& cache, bool enterIntoCache,
+                          const RenderLoopContext* stereoLoop = nullptr)
 {
     const ActiveLight& light = results.activeLights.lights[size_t(entry.activeLightIndex)];
     const QualitySetting& quality = GetQualitySettings()->GetCurrent();
@@ -161,7 +177,7 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
     }
     if (entry.job == nullptr)
         return;
-    entry.shadowMap = RenderShadowMap(*entry.job, context);
+    entry.shadowMap = DrawShadowMap(camera, *entry.job, context, stereoLoop);
     CopyJobResults(*entry.job, entry.data);
     if (entry.shadowMap == nullptr)
         return;
@@ -205,7 +221,7 @@ void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& s
     // Every job starts before the first map is drawn, so that they run together.
     for (ShadowedLight& shadowed : results.shadowedLights)
     {
-        ForwardShadowEntry entry;
+        ForwardShadowLight entry;
         entry.activeLightIndex = shadowed.activeLightIndex;
         const ActiveLight& light = results.activeLights.lights[size_t(shadowed.activeLightIndex)];
         if (FindCachedShadowMap(&cache, LightInstanceID(light)) == nullptr)
@@ -236,10 +252,10 @@ bool IntersectsShadowVolume(const ShadowCullData& cull, const AABB& bounds)
 }
 
 void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, int32_t activeLightIndex,
-                             const Matrix4x4f& worldToCamera, dynamic_array<ForwardShadowEntry>& entries,
+                             const Matrix4x4f& worldToCamera, dynamic_array<ForwardShadowLight>& entries,
                              float shadowDistance)
 {
-    for (ForwardShadowEntry& entry : entries)
+    for (ForwardShadowLight& entry : entries)
         if (entry.activeLightIndex == activeLightIndex)
         {
             entry.receivers.Encapsulate(bounds.m_Center - bounds.m_Extent);
@@ -252,7 +268,7 @@ void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, int32
         if (shadowDistance < -viewDepth - light.light->GetReach())
             return;
     }
-    ForwardShadowEntry entry;
+    ForwardShadowLight entry;
     entry.activeLightIndex = activeLightIndex;
     entry.receivers.Encapsulate(bounds.m_Center - bounds.m_Extent);
     entry.receivers.Encapsulate(bounds.m_Center + bounds.m_Extent);
@@ -289,7 +305,7 @@ void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObj
             {
                 // The main shadow light's entry goes first.
                 shadows.mainLight = object.mainLight;
-                ForwardShadowEntry entry;
+                ForwardShadowLight entry;
                 entry.activeLightIndex = object.mainLight;
                 shadows.entries.push_back(entry);
                 std::rotate(shadows.entries.begin(), shadows.entries.end() - 1, shadows.entries.end());
@@ -325,7 +341,7 @@ void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows&
     shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance);
     const Vector3f margin{kReceiverMargin, kReceiverMargin, kReceiverMargin};
     // Every job starts before the first map is drawn, so that they run together.
-    for (ForwardShadowEntry& entry : shadows.entries)
+    for (ForwardShadowLight& entry : shadows.entries)
     {
         const ActiveLight& light = results.activeLights.lights[size_t(entry.activeLightIndex)];
         if (FindCachedShadowMap(&cache, LightInstanceID(light)) != nullptr)
@@ -340,15 +356,16 @@ void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows&
     }
 }
 
-const ForwardShadowEntry* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
-                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context)
+const ForwardShadowLight* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
+                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context,
+                                            const RenderLoopContext* stereoLoop)
 {
     using namespace forward_shadows;
-    for (ForwardShadowEntry& entry : shadows.entries)
+    for (ForwardShadowLight& entry : shadows.entries)
         if (entry.activeLightIndex == activeLightIndex)
         {
             RenderLightShadowMap(camera, results, shadows, entry, context, GetCameraShadowMapCache(camera),
-                                 enterIntoCache);
+                                 enterIntoCache, stereoLoop);
             return entry.shadowMap != nullptr ? &entry : nullptr;
         }
     return nullptr;
@@ -356,7 +373,7 @@ const ForwardShadowEntry* RenderLightShadow(Camera& camera, CullResults& results
 
 void ReleaseLightShadow(ForwardShadows& shadows, int32_t activeLightIndex)
 {
-    for (ForwardShadowEntry& entry : shadows.entries)
+    for (ForwardShadowLight& entry : shadows.entries)
         if (entry.activeLightIndex == activeLightIndex && entry.releaseAfterUse && entry.shadowMap != nullptr)
         {
             GetRenderTexturePool().ReleaseTemporary(entry.shadowMap->GetInstanceID());
@@ -374,7 +391,7 @@ bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassCon
         return false;
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     bool any = false;
-    for (ForwardShadowEntry& entry : shadows.entries)
+    for (ForwardShadowLight& entry : shadows.entries)
     {
         RenderLightShadowMap(camera, results, shadows, entry, context, cache, true);
         any |= entry.shadowMap != nullptr;
@@ -387,7 +404,7 @@ void SetupShadowForPass(const ForwardShadows& shadows, const ActiveLight& light,
                         const Camera& camera, bool screenSpaceAllowed, ShaderPassContext& context)
 {
     using namespace forward_shadows;
-    const ForwardShadowEntry* entry = shadows.Find(activeLightIndex);
+    const ForwardShadowLight* entry = shadows.Find(activeLightIndex);
     if (entry == nullptr || light.light == nullptr)
     {
         ClearShadowKeywords(context.keywords);
@@ -403,7 +420,7 @@ void SetupShadowForPass(const ForwardShadows& shadows, const ActiveLight& light,
 
 void ReleaseLightShadows(ForwardShadows& shadows)
 {
-    for (ForwardShadowEntry& entry : shadows.entries)
+    for (ForwardShadowLight& entry : shadows.entries)
     {
         ReleaseShadowMapJob(entry.job);
         entry.job = nullptr;

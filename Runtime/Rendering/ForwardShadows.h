@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Camera;
+class RenderLoopContext;
 class RenderTexture;
 class ShadowMapJobHeader;
 struct ActiveLight;
@@ -24,7 +25,9 @@ class RenderNodeQueue;
 // on a tier with cascaded shadow maps is collected into a screen-space shadow
 // texture. The lighting passes then sample the map of their light.
 
-struct ForwardShadowEntry
+// One shadowed light of a loop: its active-light entry, the receivers' box, its
+// shadow job or cached map and where the map goes after the light.
+struct ForwardShadowLight
 {
     int32_t activeLightIndex = -1;
     // The forward loop's receivers of this light (the deferred loop's share one box).
@@ -39,13 +42,13 @@ struct ForwardShadowEntry
 
 struct ForwardShadows
 {
-    dynamic_array<ForwardShadowEntry> entries{kMemTempAlloc};
+    dynamic_array<ForwardShadowLight> entries{kMemTempAlloc};
     bool softShadows = false;
     MinMaxAABB receivers;
     // The forward loop's main shadow light (its entry is the first), -1 for none.
     int32_t mainLight = -1;
     // The entry of an active light with a shadow map, or null.
-    const ForwardShadowEntry* Find(int32_t activeLightIndex) const;
+    const ForwardShadowLight* Find(int32_t activeLightIndex) const;
 };
 
 // Grows the receivers' box by the opaque objects that receive shadows.
@@ -62,7 +65,7 @@ bool IntersectsShadowVolume(const ShadowCullData& cull, const AABB& bounds);
 // not directional and lies wholly beyond the shadow distance (its view depth
 // less its reach).
 void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, int32_t activeLightIndex,
-                             const Matrix4x4f& worldToCamera, dynamic_array<ForwardShadowEntry>& entries,
+                             const Matrix4x4f& worldToCamera, dynamic_array<ForwardShadowLight>& entries,
                              float shadowDistance);
 // The forward loop's entries: per shadowed light the box of the objects it lights
 // that receive shadows. The first shadowed main light met becomes the main shadow
@@ -79,9 +82,12 @@ void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObj
 void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows);
 // Draws one light's map now (or takes it from the cache) and collects a directional
 // one; a fresh map enters the camera's cache, or is given back after the light
-// (ReleaseLightShadow). The camera's target has to be bound again after.
-const ForwardShadowEntry* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
-                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context);
+// (ReleaseLightShadow). The camera's target has to be bound again after. With a
+// loop context a stereo camera draws the map with the context's culling view and
+// projection (the eye's are back before the collection).
+const ForwardShadowLight* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
+                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context,
+                                            const RenderLoopContext* stereoLoop = nullptr);
 void ReleaseLightShadow(ForwardShadows& shadows, int32_t activeLightIndex);
 // Every prepared entry's map drawn (or taken from the cache; the directional ones
 // collected) and entered into the cache; the camera's target has to be set up

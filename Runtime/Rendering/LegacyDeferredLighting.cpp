@@ -149,11 +149,11 @@ void DrawLegacyObjectsPass(LegacyFrame& legacy, int32_t lightMode, int32_t befor
     Camera& camera = frame.camera;
     frame.device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     frame.device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, beforeEvent);
+    RunCameraEvent(camera, beforeEvent, legacy.commandBufferNodes);
     DrawDeferredGeometryPass(frame.device, frame.queue, legacy.opaque.data(), legacy.sorted.data(),
                              legacy.sorted.size(), legacy.preparation, frame.layers, legacy.geometryStencil, 3,
                              lightMode, false, frame.passContext, legacy.lightmapSettings);
-    RunCameraEvent(camera, afterEvent);
+    RunCameraEvent(camera, afterEvent, legacy.commandBufferNodes);
 }
 
 RenderTexture* RenderLegacyBasePass(LegacyFrame& legacy)
@@ -183,14 +183,23 @@ RenderTexture* RenderLegacyLights(LegacyFrame& legacy, ForwardShadows& shadows)
     using namespace legacy_deferred;
     DeferredFrame& frame = legacy.frame;
     Camera& camera = frame.camera;
-    const bool lit = legacy.lightMaterial != nullptr && HasVisibleLight(frame.lights);
-    RunCameraEvent(camera, kCameraEventBeforeLighting);
-    RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
-    if (lit && lightBuffer != nullptr)
-        RenderDeferredLights(frame.MakeLightStage(legacy.lightMaterial, legacy.results, legacy.preparation, shadows, true),
-                             frame.passContext);
+    // Without the lighting shader nothing is drawn: the final pass reads the fake buffer.
+    if (legacy.lightMaterial == nullptr)
+        return MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, false);
+    DeferredLightStage stage =
+        frame.MakeLightStage(legacy.lightMaterial, legacy.results, legacy.preparation, shadows, true);
+    stage.commandBufferNodes = &legacy.commandBufferNodes;
+    DeferredLightStageScope lights(stage, frame.passContext);
+    const bool visible = HasVisibleLight(frame.lights);
+    RenderTexture* lightBuffer = visible ? MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, true) : nullptr;
+    // With no light this only clears the shadow keywords and turns stencil off.
+    if (lightBuffer != nullptr || !visible)
+        lights.DrawLights();
     SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
-    RunCameraEvent(camera, kCameraEventAfterLighting);
+    if (lightBuffer == nullptr)
+        lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, false);
+    // The after-lighting buffers see the light buffer, fake or not, in its slot.
+    lights.End();
     return lightBuffer;
 }
 
@@ -231,6 +240,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
                            frame.shadowDistance, false, 3, forward, preparation);
     DeferredLightShadows shadows(camera, results, preparation);
     LightmapSnapshotScope lightmaps(frame.passContext);
+    RenderNodeQueue commandBufferNodes(kMemTempJobAlloc);
     LegacyFrame legacy{frame,
                        results,
                        opaque,
@@ -238,7 +248,8 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
                        preparation,
                        device.CreateStencilState(MakeGeometryStencilState()),
                        lightMaterial,
-                       lightmaps.snapshot};
+                       lightmaps.snapshot,
+                       commandBufferNodes};
     RenderTexture* normals = RenderLegacyBasePass(legacy);
     if (normals == nullptr)
         return outputs;
@@ -255,7 +266,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
         ((camera.GetDepthTextureMode() & 1u) != 0 || MainLightIsShadowedDirectional(frame.lights)))
     {
         RenderTexture* colorTarget = baseDepth ? outputs.depth : normals;
-        RenderForwardObjectsDepth(camera, frame.queue, forward, colorTarget,
+        RenderForwardObjectsDepth(camera, frame.scene, forward, colorTarget,
                                   baseDepth && outputs.depth != nullptr ? outputs.depth->GetDepthSurface()
                                                                         : frame.target.depth,
                                   frame.passContext);

@@ -32,6 +32,9 @@ struct LegacyFrame
     Material* lightMaterial;
     // The lightmaps the base and final passes bind (null: none).
     const SharedLightmapSettingsData* lightmapSettings;
+    // The draws of the camera's command buffers at the loop's events (they live
+    // until the loop ends).
+    RenderNodeQueue& commandBufferNodes;
 };
 // The steps in order: the normals into "Deferred NormalsSpec" with the camera's
 // depth (null when it cannot be made), the lights into the light buffer (which it

@@ -133,13 +133,13 @@ void SetMatrix(ShaderPropertySheet& sheet, const char* name, const Matrix4x4f& v
 }
 
 // One record's object drawn alone with its motion pass and last frame's matrices.
-void DrawMotionRecord(RenderNodeBatcher& batcher, RenderLoopContext& context,
-                      const MotionRecord& record, ShaderPassContext& passContext)
+void DrawMotionRecord(RenderNodeBatcher& batcher, const MotionVectorRenderLoop& loop, const MotionRecord& record,
+                      ShaderPassContext& passContext)
 {
     if (record.material == nullptr || record.pass == nullptr)
         return;
-    RenderNodeQueue& queue = *context.nodeQueue;
-    const RenderObjectEntry& object = context.opaque[size_t(record.objectIndex)];
+    RenderNodeQueue& queue = *loop.context->nodeQueue;
+    const RenderObjectEntry& object = loop.objects[size_t(record.objectIndex)];
     const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
     const bool lastPositions = (node.flags & kRendererHasLastPositionData) != 0;
     batcher.Flush();
@@ -159,7 +159,70 @@ void DrawMotionRecord(RenderNodeBatcher& batcher, RenderLoopContext& context,
     batcher.RenderSingle(*record.material, record.shader, *record.pass, passContext, object.nodeIndex,
                          object.subsetIndex, lastPositions);
 }
+
+void RunMotionVectorRenderJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* loop)
+{
+    MotionVectorRenderJob(*static_cast<MotionVectorRenderLoopScratch*>(scratch),
+                          *static_cast<const MotionVectorRenderLoop*>(loop));
+}
+
+// Slices of at least 128 records, one per worker, drawn in order by the device
+// once the sort is done; then the scratches and the loop are given back.
+void DispatchMotionVectorJobs(GfxDevice& device, MotionVectorRenderLoop& loop, const ShaderPassContext& passContext)
+{
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    ForwardPassSlice slices[kMaxForwardSlices];
+    const int32_t sliceCount = SplitForwardPasses(int32_t(loop.records.size()),
+                                                  std::max(1, jobs != nullptr ? jobs->GetWorkerCount() : 1), slices);
+    GfxDeviceAsyncCommand::ArgScratch* scratches[kMaxForwardSlices] = {};
+    for (int32_t s = 0; s < sliceCount; ++s)
+    {
+        auto* scratch = NewWithLabel<MotionVectorRenderLoopScratch>(kMemTempJobAlloc, passContext, *loop.context);
+        scratch->first = slices[s].first;
+        scratch->end = slices[s].end;
+        scratches[s] = scratch;
+    }
+    device.ExecuteAsync(sliceCount, &RunMotionVectorRenderJob, scratches, &loop, loop.sortFence);
+    for (int32_t s = 0; s < sliceCount; ++s)
+        scratches[s]->Release(kMemTempJobAlloc);
+    device.ReleaseAsyncCommandHeader(&loop);
+}
 } // namespace motion_vectors
+
+MotionVectorRenderLoop::MotionVectorRenderLoop(RenderLoopContext& owner, SharedMaterialData* acquiredMaterial)
+    : context(&owner), material(acquiredMaterial)
+{
+    context->AddRef();
+}
+
+MotionVectorRenderLoop::~MotionVectorRenderLoop()
+{
+    if (material != nullptr)
+        material->Release(kMemMaterial);
+    context->Release(kMemTempJobAlloc);
+}
+
+MotionVectorRenderLoopScratch::MotionVectorRenderLoopScratch(const ShaderPassContext& passContext,
+                                                             RenderLoopContext& loopContext)
+    : ArgScratch(passContext), context(&loopContext)
+{
+    context->AddRef();
+}
+
+void MotionVectorRenderLoopScratch::ReleaseScratch()
+{
+    if (context != nullptr)
+        context->Release(kMemTempJobAlloc);
+    context = nullptr;
+}
+
+void MotionVectorRenderJob(MotionVectorRenderLoopScratch& scratch, const MotionVectorRenderLoop& loop)
+{
+    using namespace motion_vectors;
+    RenderNodeBatcher batcher(*scratch.device, *loop.context->nodeQueue, false);
+    for (int32_t r = scratch.first; r < scratch.end; ++r)
+        DrawMotionRecord(batcher, loop, loop.records[size_t(r)], scratch.passContext);
+}
 
 void RenderMotionVectors(RenderLoopContext& context)
 {
@@ -206,32 +269,25 @@ void RenderMotionVectors(RenderLoopContext& context)
             DrawDeferredQuad(device, camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f});
     }
 
-    RenderNodeQueue& queue = *context.nodeQueue;
+    auto& loop =
+        *NewWithLabel<MotionVectorRenderLoop>(kMemTempJobAlloc, context, material->AcquireSharedMaterialData());
+    loop.objects = context.opaque;
     MotionRecordSource source;
-    source.material = material->GetSharedData();
+    source.material = loop.material;
     source.shader = material->GetShader();
     source.pass = motionPass;
     source.passIndex = motionPassIndex;
     source.previousVP = previousVP;
     source.nonJitteredVP = nonJitteredVP;
-    dynamic_array<MotionRecord> records(kMemTempAlloc);
-    BuildMotionRecords(queue, context.opaque.data(), context.opaque.size(), source, records);
-    ParallelSort(records.data(), records.data() + records.size(), MotionVectorLess{context.opaque.data(), queue.GetNodeArray()},
-                 GetJobSystemQueue());
+    RenderNodeQueue& queue = *context.nodeQueue;
+    BuildMotionRecords(queue, loop.objects.data(), loop.objects.size(), source, loop.records);
+    loop.sortFence =
+        ScheduleParallelSort(loop.records.data(), loop.records.data() + loop.records.size(),
+                             MotionVectorLess{loop.objects.data(), queue.GetNodeArray()}, GetJobSystemQueue());
     ShaderPassContext& passContext = GetDefaultPassContext();
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    // Slices of at least 128 records, one per worker; the device draws them in order.
-    JobSystemQueue* jobs = GetJobSystemQueue();
-    ForwardPassSlice slices[kMaxForwardSlices];
-    const int32_t sliceCount =
-        SplitForwardPasses(int32_t(records.size()), std::max(1, jobs != nullptr ? jobs->GetWorkerCount() : 1), slices);
-    for (int32_t s = 0; s < sliceCount; ++s)
-    {
-        RenderNodeBatcher batcher(device, queue, false);
-        for (int32_t r = slices[s].first; r < slices[s].end; ++r)
-            DrawMotionRecord(batcher, context, records[size_t(r)], passContext);
-    }
+    DispatchMotionVectorJobs(device, loop, passContext);
     SetLODFadeDirect(device, passContext, 0.0f);
     SetWorldTransformFlip(device, false);
     BindCameraTargetSurfaces(cameraTarget);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -70,6 +72,35 @@ struct MotionVectorLess
     const RenderNode* nodes = nullptr;
     bool operator()(const MotionRecord& a, const MotionRecord& b) const;
 };
+
+// The objects' share of one camera's motion vectors: the loop context (counted),
+// a copy of its opaque list, the sorted records with their sort's fence and the
+// built-in material's shared data (counted). The device holds it while its jobs run.
+class MotionVectorRenderLoop : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    // Takes over the reference the caller acquired on the material's data.
+    MotionVectorRenderLoop(RenderLoopContext& context, SharedMaterialData* acquiredMaterial);
+    ~MotionVectorRenderLoop() override;
+    RenderLoopContext* context = nullptr;
+    dynamic_array<RenderObjectEntry> objects{kMemTempJobAlloc};
+    dynamic_array<MotionRecord> records{kMemTempJobAlloc};
+    JobGroupFence sortFence;
+    SharedMaterialData* material = nullptr;
+};
+
+// One drawing job's records [first, end), drawn with its copy of the pass context.
+struct MotionVectorRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+    MotionVectorRenderLoopScratch(const ShaderPassContext& passContext, RenderLoopContext& loopContext);
+    RenderLoopContext* context = nullptr; // counted
+    int32_t first = 0;
+    int32_t end = 0;
+    void ReleaseScratch() override;
+};
+
+// Draws the scratch's records one at a time with their motion passes.
+void MotionVectorRenderJob(MotionVectorRenderLoopScratch& scratch, const MotionVectorRenderLoop& loop);
 
 // The whole step; nothing without the mode bits, the shader, its three passes,
 // the format or its motion pass.

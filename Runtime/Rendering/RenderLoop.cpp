@@ -378,7 +378,7 @@ void RenderDepthAfterForward(RenderLoopContext& context, RenderTexture* depthTex
             RenderSurfaceBase* color = depthTexture->GetColorSurface();
             RenderTexture::SetActiveSurfaces(1, &color, device.GetActiveRenderDepthSurface(), depthTexture, 0, -1, 0, 0);
         }
-        RenderDepthPassForList(list, *context.nodeQueue, context.noReplacement, context.view.worldToCamera,
+        RenderDepthPassForList(list, *context.sharedScene, context.noReplacement, context.view.worldToCamera,
                                CurrentShadowProjection(), false, passContext);
         camera.SetupRender(setupFlags);
     }
@@ -388,7 +388,7 @@ void RenderDepthAfterForward(RenderLoopContext& context, RenderTexture* depthTex
         RenderSurfaceBase* color = depthNormalsTexture->GetColorSurface();
         RenderTexture::SetActiveSurfaces(1, &color, device.GetActiveRenderDepthSurface(), depthNormalsTexture, 0, -1, 0,
                                          0);
-        RenderReplacementPassForList(list, *context.nodeQueue, MakeReplacementDescriptor(depthNormals, "RenderType"),
+        RenderReplacementPassForList(list, *context.sharedScene, MakeReplacementDescriptor(depthNormals, "RenderType"),
                                      context.view.worldToCamera, passContext);
         camera.SetupRender(setupFlags);
     }
@@ -418,6 +418,8 @@ void RunStandardRenderLoop(CameraRenderLoopHolder& holder, int32_t renderingPath
     RenderLoopContext& context = *holder.context;
     Camera& camera = *context.camera;
     SharedRendererScene& scene = *context.sharedScene;
+    context.cullingView = results.sceneParameters.culling.worldToCamera;
+    context.cullingProjection = results.sceneParameters.culling.projection;
     context.shadowMapCache = shadowMapCache;
     context.hasReplacementShader = results.replacementShader != nullptr;
     context.replacement = ReplacementDescriptor{static_cast<const Shader*>(results.replacementShader),
@@ -574,7 +576,7 @@ void RenderCameraDepthTextures(Camera& camera, CullResults& results)
             RunCameraEvent(camera, kCameraEventBeforeDepthTexture);
             const ReplacementDescriptor replacement{static_cast<const Shader*>(results.replacementShader),
                                                     results.replacementTag};
-            RenderDepthPass(scene.queue, replacement, camera.GetWorldToCameraMatrix(), CurrentShadowProjection(),
+            RenderDepthPass(scene, replacement, camera.GetWorldToCameraMatrix(), CurrentShadowProjection(), false,
                             context);
             SetGlobalTexture(context, "_CameraDepthTexture", holder.depthTexture);
             SetGlobalTexture(context, "_LastCameraDepthTexture", holder.depthTexture);
@@ -593,7 +595,7 @@ void RenderCameraDepthTextures(Camera& camera, CullResults& results)
             device.Clear(7, clear, 1.0f, 0);
             camera.SetupRender(0);
             RunCameraEvent(camera, kCameraEventBeforeDepthNormalsTexture);
-            RenderReplacementPass(scene.queue, MakeReplacementDescriptor(depthNormals, "RenderType"),
+            RenderReplacementPass(scene, MakeReplacementDescriptor(depthNormals, "RenderType"),
                                   camera.GetWorldToCameraMatrix(), context);
             SetGlobalTexture(context, "_CameraDepthNormalsTexture", holder.depthNormalsTexture);
             SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", holder.depthNormalsTexture);

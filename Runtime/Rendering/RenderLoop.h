@@ -138,6 +138,10 @@ public:
 
     Camera* camera;
     RenderLoopView view;
+    // The view and projection the camera was culled with: a stereo camera's shadow
+    // maps are drawn with them, so both eyes can share each map.
+    Matrix4x4f cullingView;
+    Matrix4x4f cullingProjection;
     ShadowMapCache* shadowMapCache = nullptr;
     bool hasReplacementShader = false;
     ReplacementDescriptor replacement;

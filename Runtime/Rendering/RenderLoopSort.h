@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Jobs/JobSystem.h"
 
 #include <algorithm>
@@ -178,4 +179,42 @@ template <class T, class Less> void ParallelSort(T* first, T* last, Less less, J
     while (queue != nullptr && state.runningJobs.load() > 0)
         if (!queue->ExecuteOneJobIfAvailable())
             std::this_thread::yield();
+}
+
+namespace render_loop_sort
+{
+template <class T, class Less> struct ScheduledSort
+{
+    T* first = nullptr;
+    T* last = nullptr;
+    Less less;
+    JobSystemQueue* queue = nullptr;
+    // The whole sort, its sub-jobs waited for, then the state freed.
+    static void Run(void* user)
+    {
+        auto* sort = static_cast<ScheduledSort*>(user);
+        ParallelSort(sort->first, sort->last, sort->less, sort->queue);
+        DeleteWithLabel(sort, kMemTempJobAlloc);
+    }
+};
+} // namespace render_loop_sort
+
+// The same sort handed whole to a job when there are 32 elements or more (and a
+// queue); returns its fence, empty when the range was sorted here. The range and
+// what the comparator reads must stay until the fence is done.
+template <class T, class Less> JobGroupFence ScheduleParallelSort(T* first, T* last, Less less, JobSystemQueue* queue)
+{
+    using namespace render_loop_sort;
+    JobGroupFence fence;
+    auto* sort =
+        queue != nullptr && last - first >= 32
+            ? NewWithLabel<ScheduledSort<T, Less>>(kMemTempJobAlloc, ScheduledSort<T, Less>{first, last, less, queue})
+            : nullptr;
+    if (sort == nullptr)
+    {
+        ParallelSort(first, last, less, queue);
+        return fence;
+    }
+    queue->QueueJob(fence, &ScheduledSort<T, Less>::Run, sort, kJobQueueImmediate);
+    return fence;
 }

@@ -71,6 +71,7 @@ void UploadCubemapData(TextureID texture, const void* pixels, size_t totalSize, 
                        int32_t format, int32_t mipCount, uint32_t flags, int32_t colorSpace, GfxDevice& device)
 {
     device.UploadTextureCube(texture, pixels, totalSize, faceSize, edge, format, mipCount, flags, colorSpace);
+    device.RegisterTextureBytes(texture, int64_t(totalSize));
 }
 
 void Cubemap::FillUploadDescriptor(AsyncUploadManager::Request& request)

@@ -87,7 +87,10 @@ void LayeredTexture::DeleteGpuTexture()
     if (!m_Uploaded)
         return;
     if (GfxDevice* device = FindGfxDevice())
+    {
+        device->UnregisterTextureBytes(m_TexID);
         device->DeleteTexture(m_TexID);
+    }
     m_Uploaded = false;
 }
 

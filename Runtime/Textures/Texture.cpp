@@ -395,11 +395,13 @@ bool UploadTexture2DData(const TextureUploadInfo& info)
         static const uint8_t kReplacement[4] = {0xFF, 0x80, 0x80, 0xFF};
         device.UploadTexture2D(info.texture, kTexDim2D, kReplacement, 4, 1, 1, kTexFormatARGB32, 1, info.uploadFlags,
                                info.lightmapFormat, info.colorSpace);
+        device.RegisterTextureBytes(info.texture, 4);
         return true;
     }
     const size_t size = static_cast<size_t>(info.pixels + info.imageSize - pixels);
     device.UploadTexture2D(info.texture, kTexDim2D, pixels, size, width, height, info.format, info.mipCount - skip,
                            info.uploadFlags, info.lightmapFormat, info.colorSpace);
+    device.RegisterTextureBytes(info.texture, int64_t(size));
     return true;
 }
 

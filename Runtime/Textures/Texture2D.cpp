@@ -442,13 +442,19 @@ void Texture2D::DeleteGpuTextures()
     if (m_Uploaded)
     {
         if (device != nullptr)
+        {
+            device->UnregisterTextureBytes(m_TexID);
             device->DeleteTexture(m_TexID);
+        }
         m_Uploaded = false;
     }
     if (m_AlternateUploaded)
     {
         if (device != nullptr)
+        {
+            device->UnregisterTextureBytes(GetAlternateTextureID());
             device->DeleteTexture(GetAlternateTextureID());
+        }
         m_AlternateUploaded = false;
     }
 }

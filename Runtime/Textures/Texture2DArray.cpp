@@ -71,6 +71,7 @@ void Texture2DArray::UploadTexture(bool force)
     const uint32_t flags = (force || !m_Uploaded) ? 2u : 0u;
     device->UploadTexture2DArray(m_TexID, m_Pixels, m_SliceSize, m_Width, m_Height, m_Depth, m_Format, m_MipCount,
                                  flags, GetActiveTextureColorSpace());
+    device->RegisterTextureBytes(m_TexID, int64_t(m_DataSize));
     TextureIDMap::Insert(m_TexID, this);
     ApplySettings();
     device->SetTextureName(m_TexID, GetName());

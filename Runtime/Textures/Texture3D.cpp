@@ -64,6 +64,7 @@ void Texture3D::UploadTexture(bool force)
     const uint32_t flags = (force || !m_Uploaded) ? 2u : 0u;
     device->UploadTexture3D(m_TexID, m_Pixels, m_DataSize, m_Width, m_Height, m_Depth, m_Format, GetMipmapCount(),
                             flags);
+    device->RegisterTextureBytes(m_TexID, int64_t(m_DataSize));
     TextureIDMap::Insert(m_TexID, this);
     ApplySettings();
     device->SetTextureName(m_TexID, GetName());

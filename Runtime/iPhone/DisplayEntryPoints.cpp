@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/FramePixels.h"
@@ -56,19 +57,69 @@ bool OnMetal()
     return GetSelectedRenderingAPI() == kRenderingAPIMetal;
 }
 
-// The handle's size and kind from the descriptor; a new handle when there is none.
-MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc)
+// ---- Metal shell records ----
+// The device that makes the shell's Metal records: the current one (a threaded
+// client in front of the Metal device included) while the real device draws
+// with Metal. Without one the shell keeps records of its own.
+GfxDevice* MetalRecordDevice()
 {
-    auto* surface = existing != nullptr ? static_cast<MetalRenderSurface*>(existing) : new MetalRenderSurface();
-    surface->width = desc.width;
-    surface->height = desc.height;
-    surface->depth = desc.depth;
-    // Metal surfaces take 1 to 4 samples; a shell asking for none means one.
-    surface->samples = std::clamp(desc.samples, 1, 4);
-    surface->dimension = 2;
-    surface->isColor = color ? 1 : 0;
-    surface->isBackBuffer = desc.backBuffer ? 1 : 0;
-    return surface;
+    GfxDevice* device = FindGfxDevice();
+    return device != nullptr && dynamic_cast<GfxDeviceMetal*>(FindRealGfxDevice()) != nullptr ? device : nullptr;
+}
+
+} // namespace
+
+MetalRenderSurface* MetalRecordOf(RenderBufferHandle handle)
+{
+    GfxDevice* device = MetalRecordDevice();
+    return static_cast<MetalRenderSurface*>(device != nullptr && handle != nullptr ? device->GetRealRenderSurface(handle)
+                                                                                   : handle);
+}
+
+namespace
+{
+// A new record, made by the device within its thread ownership so that a
+// threaded client has the real record behind its handle at once.
+RenderSurfaceBase* NewMetalRecord(bool color)
+{
+    GfxDevice* device = MetalRecordDevice();
+    if (device == nullptr)
+    {
+        // Made as the Metal device makes its records, so that one made before
+        // the device exists can be let go by it.
+        void* memory = ROVED_MALLOC_ALIGNED(kMemGfxDevice, sizeof(MetalRenderSurface), 16);
+        std::memset(memory, 0, sizeof(MetalRenderSurface));
+        auto* record = new (memory) MetalRenderSurface();
+        record->samples = 1;
+        record->isColor = color ? 1 : 0;
+        return record;
+    }
+    device->AcquireThreadOwnership();
+    RenderSurfaceBase* record = device->AllocRenderSurface(color);
+    device->ReleaseThreadOwnership();
+    return record;
+}
+
+// The description goes on the handle and on the real record behind it.
+// Metal surfaces take 1 to 4 samples (a shell asking for none means one); a
+// placeholder has one and is marked as a surface without storage.
+MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle handle, bool color, const RenderBufferDesc& desc,
+                                        bool placeholder)
+{
+    MetalRenderSurface* real = MetalRecordOf(handle);
+    for (RenderSurfaceBase* record : {handle, static_cast<RenderSurfaceBase*>(real)})
+    {
+        record->textureID = handle->textureID;
+        record->width = desc.width;
+        record->height = desc.height;
+        record->depth = desc.depth;
+        record->samples = placeholder ? 1 : std::clamp(desc.samples, 1, 4);
+        record->flags = placeholder ? kRenderSurfaceFlagCreationFailed : 0;
+        record->dimension = 2;
+        record->isColor = color ? 1 : 0;
+        record->isBackBuffer = desc.backBuffer ? 1 : 0;
+    }
+    return real;
 }
 } // namespace
 
@@ -126,19 +177,31 @@ RenderBufferHandle WrapGLESRenderBuffer(RenderBufferHandle existing, bool color,
     return glue->WrapRenderBuffer(AsGLES(existing), color, glTexture, glRenderbuffer, glFormat, ToShellDesc(desc));
 }
 
+namespace
+{
+RenderBufferHandle DescribeMetalRenderBuffer(RenderBufferHandle existing, bool color, metal::Texture* texture,
+                                             metal::Texture* second, const RenderBufferDesc& desc, bool placeholder)
+{
+    RenderBufferHandle handle = existing;
+    if (handle == nullptr)
+        handle = NewMetalRecord(color);
+    MetalRenderSurface* real = DescribeMetalBuffer(handle, color, desc, placeholder);
+    real->texture = metal::MetalRef<metal::Texture>::Retaining(texture);
+    real->second = metal::MetalRef<metal::Texture>::Retaining(second);
+    return handle;
+}
+} // namespace
+
 RenderBufferHandle WrapMetalRenderBuffer(RenderBufferHandle existing, bool color, metal::Texture* texture,
                                          metal::Texture* second, const RenderBufferDesc& desc)
 {
-    MetalRenderSurface* surface = DescribeMetalBuffer(existing, color, desc);
-    surface->texture = metal::MetalRef<metal::Texture>::Retaining(texture);
-    surface->second = metal::MetalRef<metal::Texture>::Retaining(second);
-    return surface;
+    return DescribeMetalRenderBuffer(existing, color, texture, second, desc, false);
 }
 
 RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc)
 {
     if (OnMetal())
-        return WrapMetalRenderBuffer(existing, color, nullptr, nullptr, desc);
+        return DescribeMetalRenderBuffer(existing, color, nullptr, nullptr, desc, true);
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue)
         return existing;
@@ -149,11 +212,25 @@ void DestroyRenderBuffer(RenderBufferHandle handle)
 {
     if (OnMetal())
     {
+        if (handle == nullptr)
+            return;
         // A buffer the final blit drew from is known to the device by its ID.
-        if (handle != nullptr && handle->textureID.id != 0)
+        if (handle->textureID.id != 0)
             if (GfxDevice* device = FindRealGfxDevice())
                 device->UnregisterNativeTexture(handle->textureID);
-        delete static_cast<MetalRenderSurface*>(handle);
+        // The records are plain memory: the textures go first.
+        MetalRenderSurface* real = MetalRecordOf(handle);
+        real->texture = {};
+        real->second = {};
+        GfxDevice* device = MetalRecordDevice();
+        if (device == nullptr)
+        {
+            ROVED_FREE(kMemGfxDevice, handle);
+            return;
+        }
+        device->AcquireThreadOwnership();
+        device->DeallocRenderSurface(handle);
+        device->ReleaseThreadOwnership();
         return;
     }
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
@@ -212,7 +289,7 @@ void BlitToSystemBuffers(RenderBufferHandle sourceColor, RenderBufferHandle syst
     {
         if (auto* device = dynamic_cast<GfxDeviceMetal*>(FindRealGfxDevice()); device && sourceColor && systemColor)
         {
-            device->BlitSurfaceOnto(sourceColor, systemColor);
+            device->BlitSurfaceOnto(MetalRecordOf(sourceColor), MetalRecordOf(systemColor));
             FramePixels::Copied("rendering target to the screen", systemColor->width, systemColor->height);
         }
         return;
@@ -265,7 +342,7 @@ void SetMainDisplayBackBuffers(RenderBufferHandle color, RenderBufferHandle dept
     // The Metal device's back buffer stands for the pair.
     if (OnMetal())
         if (GfxDevice* real = FindRealGfxDevice())
-            real->SetBackBufferColorDepthSurface(color, depth);
+            real->SetBackBufferColorDepthSurface(MetalRecordOf(color), MetalRecordOf(depth));
     SetRenderTargetToBuffers(color, depth);
     if (!owner)
         device->ReleaseThreadOwnership();
@@ -276,10 +353,12 @@ void SetRenderTargetToBuffers(RenderBufferHandle color, RenderBufferHandle depth
     GfxDevice* device = FindRealGfxDevice();
     if (device == nullptr)
         return;
+    // The real device binds its own records.
+    const bool metal = OnMetal();
     RenderTargetSetup setup;
-    setup.color[0] = color;
+    setup.color[0] = metal ? MetalRecordOf(color) : color;
     setup.colorCount = color != nullptr ? 1 : 0;
-    setup.depth = depth;
+    setup.depth = metal ? MetalRecordOf(depth) : depth;
     device->SetRenderTargets(setup);
 }
 

@@ -13,6 +13,7 @@ class Texture;
 class GfxDeviceStats;
 struct Image;
 struct DisplayRenderingRecord;
+struct MetalRenderSurface;
 struct RenderSurfaceBase;
 struct RovedFrameStats;
 
@@ -56,6 +57,10 @@ RenderBufferHandle WrapGLESRenderBuffer(RenderBufferHandle existing, bool color,
 // destroyed. An existing handle is reused.
 RenderBufferHandle WrapMetalRenderBuffer(RenderBufferHandle existing, bool color, metal::Texture* texture,
                                          metal::Texture* second, const RenderBufferDesc& desc);
+// The record the Metal device draws with behind a handle: a threaded client's
+// handle names its real record, the Metal device's own handle (or the shell's,
+// made while no Metal device exists) is its record.
+MetalRenderSurface* MetalRecordOf(RenderBufferHandle handle);
 // A buffer with a size and no storage (an existing one first lets its GPU
 // objects go), on the selected API's device.
 RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc);

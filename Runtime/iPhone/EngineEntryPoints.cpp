@@ -189,8 +189,9 @@ void InstallMetalShellFunctions()
     shell.device = &MetalDevice;
     shell.metalBundle = &MetalBundle;
     shell.mainCommandQueue = &GetMainMetalCommandQueue;
-    shell.mainColorBuffer = &GetMainDisplayColorBuffer;
-    shell.mainDepthBuffer = &GetMainDisplayDepthBuffer;
+    // The Metal device takes its own records, not a threaded client's handles.
+    shell.mainColorBuffer = []() -> RenderSurfaceBase* { return MetalRecordOf(GetMainDisplayColorBuffer()); };
+    shell.mainDepthBuffer = []() -> RenderSurfaceBase* { return MetalRecordOf(GetMainDisplayDepthBuffer()); };
     shell.startFrameRendering = &StartDisplaysFrameRendering;
     shell.endFrameRendering = &EndDisplaysFrameRendering;
     shell.present = &NotifyPresentWithFrameStats;

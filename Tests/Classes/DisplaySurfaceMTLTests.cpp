@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
@@ -630,4 +632,90 @@ TEST_F(MetalDisplayConnectionTest, APluggedInScreenJoinsTheFrameWithItsOwnDrawab
     EXPECT_FALSE(mainSurface.drawable);
     EXPECT_TRUE(UIScreen::Disconnect(screen));
     EXPECT_EQ(DisplayManager::Instance().Display(screen), nullptr);
+}
+
+namespace
+{
+GfxDevice* MakeMetalDevice(int32_t renderer, uint32_t)
+{
+    return renderer == kGfxRendererMetal ? GfxDeviceMetal::Create() : nullptr;
+}
+} // namespace
+
+// The shell's buffers are records the current device makes, within its thread
+// ownership: the Metal device's own, or a threaded client's handles over the
+// Metal device's records, which exist at once. The shell's description goes on
+// both, the Metal device is handed its own records, and the frame is drawn into
+// the display's drawable either way.
+TEST_F(MetalDisplayConnectionTest, TheShellsBuffersAreTheCurrentDevicesRecordsDirectOrThreaded)
+{
+    RovedAppController app;
+    InstallMetalShellFunctions();
+    SetRealGfxDeviceFactory(&MakeMetalDevice);
+    RovedDisplaySurfaceMTL& s = Surface();
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        GfxDevice* current = threaded ? GfxDeviceClient::Create(kGfxRendererMetal, true)
+                                      : CreateRealGfxDevice(kGfxRendererMetal, 0);
+        ASSERT_NE(current, nullptr);
+        if (!threaded)
+            SetRealGfxDevice(current);
+        SetGfxDevice(current);
+        // The buffers made before a device existed go, new ones come from the device.
+        FreeEngineBuffersMTL(s);
+        main->RecreateSurface(RenderingSurfaceParams{});
+
+        for (RenderBufferHandle handle : {s.engineColorBuffer, s.engineDepthBuffer, s.systemColorBuffer})
+        {
+            MetalRenderSurface* real = MetalRecordOf(handle);
+            ASSERT_NE(real, nullptr);
+            EXPECT_EQ(handle != real, threaded);
+            EXPECT_EQ(current->GetRealRenderSurface(handle), real);
+            for (const RenderSurfaceBase* record : {handle, static_cast<RenderSurfaceBase*>(real)})
+            {
+                EXPECT_EQ(record->width, 320);
+                EXPECT_EQ(record->height, 180);
+                EXPECT_EQ(record->dimension, 2);
+            }
+        }
+        // A placeholder has one sample and no storage; the depth buffer holds the depth texture.
+        for (const RenderSurfaceBase* record :
+             {s.systemColorBuffer, static_cast<RenderSurfaceBase*>(MetalRecordOf(s.systemColorBuffer))})
+        {
+            EXPECT_EQ(record->flags, uint32_t(kRenderSurfaceFlagCreationFailed));
+            EXPECT_EQ(record->samples, 1);
+            EXPECT_EQ(record->isColor, 1);
+        }
+        EXPECT_EQ(MetalRecordOf(s.engineDepthBuffer)->texture.Get(), s.depthTexture.Get());
+        EXPECT_EQ(MetalRecordOf(s.engineDepthBuffer)->flags, 0u);
+
+        SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
+        metal::TakeLog();
+        current->BeginFrame();
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        current->Clear(7, grey, 1.0f, 0);
+        current->EndFrame();
+        current->PresentFrame();
+        current->FinishRendering();
+        metal::DrainGpu();
+        const std::vector<std::string> log = metal::TakeLog();
+        EXPECT_EQ(CountLines(log, " presentDrawable "), 1u) << testing::PrintToString(log);
+        // The frame's pass clears the drawable's texture.
+        const std::string& first = log.empty() ? std::string() : log.front();
+        const std::string drawableTexture = first.substr(first.rfind(' ') + 1);
+        EXPECT_EQ(CountLines(log, "color0 " + drawableTexture + " "), 1u) << testing::PrintToString(log);
+        EXPECT_EQ(GetRealGfxDevice().GetBackBufferColorSurface()->width, 320);
+
+        FreeEngineBuffersMTL(s);
+        SetGfxDevice(nullptr);
+        if (threaded)
+            DeleteWithLabel(static_cast<GfxDeviceClient*>(current), kMemGfxDevice);
+        else
+        {
+            SetRealGfxDevice(nullptr);
+            DeleteWithLabel(current, kMemGfxDevice);
+        }
+    }
+    SetRealGfxDeviceFactory(nullptr);
 }

@@ -830,6 +830,7 @@ void DrawCameras(RenderDemoScene::Objects& objects)
     // A still camera: its last view-projection is this one.
     objects.camera->StorePreviousViewProjection();
     ResetShadowMapStats();
+    GetGfxDevice().ResetFrameStats();
     RenderManager& cameras = GetRenderManager();
     cameras.PrepareSceneForRendering();
     GetRendererScene().EndFrameVisibility();

@@ -514,6 +514,20 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet
     sheet.WriteFlat(static_cast<uint8_t*>(m_Writer.ReserveBlock(size)));
 }
 
+void GfxDeviceClient::SetShaderPropertiesShared(ShaderPropertySheet* sheet)
+{
+    if (!m_Serializing)
+        return m_Real->SetShaderPropertiesShared(sheet);
+    // A list plays its commands at every call, but one reference can be dropped
+    // only once: a recording keeps the sheet's values in their flat form.
+    if (IsRecordingDisplayList())
+        return SetShaderPropertiesCopied(*sheet);
+    // The worker drops this reference once the real device has the sheet.
+    sheet->AddRef();
+    Write(kGfxCmdSetShaderPropertiesShared);
+    m_Writer.WritePointer(sheet);
+}
+
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                               CreateGpuProgramOutput& output)
 {
@@ -1692,6 +1706,15 @@ void GfxDeviceClient::FlushCommandStream()
 {
     if (m_Threaded)
         m_Writer.Publish();
+}
+
+void GfxDeviceClient::ReservedSlot148()
+{
+    // The registered real device is the one the worker drives; before it is
+    // registered the lookup would find this client again.
+    GfxDevice& registered = GetRealGfxDevice();
+    GfxDevice& real = &registered != this ? registered : *m_Real;
+    real.ReservedSlot148();
 }
 
 int32_t GfxDeviceClient::GetDefaultRTFormat()

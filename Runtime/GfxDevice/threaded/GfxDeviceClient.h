@@ -101,6 +101,8 @@ public:
                           int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
                           int32_t usageMode) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    // The render thread reads the sheet itself, under a reference of its own.
+    void SetShaderPropertiesShared(ShaderPropertySheet* sheet) override;
     GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                  CreateGpuProgramOutput& output) override;
     void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
@@ -162,6 +164,10 @@ public:
     bool IsValidRenderTargetSize(int32_t width, int32_t height) override;
     void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override;
     RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface) override { return RealSurface(surface); }
+    // Resolve bookkeeping belongs to the real devices' own records: the
+    // client's records keep none, and nothing is sent.
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override {}
+    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override {}
 
     // ---- Texture data ----
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
@@ -243,6 +249,8 @@ public:
     void AfterPluginEvent() override {}
     void ReleaseTransientResources() override {}
     void FlushCommandStream() override;
+    // Asked of the real device at once, from the calling thread.
+    void ReservedSlot148() override;
     int32_t GetDefaultRTFormat() override;
     int32_t GetDefaultHDRRTFormat() override;
     void* GetNativeGfxDevice() override;

@@ -2,9 +2,11 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/ActiveLights.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -53,7 +55,6 @@ void ReleaseShadowMapJob(ShadowMapJobHeader* header)
 
 namespace shadow_map_job
 {
-std::atomic<int32_t> gDrawnCasters{0};
 // Main thread only: RenderShadowMap appends.
 std::vector<ShadowMapStats> gStats;
 
@@ -173,8 +174,9 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
     header->resolutionShift = 3 - size.resolutionLevel;
     header->customResolution = size.customResolution;
     GfxDevice* device = FindGfxDevice();
-    const int32_t budget = CalculateShadowMapBudgetKB(
-        size.videoMemoryMB, 0, device != nullptr ? uint64_t(device->GetRenderTextureBytes()) : 0);
+    const int32_t budget =
+        CalculateShadowMapBudgetKB(size.videoMemoryMB, device != nullptr ? uint64_t(device->GetTextureBytes()) : 0,
+                                   device != nullptr ? uint64_t(device->GetRenderTextureBytes()) : 0);
     ShadowMapPlan plan;
     const bool planned = PlanShadowMap(size, DeviceFormatCaps(), cascades, budget, plan);
     const bool nodesAdded = FinishRenderNodes(preparation);
@@ -296,11 +298,6 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
 
 // ---- Drawing casters ------------------------------------------------------------------------------
 
-int32_t GetDrawnShadowCasterCount()
-{
-    return shadow_map_job::gDrawnCasters.load();
-}
-
 std::vector<ShadowMapStats> GetLastShadowMapStats()
 {
     return shadow_map_job::gStats;
@@ -308,7 +305,6 @@ std::vector<ShadowMapStats> GetLastShadowMapStats()
 
 void ResetShadowMapStats()
 {
-    shadow_map_job::gDrawnCasters.store(0);
     shadow_map_job::gStats.clear();
 }
 
@@ -366,7 +362,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
         }
     }
     SortShadowCasterItems(records.data(), records.size(), GetJobSystemQueue());
-    gDrawnCasters.fetch_add(int32_t(records.size()));
+    device.GetFrameStats().draws.further[GfxDeviceStats::kShadowCasters] += int32_t(records.size());
 
     device.SetGlobalDepthBias(1.0f, 1.0f);
     const Vector4f bias = GetBuiltinVector(device, "roved_LightShadowBias");
@@ -688,7 +684,20 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     if (buffers != nullptr)
         buffers->ExecuteGlobalsOnly(kLightEventAfterShadowMap, context);
     if (gStats.size() < 8)
-        gStats.push_back(ShadowMapStats{header.light->m_OwnerID, header.width, header.height, header.format,
-                                        header.splits.cascadeCount, rangeCount});
+    {
+        ShadowMapStats stats;
+        stats.lightInstanceID = header.light->m_OwnerID;
+        stats.width = header.width;
+        stats.height = header.height;
+        stats.format = header.format;
+        stats.cascades = header.splits.cascadeCount;
+        stats.casters = rangeCount;
+        if (const Camera* camera = GetRenderManager().GetCurrentCamera())
+        {
+            stats.cameraView = camera->GetWorldToCameraMatrix();
+            stats.cameraProjection = camera->GetProjectionMatrix();
+        }
+        gStats.push_back(stats);
+    }
     return texture;
 }

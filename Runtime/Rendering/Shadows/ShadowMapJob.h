@@ -100,8 +100,8 @@ int32_t CountShadowMapJobs(int32_t lightType, int32_t workers, int32_t rangeCoun
 void ReleaseShadowMapJob(ShadowMapJobHeader* header);
 
 // What the shadow maps drawn since the last reset were (the demo's statistics):
-// per map its light, size, format, cascades and caster nodes; and the caster
-// draws of all of them.
+// per map its light, size, format, cascades and caster nodes. The casters drawn
+// are the device's frame statistic (GfxDeviceStats::kShadowCasters).
 struct ShadowMapStats
 {
     int32_t lightInstanceID = 0;
@@ -110,7 +110,9 @@ struct ShadowMapStats
     int32_t format = 0;
     int32_t cascades = 1;
     int32_t casters = 0;
+    // The current camera's view and projection while the map was drawn.
+    Matrix4x4f cameraView;
+    Matrix4x4f cameraProjection;
 };
 std::vector<ShadowMapStats> GetLastShadowMapStats();
-int32_t GetDrawnShadowCasterCount();
 void ResetShadowMapStats();

@@ -108,7 +108,10 @@ void ProceduralTexture::Unload()
     if (!(m_Output.textureFlags & kTextureOnDevice))
         return;
     if (GfxDevice* device = FindGfxDevice())
+    {
+        device->UnregisterTextureBytes(m_TexID);
         device->DeleteTexture(m_TexID);
+    }
     m_Output.textureFlags &= ~kTextureOnDevice;
     m_Output.contentState = 0;
 }
@@ -145,8 +148,11 @@ void ProceduralTexture::UploadPlaceholder()
     Unload();
     static const uint8_t kPlaceholder[4] = {0xFF, 0x00, 0x00, 0xFF}; // ARGB: opaque blue
     if (GfxDevice* device = FindGfxDevice())
+    {
         device->UploadTexture2D(m_TexID, kTexDim2D, kPlaceholder, sizeof(kPlaceholder), 1, 1, kTexFormatARGB32, 1, 2,
                                 GetUsageMode(), 0);
+        device->RegisterTextureBytes(m_TexID, int64_t(sizeof(kPlaceholder)));
+    }
     TextureIDMap::Insert(m_TexID, this);
     m_Output.textureFlags |= kTextureOnDevice;
     m_Output.contentState = 1;

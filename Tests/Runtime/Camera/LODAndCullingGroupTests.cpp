@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,67 @@ TEST_F(CullingGroupTest, AGroupTheFinalizerGaveUpOnIsDestroyedOnTheMainThread)
     EXPECT_EQ(before, manager.GetGroupCount()) << "still registered until the main thread runs";
     CullCamera(camera);
     EXPECT_EQ(before - 1, manager.GetGroupCount());
+}
+
+namespace
+{
+class LODGroupRenderersTest : public RenderingTest
+{
+protected:
+    void Frame()
+    {
+        // A camera is evaluated at most once a millisecond.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        RenderFrame();
+    }
+};
+} // namespace
+
+// Two renderers of one group at the origin: the near one in level 0, the far one
+// in level 1 (and, for the mask, level 2). Each draws only while the camera's
+// distance picks a level it is listed in; one that left the group always draws.
+TEST_F(LODGroupRenderersTest, RenderersDrawOnlyAtTheLevelsTheirGroupListsThemIn)
+{
+    LODGroupManager manager;
+    LODGroupRecord record;
+    record.cullDistance = 100.0f;
+    record.levelCount = 3;
+    record.limits[0] = 5.0f; // scaled distance 2 x tan(30 degrees) x the distance
+    record.limits[1] = 50.0f;
+    record.limits[2] = 90.0f;
+    LODGroupRenderers group;
+    group.managerIndex = manager.GetManagerIndex();
+    group.groupIndex = manager.AddGroup(record);
+    Camera& camera = MakeCamera("Main");
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{0.0f, 0.0f, -10.0f});
+    TestRenderer& near = MakeRenderer("Near", Vector3f{0.0f, 0.0f, 0.0f});
+    TestRenderer& far = MakeRenderer("Far", Vector3f{0.0f, 0.0f, 0.0f});
+    TestRenderer& other = MakeRenderer("Other", Vector3f{0.0f, 0.0f, 0.0f});
+    group.levelRenderers[0] = {near.GetInstanceID()};
+    group.levelRenderers[1] = {far.GetInstanceID()};
+    group.levelRenderers[2] = {far.GetInstanceID()};
+    for (TestRenderer* renderer : {&near, &far, &other})
+        renderer->SetLODGroup(&group);
+    EXPECT_EQ(GetLODGroupMembership(group, far).levelMask, 0b110);
+    EXPECT_EQ(GetLODGroupMembership(group, other).levelMask, 0) << "in the group's renderers, at no level";
+    EXPECT_EQ(GetLODGroupMembership(group, near).groupIndex, group.groupIndex);
+
+    Frame();
+    EXPECT_FALSE(near.IsVisible()) << "11.5 picks level 1";
+    EXPECT_TRUE(far.IsVisible());
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{0.0f, 0.0f, -2.0f});
+    Frame();
+    Frame();
+    EXPECT_TRUE(near.IsVisible()) << "2.3 picks level 0";
+    EXPECT_FALSE(far.IsVisible());
+
+    far.SetLODGroup(nullptr);
+    Frame();
+    EXPECT_TRUE(far.IsVisible()) << "out of the group it is never left out";
+    EXPECT_EQ(group.renderers, (std::vector<Renderer*>{&near, &other})) << "the last took its place";
+    DestroyObject(near.GetGameObject());
+    EXPECT_EQ(group.renderers, std::vector<Renderer*>{&other}) << "a deleted renderer leaves its group";
+    other.SetLODGroup(nullptr);
 }
 
 TEST(LODGroupManagerTest, ManagersAreCollectedByTheirIndexTheGlobalOneFirst)

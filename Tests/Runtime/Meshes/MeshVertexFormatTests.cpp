@@ -171,3 +171,32 @@ TEST_F(MeshVertexFormatTest, RequestsResolveToOneStreamFormats)
     EXPECT_EQ(sprite.GetFormat().GetChannelMask(), 0x0Du);
     EXPECT_EQ(sprite.format, &sprite.GetFormat());
 }
+
+// A device keeps a format of its own for its immediate-mode geometry, outside the
+// manager: blocks draw with its cached declaration of the layout's own channels,
+// made on the real device behind a threaded client.
+TEST_F(MeshVertexFormatTest, ImmediateGeometryDrawsThroughTheDevicesOwnFormatOnTheRealDevice)
+{
+    RecordingGfxDevice real;
+    RecordingGfxDevice client;
+    SetRealGfxDevice(&real);
+    SetGfxDevice(&client);
+    for (int block = 0; block < 2; ++block)
+    {
+        client.ImmediateBegin(kPrimitiveTriangles, nullptr);
+        for (int i = 0; i < 3; ++i)
+            client.ImmediateVertex(float(i), 0.0f, 0.0f);
+        client.ImmediateEnd();
+    }
+    SetGfxDevice(&device);
+    SetRealGfxDevice(nullptr);
+    ASSERT_EQ(client.draws.size(), 2u);
+    EXPECT_EQ(client.draws[0].declaration, client.draws[1].declaration) << "one cached declaration";
+    EXPECT_EQ(real.GetDeclarationCache().created.load(), 1);
+    EXPECT_EQ(client.GetDeclarationCache().created.load(), 0);
+    const ChannelLayout& declared = DeclaredLayout(client.draws[0].declaration);
+    EXPECT_EQ(declared.channels[kShaderChannelColor].offset, 24);
+    EXPECT_EQ(declared.channels[kShaderChannelColor].dimension, 4);
+    EXPECT_EQ(declared.channels[kShaderChannelTexCoord3].offset, 76);
+    EXPECT_EQ(declared.channels[kShaderChannelTangent].dimension, 0) << "no default stream: one stream is bound";
+}

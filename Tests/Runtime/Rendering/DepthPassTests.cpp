@@ -1,6 +1,8 @@
 // The records of the depth and depth-normals passes: which objects reach them and
 // with which subshader.
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <deque>
+#include <random>
 #include <vector>
 
 namespace
@@ -184,6 +188,80 @@ TEST_F(DepthPassTest, TheListVariantsMakeOneRecordPerEntryAtItsSortDistance)
     dynamic_array<ReplacementPassRecord> replacement(kMemTempAlloc);
     BuildReplacementPassRecordsForList(queue, entries, 2, ReplacementDescriptor{}, replacement);
     EXPECT_EQ(replacement.size(), 2u) << "no queue filter";
+}
+
+// ---- Drawing through the device's jobs -----------------------------------------------------------
+
+namespace
+{
+std::vector<int32_t> gDepthDraws;
+
+void RecordDepthDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gDepthDraws.push_back(nodeIndex);
+}
+} // namespace
+
+TEST(DepthPassJobsTest, OneJobPer256RecordsUpToTheWorkers)
+{
+    struct Case
+    {
+        int32_t records, workers, jobs;
+    };
+    for (const Case& c : {Case{1, 4, 1}, Case{255, 4, 1}, Case{256, 4, 2}, Case{700, 4, 3}, Case{100000, 4, 4},
+                          Case{100000, 1, 1}, Case{0, 8, 1}})
+        EXPECT_EQ(DepthPassJobCount(c.records, c.workers), c.jobs) << c.records << " records, " << c.workers;
+}
+
+// Records sorted in a job and split over several of the device's jobs each reach
+// the device once, in key order across the jobs' seams, and the pass gives the
+// scene back once the device is done.
+TEST_F(DepthPassTest, RecordsSortedInAJobDrawOnceEachInKeyOrderOverSeveralJobs)
+{
+    const bool ownJobSystem = GetJobSystemQueue() == nullptr;
+    if (ownJobSystem)
+        CreateJobSystem(3);
+    Material* opaque = NewMaterial(kOpaqueShader);
+    auto* scene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
+    constexpr int32_t kCount = 700;
+    RenderNodeQueue& queue = scene->queue;
+    queue.ResizeZeroed(kCount);
+    queue.SetCounts(kCount, 0);
+    std::deque<RenderNodeMaterial> slots;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> depths(0.5f, 4000.0f);
+    std::vector<float> depthOf(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        RenderNodeMaterial& slot = slots.emplace_back();
+        slot.sharedMaterialData = opaque->AcquireSharedMaterialData();
+        slot.customRenderQueue = -1;
+        RenderNode& node = queue.GetNode(i);
+        node.materialCount = 1;
+        node.materials = &slot;
+        node.renderCallback = &RecordDepthDraw;
+        depthOf[size_t(i)] = depths(random);
+        node.worldBounds.m_Center = Vector3f{0.0f, 0.0f, -depthOf[size_t(i)]};
+    }
+    gDepthDraws.clear();
+    ShaderPassContext context;
+    context.jobifiedRendering = true;
+    RenderDepthPass(*scene, ReplacementDescriptor{}, Matrix4x4f().SetIdentity(), 0, false, context);
+    EXPECT_EQ(scene->GetRefCount(), 1) << "the pass let the scene go";
+
+    ASSERT_EQ(gDepthDraws.size(), size_t(kCount));
+    std::vector<int32_t> drawn = gDepthDraws;
+    std::sort(drawn.begin(), drawn.end());
+    for (int32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(drawn[size_t(i)], i) << "every node once";
+    // The key orders by the depth's sign, exponent and first mantissa bit.
+    auto bucket = [&](int32_t node) { return std::bit_cast<uint32_t>(depthOf[size_t(node)]) >> 22; };
+    for (size_t i = 1; i < gDepthDraws.size(); ++i)
+        ASSERT_LE(bucket(gDepthDraws[i - 1]), bucket(gDepthDraws[i])) << "draw " << i;
+    queue.Clear();
+    scene->Release(kMemTempJobAlloc);
+    if (ownJobSystem)
+        DestroyJobSystem();
 }
 
 // ---- The legacy path's base-pass depth -------------------------------------------------------------

@@ -459,6 +459,33 @@ TEST(ForwardPassSortTest, ParallelSortEqualsStdSortOnAnyNumberOfWorkers)
         }
 }
 
+// A scheduled sort of 32 elements or more runs in a job and is done at its fence;
+// a shorter one, or one without a queue, is done before it returns.
+TEST(ForwardPassSortTest, AScheduledSortIsDoneAtItsFenceOrAtOnce)
+{
+    JobSystemQueue workers(3, 256 * 1024, -1, 0, "Sort Test", "Sort Worker");
+    struct Case
+    {
+        size_t count;
+        bool withQueue;
+        bool inAJob;
+    };
+    for (const Case& c : {Case{31, true, false}, Case{32, true, true}, Case{5000, true, true}, Case{5000, false, false}})
+    {
+        std::mt19937 random(uint32_t(c.count));
+        std::vector<uint32_t> values(c.count);
+        for (uint32_t& v : values)
+            v = random();
+        std::vector<uint32_t> expected = values;
+        std::sort(expected.begin(), expected.end());
+        JobGroupFence fence = ScheduleParallelSort(values.data(), values.data() + values.size(), std::less<uint32_t>{},
+                                                   c.withQueue ? &workers : nullptr);
+        EXPECT_EQ(!fence.IsEmpty(), c.inAJob) << c.count;
+        WaitForJobGroupFence(fence);
+        EXPECT_EQ(values, expected) << c.count << (c.withQueue ? " with" : " without") << " a queue";
+    }
+}
+
 TEST(ForwardPassSortTest, SortStaysInItsRangeWhenTheComparatorIsNoOrder)
 {
     // A comparator that answers at random, as one fed NaN distances would, may
@@ -565,7 +592,7 @@ ForwardObjectLights LitBy(int32_t mainLight, uint32_t firstAdditional = 0, uint3
 std::vector<std::tuple<int32_t, float, float>> Entries(const ForwardShadows& shadows)
 {
     std::vector<std::tuple<int32_t, float, float>> out;
-    for (const ForwardShadowEntry& entry : shadows.entries)
+    for (const ForwardShadowLight& entry : shadows.entries)
         out.emplace_back(entry.activeLightIndex, entry.receivers.m_Min.z, entry.receivers.m_Max.z);
     return out;
 }

@@ -71,6 +71,29 @@ TEST_F(TextureTest, ChangingTheMasterLimitReuploadsLiveTextures)
     EXPECT_TRUE(device.uploads.empty());
 }
 
+// The device counts the bytes each texture's last upload gave it (the shadow maps'
+// memory budget reads them): an upload again replaces the figure, unloading
+// takes it away.
+TEST_F(TextureTest, TheDeviceCountsEachTexturesLastUploadUntilItIsUnloaded)
+{
+    const int64_t before = device.GetTextureBytes();
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(64, 64, kTexFormatRGBA32, kTextureCreateMipmaps, 1, -1));
+    texture.UploadTexture(false);
+    const int64_t full = int64_t(CalculateFullMipChainSize(64, 64, kTexFormatRGBA32));
+    EXPECT_EQ(device.GetTextureBytes() - before, full);
+    Texture2D& cube = NewTexture(ClassID::Cubemap);
+    ASSERT_TRUE(cube.InitTexture(8, 8, kTexFormatAlpha8, 0, 6, -1));
+    cube.UploadTexture(false);
+    EXPECT_EQ(device.GetTextureBytes() - before, full + 6 * 64) << "six faces of 64 bytes";
+    Texture::SetMasterTextureLimit(1, true);
+    EXPECT_EQ(device.GetTextureBytes() - before, int64_t(CalculateFullMipChainSize(32, 32, kTexFormatRGBA32)) + 6 * 64)
+        << "the upload without the top level replaces the first one's figure";
+    texture.UnloadFromGfxDevice(true);
+    cube.UnloadFromGfxDevice(true);
+    EXPECT_EQ(device.GetTextureBytes(), before);
+}
+
 TEST_F(TextureTest, TooLargeForTheDeviceAtEveryLevelUploadsOneGreyPixel)
 {
     GetGraphicsCapabilities().maxTextureSize = 64;

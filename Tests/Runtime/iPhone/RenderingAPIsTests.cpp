@@ -1,4 +1,5 @@
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
@@ -66,6 +67,8 @@ TEST(MetalShellRenderBuffers, ARecordForAShellTextureTakesOneToFourSamples)
         EXPECT_EQ(handle->samples, c.kept) << c.asked;
         EXPECT_EQ(handle->dimension, 2);
         EXPECT_EQ(handle->width, 8);
-        delete static_cast<MetalRenderSurface*>(handle);
+        // No device and no Metal shell here: the record is the shell's own memory.
+        static_cast<MetalRenderSurface*>(handle)->~MetalRenderSurface();
+        ROVED_FREE(kMemGfxDevice, handle);
     }
 }

@@ -8,24 +8,25 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/FramePixels.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/TestRequirements.h"
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
-#include "Runtime/Rendering/RenderLoop.h"
-#include "Runtime/Lighting/Light.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tools/UI/UIDemoDevice.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,12 @@
 
 namespace
 {
+// The casters the last demo frame drew into shadow maps, as the device counted them.
+int32_t ShadowCastersDrawn()
+{
+    return GetGfxDevice().GetFrameStats().draws.further[GfxDeviceStats::kShadowCasters];
+}
+
 // One engine and device for the process: the scenes come and go.
 bool StartEngineOnce()
 {
@@ -106,7 +113,7 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
     // The second eye found both lights in the cache: it drew no map and no caster,
     // and sees the same shadows.
     EXPECT_TRUE(GetLastShadowMapStats().empty());
-    EXPECT_EQ(GetDrawnShadowCasterCount(), 0);
+    EXPECT_EQ(ShadowCastersDrawn(), 0);
     const PictureComparison eyes = ComparePictures(left.colour, right.colour);
     EXPECT_EQ(eyes.darker + eyes.lighter, 0) << eyes.darker << " darker, " << eyes.lighter << " lighter";
     // Both entries, and the directional light's map, stay until the stereo render ends.
@@ -118,7 +125,66 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
     EXPECT_EQ(GetCameraRenderLoopHolder(camera).shadowMaps->entries.size(), 0u);
     scene->RenderOnly();
     EXPECT_EQ(GetLastShadowMapStats().size(), 2u);
-    EXPECT_GT(GetDrawnShadowCasterCount(), 0);
+    EXPECT_GT(ShadowCastersDrawn(), 0);
+}
+
+namespace
+{
+// Between the cull and the render the camera takes an eye's view and lens: half a
+// unit to the side of the one it was culled with, ten degrees wider.
+Matrix4x4f gCulledView, gCulledProjection;
+Matrix4x4f gEyeView, gEyeProjection;
+void MoveToTheEye(Camera& camera)
+{
+    gCulledView = camera.GetWorldToCameraMatrix();
+    gCulledProjection = camera.GetProjectionMatrix();
+    Matrix4x4f shift;
+    shift.SetTranslate(Vector3f{0.5f, 0.0f, 0.0f});
+    MultiplyMatrices4x4(shift, gCulledView, gEyeView);
+    gEyeProjection =
+        camera.CalculateProjection(camera.GetNear(), camera.GetFar(), camera.GetFieldOfView() + 10.0f, camera.GetAspect());
+    camera.SetWorldToCameraMatrix(gEyeView);
+    camera.SetProjectionMatrix(gEyeProjection);
+}
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::memcmp(a.m_Data, b.m_Data, sizeof(a.m_Data)) == 0;
+}
+} // namespace
+
+TEST_F(RenderDemoSceneTest, AStereoCameraDrawsDeferredShadowMapsWithTheViewItWasCulledWith)
+{
+    for (const bool stereo : {false, true})
+    {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        RenderDemoOptions options = TwoShadowedLights();
+        options.renderingPath = 3;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        Camera& camera = scene->GetCamera();
+        const Camera::MatricesState initial = camera.GetMatricesState();
+        camera.SetStereoRendering(stereo);
+        GetGlobalCallbacks().beforeCameraRender.Register(&MoveToTheEye);
+        scene->RenderOnly();
+        GetGlobalCallbacks().beforeCameraRender.Unregister(&MoveToTheEye);
+
+        const std::vector<ShadowMapStats> maps = GetLastShadowMapStats();
+        ASSERT_EQ(maps.size(), 2u);
+        ASSERT_FALSE(SameMatrix(gCulledView, gEyeView));
+        ASSERT_FALSE(SameMatrix(gCulledProjection, gEyeProjection));
+        for (const ShadowMapStats& map : maps)
+        {
+            EXPECT_TRUE(SameMatrix(map.cameraView, stereo ? gCulledView : gEyeView))
+                << "light " << map.lightInstanceID << " drew its map with the wrong view";
+            EXPECT_TRUE(SameMatrix(map.cameraProjection, stereo ? gCulledProjection : gEyeProjection))
+                << "light " << map.lightInstanceID << " drew its map with the wrong projection";
+        }
+        EXPECT_TRUE(SameMatrix(camera.GetWorldToCameraMatrix(), gEyeView)) << "the eye's view is back after the maps";
+        EXPECT_TRUE(SameMatrix(camera.GetProjectionMatrix(), gEyeProjection));
+        EXPECT_FALSE(camera.IsWorldToCameraImplicit());
+        camera.SetStereoRendering(false);
+        camera.SetMatricesState(initial);
+    }
 }
 
 namespace
@@ -259,7 +325,7 @@ TEST_F(RenderDemoSceneTest, CastersWithoutAShadowCasterPassGiveAClearedMap)
     const std::vector<ShadowMapStats> stats = GetLastShadowMapStats();
     ASSERT_EQ(stats.size(), 1u) << "the map is still made";
     EXPECT_EQ(stats[0].casters, 0);
-    EXPECT_EQ(GetDrawnShadowCasterCount(), 0);
+    EXPECT_EQ(ShadowCastersDrawn(), 0);
     EXPECT_NE(scene->DescribeShadows().find("0 casters"), std::string::npos) << scene->DescribeShadows();
 }
 
@@ -333,6 +399,9 @@ struct LoopSlots
     std::string depthName;
     int32_t depthWidth = 0;
     bool depthIsDepthTexture = false;
+    // The device's world matrix and winding as the buffer runs.
+    Matrix4x4f world;
+    bool invertedWinding = false;
 };
 std::vector<LoopSlots> gSlots;
 CameraRenderLoopHolder* gHolder = nullptr;
@@ -353,6 +422,8 @@ void RecordLoopSlots(int32_t event)
         slots.depthWidth = depth->GetDataWidth();
         slots.depthIsDepthTexture = depth->GetColorFormat() == kRTFormatDepth;
     }
+    slots.world = GetGfxDevice().GetWorldMatrix();
+    slots.invertedWinding = GetGfxDevice().GetUserBackfaceMode();
     gSlots.push_back(slots);
 }
 
@@ -462,6 +533,34 @@ TEST_F(RenderDemoSceneTest, TheDeferredLoopsLightWithTheCamerasDepthResolved)
         EXPECT_EQ(gSlots[0].depthName, "Deferred Depth") << path;
         EXPECT_EQ(gSlots[0].depthWidth, options.width) << path;
         EXPECT_TRUE(gSlots[0].depthIsDepthTexture) << path;
+    }
+}
+
+// Both deferred loops run their lighting events inside the light stage: the
+// objects' world matrix and winding are gone before the first light and stay gone
+// until the after-lighting buffers have run.
+TEST_F(RenderDemoSceneTest, TheLightingEventsRunInsideTheLightStage)
+{
+    for (int32_t path : {2, 3})
+    {
+        SCOPED_TRACE(path == 2 ? "legacy" : "deferred");
+        RenderDemoOptions options = TwoShadowedLights();
+        options.renderingPath = path;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        WatchEvents(*scene, {kCameraEventAfterGBuffer, kCameraEventBeforeLighting, kCameraEventAfterLighting});
+        scene->RenderOnly();
+        ASSERT_EQ(gSlots.size(), 3u);
+        // The fixture shows the fault: the last object drawn left its own world matrix.
+        ASSERT_FALSE(SameMatrix(gSlots[0].world, Matrix4x4f()));
+        for (size_t i = 1; i < gSlots.size(); ++i)
+        {
+            EXPECT_TRUE(SameMatrix(gSlots[i].world, Matrix4x4f())) << "event " << gSlots[i].event;
+            EXPECT_FALSE(gSlots[i].invertedWinding) << "event " << gSlots[i].event;
+        }
+        if (path == 2)
+        {
+            EXPECT_EQ(gSlots[2].lightBufferName, "Light Buffer");
+        }
     }
 }
 

@@ -167,6 +167,14 @@ const std::vector<Row>& Rows()
              sheet.SetFloat(FastPropertyName(3), 0, 2.0f);
              d.SetShaderPropertiesCopied(sheet);
          }},
+        {"SetShaderPropertiesShared", Kind::Replayable,
+         [](GfxDeviceClient& d, Objects&)
+         {
+             auto* sheet = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
+             sheet->SetFloat(FastPropertyName(3), 0, 2.0f);
+             d.SetShaderPropertiesShared(sheet);
+             sheet->Release(kMemShader);
+         }},
         {"SetShaders", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {

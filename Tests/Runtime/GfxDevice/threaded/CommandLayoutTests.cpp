@@ -220,6 +220,14 @@ const std::vector<Row>& Rows()
              sheet.WriteFlat(flat.data());
              l.Id(kGfxCmdSetShaderPropertiesCopied).A64(flat.size()).Data(flat);
          }},
+        {"SetShaderPropertiesShared",
+         [](GfxDeviceClient& d, Objects&, Layout& l)
+         {
+             auto* sheet = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
+             d.SetShaderPropertiesShared(sheet);
+             l.Id(kGfxCmdSetShaderPropertiesShared).Ptr(sheet);
+             sheet->Release(kMemShader); // the worker holds the client's reference
+         }},
         {"SetShaders",
          [](GfxDeviceClient& d, Objects&, Layout& l)
          {

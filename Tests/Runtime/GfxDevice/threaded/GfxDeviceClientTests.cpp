@@ -347,6 +347,62 @@ TEST_F(GfxDeviceClientTests, BorrowedDeviceIsCalledDirectlyAndNestedOwnershipTal
     EXPECT_EQ(Real().wrongThreadCalls, 0);
 }
 
+// The reserved hook goes to the real device at once, from the calling thread,
+// threaded or not; the resolve bookkeeping stays with the client, reaching
+// neither the stream nor the device.
+TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnceAndResolveBookkeepingStaysWithTheClient)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        GfxDeviceClient& client = MakeClient(threaded);
+        client.ReservedSlot148();
+        EXPECT_EQ(Real().hookCalls.load(), 1);
+        EXPECT_TRUE(pthread_equal(Real().hookThread, pthread_self()));
+        client.IgnoreNextUnresolveOnCurrentRenderTarget();
+        client.IgnoreNextUnresolveOnRS(client.GetBackBufferColorSurface());
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call) { return call.starts_with("IgnoreNextUnresolve"); }),
+                  0);
+    }
+}
+
+// A shared sheet goes by reference through the live ring, the worker holding
+// the reference the client took until the device has read it; a direct client
+// passes it untouched, and a recording keeps the values of the moment, since a
+// list plays at every call.
+TEST_F(GfxDeviceClientTests, ASharedSheetTravelsByReferenceLiveAndByValueInAList)
+{
+    auto* sheet = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
+    sheet->SetFloat(FastPropertyName::GetID("_SharedSheetValue"), 0, 2.0f);
+    const std::string first = "SetShaderPropertiesCopied(" + std::to_string(sheet->GetFlatSize()) + ")";
+
+    GfxDeviceClient& direct = MakeClient(false);
+    direct.SetShaderPropertiesShared(sheet);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    EXPECT_EQ(Calls(), std::vector<std::string>{first});
+
+    GfxDeviceClient& threaded = MakeClient(true);
+    threaded.SetShaderPropertiesShared(sheet);
+    EXPECT_EQ(sheet->GetRefCount(), 2); // not yet published: the worker has not read it
+    EXPECT_EQ(Calls(), std::vector<std::string>{first});
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+
+    Real().calls.clear();
+    ASSERT_TRUE(threaded.BeginRecordingDisplayList());
+    threaded.SetShaderPropertiesShared(sheet);
+    ThreadedDisplayList* list = threaded.EndRecordingDisplayList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    sheet->SetFloat(FastPropertyName::GetID("_SharedSheetLater"), 0, 3.0f);
+    list->Call(nullptr);
+    list->Release();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{first, first}));
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    sheet->Release(kMemShader);
+}
+
 // ---- Buffers, uploads and dynamic geometry ----
 
 TEST_F(GfxDeviceClientTests, BufferWritesStopAtTheBufferEnd)
@@ -848,13 +904,6 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     direct.BeginDynamicBatching(channels, 1, 12, directDeclaration, 3, 3, kPrimitiveTriangles);
     direct.DynamicBatchMesh(Translated(4), mesh, 0, 3, meshIndices, 0, 3);
     direct.EndDynamicBatching(0);
-
-    // A sheet shared by reference: the producer's reference goes with the command.
-    auto* sheet = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
-    sheet->SetFloat(FastPropertyName::GetID("_SharedSheetValue"), 0, 2.0f);
-    writer.WriteCommand(kGfxCmdSetShaderPropertiesShared);
-    writer.WritePointer(sheet);
-    direct.SetShaderPropertiesShared(sheet);
 
     words(kGfxCmdSetActiveDisplay, {1});
     direct.SetActiveDisplay(1);

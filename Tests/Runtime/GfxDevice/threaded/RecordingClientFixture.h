@@ -27,17 +27,17 @@ inline Matrix4x4f Translated(float x)
 }
 
 // The commands of the stream that the client itself never writes: geometry jobs
-// and dynamic batching run from their own producers, the shared-sheet form,
-// invalid-state recovery, the display switch and async uploads come from other
-// producers, and the stream switch and return belong to another producer's ring.
-// A test plays each of them from a stream; every other command of the
-// numbering is written by some operation of the client's command table.
-inline constexpr std::array<uint32_t, 14> kCommandsOfOtherProducers = {
-    kGfxCmdSetShaderPropertiesShared,      kGfxCmdEndAllGeometryJobs, kGfxCmdEndGeometryJob,
-    kGfxCmdScheduleGeometryJobs,           kGfxCmdScheduleDynamicVBOGeometryJobs,
-    kGfxCmdBeginDynamicBatching,           kGfxCmdDynamicBatchMesh,    kGfxCmdEndDynamicBatching,
-    kGfxCmdHandleInvalidState,             kGfxCmdSetActiveDisplay,    kGfxCmdAsyncResourceUploadTimeSlice,
-    kGfxCmdSyncAsyncResourceUpload,        kGfxCmdSwitchStream,        kGfxCmdReturnStream};
+// and dynamic batching run from their own producers, invalid-state recovery,
+// the display switch and async uploads come from other producers, and the
+// stream switch and return belong to another producer's ring. A test plays
+// each of them from a stream; every other command of the numbering is written
+// by some operation of the client's command table.
+inline constexpr std::array<uint32_t, 13> kCommandsOfOtherProducers = {
+    kGfxCmdEndAllGeometryJobs,      kGfxCmdEndGeometryJob,       kGfxCmdScheduleGeometryJobs,
+    kGfxCmdScheduleDynamicVBOGeometryJobs, kGfxCmdBeginDynamicBatching, kGfxCmdDynamicBatchMesh,
+    kGfxCmdEndDynamicBatching,      kGfxCmdHandleInvalidState,   kGfxCmdSetActiveDisplay,
+    kGfxCmdAsyncResourceUploadTimeSlice, kGfxCmdSyncAsyncResourceUpload, kGfxCmdSwitchStream,
+    kGfxCmdReturnStream};
 
 inline bool IsCommandOfOtherProducers(uint32_t id)
 {

@@ -75,6 +75,10 @@ public:
     // Each present waits until this many presents are allowed (-1: no limit).
     std::atomic<int32_t> presentGate{-1};
     std::atomic<int32_t> presents{0};
+    // The reserved hook is asked from whichever thread calls it: counted, with
+    // the last caller's thread, outside the log.
+    std::atomic<int32_t> hookCalls{0};
+    pthread_t hookThread{};
 
     // ---- Operations ----
     void InvalidateState() override;
@@ -352,6 +356,13 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
                                int32_t height) override;
     void BeforeDrawCall() override {}
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override { Log("IgnoreNextUnresolveOnCurrentRenderTarget"); }
+    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override { Log("IgnoreNextUnresolveOnRS"); }
+    void ReservedSlot148() override
+    {
+        hookThread = pthread_self();
+        hookCalls.fetch_add(1);
+    }
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     DynamicVBO* CreateDynamicVBO() override;
