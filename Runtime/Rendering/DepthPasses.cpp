@@ -379,7 +379,8 @@ void DrawDepthPass(DepthPass& pass, bool noDynamicBatching, ShaderPassContext& c
         pass.Release(kMemTempJobAlloc);
         return;
     }
-    pass.dynamicBatching = IsDynamicBatchingEnabledByBuild() && !noDynamicBatching && !context.jobifiedRendering ? 1 : 0;
+    pass.dynamicBatching =
+        IsDynamicBatchingEnabledByBuild() && !noDynamicBatching && !context.jobifiedRendering ? 1 : 0;
     pass.sortFence = ScheduleParallelSort(pass.records.data(), pass.records.data() + pass.records.size(),
                                           &DepthPassLess, GetJobSystemQueue());
     DispatchPassJobs(pass, &RunDepthPassJob, context);
