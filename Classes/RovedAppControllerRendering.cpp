@@ -92,6 +92,26 @@ RenderSurfaceBase* GetMainDisplayDepthBuffer()
     return main != nullptr && main->Surface() != nullptr ? main->Surface()->engineDepthBuffer : nullptr;
 }
 
+void RemakeDisplayDeviceBuffers()
+{
+    DisplayManager::Instance().EnumerateDisplays([](DisplayConnection& display) {
+        if (display.Surface()->api != kRenderingAPIMetal)
+            return;
+        RovedDisplaySurfaceMTL* surface = display.SurfaceMTL();
+        WrapEngineBuffersMTL(*surface);
+        if (&display == DisplayManager::Instance().MainDisplay() && surface->engineColorBuffer)
+            SetMainDisplayBackBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
+    });
+}
+
+void FreeDisplayDeviceBuffers()
+{
+    DisplayManager::Instance().EnumerateDisplays([](DisplayConnection& display) {
+        if (display.Surface()->api == kRenderingAPIMetal)
+            FreeEngineBuffersMTL(*display.SurfaceMTL());
+    });
+}
+
 void EndDisplaysFrameRendering()
 {
     DisplayManager::Instance().EndFrameRendering();

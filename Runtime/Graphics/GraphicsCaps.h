@@ -250,6 +250,9 @@ struct GraphicsCaps
     bool hasPartialTargetClear = false;
     bool hasComputeShaders = false;
     bool hasInstancing = false;
+    // Lightmaps are RGBM-encoded (vertex-lit objects take the VERTEXLMRGBM passes
+    // from shader level 30); none of this program's devices reports it.
+    bool hasRGBMLightmaps = false;
     bool hasRenderToLayeredTextures = false;
     bool hasShadowSamplers = false;
     bool hasDepthCompareSampling = false;

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utility/CoreStringUtility.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
+#include "Runtime/Rendering/DynamicBatchingSetting.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneLoading.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
@@ -166,6 +167,12 @@ bool BuildSettingsSayDebugBuild()
     const BuildSettings* settings = GetBuildSettings();
     return settings != nullptr && settings->isDebugBuild;
 }
+// A player without build settings keeps the setting's default, on.
+bool BuildSettingsAllowDynamicBatching()
+{
+    const BuildSettings* settings = GetBuildSettings();
+    return settings == nullptr || settings->enableDynamicBatching;
+}
 } // namespace
 
 void InitializeBuildSettingsClass()
@@ -176,6 +183,7 @@ void InitializeBuildSettingsClass()
     hashes.findScriptHash = &FindBuildScriptHash;
     SetBundleTypeHashSource(hashes);
     SetDebugBuildQuery(&BuildSettingsSayDebugBuild);
+    SetDynamicBatchingSettingQuery(&BuildSettingsAllowDynamicBatching);
     GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Register(&InstallSceneList);
 }
 
@@ -183,6 +191,7 @@ void CleanupBuildSettingsClass()
 {
     SetBundleTypeHashSource(BundleTypeHashSource());
     SetDebugBuildQuery(nullptr);
+    SetDynamicBatchingSettingQuery(nullptr);
     GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Unregister(&InstallSceneList);
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
         scenes->SetBuildList(nullptr);

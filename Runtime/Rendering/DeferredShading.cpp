@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/DeferredShading.h"
+#include "Runtime/Rendering/DynamicBatchingSetting.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
@@ -631,8 +632,8 @@ void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTar
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer, loop.commandBufferNodes);
     GetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode);
-    // Dynamic batching only when recording is not parallel.
-    if (passContext.jobifiedRendering)
+    // Dynamic batching only when the build allows it and recording is not parallel.
+    if (!IsDynamicBatchingEnabledByBuild() || passContext.jobifiedRendering)
         loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);
     else
         loop.flags |= kDeferredLoopDynamicBatching;

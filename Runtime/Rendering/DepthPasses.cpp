@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/DynamicBatchingSetting.h"
 
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -378,7 +379,8 @@ void DrawDepthPass(DepthPass& pass, bool noDynamicBatching, ShaderPassContext& c
         pass.Release(kMemTempJobAlloc);
         return;
     }
-    pass.dynamicBatching = !noDynamicBatching && !context.jobifiedRendering ? 1 : 0;
+    pass.dynamicBatching =
+        IsDynamicBatchingEnabledByBuild() && !noDynamicBatching && !context.jobifiedRendering ? 1 : 0;
     pass.sortFence = ScheduleParallelSort(pass.records.data(), pass.records.data() + pass.records.size(),
                                           &DepthPassLess, GetJobSystemQueue());
     DispatchPassJobs(pass, &RunDepthPassJob, context);

@@ -17,6 +17,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Rendering/DeferredShading.h"
+#include "Runtime/Rendering/DynamicBatchingSetting.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
@@ -60,7 +61,8 @@ void InitForwardLightingFrame(ForwardLightingFrame& frame, int32_t pixelLightLim
 void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLights& lights,
                                const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t objectCount,
                                const ForwardLightingFrame& frame, dynamic_array<uint8_t>& blocks,
-                               dynamic_array<int32_t>& additionalLights, ForwardObjectLights* out)
+                               dynamic_array<int32_t>& additionalLights, ForwardObjectLights* out,
+                               const uint8_t* objectFlags)
 {
     using namespace forward_loop;
     blocks.clear();
@@ -74,6 +76,8 @@ void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLight
         uint64_t settings = frame.passSettings;
         if (node.lightmapIndex < kFirstUnsetLightmapIndex)
             settings |= kForwardRealtimeOnlyLights;
+        if (objectFlags != nullptr)
+            settings |= objectFlags[i] & kForwardObjectLightFlagsMask;
         offsets[i] = ComputeForwardLights(blocks, nodeLights.entries, nodeLights.count, lights, node,
                                           nodeLights.hasOffscreenLights, settings, frame.probes);
     }
@@ -130,6 +134,44 @@ bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightM
     return lightMode == kLightModeAlways || lightMode == kLightModeForwardBase;
 }
 
+uint8_t ChooseForwardSubShader(RenderObjectEntry& object, bool lightmapped, bool vertexLitMode)
+{
+    using namespace Shading;
+    const Shading::Shader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->subShaders.empty())
+        return kForwardObjectSkipped | kForwardNoLights;
+    uint8_t flags = lightmapped ? uint8_t(kForwardRealtimeOnlyLights) : uint8_t(0);
+    int32_t index = object.subshaderIndex;
+    if (index < 0 || size_t(index) >= runtime->subShaders.size())
+    {
+        const int32_t pixelLit = runtime->renderPathSubShader[kShaderPathForward];
+        if (vertexLitMode || pixelLit < 0)
+        {
+            index = runtime->renderPathSubShader[lightmapped ? kShaderPathVertexLitLightmapped : kShaderPathVertexLit];
+            if (index < 0)
+                return kForwardObjectSkipped | kForwardNoLights;
+            flags |= kForwardVertexLit;
+        }
+        else
+            index = pixelLit;
+        object.subshaderIndex = int16_t(index);
+    }
+    const SubShader& subShader = *runtime->subShaders[size_t(index)];
+    if (vertexLitMode)
+        flags |= kForwardVertexLit;
+    else if ((flags & kForwardVertexLit) == 0)
+        flags |= (subShader.noPerPixelLighting ? uint8_t(kForwardNoPixelLights) : uint8_t(0)) |
+                 (subShader.usesNoLights ? uint8_t(kForwardNoLights) : uint8_t(0));
+    if (subShader.forwardAddShadows)
+        flags |= kForwardObjectShadowedAdditionalLights;
+    return flags;
+}
+
+bool UsesRGBMLightmaps(const GraphicsCaps& caps)
+{
+    return caps.shaderLevel >= 30 && caps.hasRGBMLightmaps;
+}
+
 void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes,
                           const ForwardObjectLights* objectLights, const ForwardPassChoice& choice)
 {
@@ -138,25 +180,27 @@ void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_arr
     for (size_t objectIndex = 0; objectIndex < objects.size(); ++objectIndex)
     {
         RenderObjectEntry& object = objects[objectIndex];
-        const Shading::Shader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
-        if (runtime == nullptr || runtime->subShaders.empty())
-            continue;
-        if (object.subshaderIndex < 0 || size_t(object.subshaderIndex) >= runtime->subShaders.size())
-            object.subshaderIndex = int16_t(std::clamp<int32_t>(runtime->activeSubShader, 0,
-                                                                int32_t(runtime->subShaders.size()) - 1));
-        const Shading::SubShader& subShader = *runtime->subShaders[size_t(object.subshaderIndex)];
-        const int32_t passCount = std::min(subShader.GetValidPassCount(), int32_t(kForwardPassIndexMask) + 1);
-        const ForwardObjectLights* lights = objectLights != nullptr ? &objectLights[objectIndex] : nullptr;
         const bool lightmapped =
             choice.nodes != nullptr && choice.nodes[object.nodeIndex].lightmapIndex < kNoStaticLightmap;
+        const uint8_t flags = choice.objectFlags != nullptr
+                                  ? choice.objectFlags[objectIndex]
+                                  : ChooseForwardSubShader(object, lightmapped, choice.vertexLitMode);
+        if ((flags & kForwardObjectSkipped) != 0)
+            continue;
+        ForwardPassChoice objectChoice = choice;
+        objectChoice.vertexLitMode = (flags & kForwardVertexLit) != 0;
+        const Shading::SubShader& subShader =
+            *object.shader->GetRuntimeShader()->subShaders[size_t(object.subshaderIndex)];
+        const int32_t passCount = std::min(subShader.GetValidPassCount(), int32_t(kForwardPassIndexMask) + 1);
+        const ForwardObjectLights* lights = objectLights != nullptr ? &objectLights[objectIndex] : nullptr;
         int32_t usable = 0;
         for (int32_t i = 0; i < passCount && usable < kMaxCountedPasses; ++i)
-            usable += IsPassUsable(*subShader.GetPass(i), lights, choice, lightmapped) ? 1 : 0;
+            usable += IsPassUsable(*subShader.GetPass(i), lights, objectChoice, lightmapped) ? 1 : 0;
         bool first = true;
         for (int32_t i = 0; i < passCount; ++i)
         {
             Shading::Pass* pass = subShader.GetPass(i);
-            if (!IsPassUsable(*pass, lights, choice, lightmapped))
+            if (!IsPassUsable(*pass, lights, objectChoice, lightmapped))
                 continue;
             const uint32_t info = uint32_t(i) | (uint32_t(pass->GetPassType()) << kForwardPassLightModeShift) |
                                   (first ? kForwardPassFirst : 0u) | (usable > 1 ? kForwardPassMultiple : 0u);
@@ -578,7 +622,8 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
 
         SetNodeLightmapST(lightmapState, batcher, node);
         SetLODFade(lodState, batcher, node.lodFade);
-        SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
+        if ((list.lighting.passSettings & kForwardProbeUsage) != 0)
+            SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
         if (list.reflectionProbes != nullptr)
         {
             ReflectionProbeBlendRecord reflections;
@@ -715,7 +760,7 @@ void ForwardShaderRenderLoop::Execute(bool noDynamicBatching, bool clearFirst, b
     if (clearFirst)
         camera.Clear();
     RunCameraEvent(camera, opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
-    if (!noDynamicBatching && !passContext.jobifiedRendering)
+    if (IsDynamicBatchingEnabledByBuild() && !noDynamicBatching && !passContext.jobifiedRendering)
         flags |= kForwardLoopDynamicBatching;
     if (const RenderSettings* settings = GetRenderSettings())
         SetupCookieTextureInfo(spotCookie, settings->GetSpotCookie(), true);
@@ -753,30 +798,40 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     loop.startQueue = opaque ? 0 : kLastOpaqueRenderQueue + 1;
     loop.endQueue = opaque ? kLastOpaqueRenderQueue + 1 : kTransparentListEndQueue;
 
+    // Subshaders first: their flags decide how each object takes its lights.
+    RenderNodeQueue& queue = *context.nodeQueue;
+    const bool vertexLitMode = camera.GetRenderingPath() == kRenderPathVertexLit;
+    dynamic_array<uint8_t> objectFlags(loop.objects.size(), uint8_t(0), kMemTempAlloc);
+    for (size_t i = 0; i < loop.objects.size(); ++i)
+    {
+        RenderObjectEntry& object = loop.objects[i];
+        const bool lightmapped = queue.GetNode(int32_t(object.nodeIndex)).lightmapIndex < kFirstUnsetLightmapIndex;
+        objectFlags[i] = ChooseForwardSubShader(object, lightmapped, vertexLitMode);
+    }
+
     // Objects are lit only when the culling found lights; the lists' jobs finish first.
     SharedRendererScene& scene = *context.sharedScene;
     WaitForForwardLightLists(scene.forwardLightLists);
-    RenderNodeQueue& queue = *context.nodeQueue;
     loop.activeLights = &scene.activeLights;
+    const QualitySettings* quality = GetQualitySettings();
+    InitForwardLightingFrame(loop.lighting, quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
+                             vertexLitMode);
     if (scene.activeLights.lights.size() != 0)
     {
-        const QualitySettings* quality = GetQualitySettings();
-        ForwardLightingFrame frame;
-        InitForwardLightingFrame(frame, quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
-                                 camera.GetRenderingPath() == kRenderPathVertexLit);
         loop.objectLights.resize(loop.objects.size());
         AssignForwardObjectLights(scene.forwardLightLists, scene.activeLights, queue, loop.objects.data(),
-                                  loop.objects.size(), frame, loop.lightBlocks, loop.additionalLights,
-                                  loop.objectLights.data());
+                                  loop.objects.size(), loop.lighting, loop.lightBlocks, loop.additionalLights,
+                                  loop.objectLights.data(), objectFlags.data());
     }
 
     loop.passes.reserve(loop.objects.size());
-    // The device caps carry no RGBM-lightmap flag, so VERTEXLMRGBM passes are never chosen.
     ForwardPassChoice choice;
-    if (const QualitySettings* quality = GetQualitySettings(); quality != nullptr && quality->GetLevelCount() > 0)
+    choice.rgbmLightmaps = UsesRGBMLightmaps(GetGraphicsCapabilities());
+    if (quality != nullptr && quality->GetLevelCount() > 0)
         choice.softVegetation = quality->GetCurrent().softVegetation;
-    choice.vertexLitMode = camera.GetRenderingPath() == kRenderPathVertexLit;
+    choice.vertexLitMode = vertexLitMode;
     choice.nodes = queue.GetNodeArray();
+    choice.objectFlags = objectFlags.data();
     BuildForwardPassList(loop.objects, loop.passes, loop.objectLights.size() != 0 ? loop.objectLights.data() : nullptr,
                          choice);
     // The list's objects' subshader choices are the list's from here on.
@@ -789,7 +844,7 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
         CollectForwardShadowReceivers(queue, loop.objects.data(), loop.objects.size(),
                                       loop.objectLights.size() != 0 ? loop.objectLights.data() : nullptr,
                                       loop.additionalLights.data(), scene.activeLights, *results.shadowCullData,
-                                      camera.GetWorldToCameraMatrix(), loop.shadows);
+                                      camera.GetWorldToCameraMatrix(), loop.shadows, objectFlags.data());
         PrepareShadowedLights(camera, results, loop.shadows);
     }
     const ForwardSortData sortData{loop.objects.data(), queue.GetNodeArray(), ForwardDistanceSort(camera.GetOpaqueSortMode(), GetGraphicsCapabilities())};

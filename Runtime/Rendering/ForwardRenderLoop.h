@@ -81,10 +81,12 @@ void InitForwardLightingFrame(ForwardLightingFrame& frame, int32_t pixelLightLim
 // per-vertex and SH lights; off-screen spot and point lights are dropped when the
 // list has them, and lightmapped nodes take only the realtime part of their lights.
 // The blocks go into the buffer, the per-pixel lights into additionalLights.
+// objectFlags (ChooseForwardSubShader's, may be null) add each object's light flags.
 void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLights& lights,
                                const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t objectCount,
                                const ForwardLightingFrame& frame, dynamic_array<uint8_t>& blocks,
-                               dynamic_array<int32_t>& additionalLights, ForwardObjectLights* out);
+                               dynamic_array<int32_t>& additionalLights, ForwardObjectLights* out,
+                               const uint8_t* objectFlags = nullptr);
 
 // Whether the forward loop draws a pass of a light mode: a pass requiring soft
 // vegetation (pass flag bit 0) only with it on; in vertex-lit mode only the always
@@ -94,6 +96,26 @@ void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLight
 bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightMode, bool lightmapped,
                          bool rgbmLightmaps, bool vertexLitMode, bool hasAdditionalPixelLights);
 
+// An object's subshader choice as flags: the low four are its light block's
+// (ForwardLightFlags: lightmapped, vertex-lit, no per-pixel lights, no lights),
+// the two top ones the loop's own.
+enum ForwardObjectFlags : uint8_t
+{
+    kForwardObjectLightFlagsMask = 0x0F,
+    kForwardObjectShadowedAdditionalLights = 1u << 6, // its subshader's additive passes take shadows
+    kForwardObjectSkipped = 1u << 7,                  // no subshader for its state: no passes, no lights
+};
+
+// Picks the object's subshader (written back into it) and answers its flags: the
+// object's own choice when it has one; else, in vertex-lit mode or when the shader
+// has no pixel-lit subshader, the vertex-lit one for its lightmap state (vertex-lit
+// flag; skipped when there is none); else the pixel-lit one.
+uint8_t ChooseForwardSubShader(RenderObjectEntry& object, bool lightmapped, bool vertexLitMode);
+
+// Lightmaps are RGBM from shader level 30 on devices that report them.
+struct GraphicsCaps;
+bool UsesRGBMLightmaps(const GraphicsCaps& caps);
+
 // What besides the lights decides an object's usable passes.
 struct ForwardPassChoice
 {
@@ -102,6 +124,8 @@ struct ForwardPassChoice
     bool vertexLitMode = false;
     // The objects' nodes, for whether each is lightmapped; null: none is.
     const RenderNode* nodes = nullptr;
+    // The objects' ChooseForwardSubShader flags; null: chosen while building.
+    const uint8_t* objectFlags = nullptr;
 };
 
 // Appends the usable passes of every object's chosen subshader (written back into
@@ -207,6 +231,9 @@ public:
     // attenuation texture point lights without a cookie sample.
     CookieTextureInfo spotCookie;
     CookieTextureInfo attenuation;
+    // The ambient and light-probe block every object's lights start from (made
+    // with the loop); its probe flag also lets the jobs bind proxy volumes.
+    ForwardLightingFrame lighting;
     // The frame's light probe proxy volumes; null: none.
     const ProxyVolumeContext* probeVolumes = nullptr;
     // The frame's reflection probes; null: every object keeps the reset's default.

@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -286,7 +287,8 @@ bool HasShadows(const ActiveLight& light)
 void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
                                    const ForwardObjectLights* objectLights, const int32_t* additionalLights,
                                    const ActiveLights& lights, const ShadowCullData& cull,
-                                   const Matrix4x4f& worldToCamera, ForwardShadows& shadows)
+                                   const Matrix4x4f& worldToCamera, ForwardShadows& shadows,
+                                   const uint8_t* objectFlags)
 {
     using namespace forward_shadows;
     if (objectLights == nullptr)
@@ -318,7 +320,10 @@ void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObj
                 AddShadowReceiverBounds(node.worldBounds, main, object.mainLight, worldToCamera, shadows.entries,
                                         cull.shadowDistance);
         }
-        for (uint32_t k = 0; k < object.additionalCount; ++k)
+        // Additional lights shadow only subshaders whose additive passes take shadows.
+        const bool shadowedAdditional =
+            objectFlags == nullptr || (objectFlags[i] & kForwardObjectShadowedAdditionalLights) != 0;
+        for (uint32_t k = 0; shadowedAdditional && k < object.additionalCount; ++k)
         {
             const int32_t index = additionalLights[object.firstAdditional + k];
             const ActiveLight& light = lights.lights[size_t(index)];

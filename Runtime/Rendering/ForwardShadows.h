@@ -69,12 +69,14 @@ void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, int32
                              float shadowDistance);
 // The forward loop's entries: per shadowed light the box of the objects it lights
 // that receive shadows. The first shadowed main light met becomes the main shadow
-// light (entry 0); additional per-pixel lights join when they cast shadows this frame.
+// light (entry 0); additional per-pixel lights join when they cast shadows this frame
+// and the object's flags (ChooseForwardSubShader's; null: all) allow shadowed ones.
 struct ForwardObjectLights;
 void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
                                    const ForwardObjectLights* objectLights, const int32_t* additionalLights,
                                    const ActiveLights& lights, const ShadowCullData& cull,
-                                   const Matrix4x4f& worldToCamera, ForwardShadows& shadows);
+                                   const Matrix4x4f& worldToCamera, ForwardShadows& shadows,
+                                   const uint8_t* objectFlags = nullptr);
 // Per entry, main light first: the cached map, else its box grown by 0.01 and a
 // shadow job started for it. A main light with neither stops being the main one.
 void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows);

@@ -14,8 +14,10 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
@@ -76,19 +78,17 @@ bool InitializeNullGfxDevice()
 
 // Without a rendering API (no display brought up) the engine runs on the null
 // device, which draws nothing, at the screen's size.
-void InstallNullDevice()
+GfxDevice* CreateNullDevice()
 {
     const ScreenManager* screen = GetScreenManager();
-    GfxDevice* device = NewWithLabel<NullGfxDevice>(kMemGfxDevice, screen != nullptr ? screen->GetWidth() : 0,
-                                                    screen != nullptr ? screen->GetHeight() : 0);
-    SetRealGfxDevice(device);
-    SetGfxDevice(device);
+    return NewWithLabel<NullGfxDevice>(kMemGfxDevice, screen != nullptr ? screen->GetWidth() : 0,
+                                       screen != nullptr ? screen->GetHeight() : 0);
 }
 
 // The OpenGL ES device over the display surfaces' GL table, drawing into the
 // main display's framebuffer. Without a GL context (no display brought up) the
-// null device stays, and says so once.
-void InstallGLESDevice()
+// null device stands in, and says so once.
+GfxDevice* CreateShellGLESDevice()
 {
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     GfxDeviceGLES* device = glue ? NewWithLabel<GfxDeviceGLES>(kMemGfxDevice) : nullptr;
@@ -100,8 +100,7 @@ void InstallGLESDevice()
     if (!device)
     {
         PrintConsole("No OpenGL ES context: the player draws nothing (null device).\n");
-        InstallNullDevice();
-        return;
+        return CreateNullDevice();
     }
     if (const RenderSurfaceGLES* color = glue->BackBufferColor())
         device->SetBackBufferFramebuffer(glue->FramebufferOf(color, glue->BackBufferDepth()), color->width,
@@ -116,40 +115,51 @@ void InstallGLESDevice()
         {&GLESContextIsValid, &GLESContextHandleInvalid, &GLESContextMakeCurrent, &GLESContextClearCurrent});
     // What the engine asks of the graphics hardware is now the context's.
     GetGraphicsCapabilities() = device->Caps();
-    SetRealGfxDevice(device);
-    SetGfxDevice(device);
+    return device;
 }
 
 // The Metal device over the shell's Metal surfaces; without a Metal device the
-// null device stays.
-void InstallMetalDevice()
+// null device stands in.
+GfxDevice* CreateShellMetalDevice()
 {
     InstallMetalShellFunctions();
-    GfxDevice* device = CreateGfxDeviceMetal();
-    if (!device)
-    {
-        PrintConsole("No Metal device: the player draws nothing (null device).\n");
-        InstallNullDevice();
-        return;
-    }
-    SetRealGfxDevice(device);
-    SetGfxDevice(device);
+    if (GfxDevice* device = CreateGfxDeviceMetal())
+        return device;
+    PrintConsole("No Metal device: the player draws nothing (null device).\n");
+    return CreateNullDevice();
 }
 
-void InstallShellDevice()
+// The real device of the shell's renderer. Under the threaded client this runs
+// on the render thread.
+GfxDevice* CreateShellRealDevice(int32_t renderer, uint32_t)
 {
-    if (GetSelectedRenderingAPI() == kRenderingAPIMetal)
-        InstallMetalDevice();
-    else
-        InstallGLESDevice();
+    GfxDevice* device = renderer == kGfxRendererMetal ? CreateShellMetalDevice() : CreateShellGLESDevice();
+    SetRealGfxDevice(device);
+    return device;
+}
+
+// The API the shell chose picks the renderer. Without a display (no API chosen)
+// the OpenGL ES path runs, which stands the null device in.
+void InstallShellDeviceFactories()
+{
+    const int32_t api = GetSelectedRenderingAPI();
+    SetGfxRenderingAPI(api == kRenderingAPIMetal || api == kRenderingAPIOpenGLES3 ? api : kRenderingAPIOpenGLES2);
+    SetRealGfxDeviceFactory(&CreateShellRealDevice);
+    SetClientGfxDeviceFactory(&CreateGfxDeviceClient);
 }
 
 void DestroyShellDevice()
 {
-    if (!FindRealGfxDevice())
+    GfxDevice* current = FindGfxDevice();
+    if (current == nullptr)
         return;
     SetGfxDevice(nullptr);
-    DestroyRealGfxDevice();
+    // A client stops its worker, which destroys the real device behind it.
+    if (GetGfxThreadingMode() != kGfxThreadingModeDirect)
+        DeleteWithLabel(static_cast<GfxDeviceClient*>(current), kMemGfxDevice);
+    else
+        DestroyRealGfxDevice();
+    DestroyTextureIdMap();
 }
 
 // The allowed orientations and the requested one, from the player settings.
@@ -247,11 +257,19 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 void InitEngineGraphics()
 {
     SetDynamicVBOFactory(&CreateGenericDynamicVBO);
+    // The null device's capabilities stand until the real device exists: the
+    // Metal device fills in only the capabilities it knows over them.
     if (!InitializeNullGfxDevice())
         FailBringUp("gfx device intialization failed");
     InstallAsyncUploadManagerForLoading();
+    // The displays' surfaces, GL context and Metal queue come up here: the real
+    // device is made over them.
     NotifyGfxInited();
-    InstallShellDevice();
+    FreeDisplayDeviceBuffers();
+    InstallShellDeviceFactories();
+    if (InitializeGfxDevice(0) == nullptr)
+        FailBringUp("gfx device intialization failed");
+    RemakeDisplayDeviceBuffers();
     if (ScreenManager* screen = GetScreenManager())
         screen->GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
@@ -292,6 +310,7 @@ void QuitEngine()
     AVURLAsset::WaitForAsynchronousLoads();
     StopShellWorkers();
     PlayerCleanup(true);
+    FreeDisplayDeviceBuffers();
     DestroyShellDevice();
     UnmountAssetCatalog();
     RuntimeCleanup();

@@ -61,6 +61,13 @@ extern "C"
     // loads) stop, since what they release goes through the engine's allocators,
     // which the quit takes down.
     void StopShellWorkers();
+    // The graphics device is about to be made or destroyed: the displays free
+    // the Metal buffers whoever made them (the shell itself before a device
+    // exists, then the device: a client's handles name records behind it).
+    void FreeDisplayDeviceBuffers();
+    // The graphics device now exists: the displays' Metal buffers are made again,
+    // by it, over the same textures.
+    void RemakeDisplayDeviceBuffers();
     // Stops the process at once with a trap instruction (the end of the engine's
     // native unhandled-exception path). What was written is flushed first.
     [[noreturn]] void TrapProcess();

@@ -14,6 +14,8 @@
 ROVED_ABSENT_SHELL void NotifyGfxInited() {}
 ROVED_ABSENT_SHELL void NotifyShellQuit() {}
 ROVED_ABSENT_SHELL void StopShellWorkers() {}
+ROVED_ABSENT_SHELL void FreeDisplayDeviceBuffers() {}
+ROVED_ABSENT_SHELL void RemakeDisplayDeviceBuffers() {}
 // A trap needs no shell: a process without one stops the same way.
 ROVED_ABSENT_SHELL void TrapProcess()
 {

@@ -5,6 +5,7 @@
 // bundles; the steady-frame and timings tests draw, since they count what drawing
 // does (as do the golden-frame, screenshot and window tests).
 
+#include "External/Platform/SystemInfo.h"
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestRequirements.h"
@@ -432,6 +433,57 @@ TEST(PlayerProcess, ABuildThatAllowsOnlyMetalRunsOnlyWhereTheDeviceHasTheMetalFr
         RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3", "--device-root", device.Path()});
     EXPECT_EQ(0, onMetal.exitStatus) << onMetal.output;
     EXPECT_TRUE(onMetal.Printed("Initializing Metal device caps")) << onMetal.output;
+}
+
+// The player makes its device through the threading choice: Metal goes through
+// the client (on a render thread with more than one CPU, or when forced; on the
+// main thread when single-threaded is forced), or direct when forced; OpenGL ES
+// is always direct. Every run presents its frames.
+TEST(PlayerProcess, TheMetalPlayerRunsThroughTheClientAndOpenGLESStaysDirect)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const char* const kThreadedClient = "GfxDevice: creating device client; threaded=1\n";
+    const char* const kMainThreadClient = "GfxDevice: creating device client; threaded=0\n";
+    struct Case
+    {
+        bool metal;
+        const char* option;
+        const char* client; // null: a direct device
+    };
+    const Case cases[] = {
+        {true, nullptr, GetCPUCount() > 1 ? kThreadedClient : kMainThreadClient},
+        {true, "-force-gfx-mt", kThreadedClient},
+        {true, "-force-gfx-st", kMainThreadClient},
+        {true, "-force-gfx-direct", nullptr},
+        {false, "-force-gfx-mt", nullptr},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.metal ? "Metal " : "OpenGL ES ") + (test.option ? test.option : "default"));
+        const std::string logPath = bundle.Path() + "/metal.log";
+        std::filesystem::remove(logPath);
+        std::vector<std::string> arguments{"--bundle", bundle.Path(), "--headless", "--frames", "3"};
+        if (test.metal)
+            arguments.insert(arguments.end(), {"--metal-standin", "--metal-log", logPath});
+        if (test.option)
+            arguments.push_back(test.option);
+        PlayerRun run = RunPlayer(arguments);
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        EXPECT_EQ(run.CountPrinted("GfxDevice: creating device client"), test.client ? 1u : 0u) << run.output;
+        if (test.client)
+            EXPECT_TRUE(run.Printed(test.client)) << run.output;
+        if (!test.metal)
+        {
+            EXPECT_TRUE(run.Printed("OPENGL LOG: Creating OpenGL ES")) << run.output;
+            continue;
+        }
+        std::ifstream file(logPath);
+        size_t presents = 0;
+        for (std::string line; std::getline(file, line);)
+            presents += line.find(" presentDrawable ") != std::string::npos ? 1 : 0;
+        EXPECT_GE(presents, 3u);
+    }
 }
 
 // A run that names no device root has the one beside the player: it holds the

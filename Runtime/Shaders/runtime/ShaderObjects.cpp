@@ -246,6 +246,7 @@ void SubShader::ComputeInfo()
 {
     renderPathMask = 0;
     hasForwardAddPass = forwardBaseOnlyDirectional = forwardAddShadows = false;
+    noPerPixelLighting = usesNoLights = true;
     bool hasAlwaysPass = false;
     for (Pass* pass : m_Passes)
     {
@@ -255,6 +256,9 @@ void SubShader::ComputeInfo()
         if (path >= 0)
             renderPathMask |= 1u << path;
         hasAlwaysPass |= type == kPassTypeAlways;
+        // The three vertex passes and the two forward ones are the lit ones.
+        usesNoLights &= !(type >= kPassTypeVertex && type <= kPassTypeForwardAdd);
+        noPerPixelLighting &= type != kPassTypeForwardBase && type != kPassTypeForwardAdd;
         if (type == kPassTypeForwardAdd)
         {
             hasForwardAddPass = true;

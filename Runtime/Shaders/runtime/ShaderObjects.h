@@ -19,6 +19,13 @@ struct ChannelAssigns;
 namespace Shading
 {
 constexpr int kRenderPathCount = 6;
+// Indices of Shader::renderPathSubShader.
+enum ShaderRenderPath : int32_t
+{
+    kShaderPathVertexLit = 0,
+    kShaderPathVertexLitLightmapped = 1,
+    kShaderPathForward = 2,
+};
 enum PassKind : int32_t
 {
     kPassNormal = 0,
@@ -28,6 +35,7 @@ enum PassKind : int32_t
 enum PassType : int32_t
 {
     kPassTypeAlways = 0,
+    kPassTypeVertex = 1,
     kPassTypeForwardBase = 4,
     kPassTypeForwardAdd = 5,
     kPassTypePrepassBase = 6,
@@ -106,6 +114,10 @@ public:
     bool hasForwardAddPass = false;
     bool forwardBaseOnlyDirectional = false;
     bool forwardAddShadows = false;
+    // No forward base or additive pass: whatever lights it takes, it takes per vertex.
+    bool noPerPixelLighting = true;
+    // No pass of a lit light mode (vertex or forward): it is drawn without lights.
+    bool usesNoLights = true;
     bool hasClassicPath = false;
     bool castsShadows = true;
     int32_t shadowCasterPass = -1;

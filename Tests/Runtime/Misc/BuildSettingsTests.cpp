@@ -3,6 +3,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
+#include "Runtime/Rendering/DynamicBatchingSetting.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 
@@ -170,22 +171,29 @@ TEST_F(BuildSettingsTest, AnOlderLayoutKeepsTheDefaultsOfFieldsItLacks)
     EXPECT_EQ(8, m_Settings->m_GraphicsAPIs[0]);
 }
 
-TEST_F(BuildSettingsTest, TheScriptingDebugBuildQueryReadsTheCurrentSettings)
+TEST_F(BuildSettingsTest, TheDebugBuildAndDynamicBatchingQueriesReadTheCurrentSettings)
 {
     InitializeBuildSettingsClass();
     GameManager* saved = GetManagerPtrBySlot(kBuildSettingsSlot);
 
-    // Without build settings the player is not a debug build.
+    // Without build settings the player is not a debug build and batches dynamically.
     SetManagerBySlot(kBuildSettingsSlot, nullptr);
     EXPECT_FALSE(IsDebugBuild());
+    EXPECT_TRUE(IsDynamicBatchingEnabledByBuild());
     SetManagerBySlot(kBuildSettingsSlot, m_Settings);
     m_Settings->isDebugBuild = true;
     EXPECT_TRUE(IsDebugBuild());
     m_Settings->isDebugBuild = false;
     EXPECT_FALSE(IsDebugBuild());
+    m_Settings->enableDynamicBatching = false;
+    EXPECT_FALSE(IsDynamicBatchingEnabledByBuild());
+    m_Settings->enableDynamicBatching = true;
+    EXPECT_TRUE(IsDynamicBatchingEnabledByBuild());
 
     m_Settings->isDebugBuild = true;
+    m_Settings->enableDynamicBatching = false;
     CleanupBuildSettingsClass();
     EXPECT_FALSE(IsDebugBuild());
+    EXPECT_TRUE(IsDynamicBatchingEnabledByBuild()) << "nothing installed: the setting's default";
     SetManagerBySlot(kBuildSettingsSlot, saved);
 }

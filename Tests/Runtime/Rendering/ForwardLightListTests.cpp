@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
@@ -457,29 +458,88 @@ TEST_F(ForwardLitPassTest, AdditivePassesCountOnlyForObjectsWithAdditionalLights
         << "without lights no object has additional ones";
 }
 
-TEST_F(ForwardLitPassTest, VertexLitObjectsTakeTheVertexPassOfTheirLightmapState)
+namespace
+{
+// Subshader 0 pixel-lit, subshader 1 vertex-lit (the vertex-lit path's choice).
+const char kPixelThenVertexShader[] = R"shader(Shader "Test/PixelThenVertex" {
+SubShader {
+  Pass { Tags { "LightMode"="ForwardBase" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Tags { "LightMode"="ForwardAdd" "SHADOWSUPPORT"="true" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+SubShader {
+  Pass { Tags { "LightMode"="Vertex" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Tags { "LightMode"="VertexLM" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+
+const char kLightmappedOnlyShader[] = R"shader(Shader "Test/LightmappedOnly" {
+SubShader {
+  Pass { Tags { "LightMode"="VertexLM" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+
+const char kUnlitShader[] = R"shader(Shader "Test/Unlit" {
+SubShader {
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+} // namespace
+
+TEST_F(ForwardLitPassTest, SubshadersFollowThePathTheLightmapAndWhatTheShaderHas)
 {
     Shader* vertexLit = ParsedShader(kVertexLitShader);
-    RenderNode nodes[2] = {};
-    nodes[0].lightmapIndex = 0xFFFF; // not lightmapped
-    nodes[1].lightmapIndex = 0;
-    dynamic_array<RenderObjectEntry> objects(kMemTempAlloc);
-    for (uint32_t i = 0; i < 2; ++i)
+    Shader* pixelThenVertex = ParsedShader(kPixelThenVertexShader);
+    Shader* lightmappedOnly = ParsedShader(kLightmappedOnlyShader);
+    Shader* unlit = ParsedShader(kUnlitShader);
+    constexpr uint8_t kSkipped = kForwardObjectSkipped | uint8_t(kForwardNoLights);
+    constexpr uint8_t kLM = uint8_t(kForwardRealtimeOnlyLights);
+    constexpr uint8_t kVL = uint8_t(kForwardVertexLit);
+    const struct
     {
+        const char* what;
+        Shader* shader;
+        bool lightmapped, vertexLitMode;
+        int16_t givenSubShader;
+        int16_t subShader;
+        uint8_t flags;
+        int32_t firstPass; // -1: no pass drawn
+    } cases[] = {
+        {"pixel-lit shader, forward path", pixelThenVertex, false, false, -1, 0,
+         kForwardObjectShadowedAdditionalLights, 0},
+        {"vertex-lit path takes the vertex-lit subshader", pixelThenVertex, false, true, -1, 1, kVL, 0},
+        {"vertex-lit path, lightmapped: VERTEXLM", pixelThenVertex, true, true, -1, 1, kLM | kVL, 1},
+        {"no pixel-lit subshader: vertex-lit in the forward path", vertexLit, false, false, -1, 0, kVL, 0},
+        {"no pixel-lit subshader, lightmapped", vertexLit, true, false, -1, 0, kLM | kVL, 1},
+        {"no vertex-lit subshader for the unlightmapped state: skipped", lightmappedOnly, false, false, -1, -1,
+         kSkipped, -1},
+        {"the lightmapped state has one", lightmappedOnly, true, false, -1, 0, kLM | kVL, 0},
+        {"an unlit subshader takes no lights", unlit, false, false, -1, 0,
+         uint8_t(kForwardNoPixelLights | kForwardNoLights), 0},
+        {"the object's own choice wins", pixelThenVertex, false, false, 1, 1, uint8_t(kForwardNoPixelLights), -1},
+    };
+    for (const auto& c : cases)
+    {
+        RenderNode node = {};
+        node.lightmapIndex = c.lightmapped ? 0 : 0xFFFF;
+        dynamic_array<RenderObjectEntry> objects(kMemTempAlloc);
         RenderObjectEntry object;
-        object.shader = vertexLit;
-        object.nodeIndex = i;
+        object.shader = c.shader;
+        object.subshaderIndex = c.givenSubShader;
         objects.push_back(object);
+        EXPECT_EQ(int(ChooseForwardSubShader(objects[0], c.lightmapped, c.vertexLitMode)), int(c.flags)) << c.what;
+        EXPECT_EQ(objects[0].subshaderIndex, c.subShader) << c.what;
+
+        objects[0].subshaderIndex = c.givenSubShader;
+        ForwardPassChoice choice;
+        choice.vertexLitMode = c.vertexLitMode;
+        choice.nodes = &node;
+        dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
+        BuildForwardPassList(objects, passes, nullptr, choice);
+        EXPECT_EQ(passes.empty() ? -1 : int32_t(passes[0].passInfo & kForwardPassIndexMask), c.firstPass) << c.what;
     }
-    ForwardPassChoice choice;
-    choice.vertexLitMode = true;
-    choice.nodes = nodes;
-    dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
-    BuildForwardPassList(objects, passes, nullptr, choice);
-    EXPECT_EQ(Describe(passes), (std::vector<std::vector<int32_t>>{{0, 0, 1, 0}, {1, 1, 1, 0}}));
-    choice.vertexLitMode = false;
-    BuildForwardPassList(objects, passes, nullptr, choice);
-    EXPECT_TRUE(passes.empty()) << "vertex passes are not drawn by the pixel-lit path";
 }
 
 TEST(ForwardPassUsable, FollowsTheLightModeTheLightmapAndTheRenderingPath)
@@ -514,6 +574,22 @@ TEST(ForwardPassUsable, FollowsTheLightModeTheLightmapAndTheRenderingPath)
                                       c.additionalLights),
                   c.usable)
             << c.name;
+}
+
+TEST(ForwardPassUsable, RGBMLightmapsNeedShaderLevelThirtyAndTheDeviceFlag)
+{
+    const struct
+    {
+        int32_t shaderLevel;
+        bool flag, rgbm;
+    } cases[] = {{30, true, true}, {50, true, true}, {20, true, false}, {30, false, false}};
+    for (const auto& c : cases)
+    {
+        GraphicsCaps caps;
+        caps.shaderLevel = c.shaderLevel;
+        caps.hasRGBMLightmaps = c.flag;
+        EXPECT_EQ(UsesRGBMLightmaps(caps), c.rgbm) << c.shaderLevel << " " << c.flag;
+    }
 }
 
 // ---- The standard loop -------------------------------------------------------------------------------

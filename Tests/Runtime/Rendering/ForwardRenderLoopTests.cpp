@@ -1,7 +1,9 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
@@ -340,6 +342,34 @@ TEST_F(ForwardDrawTest, ObjectsDrawWithTheirOwnLightmaps)
     SetGfxDevice(saved);
 }
 
+// A node's proxy volume is bound only when the loop's ambient block says the
+// scene has light probes.
+TEST_F(ForwardDrawTest, ProxyVolumesAreBoundOnlyWhenTheSceneHasLightProbes)
+{
+    AddObject({0.0f, 0.0f, 3.0f}, 2000);
+    Prepare();
+    m_Queue->GetNode(0).lightProbeProxyVolumeIndex = 0;
+    ProxyVolumeContext volumes;
+    ProxyVolumeRenderRecord record;
+    record.textureID = 77;
+    volumes.records.push_back(record);
+    int32_t textureIndex = -1;
+    ASSERT_TRUE(IsBuiltinTexEnvParam("roved_ProbeVolumeSH", &textureIndex));
+    for (const bool probes : {true, false})
+    {
+        m_Device.GetBuiltinValues().textures[textureIndex].texture = TextureID{0};
+        ForwardShaderRenderLoop& loop = MakeLoop(m_Opaque, true);
+        loop.probeVolumes = &volumes;
+        if (probes)
+            loop.lighting.passSettings |= kForwardProbeUsage;
+        loop.passes.push_back(ForwardPassEntry{nullptr, 0, kForwardPassFirst});
+        ShaderPassContext context;
+        DispatchForwardRenderJobs(m_Device, loop, context, 1);
+        loop.Finish(m_Device);
+        EXPECT_EQ(m_Device.GetBuiltinValues().textures[textureIndex].texture.id, probes ? 77u : 0u) << probes;
+    }
+}
+
 TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
 {
     struct Case
@@ -522,7 +552,8 @@ struct ReceiverScene
 
     // Objects at the depths, each lit by main light and additional lights as given.
     ForwardShadows Collect(const std::vector<std::pair<float, ForwardObjectLights>>& objects,
-                           const std::vector<int32_t>& additional, uint32_t flags = kRendererReceiveShadows)
+                           const std::vector<int32_t>& additional, uint32_t flags = kRendererReceiveShadows,
+                           const uint8_t* objectFlags = nullptr)
     {
         HandMadeNodes nodes;
         dynamic_array<RenderObjectEntry> list(kMemTempJobAlloc);
@@ -538,7 +569,7 @@ struct ReceiverScene
         RenderNodeQueue& queue = nodes.Build();
         ForwardShadows shadows;
         CollectForwardShadowReceivers(queue, list.data(), list.size(), objectLights.data(), additional.data(), lights,
-                                      cull, worldToCamera, shadows);
+                                      cull, worldToCamera, shadows, objectFlags);
         return shadows;
     }
 
@@ -611,6 +642,13 @@ TEST(ForwardShadowReceivers, EachShadowedLightGetsTheBoxOfTheObjectsItLights)
     }
     ReceiverScene scene;
     EXPECT_TRUE(scene.Collect({{-5.0f, LitBy(0)}}, {}, 0).entries.empty()) << "nodes that receive no shadows";
+    // A subshader whose additive passes take no shadows leaves its additional lights out.
+    const uint8_t unshadowedAdditive[] = {0};
+    EXPECT_EQ(Entries(scene.Collect({{-5.0f, LitBy(0, 0, 1)}}, {1}, kRendererReceiveShadows, unshadowedAdditive)),
+              (std::vector<Entry>{Entry{0, -5.5f, -4.5f}}));
+    const uint8_t shadowedAdditive[] = {kForwardObjectShadowedAdditionalLights};
+    EXPECT_EQ(Entries(scene.Collect({{-5.0f, LitBy(0, 0, 1)}}, {1}, kRendererReceiveShadows, shadowedAdditive)),
+              (std::vector<Entry>{Entry{0, -5.5f, -4.5f}, Entry{1, -5.5f, -4.5f}}));
 }
 
 TEST(ForwardShadowReceivers, TheShadowSphereDecidesWhenItIsValid)

@@ -313,7 +313,9 @@ TEST_F(RenderDemoSceneTest, TheCollectPassShadowsThePixelsItMarksAndLeavesTheOth
 TEST_F(RenderDemoSceneTest, CastersWithoutAShadowCasterPassGiveAClearedMap)
 {
     RenderDemoOptions options = TwoShadowedLights();
-    options.lights = {RenderDemoLight{0, 1}};
+    // The unlit shader takes no light of an object's list, but keeps the scene's
+    // main light: a directional one still has receivers.
+    options.lights = {RenderDemoLight{1, 1}};
     std::unique_ptr<RenderDemoScene> scene = Build(options);
     std::string error;
     // Casters drawn with a shader that has no shadow-caster pass.
