@@ -56,7 +56,7 @@ void AddGraphicsFacts(HardwareStatsFacts& facts)
     facts.gfxVendor = caps.vendorName.c_str();
     facts.gfxVersion = caps.versionText.c_str();
     facts.gfxDriver = caps.driverText.c_str();
-    facts.gfxShader = caps.shaderLevel;
+    facts.gfxShader = caps.shaderCapabilityLevel;
     facts.vramMB = int32_t(caps.graphicsMemorySizeMB);
     if (const GfxDevice* device = FindGfxDevice())
         facts.gfxApi = device->GetRenderer();

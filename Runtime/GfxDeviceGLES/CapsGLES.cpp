@@ -218,7 +218,7 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     level = DetectLevel(gl, gles, level);
     gles.level = level;
     gl.SetLevel(level);
-    caps.shaderLevel = ProgramLevelOf(level);
+    caps.shaderCapabilityLevel = ProgramLevelOf(level);
     const Rules r{gl, level, clamped};
 
     // Strings.

@@ -25,7 +25,7 @@ void GraphicsCaps::SharedCapsPostInit()
 void GraphicsCaps::SharedCapsPostInit(int32_t physicalMemoryMB)
 {
     const bool enoughMemory = physicalMemoryMB == 0 || physicalMemoryMB >= kMinPhysicalMemoryMBForRenderingPath2;
-    renderingPath2Allowed = shaderLevel >= 30 && supportsRenderTextures && supportsRenderTextureFormat[1] &&
+    renderingPath2Allowed = shaderCapabilityLevel >= 30 && supportsRenderTextures && supportsRenderTextureFormat[1] &&
                             supportsRenderTargetStencil && featureFlag20 && enoughMemory;
     renderingPath3Allowed = false;
     GetGlobalCallbacks().graphicsCapsReady.Invoke();

@@ -153,7 +153,7 @@ struct GraphicsCaps
     EngineString driverText;     // "n/a" when the API gives none
 
     // Shader capability in tens: 20, 30, 40, 41, 50.
-    int32_t shaderLevel = 20;
+    int32_t shaderCapabilityLevel = 20;
     int32_t hardwareTier = 2;
     int32_t deviceValue = 4;
     // Video memory; managed code sees it truncated to whole megabytes.

@@ -147,7 +147,7 @@ bool IsProxyVolumeSupported()
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     return caps.has3DTextures &&
            (caps.supportsTextureFormat[kTexFormatARGBFloat] || caps.supportsTextureFormat[kTexFormatRGBAFloat]) &&
-           caps.shaderLevel >= 40;
+           caps.shaderCapabilityLevel >= 40;
 }
 
 // ---- Volume ----

@@ -45,7 +45,7 @@ bool CanUseMipMaps()
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     GfxDevice* device = FindGfxDevice();
     return device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES20 ? caps.deviceFlagsB[0]
-                                                                                : caps.shaderLevel > 20;
+                                                                                : caps.shaderCapabilityLevel > 20;
 }
 
 // A cube probe's faces of the mask, or a card probe's one image (mask 0).

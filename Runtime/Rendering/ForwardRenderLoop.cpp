@@ -169,7 +169,7 @@ uint8_t ChooseForwardSubShader(RenderObjectEntry& object, bool lightmapped, bool
 
 bool UsesRGBMLightmaps(const GraphicsCaps& caps)
 {
-    return caps.shaderLevel >= 30 && caps.hasRGBMLightmaps;
+    return caps.shaderCapabilityLevel >= 30 && caps.hasRGBMLightmaps;
 }
 
 void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes,

@@ -47,7 +47,7 @@ void PrintRecord(const GraphicsCaps& caps, GfxDeviceLevelGL level)
     std::printf("%-34s %s\n", "fullVersionString", caps.versionText.c_str());
     std::printf("%-34s %s\n", "driverVersionString", caps.driverText.c_str());
 #define ROVED_PRINT_INT(record, field) std::printf("%-34s %d\n", #field, int(record.field));
-    ROVED_PRINT_INT(caps, shaderLevel)
+    ROVED_PRINT_INT(caps, shaderCapabilityLevel)
     ROVED_PRINT_INT(caps, hardwareTier)
     std::printf("%-34s %.0f\n", "videoMemoryMB", double(caps.graphicsMemorySizeMB));
     ROVED_PRINT_INT(caps, maxTextureSize)

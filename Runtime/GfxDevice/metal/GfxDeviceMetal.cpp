@@ -112,7 +112,7 @@ void FillMetalCaps(metal::Device& device)
     caps.apiVersionText = "Metal";
     caps.versionText = "Metal";
     caps.driverText = "Metal";
-    caps.shaderLevel = 30;
+    caps.shaderCapabilityLevel = 30;
     caps.requiredVertexChannels = 0x86;
     caps.maxAnisotropy = 16;
     caps.hasAnisotropicFiltering = true;

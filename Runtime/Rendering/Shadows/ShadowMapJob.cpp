@@ -121,7 +121,7 @@ float ShadowCasterBias(float bias, const GraphicsCaps& caps)
 bool WidensSoftShadowNormalBias(int32_t shadowType, bool cascadesAllowed, int32_t qualityShadows,
                                 float qualityShadowDistance, const GraphicsCaps& caps)
 {
-    return shadowType == 2 && caps.shaderLevel >= 30 && cascadesAllowed && !caps.noSoftShadows &&
+    return shadowType == 2 && caps.shaderCapabilityLevel >= 30 && cascadesAllowed && !caps.noSoftShadows &&
            qualityShadows > 1 && qualityShadowDistance > 0.0f;
 }
 

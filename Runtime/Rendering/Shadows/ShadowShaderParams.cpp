@@ -237,7 +237,7 @@ RenderTexture* RenderScreenSpaceShadowMap(Camera& camera, const SharedLightData&
         material->GetShader() != nullptr ? material->GetShader()->GetRuntimeShader() : nullptr;
     const bool soft = softShadowsAllowed && light.m_Shadows.m_Type == 2;
     const int32_t subShader =
-        runtime != nullptr ? SelectScreenSpaceShadowSubShader(*runtime, soft, GetGraphicsCapabilities().shaderLevel)
+        runtime != nullptr ? SelectScreenSpaceShadowSubShader(*runtime, soft, GetGraphicsCapabilities().shaderCapabilityLevel)
                            : 0;
     if (const ChannelAssigns* channels = material->SetPass(0, context, subShader))
         DrawCollectQuad(device, *channels, camera);

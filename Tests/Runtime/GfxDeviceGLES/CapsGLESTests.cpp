@@ -14,7 +14,7 @@ TEST(CapsGLES, LevelIsTheLowerOfRequestedAndDetected)
         GfxDeviceLevelGL requested;
         int32_t major, minor;
         GfxDeviceLevelGL expected;
-        int32_t shaderLevel;
+        int32_t shaderCapabilityLevel;
         const char* tag;
     };
     const Case cases[] = {
@@ -32,7 +32,7 @@ TEST(CapsGLES, LevelIsTheLowerOfRequestedAndDetected)
         SCOPED_TRACE(c.requested * 100 + c.major * 10 + c.minor);
         EXPECT_EQ(gl.level, c.expected);
         EXPECT_EQ(gl.caps.gles.level, c.expected);
-        EXPECT_EQ(gl.caps.shaderLevel, c.shaderLevel);
+        EXPECT_EQ(gl.caps.shaderCapabilityLevel, c.shaderCapabilityLevel);
         ASSERT_EQ(gl.caps.gles.shaderApiTagCount, 1);
         EXPECT_STREQ(gl.caps.gles.shaderApiTags[0], c.tag);
     }

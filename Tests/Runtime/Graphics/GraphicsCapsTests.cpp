@@ -13,7 +13,7 @@ TEST(GraphicsCapsTests, BeforeAnyDeviceTheRecordHoldsConservativeDefaults)
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     EXPECT_EQ(&caps, &GetGraphicsCapabilities());
-    EXPECT_EQ(caps.shaderLevel, 20);
+    EXPECT_EQ(caps.shaderCapabilityLevel, 20);
     EXPECT_EQ(caps.graphicsMemorySizeMB, 16.0f);
     EXPECT_TRUE(caps.rendererName.empty());
     EXPECT_TRUE(caps.vendorName.empty());
@@ -44,7 +44,7 @@ TEST(GraphicsCapsTests, BeforeAnyDeviceTheRecordHoldsConservativeDefaults)
 GraphicsCaps CapableDevice()
 {
     GraphicsCaps caps;
-    caps.shaderLevel = 30;
+    caps.shaderCapabilityLevel = 30;
     caps.supportsRenderTextures = true;
     caps.supportsRenderTextureFormat[1] = true;
     caps.supportsRenderTargetStencil = true;
@@ -68,7 +68,7 @@ TEST(GraphicsCapsTests, PostInitAllowsRenderingPath2OnlyWithEveryRequirementAndE
         {"everything, 449 MB", nothing, 449, false},
         {"everything, unknown memory", nothing, 0, true},
         {"everything, 2048 MB", nothing, 2048, true},
-        {"shader level 29", [](GraphicsCaps& c) { c.shaderLevel = 29; }, 1024, false},
+        {"shader level 29", [](GraphicsCaps& c) { c.shaderCapabilityLevel = 29; }, 1024, false},
         {"no render textures", [](GraphicsCaps& c) { c.supportsRenderTextures = false; }, 1024, false},
         {"render-texture format 1 unsupported", [](GraphicsCaps& c) { c.supportsRenderTextureFormat[1] = false; }, 1024,
          false},

@@ -114,7 +114,7 @@ TEST_F(ReflectionProbeUpdateTest, BouncesRenderInOneFrameWithoutTimeSlicing)
     // A device whose capability level gives probes mip maps.
     GraphicsCaps& caps = GetGraphicsCapabilities();
     const GraphicsCaps savedCaps = caps;
-    caps.shaderLevel = 30;
+    caps.shaderCapabilityLevel = 30;
     caps.hasRenderTextureMips = true;
     caps.disallowMipmappedCubeRenderTextures = false;
     GetRenderSettings()->m_ReflectionBounces = 3;

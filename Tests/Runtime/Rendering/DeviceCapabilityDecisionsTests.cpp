@@ -23,7 +23,7 @@ constexpr int32_t kSoft = 2;
 GraphicsCaps CapableDevice()
 {
     GraphicsCaps caps;
-    caps.shaderLevel = 30;
+    caps.shaderCapabilityLevel = 30;
     caps.supportsRenderTextureFormat[0] = true;
     caps.supportsRenderTextureFormat[14] = true;
     return caps;
@@ -102,6 +102,6 @@ TEST(DeviceCapabilityDecisions, SoftNormalBiasNeedsEveryCondition)
     EXPECT_FALSE(WidensSoftShadowNormalBias(kSoft, true, 1, 50.0f, caps));
     EXPECT_FALSE(WidensSoftShadowNormalBias(kSoft, true, 2, 0.0f, caps));
     GraphicsCaps lowLevel = caps;
-    lowLevel.shaderLevel = 20;
+    lowLevel.shaderCapabilityLevel = 20;
     EXPECT_FALSE(WidensSoftShadowNormalBias(kSoft, true, 2, 50.0f, lowLevel));
 }

@@ -580,15 +580,15 @@ TEST(ForwardPassUsable, RGBMLightmapsNeedShaderLevelThirtyAndTheDeviceFlag)
 {
     const struct
     {
-        int32_t shaderLevel;
+        int32_t shaderCapabilityLevel;
         bool flag, rgbm;
     } cases[] = {{30, true, true}, {50, true, true}, {20, true, false}, {30, false, false}};
     for (const auto& c : cases)
     {
         GraphicsCaps caps;
-        caps.shaderLevel = c.shaderLevel;
+        caps.shaderCapabilityLevel = c.shaderCapabilityLevel;
         caps.hasRGBMLightmaps = c.flag;
-        EXPECT_EQ(UsesRGBMLightmaps(caps), c.rgbm) << c.shaderLevel << " " << c.flag;
+        EXPECT_EQ(UsesRGBMLightmaps(caps), c.rgbm) << c.shaderCapabilityLevel << " " << c.flag;
     }
 }
 
