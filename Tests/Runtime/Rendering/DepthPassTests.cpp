@@ -8,6 +8,9 @@
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
@@ -17,6 +20,7 @@
 #include <bit>
 #include <deque>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -353,5 +357,65 @@ TEST_F(DepthPassTest, GBufferObjectsDrawWithTheirOwnLightmaps)
                                  Shading::kPassTypePrepassBase, false, context, withSettings ? &lightmaps : nullptr);
         const std::vector<std::pair<int32_t, bool>> expected{{0, withSettings}, {1, false}};
         EXPECT_EQ(gGBufferDraws, expected);
+    }
+}
+
+namespace
+{
+// (node, LOD fade percentage keyword, cross-fade keyword) as each G-buffer object drew.
+std::vector<std::tuple<int32_t, bool, bool>> gFadeDraws;
+
+void RecordFadeDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gFadeDraws.emplace_back(nodeIndex, gGBufferContext->keywords.IsEnabled(kKeywordLODFadePercentage),
+                            gGBufferContext->keywords.IsEnabled(kKeywordLODFadeCrossfade));
+}
+} // namespace
+
+// A geometry pass draws each object with the cross-fade keyword of its own LOD
+// fade (a new fade kind applies the pass again) and leaves none set; with deferred
+// reflections to come, both reflection slots hold the black cube.
+TEST_F(DepthPassTest, GBufferObjectsDrawWithTheirFadeKeywordAndBlackReflectionsWhenReflectionsFollow)
+{
+    Material* deferred = NewMaterial("Shader \"Test/Base\" { SubShader { " LIT_PASS("PrepassBase") " } }");
+    RenderNodeQueue& queue = Nodes({{deferred, -1}, {deferred, -1}, {deferred, -1}});
+    const float fades[3] = {0.5f, -0.5f, 0.0f};
+    std::vector<RenderObjectEntry> objects(3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        queue.GetNode(i).renderCallback = &RecordFadeDraw;
+        queue.GetNode(i).lodFade = fades[i];
+        objects[size_t(i)].nodeIndex = uint32_t(i);
+        objects[size_t(i)].shader = deferred->GetShader();
+    }
+    DeferredPreparation preparation;
+    preparation.flags.resize(3, uint8_t(0));
+    const LightLayerStencilTable layers{};
+    const uint32_t sorted[3] = {0, 1, 2};
+    const DeviceStencilState* stencil = m_Device.CreateStencilState(DeviceStencilState{});
+    int32_t cube0 = -1, cube1 = -1;
+    ASSERT_TRUE(IsBuiltinTexEnvParam("roved_SpecCube0", &cube0));
+    ASSERT_TRUE(IsBuiltinTexEnvParam("roved_SpecCube1", &cube1));
+
+    const std::vector<std::tuple<int32_t, bool, bool>> expected{{0, false, true}, {1, true, false}, {2, false, false}};
+    // The legacy final pass takes no reflections; the G-buffer before the
+    // reflections pass takes the black cube in both slots.
+    for (const GeometryPassReflections reflections : {GeometryPassReflections::kNone, GeometryPassReflections::kBlackCube})
+    {
+        const bool black = reflections == GeometryPassReflections::kBlackCube;
+        SCOPED_TRACE(black);
+        m_Device.GetBuiltinValues().textures[cube0].texture = TextureID{999};
+        m_Device.GetBuiltinValues().textures[cube1].texture = TextureID{999};
+        ShaderPassContext context;
+        gGBufferContext = &context;
+        gFadeDraws.clear();
+        DrawDeferredGeometryPass(m_Device, queue, objects.data(), sorted, 3, preparation, layers, stencil, 3,
+                                 Shading::kPassTypePrepassBase, false, context, nullptr, reflections);
+        EXPECT_EQ(gFadeDraws, expected);
+        EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadePercentage));
+        EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadeCrossfade));
+        const uint32_t slots = black ? GetBlackCubeTextureID().id : 999u;
+        EXPECT_EQ(m_Device.GetBuiltinValues().textures[cube0].texture.id, slots);
+        EXPECT_EQ(m_Device.GetBuiltinValues().textures[cube1].texture.id, slots);
     }
 }
