@@ -7,6 +7,9 @@
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <deque>
 #include <random>
@@ -418,4 +422,62 @@ TEST_F(DepthPassTest, GBufferObjectsDrawWithTheirFadeKeywordAndBlackReflectionsW
         EXPECT_EQ(m_Device.GetBuiltinValues().textures[cube0].texture.id, slots);
         EXPECT_EQ(m_Device.GetBuiltinValues().textures[cube1].texture.id, slots);
     }
+}
+
+// ---- Shadow casters' cross-fade -------------------------------------------------------------------
+
+namespace
+{
+ShaderPassContext* gCasterContext = nullptr;
+// (node, LOD fade percentage keyword, cross-fade keyword) as each caster drew.
+std::vector<std::tuple<int32_t, bool, bool>> gCasterDraws;
+
+void RecordCasterDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gCasterDraws.emplace_back(nodeIndex, gCasterContext->keywords.IsEnabled(kKeywordLODFadePercentage),
+                              gCasterContext->keywords.IsEnabled(kKeywordLODFadeCrossfade));
+}
+} // namespace
+
+// Casters draw into the map with the cross-fade keyword of their range's LOD fade
+// (a new fade sign applies the caster pass again) and leave none set.
+TEST_F(DepthPassTest, ShadowCastersDrawWithTheirFadeKeyword)
+{
+    Material* caster = NewMaterial("Shader \"Test/Caster\" { SubShader { " LIT_PASS("ShadowCaster") " } }");
+    SharedLightData light;
+    ShadowCullData cull;
+    ShadowMapJobHeader header(light, nullptr, cull);
+    const float fades[3] = {0.5f, -0.5f, 0.0f};
+    header.casterQueue.ResizeZeroed(3);
+    header.casterQueue.SetCounts(3, 0);
+    // One material slot per node: the queue drops each node's reference.
+    RenderNodeMaterial slots[3];
+    const AABB bounds{Vector3f{0, 0, 0}, Vector3f{1, 1, 1}};
+    std::vector<ShadowCasterRange> ranges;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        slots[i].sharedMaterialData = caster->AcquireSharedMaterialData();
+        RenderNode& node = header.casterQueue.GetNode(i);
+        node.materialCount = 1;
+        node.materials = &slots[i];
+        node.renderCallback = &RecordCasterDraw;
+        header.items.push_back(ShadowCasterItem{0, 0, caster->GetShader(),
+                                                static_cast<const SharedMaterialData*>(slots[i].sharedMaterialData)});
+        ranges.push_back(ShadowCasterRange{&bounds, fades[i], i, 1u, i, i + 1});
+    }
+    GfxDevice* saved = FindGfxDevice();
+    SetGfxDevice(&m_Device);
+    ShaderPassContext context;
+    gCasterContext = &context;
+    gCasterDraws.clear();
+    RenderShadowCasters(0, header, context, ranges.data(), ranges.size(), false);
+    SetGfxDevice(saved);
+    ASSERT_EQ(gCasterDraws.size(), 3u);
+    // (The draw order is the records' sort order, not what is checked here.)
+    std::sort(gCasterDraws.begin(), gCasterDraws.end());
+    const std::vector<std::tuple<int32_t, bool, bool>> expected{{0, false, true}, {1, true, false}, {2, false, false}};
+    EXPECT_EQ(gCasterDraws, expected);
+    EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadePercentage));
+    EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadeCrossfade));
+    header.casterQueue.Clear();
 }
