@@ -777,7 +777,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, Material& deferredMaterial, R
     device.SetUserBackfaceMode(false);
     ClearCameraColor(frame.camera);
     SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
-    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    SetFinalPassLightBuffer(frame.passContext, lightBuffer, false);
     RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass, commandBufferNodes);
     if (const ChannelAssigns* pass = SetMaterialPass(deferredMaterial, 1, frame.passContext))
     {

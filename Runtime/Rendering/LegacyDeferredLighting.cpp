@@ -213,7 +213,7 @@ void RenderLegacyFinalPass(LegacyFrame& legacy, RenderTexture* lightBuffer)
     BindCameraTargetSurfaces(frame.target);
     device.SetUserBackfaceMode(false);
     ClearCameraColor(camera);
-    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    SetFinalPassLightBuffer(frame.passContext, lightBuffer, frame.hdr);
     DrawLegacyObjectsPass(legacy, Shading::kPassTypePrepassFinal, kCameraEventBeforeFinalPass,
                           kCameraEventAfterFinalPass);
 }

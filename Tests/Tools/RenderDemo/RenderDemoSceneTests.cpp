@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
+#include "Runtime/Rendering/DeferredLights.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/DynamicBatchingSetting.h"
 #include "Runtime/Rendering/MeshDrawing.h"
@@ -700,4 +701,25 @@ TEST_F(RenderDemoSceneTest, TheBuildsDynamicBatchingSettingTurnsMergingOff)
     DeleteObject(material);
     DeleteObject(shader);
     DeleteObject(quad);
+}
+
+// A final pass without a light buffer (the pool could not make one) reads the
+// built-in black texture for an HDR legacy camera, else the white one, unscaled.
+TEST_F(RenderDemoSceneTest, AFinalPassWithoutALightBufferReadsBlackOrWhite)
+{
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    ASSERT_NE(GetBlackTexture(), nullptr);
+    for (const bool black : {false, true})
+    {
+        SCOPED_TRACE(black);
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        ShaderPassContext context;
+        context.globalProperties = &sheet;
+        SetFinalPassLightBuffer(context, nullptr, black);
+        const int32_t offset = sheet.FindTextureOffset(FastPropertyName::GetID("_LightBuffer"));
+        ASSERT_GE(offset, 0);
+        ShaderTextureEntry entry;
+        std::memcpy(&entry, sheet.GetValueData() + offset, sizeof(entry));
+        EXPECT_EQ(uint32_t(entry.textureID), (black ? GetBlackTexture() : GetWhiteTexture())->GetTextureID().id);
+    }
 }
