@@ -205,7 +205,7 @@ struct GraphicsCaps
     bool featureFlag27 = false;
     bool featureFlag28 = true;
     bool featureFlag29 = false;
-    bool renderingPath2Allowed = false; // 30: derived by SharedCapsPostInit
+    bool renderingPath2Allowed = false; // 30: the legacy-deferred path may be used; derived by SharedCapsPostInit
     bool renderingPath3Allowed = false; // 31: derived by SharedCapsPostInit, never set
 
     int32_t deviceValueAfterFeatures = 0;
