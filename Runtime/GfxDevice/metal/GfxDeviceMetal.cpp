@@ -136,6 +136,9 @@ void FillMetalCaps(metal::Device& device)
     caps.isES2Level = caps.hasDesktopGLFeatures = false;
     caps.hasTimerQuery = caps.hasTransformFeedback = false;
     caps.hasHalfVertexFormat = true;
+    // Byte colours reach Metal as they are stored: meshes do not record the
+    // device's colour order.
+    caps.usesDeviceColorOrder = false;
     caps.hardwareTier = 1;
     caps.graphicsMemorySizeMB = float(std::bit_ceil(uint32_t(std::max(GetPhysicalMemoryMB(), 1)))) / 4.0f;
     caps.usesOpenGLClipSpace = false;

@@ -663,10 +663,11 @@ TEST_F(GfxDeviceMetalTests, TheDefaultOperationsAnswerAsTheBaseDoes)
 TEST_F(GfxDeviceMetalTests, TheCapsTakeTheMetalValuesAndTheDevicesSampleCounts)
 {
     GraphicsCaps& caps = GetGraphicsCapabilities();
-    caps.hasHalfVertexFormat = caps.isES2Level = caps.hasTransformFeedback = true;
+    caps.hasHalfVertexFormat = caps.isES2Level = caps.hasTransformFeedback = caps.usesDeviceColorOrder = true;
     metal::Device device("Apple A8 GPU");
     FillMetalCaps(device);
     EXPECT_TRUE(caps.hasHalfVertexFormat);
+    EXPECT_FALSE(caps.usesDeviceColorOrder);
     EXPECT_TRUE(caps.cameraAutoPathFlag);
     EXPECT_FALSE(caps.isES2Level);
     EXPECT_FALSE(caps.hasTransformFeedback);
