@@ -269,6 +269,9 @@ struct GraphicsCaps
     // Byte colours are read in the device's own colour order (a mesh records that
     // its colours are in it).
     bool usesDeviceColorOrder = true;
+    // Dynamic font textures keep their glyphs in their own image and are uploaded
+    // whole, instead of taking each glyph as a device upload. No device sets it.
+    bool updatesFontTexturesOnCPU = false;
     // Quads are drawn as they are; otherwise they are turned into triangle lists first.
     bool hasNativeQuads = false;
     // Channels a shader may read that a mesh lacks: they are fed from the device's default streams.
