@@ -286,6 +286,9 @@ struct GraphicsCaps
     bool hasDeferredShading = false;
     // The deferred-shading path can accumulate its light in an HDR target.
     bool hasDeferredHDR = false;
+    // G-buffer targets 0 and 1 (albedo, specular) are read and written linear
+    // rather than as the colour space has it. Neither device of this program asks.
+    bool linearGBufferTargets0And1 = false;
     // A camera that draws a skybox over its target still clears the colour.
     bool clearsFullTargetWithSkybox = false;
     // Depth render textures can be sampled with filtering.
