@@ -294,13 +294,11 @@ void RenderForwardObjectsDepth(Camera& camera, SharedRendererScene& scene,
     RenderSurfaceBase* colors[1] = {colorTarget->GetColorSurface()};
     RenderTexture::SetActiveSurfaces(1, colors, depth, colorTarget, 0, -1, 0, 0);
     GfxDevice& device = GetGfxDevice();
-    const bool biased = GetGraphicsCapabilities().forwardDepthPassNeedsDepthBias;
-    if (biased)
+    if (GetGraphicsCapabilities().forwardDepthPassNeedsDepthBias)
         device.SetGlobalDepthBias(1.0f, 0.0f);
     RenderDepthPassForList(list, scene, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
                            CurrentShadowProjection(), false, context);
-    if (biased)
-        device.SetGlobalDepthBias(0.0f, 0.0f);
+    device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
 RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target)
