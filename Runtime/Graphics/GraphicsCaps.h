@@ -254,6 +254,8 @@ struct GraphicsCaps
     // from shader level 30); none of this program's devices reports it.
     bool hasRGBMLightmaps = false;
     bool hasRenderToLayeredTextures = false;
+    // Shadows at all (the general shadow support shadows need), shadow maps
+    // compared in the sampler, and shadow-map render textures (format 3) usable.
     bool hasShadowSamplers = false;
     bool hasDepthCompareSampling = false;
     bool hasNativeShadowMap = false;
@@ -287,7 +289,7 @@ struct GraphicsCaps
     // The deferred-shading path can accumulate its light in an HDR target.
     bool hasDeferredHDR = false;
     // G-buffer targets 0 and 1 (albedo, specular) are read and written linear
-    // rather than as the colour space has it. Neither device of this program asks.
+    // rather than as the colour space has it (the Metal device asks).
     bool linearGBufferTargets0And1 = false;
     // A camera that draws a skybox over its target still clears the colour.
     bool clearsFullTargetWithSkybox = false;
