@@ -481,3 +481,44 @@ TEST_F(DepthPassTest, ShadowCastersDrawWithTheirFadeKeyword)
     EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadeCrossfade));
     header.casterQueue.Clear();
 }
+
+// The depth texture's casters likewise draw with their node's cross-fade keyword.
+TEST_F(DepthPassTest, DepthTextureObjectsDrawWithTheirFadeKeyword)
+{
+    Material* opaque = NewMaterial(kOpaqueShader);
+    auto* scene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
+    RenderNodeQueue& queue = scene->queue;
+    queue.ResizeZeroed(3);
+    queue.SetCounts(3, 0);
+    RenderNodeMaterial slots[3];
+    const float fades[3] = {0.5f, -0.5f, 0.0f};
+    DepthPass& pass = *NewWithLabel<DepthPass>(kMemTempJobAlloc, *scene);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        slots[i].sharedMaterialData = opaque->AcquireSharedMaterialData();
+        slots[i].customRenderQueue = -1;
+        RenderNode& node = queue.GetNode(i);
+        node.materialCount = 1;
+        node.materials = &slots[i];
+        node.renderCallback = &RecordCasterDraw;
+        node.lodFade = fades[i];
+        DepthPassRecord record;
+        record.nodeIndex = uint32_t(i);
+        record.shader = opaque->GetShader();
+        record.lodFade = fades[i];
+        pass.records.push_back(record);
+    }
+    DepthOrReplacementPassScratch scratch{ShaderPassContext{}};
+    scratch.device = &m_Device;
+    scratch.count = 3;
+    gCasterContext = &scratch.passContext;
+    gCasterDraws.clear();
+    DepthPassJob(scratch, pass);
+    const std::vector<std::tuple<int32_t, bool, bool>> expected{{0, false, true}, {1, true, false}, {2, false, false}};
+    EXPECT_EQ(gCasterDraws, expected);
+    EXPECT_FALSE(scratch.passContext.keywords.IsEnabled(kKeywordLODFadePercentage));
+    EXPECT_FALSE(scratch.passContext.keywords.IsEnabled(kKeywordLODFadeCrossfade));
+    pass.Release(kMemTempJobAlloc);
+    queue.Clear();
+    scene->Release(kMemTempJobAlloc);
+}
