@@ -33,7 +33,7 @@ struct WeightedInput
 // ---- Base ----
 
 AnimationPlayable::AnimationPlayable(uint32_t locks, AnimationPlayableType type)
-    : Playable(nullptr, nullptr, 0), m_Type(type)
+    : Playable(nullptr, nullptr, 0), m_Type(type), m_BindRecord(std::make_unique<BindRecord>())
 {
     SetLocks(locks);
 }
@@ -220,17 +220,19 @@ void AnimationPlayable::BindChanged(const AnimatorEvaluationContext& constant)
 
 void AnimationPlayable::BindChangedBelow(const AnimatorEvaluationContext& constant, uint32_t clipDrops, bool stale)
 {
-    stale = stale || m_BindStale || m_BindClipDrops != clipDrops || !SameContext(m_BindContext, constant);
+    BindRecord& record = *m_BindRecord;
+    const bool sameContext = SameContext(record.context, constant);
+    stale = stale || m_BindStale || record.clipDrops != clipDrops || !sameContext;
     if (!stale && !m_BindPending)
         return;
-    if (!SameContext(m_BindContext, constant))
+    if (!sameContext)
     {
         // Bound from elsewhere against another context: the graphs holding this
         // one must look here on their next walk.
-        m_BindContext = constant;
+        record.context = constant;
         NotifyOutputsOfEdit(0);
     }
-    m_BindClipDrops = clipDrops;
+    record.clipDrops = clipDrops;
     m_BindPending = false;
     m_BindStale = false;
     Bind(constant);

@@ -6,6 +6,7 @@
 #include "Runtime/Director/Playable.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The playables that produce animated values: the common base with the
@@ -157,7 +158,8 @@ protected:
         m_PreparePending = pending;
     }
 
-    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
+    // The fields graph walks read in every frame come first, next to the base's
+    // ports; what only a bind reads is kept apart (the bind record).
     const AnimationPlayableType m_Type;
     bool m_Bound = false;
     bool m_InputsChanged = false;
@@ -173,8 +175,15 @@ private:
     bool m_BindPending = true;
     bool m_BindStale = true;
     // What the last bind of this playable ran against.
-    AnimatorEvaluationContext m_BindContext;
-    uint32_t m_BindClipDrops = 0;
+    struct BindRecord
+    {
+        AnimatorEvaluationContext context;
+        uint32_t clipDrops = 0;
+    };
+    std::unique_ptr<BindRecord> m_BindRecord;
+
+protected:
+    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
 };
 
 class AnimationMixerPlayable : public AnimationPlayable
