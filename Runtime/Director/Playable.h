@@ -135,6 +135,10 @@ public:
     // The animation playable this is, or null: graph walks ask it of every node
     // every frame, where a dynamic cast costs more than the walk itself.
     virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
+    // Non-zero for an animation playable (its kind, numbered by the animation
+    // module): read from the object's first cache line, without the virtual call
+    // that has to wait for it.
+    uint8_t GetAnimationKind() const { return m_AnimationKind; }
 
     int32_t GetInputCount() const { return m_Ports->inputCount; }
     int32_t GetOutputCount() const { return m_Ports->outputCount; }
@@ -170,9 +174,12 @@ public:
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject; }
     int32_t GetKind() const { return m_Kind; }
     uint32_t GetLocks() const { return m_Locks; }
-    void SetLocks(uint32_t locks) { m_Locks = locks; }
+    void SetLocks(uint32_t locks) { m_Locks = uint16_t(locks); }
     uint16_t& GraphFlags() { return m_GraphFlags; }
     int16_t GetCallbackIndex() const { return m_CallbackIndex; }
+
+protected:
+    void SetAnimationKind(uint8_t kind) { m_AnimationKind = kind; }
 
 private:
     void GrowInputs();
@@ -185,7 +192,8 @@ private:
     PlayablePortNode* m_Ports = nullptr;
     int16_t m_CallbackIndex = 0;
     uint16_t m_GraphFlags = 0;
-    uint32_t m_Locks = 0;
+    uint16_t m_Locks = 0; // bits of Locks
+    uint8_t m_AnimationKind = 0;
     int32_t m_PlayState = 1;
     int32_t m_Kind = 0;
     ScriptingObjectPtr m_ScriptObject = nullptr;

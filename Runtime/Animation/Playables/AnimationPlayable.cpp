@@ -33,8 +33,9 @@ struct WeightedInput
 // ---- Base ----
 
 AnimationPlayable::AnimationPlayable(uint32_t locks, AnimationPlayableType type)
-    : Playable(nullptr, nullptr, 0), m_Type(type), m_BindRecord(std::make_unique<BindRecord>())
+    : Playable(nullptr, nullptr, 0), m_BindRecord(std::make_unique<BindRecord>())
 {
+    SetAnimationKind(AnimationKindOf(type));
     SetLocks(locks);
 }
 
@@ -117,7 +118,7 @@ ScriptingClassPtr AnimationPlayable::GetManagedClass() const
     if (GetScriptObject() != nullptr)
         return Playable::GetManagedClass();
     const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
-    switch (m_Type)
+    switch (GetAnimationType())
     {
     case AnimationPlayableType::kClip: return classes.animationClipPlayable;
     case AnimationPlayableType::kMixer: return classes.animationMixerPlayable;

@@ -92,7 +92,7 @@ class AnimationPlayable : public Playable
 public:
     explicit AnimationPlayable(uint32_t locks, AnimationPlayableType type = AnimationPlayableType::kOther);
     AnimationPlayable* AsAnimationPlayable() override { return this; }
-    AnimationPlayableType GetAnimationType() const { return m_Type; }
+    AnimationPlayableType GetAnimationType() const { return AnimationPlayableType(GetAnimationKind() - 1); }
 
     virtual void Bind(const AnimatorEvaluationContext& constant);
     virtual void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
@@ -160,7 +160,6 @@ protected:
 
     // The fields graph walks read in every frame come first, next to the base's
     // ports; what only a bind reads is kept apart (the bind record).
-    const AnimationPlayableType m_Type;
     bool m_Bound = false;
     bool m_InputsChanged = false;
     // Raised with every input edit and capture request at or below this playable,
@@ -241,6 +240,12 @@ private:
 // An input slot holds a playable (not empty, not the player's output marker).
 bool HoldsPlayable(const Playable* playable);
 
+// The animation kind a playable of the type carries (0: not an animation playable).
+constexpr uint8_t AnimationKindOf(AnimationPlayableType type)
+{
+    return uint8_t(uint8_t(type) + 1);
+}
+
 // The playable as T (a concrete playable with its kType), or null.
 template <class T> T* AnimationPlayableAs(AnimationPlayable* playable)
 {
@@ -248,7 +253,9 @@ template <class T> T* AnimationPlayableAs(AnimationPlayable* playable)
 }
 template <class T> T* AnimationPlayableAs(Playable* playable)
 {
-    return HoldsPlayable(playable) ? AnimationPlayableAs<T>(playable->AsAnimationPlayable()) : nullptr;
+    return HoldsPlayable(playable) && playable->GetAnimationKind() == AnimationKindOf(T::kType)
+               ? static_cast<T*>(static_cast<AnimationPlayable*>(playable))
+               : nullptr;
 }
 
 // The animation playable behind a playable of another kind, along first inputs.
@@ -263,8 +270,8 @@ inline AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t i
     Playable* input = playable.GetInput(index);
     if (input == nullptr || input == kPlayerMarker)
         return nullptr;
-    if (AnimationPlayable* animation = input->AsAnimationPlayable())
-        return animation;
+    if (input->GetAnimationKind() != 0)
+        return static_cast<AnimationPlayable*>(input);
     return FindAnimationInputBehind(*input);
 }
 // Rewiring by the animation runtime itself, which never reports a graph change.
