@@ -173,12 +173,14 @@ private:
     // Something at or below needs binding; everything from here down does.
     bool m_BindPending = true;
     bool m_BindStale = true;
-    // What the last bind of this playable ran against.
-    struct BindRecord
+    // What the last bind of this playable ran against; one cache line, read by
+    // every frame's bind walk at the root.
+    struct alignas(64) BindRecord
     {
         AnimatorEvaluationContext context;
         uint32_t clipDrops = 0;
     };
+    static_assert(sizeof(BindRecord) == 64);
     std::unique_ptr<BindRecord> m_BindRecord;
 
 protected:
