@@ -59,6 +59,7 @@ public:
                   AnimationOutput& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
+    bool HasOwnEvents() const override;
     void Unbind() override;
     AnimationClip* GetClip() const override { return m_Clip; }
     void SetMessageMask(int32_t mask) override { m_MessageMask = mask; }
@@ -172,6 +173,7 @@ public:
     }
     bool GetKeepLayerOutputs() const { return m_KeepLayerOutputs; }
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
+    bool HasOwnEvents() const override { return false; }
     const vuzezuz::PoseOutputSet* GetLayerOutput(int32_t index) const
     {
         return size_t(index) < m_LayerOutputs.size() ? m_LayerOutputs[size_t(index)] : nullptr;

@@ -54,7 +54,7 @@ void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
 {
     for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+        if (AnimationPlayable* input = FindAnimationInput(*this, i); input != nullptr && input->MayCollectEvents())
             input->CollectEvents(events, weight * GetInputWeight(i));
 }
 
@@ -237,9 +237,14 @@ void AnimationPlayable::BindChangedBelow(const AnimatorEvaluationContext& consta
     m_BindPending = false;
     m_BindStale = false;
     Bind(constant);
+    bool events = HasOwnEvents();
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
+        {
             input->BindChangedBelow(constant, clipDrops, stale);
+            events = events || input->MayCollectEvents();
+        }
+    m_EventsBelow = events;
 }
 
 // ---- Mixer ----

@@ -106,6 +106,13 @@ public:
     // Appends the windows of clip time this frame crossed, each with the weight
     // its clip reaches the output by (this playable's weight w).
     virtual void CollectEvents(std::vector<EventWindow>& events, float weight);
+    // This playable's own CollectEvents may add windows (its inputs aside): a
+    // playable of a kind the runtime does not know may.
+    virtual bool HasOwnEvents() const { return true; }
+    // The event walk enters this playable's tree: something in it adds windows
+    // as of its last bind, or it changed since. A clip's events change only
+    // with its constant, which has the next bind walk bind every tree again.
+    bool MayCollectEvents() const { return m_BindPending || m_EventsBelow; }
     // Clears the input-change marks at and below this playable and lets pose
     // playables capture what was asked of them; below it, the walk enters only
     // the inputs with something to prepare (an edit or a capture since their last
@@ -166,6 +173,8 @@ protected:
     // up to the root, so that the prepare walk and the change test pass over an
     // unchanged tree at its root. Pending here means pending all the way up.
     bool m_PreparePending = true;
+    // Found by the last bind walk: this playable or one below adds event windows.
+    bool m_EventsBelow = true;
 
 private:
     static void RaisePreparePendingAbove(const Playable& playable, int32_t depth);
@@ -194,6 +203,7 @@ public:
     AnimationMixerPlayable() : AnimationPlayable(0, kType) {}
     ~AnimationMixerPlayable() override;
     void Release() override;
+    bool HasOwnEvents() const override { return false; }
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
 
@@ -222,6 +232,7 @@ public:
     AnimationPosePlayable() : AnimationPlayable(0, kType) {}
     ~AnimationPosePlayable() override;
     void Bind(const AnimatorEvaluationContext& constant) override;
+    bool HasOwnEvents() const override { return false; }
     void Release() override;
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
