@@ -35,13 +35,13 @@ size_t CapacityOf(int32_t sizeClass)
     return size_t(4) << sizeClass;
 }
 
-constexpr size_t kCacheLine = 64;
-
 PlayablePortNode* NewPortNode(int32_t sizeClass)
 {
     const size_t capacity = CapacityOf(sizeClass);
-    void* block = ROVED_MALLOC_ALIGNED(kMemDirector, sizeof(PlayablePortNode) + capacity * sizeof(PlayablePort),
-                                       kCacheLine);
+    // At the default alignment the block comes from the small-block heap: a
+    // wider one sends it to the general heap, pages away from the rest of the
+    // graph, which measured slower.
+    void* block = ROVED_MALLOC(kMemDirector, sizeof(PlayablePortNode) + capacity * sizeof(PlayablePort));
     auto* node = new (block) PlayablePortNode();
     node->sizeClass = sizeClass;
     node->inputs = node->InPlaceInputs();
@@ -277,8 +277,8 @@ void Playable::GrowInputs()
     if (ports.sizeClass == kPortSizeClassCount - 1)
     {
         const int32_t capacity = ports.inputCapacity * 2;
-        auto* spilled = static_cast<PlayablePort*>(
-            ROVED_MALLOC_ALIGNED(kMemDirector, size_t(capacity) * sizeof(PlayablePort), kCacheLine));
+        auto* spilled =
+            static_cast<PlayablePort*>(ROVED_MALLOC(kMemDirector, size_t(capacity) * sizeof(PlayablePort)));
         std::copy(ports.inputs, ports.inputs + ports.inputCount, spilled);
         if (ports.inputs != ports.InPlaceInputs())
             ROVED_FREE(kMemDirector, ports.inputs);

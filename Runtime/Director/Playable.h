@@ -29,7 +29,7 @@ struct PlayablePort
 
 // One pooled block per playable: the header with the output port, then the input
 // ports in place. Graph walks read a playable's input count, weights and inputs
-// in every frame; in one block they are one or two neighbouring cache lines, where
+// in every frame; in one block they are neighbouring cache lines, where
 // a header with separately allocated port arrays was three scattered ones. Inputs
 // past the largest size class move to a heap array the node owns.
 struct PlayablePortNode

@@ -182,9 +182,9 @@ private:
     // Something at or below needs binding; everything from here down does.
     bool m_BindPending = true;
     bool m_BindStale = true;
-    // What the last bind of this playable ran against; one cache line, read by
-    // every frame's bind walk at the root.
-    struct alignas(64) BindRecord
+    // What the last bind of this playable ran against, read by every frame's bind
+    // walk at the root: kept to the 64 bytes of one cache line.
+    struct BindRecord
     {
         AnimatorEvaluationContext context;
         uint32_t clipDrops = 0;

@@ -129,17 +129,17 @@ uint32_t GetClipCurveCount(const ClipConstant& constant)
 
 namespace
 {
-// A record with its array right behind it, in one block from a cache line on:
-// every evaluation reads both, and as two blocks they were two more scattered
-// cache lines per playing clip. Freed as the record.
+// A record with its array right behind it, in one block: every evaluation reads
+// both, and as two blocks they were two more scattered cache lines per playing
+// clip. Freed as the record. 16-byte alignment keeps the block in the small-block
+// heap; a wider one sends it to the general heap, away from the rest of the graph.
 template <class Record, class Element>
 Record* NewRecordWithArray(memory::Allocator& allocator, uint32_t count, Element*& elements)
 {
-    constexpr uint64_t kCacheLine = 64;
-    constexpr uint64_t kArrayAlignment = 16;
-    constexpr uint64_t offset = (sizeof(Record) + kArrayAlignment - 1) / kArrayAlignment * kArrayAlignment;
+    constexpr uint64_t kAlignment = 16;
+    constexpr uint64_t offset = (sizeof(Record) + kAlignment - 1) / kAlignment * kAlignment;
     const uint64_t size = offset + uint64_t(count) * sizeof(Element);
-    auto* block = static_cast<uint8_t*>(allocator.Allocate(size, kCacheLine));
+    auto* block = static_cast<uint8_t*>(allocator.Allocate(size, kAlignment));
     std::memset(block, 0, size);
     elements = count == 0 ? nullptr : reinterpret_cast<Element*>(block + offset);
     return new (block) Record();
