@@ -184,7 +184,7 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
     size.cameraPixelHeight = cull.pixelHeight;
     size.lightScreenWidth = active.screenRects[0].width;
     size.lightScreenHeight = active.screenRects[0].height;
-    if (active.twoEyes)
+    if (cull.stereo)
     {
         size.lightScreenWidth = std::max(size.lightScreenWidth, active.screenRects[1].width);
         size.lightScreenHeight = std::max(size.lightScreenHeight, active.screenRects[1].height);
