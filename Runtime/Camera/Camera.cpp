@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -565,8 +566,13 @@ Rectf Camera::GetPixelRect() const
 int32_t Camera::GetRenderingPath() const
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    // The player settings' path is forward.
-    int32_t path = m_RenderingPath == -1 ? 1 : m_RenderingPath;
+    // -1 leaves the choice to the player settings (forward when none are loaded).
+    int32_t path = m_RenderingPath;
+    if (path == -1)
+    {
+        const PlayerSettings* player = GetPlayerSettings();
+        path = player != nullptr ? player->GetRuntimeRenderingPath() : 1;
+    }
     if (path == 2 && !caps.renderingPath2Allowed)
         return 1;
     if (path == 3 && !caps.hasDeferredShading)

@@ -161,6 +161,26 @@ TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlan
     EXPECT_EQ(1.0f, ortho.MultiplyPoint3(Vector3f{1.0f, 1.0f, 0.0f}).y);
 }
 
+TEST_F(CameraRenderingTest, TheHalfTexelShiftIsHalfATexelOfTheBoundTargetNotOfTheViewport)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool saved = caps.needsHalfTexelOffset;
+    caps.needsHalfTexelOffset = true;
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    const int32_t width = device.GetActiveRenderTargetWidth();
+    const int32_t height = device.GetActiveRenderTargetHeight();
+    device.SetFramebufferSize(200, 100);
+    device.SetViewport(RectInt{0, 0, 50, 50});
+    const Vector3f corner{0.0f, 0.0f, 0.0f};
+    // 0.5 / 200 and 0.5 / 100 of the 0..1 square: 1 / 200 and 1 / 100 in clip space.
+    const Vector3f shifted = ComputeFullScreenOrtho(false, device, -1.0f, 100.0f).MultiplyPoint3(corner);
+    EXPECT_FLOAT_EQ(-1.0f + 1.0f / 200.0f, shifted.x);
+    EXPECT_FLOAT_EQ(-1.0f + 1.0f / 100.0f, shifted.y);
+    EXPECT_EQ(-1.0f, ComputeFullScreenOrtho(true, device, -1.0f, 100.0f).MultiplyPoint3(corner).x) << "skipped";
+    device.SetFramebufferSize(width, height);
+    caps.needsHalfTexelOffset = saved;
+}
+
 TEST_F(CameraRenderingTest, AFullScreenQuadCarriesTheViewRayOfEachCorner)
 {
     Camera& camera = MakeCamera("Main");
