@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Shader.h"
@@ -251,8 +252,30 @@ TEST_F(CameraRenderingTest, CubemapRenderingChecksItsTargetAndRendersTheMaskedFa
     EXPECT_FLOAT_EQ(1.5f, camera.GetAspect());
     EXPECT_TRUE(camera.IsWorldToCameraImplicit());
     EXPECT_EQ(0, camera.GetTargetTextureID());
+
+    // The faces render forward, also when the player settings chose deferred shading.
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps savedCaps = caps;
+    caps.hasDeferredShading = true;
+    auto* player = static_cast<PlayerSettings*>(
+        Object::CreateByClassID(ClassID::PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    player->m_MobileRenderingPath = 3;
+    SetManagerBySlot(kPlayerSettingsSlot, player);
+    ASSERT_EQ(3, camera.GetRenderingPath());
+    std::vector<int32_t> facePaths;
+    recorder.onMessage = [&](MessageRecorder&, const MessageIdentifier& message, MessageData&)
+    {
+        if (std::string(message.messageName) == "OnPreRender")
+            facePaths.push_back(camera.GetRenderingPath());
+    };
+    EXPECT_TRUE(camera.RenderToCubemap(cubemap, 1));
+    recorder.onMessage = nullptr;
+    EXPECT_EQ(std::vector<int32_t>{1}, facePaths);
+    EXPECT_EQ(3, camera.GetRenderingPath()) << "the camera's own path comes back";
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+    DeleteObject(player);
+    caps = savedCaps;
     RemoveCameraRenderTargetHooks();
-    (void)recorder;
 }
 
 TEST_F(CameraRenderingTest, TargetBuffersSizeTheViewAndAreForgottenWhenReleased)
