@@ -10,11 +10,13 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ProcessOfItsOwn.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
@@ -180,6 +182,48 @@ TEST_F(CameraRenderingTest, TheHalfTexelShiftIsHalfATexelOfTheBoundTargetNotOfTh
     EXPECT_EQ(-1.0f, ComputeFullScreenOrtho(true, device, -1.0f, 100.0f).MultiplyPoint3(corner).x) << "skipped";
     device.SetFramebufferSize(width, height);
     caps.needsHalfTexelOffset = saved;
+}
+
+// A camera given a replacement shader by script culls with it unless the call
+// brings its own; a shader that is gone leaves the camera without one.
+TEST_F(CameraRenderingTest, CullingTakesTheCamerasReplacementShaderUnlessTheCallGivesOne)
+{
+    Camera& camera = MakeCamera("Main");
+    auto makeShader = [] {
+        return static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    Shader* own = makeShader();
+    Shader* given = makeShader();
+    camera.SetReplacementShader(own->GetInstanceID(), "RenderType");
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(own, results.replacementShader);
+        EXPECT_EQ(ShaderTagID("RenderType"), results.replacementTag);
+        results.Destroy();
+    }
+    {
+        CullResults results;
+        camera.CullWithReplacement(given, "Queue", results);
+        EXPECT_EQ(given, results.replacementShader);
+        EXPECT_EQ(ShaderTagID("Queue"), results.replacementTag);
+        results.Destroy();
+    }
+    camera.SetReplacementShader(own->GetInstanceID(), "");
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(-1, results.replacementTag) << "an empty tag is none";
+        results.Destroy();
+    }
+    DeleteObject(own);
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(nullptr, results.replacementShader);
+        results.Destroy();
+    }
+    DeleteObject(given);
 }
 
 TEST_F(CameraRenderingTest, AFullScreenQuadCarriesTheViewRayOfEachCorner)
