@@ -14,6 +14,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -113,9 +114,29 @@ void Camera::AwakeAfterLoad(int32_t awakeMode)
         GetRenderManager().RemoveCamera(*this);
         GetRenderManager().AddCamera(*this);
     }
+    // A camera made from code or cloned starts with no image filters: the enabled
+    // behaviours beside it that filter its image join again.
+    if ((awakeMode & kAwakeFromCode) != 0)
+        RegisterImageFiltersOfGameObject();
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonJitteredProjection = true;
     if (m_ImplicitAspect)
         ResetAspect();
+}
+
+void Camera::RegisterImageFiltersOfGameObject()
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Roved::Component& component = gameObject->GetComponentAtIndex(i);
+        if (!component.IsDerivedFrom(ClassID::MonoBehaviour))
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(component);
+        if (behaviour.GetEnabled())
+            behaviour.RegisterImageFilter();
+    }
 }
 
 void Camera::CleanupBeforeDelete()
