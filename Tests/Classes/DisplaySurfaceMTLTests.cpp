@@ -765,6 +765,44 @@ TEST_F(MetalDisplayConnectionTest, TheShellsBuffersAreTheCurrentDevicesRecordsDi
     SetRealGfxDeviceFactory(nullptr);
 }
 
+// The render thread wraps each frame's drawable into the shell's buffers while
+// the main thread runs on: the main thread reads the buffers' handles and
+// sizes meanwhile, which the render thread leaves alone (the thread
+// sanitizer's run of these tests sees any write).
+TEST_F(MetalDisplayConnectionTest, TheMainThreadReadsTheBuffersWhileTheRenderThreadWrapsEachFramesDrawable)
+{
+    RovedAppController app;
+    InstallMetalShellFunctions();
+    SetRealGfxDeviceFactory(&MakeMetalDevice);
+    RovedDisplaySurfaceMTL& s = Surface();
+    GfxDevice* current = MakeCurrentMetalDevice(true);
+    ASSERT_NE(current, nullptr);
+    FreeEngineBuffersMTL(s);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
+    const RenderBufferHandle color = s.engineColorBuffer;
+    metal::TakeLog();
+    int32_t widths = 0;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        current->BeginFrame();
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        current->Clear(7, grey, 1.0f, 0);
+        current->EndFrame();
+        current->PresentFrame();
+        widths += s.engineColorBuffer == color ? s.engineColorBuffer->width : 0;
+    }
+    current->FinishRendering();
+    metal::DrainGpu();
+    EXPECT_EQ(widths, 20 * 320);
+    EXPECT_EQ(CountLines(metal::TakeLog(), " presentDrawable "), 20u);
+    FreeEngineBuffersMTL(s);
+    DestroyCurrentMetalDevice(current, true);
+    SetRealGfxDeviceFactory(nullptr);
+    // The main thread's part of each present was left for its next turn.
+    NSRunLoop::Main().AttachBackend(nullptr);
+}
+
 // A target of another size is copied onto the drawable by the final blit, which
 // gives the target's real record a texture ID of the Metal device. The ID stays
 // while the buffers are wrapped again, and the device forgets it when the
