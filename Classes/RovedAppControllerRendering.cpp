@@ -295,6 +295,9 @@ void RovedAppController::CallbackPresent(const RovedFrameStats*)
     if (shown)
         DisplayManager::Instance().PresentSurfaces();
     NSRunLoop::Main().PerformBlock([shown] {
+        // A frame presented as the engine quit leaves nothing for a turn after the quit.
+        if (IsEngineQuit())
+            return;
         if (shown)
         {
             CountPresentedFrame();
