@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingBindings.h"
@@ -59,11 +60,19 @@ void CreateTextRenderingModule()
     gModule = new TextRenderingModule();
     SetITextRendering(gModule);
     GetGlobalCallbacks().levelWasLoadedCleanup.Register(&ReleaseAllTextMeshGenerators);
+    // A lost device took the glyphs with it: text meshes go before the reload,
+    // and every dynamic font renders its glyphs again after it.
+    GfxDeviceCallbackLists& device = GetGfxDeviceCallbackLists();
+    device.beforeResourcesReload.Register(&ReleaseAllTextMeshGenerators);
+    device.afterResourcesReload.Register(&TextRenderingPrivate::RebuildAllDynamicFonts);
 }
 
 void DestroyTextRenderingModule()
 {
     GetGlobalCallbacks().levelWasLoadedCleanup.Unregister(&ReleaseAllTextMeshGenerators);
+    GfxDeviceCallbackLists& device = GetGfxDeviceCallbackLists();
+    device.beforeResourcesReload.Unregister(&ReleaseAllTextMeshGenerators);
+    device.afterResourcesReload.Unregister(&TextRenderingPrivate::RebuildAllDynamicFonts);
     delete gModule;
     gModule = nullptr;
     SetITextRendering(nullptr);
