@@ -30,6 +30,19 @@ bool UpdatesTextureOnCPU()
 {
     return GetGraphicsCapabilities().updatesFontTexturesOnCPU;
 }
+// The OpenGL ES and Metal devices (the only ones this engine makes for a
+// player) keep no texture contents across a re-creation of the texture, so a
+// reset always makes the glyph texture anew there; elsewhere only a texture of
+// another size or one never uploaded is.
+bool DeviceRemakesGlyphTextures()
+{
+    const GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return true;
+    const int32_t renderer = device->GetRenderer();
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+           renderer == kGfxRendererMetal || renderer == kGfxRendererOpenGLCore;
+}
 // Requests made while text users are being refreshed after a rebuild.
 int32_t gRebuildNesting = 0;
 constexpr int32_t kMaxCacheTextureSize = 4096;
@@ -199,9 +212,9 @@ bool Font::ResetCachedTexture()
     // texture neither unloads them nor uploads the cleared image over them.
     if (!onCPU)
         texture->MarkReleasedByScript();
-    // The devices of this engine lose glyph texture contents on re-creation, so
-    // the texture is always initialised anew.
-    if (!texture->InitTexture(m_TexWidth, m_TexHeight, kTexFormatAlpha8, 0, 1, 1))
+    const bool reinitialise = texture->GetDataWidth() != m_TexWidth || texture->GetDataHeight() != m_TexHeight ||
+                              !texture->IsUploaded() || DeviceRemakesGlyphTextures();
+    if (reinitialise && !texture->InitTexture(m_TexWidth, m_TexHeight, kTexFormatAlpha8, 0, 1, 1))
         return false;
     // The zero pixels of a small texture fit on the stack.
     constexpr size_t kStackClearBytes = 1984;
@@ -218,7 +231,8 @@ bool Font::ResetCachedTexture()
     }
     else
     {
-        texture->UploadWithoutMips();
+        if (reinitialise)
+            texture->UploadWithoutMips();
         WriteGlyphPixels(*texture, zeros, 0, 0, m_TexWidth, m_TexHeight);
     }
     ResetPacker();

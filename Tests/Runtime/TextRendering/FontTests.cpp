@@ -474,6 +474,34 @@ TEST_F(TextTest, TheCapabilitiesChooseDeviceOrCPUGlyphUpdates)
     caps.updatesFontTexturesOnCPU = saved;
 }
 
+// A reset clears the glyph texture with one upload of zeros; the texture itself
+// is made anew only on the devices that lose its contents, or at a new size.
+TEST_F(TextTest, AResetMakesTheTextureAnewOnlyWhereTheDeviceLosesItOrAtANewSize)
+{
+    Font& font = DejaVu(16);
+    struct Case
+    {
+        int32_t renderer;
+        bool grow;
+        int32_t fullUploads;
+    };
+    const Case cases[] = {{4, false, 0}, {8, false, 1}, {11, false, 1}, {16, false, 1}, {17, false, 1}, {4, true, 1}};
+    for (const Case& c : cases)
+    {
+        device.SetRenderer(c.renderer);
+        if (c.grow)
+            font.GrowTexture(16);
+        device.fullUploads = 0;
+        device.subUploads.clear();
+        ASSERT_TRUE(font.ResetCachedTexture());
+        EXPECT_EQ(device.fullUploads, c.fullUploads) << c.renderer << (c.grow ? " grown" : "");
+        ASSERT_EQ(device.subUploads.size(), 1u) << "the clear";
+        EXPECT_EQ(device.subUploads[0].width, font.GetTextureWidth());
+        EXPECT_EQ(device.subUploads[0].height, font.GetTextureHeight());
+    }
+    device.SetRenderer(4);
+}
+
 TEST_F(TextTest, WideGlyphsAreStoredFlipped)
 {
     Font& font = DejaVu(16);
