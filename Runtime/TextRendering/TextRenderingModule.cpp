@@ -1,5 +1,6 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -57,7 +58,7 @@ TextRenderingModule* gModule = nullptr;
 
 void CreateTextRenderingModule()
 {
-    gModule = new TextRenderingModule();
+    gModule = NewWithLabel<TextRenderingModule>(kMemFont);
     SetITextRendering(gModule);
     GetGlobalCallbacks().levelWasLoadedCleanup.Register(&ReleaseAllTextMeshGenerators);
     // A lost device took the glyphs with it: text meshes go before the reload,
@@ -73,7 +74,7 @@ void DestroyTextRenderingModule()
     GfxDeviceCallbackLists& device = GetGfxDeviceCallbackLists();
     device.beforeResourcesReload.Unregister(&ReleaseAllTextMeshGenerators);
     device.afterResourcesReload.Unregister(&TextRenderingPrivate::RebuildAllDynamicFonts);
-    delete gModule;
+    DeleteWithLabel(gModule, kMemFont);
     gModule = nullptr;
     SetITextRendering(nullptr);
     ReleaseAllTextMeshGenerators();
