@@ -159,6 +159,19 @@ TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlan
     const Matrix4x4f ortho = ComputeFullScreenOrtho(false, device, -1.0f, 100.0f);
     EXPECT_EQ(-1.0f, ortho.MultiplyPoint3(Vector3f{0.0f, 0.0f, 0.0f}).x);
     EXPECT_EQ(1.0f, ortho.MultiplyPoint3(Vector3f{1.0f, 1.0f, 0.0f}).y);
+
+    // With it the shift is half a texel of the bound target, whatever the viewport.
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool savedOffset = caps.needsHalfTexelOffset;
+    caps.needsHalfTexelOffset = true;
+    device.SetFramebufferSize(200, 100);
+    device.SetViewport(RectInt{0, 0, 20, 10});
+    const Matrix4x4f shifted = ComputeFullScreenOrtho(false, device, -1.0f, 100.0f);
+    EXPECT_NEAR(2.0f * 0.5f / 200.0f, shifted.MultiplyPoint3(Vector3f{0.0f, 0.0f, 0.0f}).x + 1.0f, 1e-6f);
+    EXPECT_NEAR(2.0f * 0.5f / 100.0f, shifted.MultiplyPoint3(Vector3f{0.0f, 0.0f, 0.0f}).y + 1.0f, 1e-6f);
+    const Matrix4x4f skipped = ComputeFullScreenOrtho(true, device, -1.0f, 100.0f);
+    EXPECT_EQ(-1.0f, skipped.MultiplyPoint3(Vector3f{0.0f, 0.0f, 0.0f}).x);
+    caps.needsHalfTexelOffset = savedOffset;
 }
 
 TEST_F(CameraRenderingTest, AFullScreenQuadCarriesTheViewRayOfEachCorner)
