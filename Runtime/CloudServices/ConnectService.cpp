@@ -110,7 +110,7 @@ void RovedConnectService::RegisterCallbacks()
     callbacks.beforePlayerQuit.Register(OnStop, this);
     callbacks.beforeCleanupAllObjects.Register(OnStop, this);
     callbacks.cleanupAfterFirstDeletePass.Register(OnStop, this);
-    callbacks.sceneObjectsAwoken.Register(OnSceneAwoken, this);
+    callbacks.sceneObjectsLoaded.Register(OnSceneLoaded, this);
 }
 
 void RovedConnectService::UnregisterCallbacks()
@@ -123,7 +123,7 @@ void RovedConnectService::UnregisterCallbacks()
     callbacks.beforePlayerQuit.Unregister(OnStop, this);
     callbacks.beforeCleanupAllObjects.Unregister(OnStop, this);
     callbacks.cleanupAfterFirstDeletePass.Unregister(OnStop, this);
-    callbacks.sceneObjectsAwoken.Unregister(OnSceneAwoken, this);
+    callbacks.sceneObjectsLoaded.Unregister(OnSceneLoaded, this);
 }
 
 void RovedConnectService::OnPauseChanged(void* self, bool paused)
@@ -136,7 +136,9 @@ void RovedConnectService::OnStop(void* self)
     static_cast<RovedConnectService*>(self)->ChangeSessionState(kSessionStop);
 }
 
-void RovedConnectService::OnSceneAwoken(void* self, int32_t, AwakeOrderQueue&, int32_t loadMode)
+// The first scene starts the session before its objects are awoken, so their
+// Awake already sees the session running.
+void RovedConnectService::OnSceneLoaded(void* self, int32_t, AwakeOrderQueue&, int32_t loadMode)
 {
     if (loadMode == kSceneLoadFirstScene)
         static_cast<RovedConnectService*>(self)->ChangeSessionState(kSessionStart);

@@ -55,7 +55,7 @@ private:
     static void OnStop(void* self);
     // Pausing notes the time; coming back after more than 30 minutes sends the update report.
     void CheckHardwareStatsUpdate(bool pausing);
-    static void OnSceneAwoken(void* self, int32_t scene, class AwakeOrderQueue& objects, int32_t loadMode);
+    static void OnSceneLoaded(void* self, int32_t scene, class AwakeOrderQueue& objects, int32_t loadMode);
 
     bool m_Registered = false;
     SessionState m_State = kSessionStop;

@@ -204,12 +204,12 @@ ROVED_IMPLEMENT_TRANSFER(Physics2DSettings)
 void InitializePhysics2DSettingsClass()
 {
     RegisterFieldRename("Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks");
-    GetGlobalCallbacks().sceneUnloaded.Register(&RecreateEmptyPhysics2DWorld);
+    GetGlobalCallbacks().previousSceneUnloaded.Register(&RecreateEmptyPhysics2DWorld);
     CreatePhysics2DWorld(Vector2f{0.0f, -9.81f});
 }
 
 void CleanupPhysics2DSettingsClass()
 {
-    GetGlobalCallbacks().sceneUnloaded.Unregister(&RecreateEmptyPhysics2DWorld);
+    GetGlobalCallbacks().previousSceneUnloaded.Unregister(&RecreateEmptyPhysics2DWorld);
     DestroyPhysics2DWorld();
 }

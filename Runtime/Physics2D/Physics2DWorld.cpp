@@ -58,7 +58,7 @@ void DestroyPhysics2DWorld()
     gWorld = nullptr;
 }
 
-void RecreateEmptyPhysics2DWorld(int32_t)
+void RecreateEmptyPhysics2DWorld()
 {
     if (gWorld == nullptr)
         return;

@@ -29,9 +29,11 @@ Physics2DWorld* GetPhysics2DWorld();
 // Makes the holder and its world with the gravity.
 void CreatePhysics2DWorld(const Vector2f& gravity);
 void DestroyPhysics2DWorld();
-// After a scene unload: a world left with nothing but its ground body (no fixture,
-// no joint) is replaced by a fresh one with the settings' gravity.
-void RecreateEmptyPhysics2DWorld(int32_t sceneHandle);
+// After the scene-change unload has destroyed the previous scenes' objects (run
+// once per unload step, with the 3D scene's renewal): a world left with nothing
+// but its ground body (no fixture, no joint) is replaced by a fresh one with the
+// settings' gravity.
+void RecreateEmptyPhysics2DWorld();
 
 // The player loop's 2D hooks: one fixed step after the 3D one, and the poses
 // between steps after the fixed-step loop; nothing while no world exists.

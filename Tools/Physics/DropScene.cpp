@@ -188,7 +188,7 @@ DropScene::~DropScene()
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
         DestroyTree(**it);
     if (m_Dimensions == Dimensions::k2D)
-        RecreateEmptyPhysics2DWorld(0);
+        RecreateEmptyPhysics2DWorld();
     else
         RecreateSceneIfEmpty();
 }

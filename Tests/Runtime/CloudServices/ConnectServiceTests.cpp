@@ -120,9 +120,12 @@ TEST_F(SessionTest, FollowsThePlayersNotifications)
     service.RegisterCallbacks();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     AwakeOrderQueue queue(kMemTempAlloc);
-    callbacks.sceneObjectsAwoken.Invoke(1, queue, kSceneLoadSingle);
+    callbacks.sceneObjectsLoaded.Invoke(1, queue, kSceneLoadSingle);
     EXPECT_EQ(kSessionStop, service.GetState());
+    // The first scene starts the session before its objects are awoken, not after.
     callbacks.sceneObjectsAwoken.Invoke(1, queue, kSceneLoadFirstScene);
+    EXPECT_EQ(kSessionStop, service.GetState());
+    callbacks.sceneObjectsLoaded.Invoke(1, queue, kSceneLoadFirstScene);
     EXPECT_EQ(kSessionStart, service.GetState());
     callbacks.playerPauseChanged.Invoke(true);
     EXPECT_EQ(kSessionPause, service.GetState());
@@ -137,7 +140,7 @@ TEST_F(SessionTest, FollowsThePlayersNotifications)
         EXPECT_EQ(kSessionStop, service.GetState());
     }
     service.UnregisterCallbacks();
-    callbacks.sceneObjectsAwoken.Invoke(1, queue, kSceneLoadFirstScene);
+    callbacks.sceneObjectsLoaded.Invoke(1, queue, kSceneLoadFirstScene);
     EXPECT_EQ(kSessionStop, service.GetState());
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Tests/Runtime/Physics2D/Physics2DTestSupport.h"
 
@@ -222,7 +223,7 @@ TEST_F(Physics2DTest, ADropOfTestBodiesRunsBitIdenticallyTwice)
             DestroyObject(*box);
         }
         DestroyObject(ground);
-        RecreateEmptyPhysics2DWorld(0); // as a scene unload does: the next run starts from a fresh world
+        RecreateEmptyPhysics2DWorld(); // as a scene unload does: the next run starts from a fresh world
         return poses;
     };
     const std::vector<float> first = run();
@@ -232,16 +233,24 @@ TEST_F(Physics2DTest, ADropOfTestBodiesRunsBitIdenticallyTwice)
     EXPECT_GT(first[1], -1.0f) << "the boxes rest on the ground";
 }
 
-TEST_F(Physics2DTest, AnEmptyWorldIsRenewedAfterASceneUnloadButOneWithABodyStays)
+TEST_F(Physics2DTest, AnEmptyWorldIsRenewedAfterTheSceneChangeUnloadButOneWithABodyStays)
 {
+    // The settings' class start-up hangs the renewal on the scene-change unload step,
+    // which runs once per step; one scene's own unload (an additive scene going)
+    // leaves the world as it is.
+    CleanupPhysics2DSettingsClass();
+    InitializePhysics2DSettingsClass();
     Settings().SetGravity(Vector2f{0, -2});
-    b2World* before = GetPhysics2DWorld()->world;
+    // A gravity only the old world has: a renewed world takes the settings' one.
+    GetPhysics2DWorld()->world->SetGravity(b2Vec2(0, -5));
     GameObject& object = MakeObject("Body");
     AddBody(object);
-    RecreateEmptyPhysics2DWorld(0);
-    EXPECT_EQ(before, GetPhysics2DWorld()->world);
+    GetGlobalCallbacks().previousSceneUnloaded.Invoke();
+    EXPECT_EQ(-5.0f, GetPhysics2DWorld()->world->GetGravity().y) << "a world with a body stays";
     DestroyObject(object);
-    RecreateEmptyPhysics2DWorld(0);
+    GetGlobalCallbacks().sceneUnloaded.Invoke(1);
+    EXPECT_EQ(-5.0f, GetPhysics2DWorld()->world->GetGravity().y) << "one scene's own unload renews nothing";
+    GetGlobalCallbacks().previousSceneUnloaded.Invoke();
     EXPECT_EQ(-2.0f, GetPhysics2DWorld()->world->GetGravity().y);
     EXPECT_EQ(1, GetPhysics2DWorld()->world->GetBodyCount());
 }
