@@ -656,7 +656,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
         if (list.reflectionProbes != nullptr)
         {
             ReflectionProbeBlendRecord reflections;
-            ComputeReflectionProbeBlend(*list.reflectionProbes, node, reflections);
+            ComputeReflectionProbeBlend(*list.reflectionProbes, node, reflections, node.reflectionProbeIndices[0]);
             SetReflectionProbes(reflectionState, batcher, reflections);
         }
         if (additive)
