@@ -43,12 +43,18 @@ uint8_t PackChannel(float v)
     return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// GUI textures draw position, colour and uv.
-struct GUIVertexFormatRequest
+// GUI textures draw position, colour and uv, sampling "_MainTex": the vertex
+// format and the property name are both asked for at start-up.
+struct GUIStartupRequests
 {
     VertexFormatRequest request;
-    GUIVertexFormatRequest() { VertexFormatRequest::Register(request, kGUIChannelMask); }
-} gGUIVertexFormat;
+    FastPropertyName mainTex;
+    GUIStartupRequests()
+    {
+        VertexFormatRequest::Register(request, kGUIChannelMask);
+        mainTex.Init("_MainTex");
+    }
+} gGUIStartup;
 
 
 // The local ID of the default skin's script in the built-in resources file.
@@ -105,7 +111,7 @@ Material* EnsureClipMaterial(Material*& slot, const char* shaderName)
 
 VertexFormatRequest& GetGUIVertexFormatRequest()
 {
-    return gGUIVertexFormat.request;
+    return gGUIStartup.request;
 }
 
 ColorRGBA8 PackGUIColor(const ColorRGBAf& c)
@@ -262,11 +268,10 @@ void DrawGUIVertices(const GUIVertex* source, int32_t vertexCount, Texture* text
 
     if (properties == nullptr)
     {
-        static const FastPropertyName mainTex = FastPropertyName::GetID("_MainTex");
         float scaleX, scaleY;
         GUITextureScale(*texture, scaleX, scaleY);
-        material->SetTexture(mainTex, texture);
-        material->SetTextureScaleAndOffset(mainTex, scaleX, scaleY, 0.0f, 0.0f);
+        material->SetTexture(gGUIStartup.mainTex, texture);
+        material->SetTextureScaleAndOffset(gGUIStartup.mainTex, scaleX, scaleY, 0.0f, 0.0f);
     }
     VertexDeclaration* declaration = GetGUIVertexFormatRequest().GetVertexDeclaration();
     ShaderPassContext& context = GetDefaultPassContext();
