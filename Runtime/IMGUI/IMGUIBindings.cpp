@@ -30,6 +30,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Utilities/CopyBuffer.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <cstring>
@@ -464,12 +465,6 @@ void GUIStyleState_INTERNAL_set_textColor(ScriptingObjectPtr self, RovedEngine::
 
 // ---- GUI, GUIUtility, GUIClip, GUILayoutUtility, GUISettings ----
 
-std::string& CopyBuffer()
-{
-    static std::string buffer;
-    return buffer;
-}
-
 void GUI_set_changed(bool value)
 {
     State().changed = value ? 1 : 0;
@@ -546,12 +541,12 @@ int32_t GUIUtility_get_keyboardControl()
 
 ScriptingStringPtr GUIUtility_get_systemCopyBuffer()
 {
-    return ScriptingStringNew(CopyBuffer().c_str());
+    return ScriptingStringNew(GetCopyBuffer().c_str());
 }
 
 void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr value)
 {
-    CopyBuffer() = ScriptingStringToUTF8(value);
+    SetCopyBuffer(ScriptingStringToUTF8(value));
 }
 
 ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)

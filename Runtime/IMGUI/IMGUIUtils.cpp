@@ -43,12 +43,18 @@ uint8_t PackChannel(float v)
     return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// GUI textures draw position, colour and uv.
-struct GUIVertexFormatRequest
+// GUI textures draw position, colour and uv, sampling "_MainTex": the vertex
+// format and the property name are both asked for at start-up.
+struct GUIStartupRequests
 {
     VertexFormatRequest request;
-    GUIVertexFormatRequest() { VertexFormatRequest::Register(request, kGUIChannelMask); }
-} gGUIVertexFormat;
+    FastPropertyName mainTex;
+    GUIStartupRequests()
+    {
+        VertexFormatRequest::Register(request, kGUIChannelMask);
+        mainTex.Init("_MainTex");
+    }
+} gGUIStartup;
 
 
 // The local ID of the default skin's script in the built-in resources file.
@@ -105,7 +111,7 @@ Material* EnsureClipMaterial(Material*& slot, const char* shaderName)
 
 VertexFormatRequest& GetGUIVertexFormatRequest()
 {
-    return gGUIVertexFormat.request;
+    return gGUIStartup.request;
 }
 
 ColorRGBA8 PackGUIColor(const ColorRGBAf& c)
@@ -262,11 +268,10 @@ void DrawGUIVertices(const GUIVertex* source, int32_t vertexCount, Texture* text
 
     if (properties == nullptr)
     {
-        static const FastPropertyName mainTex = FastPropertyName::GetID("_MainTex");
         float scaleX, scaleY;
         GUITextureScale(*texture, scaleX, scaleY);
-        material->SetTexture(mainTex, texture);
-        material->SetTextureScaleAndOffset(mainTex, scaleX, scaleY, 0.0f, 0.0f);
+        material->SetTexture(gGUIStartup.mainTex, texture);
+        material->SetTextureScaleAndOffset(gGUIStartup.mainTex, scaleX, scaleY, 0.0f, 0.0f);
     }
     VertexDeclaration* declaration = GetGUIVertexFormatRequest().GetVertexDeclaration();
     ShaderPassContext& context = GetDefaultPassContext();
@@ -279,16 +284,29 @@ void DrawGUIVertices(const GUIVertex* source, int32_t vertexCount, Texture* text
         }
 }
 
+NineSliceGrid GUITextureNineSlice(const Rectf& r, const Rectf& s, float w, float h, int32_t left, int32_t right,
+                                  int32_t top, int32_t bottom, float borderScale)
+{
+    const float x0 = SnapGUIEdge(r.x), x1 = SnapGUIEdge(r.x + r.width);
+    const float y0 = SnapGUIEdge(r.y), y1 = SnapGUIEdge(r.y + r.height);
+    const float bs = borderScale;
+    return NineSliceGrid{
+        {x0, x0 + float(left), x1 - float(right), x1},
+        {y1, y1 - float(bottom), y0 + float(top), y0},
+        {s.x, s.x + float(left) * bs / w, s.x + s.width - float(right) * bs / w, s.x + s.width},
+        {s.y, s.y + float(bottom) * bs / h, s.y + s.height - float(top) * bs / h, s.y + s.height}};
+}
+
 void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& s, int32_t left, int32_t right, int32_t top,
                     int32_t bottom, ColorRGBA8 color, float borderScale, Material* material)
 {
     GetGUIMaterial();
     ROVED_CHECK_VOID(texture != nullptr, "DrawGUITexture: texture is null");
     const float w = float(texture->GetDataWidth()), h = float(texture->GetDataHeight());
-    const float x0 = SnapGUIEdge(r.x), x1 = SnapGUIEdge(r.x + r.width);
-    const float y0 = SnapGUIEdge(r.y), y1 = SnapGUIEdge(r.y + r.height);
     if (left == 0 && right == 0 && top == 0 && bottom == 0)
     {
+        const float x0 = SnapGUIEdge(r.x), x1 = SnapGUIEdge(r.x + r.width);
+        const float y0 = SnapGUIEdge(r.y), y1 = SnapGUIEdge(r.y + r.height);
         // The bottom of the GUI rectangle (larger y) shows the bottom of the texture.
         const GUIVertex quad[4] = {{x0, y1, 0.0f, color, s.x, s.y},
                                    {x1, y1, 0.0f, color, s.x + s.width, s.y},
@@ -297,14 +315,8 @@ void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& s, int32_t le
         DrawGUIVertices(quad, 4, texture, material);
         return;
     }
-    const float bs = borderScale;
-    const NineSliceGrid grid{
-        {x0, x0 + float(left), x1 - float(right), x1},
-        {y1, y1 - float(bottom), y0 + float(top), y0},
-        {s.x, s.x + float(left) * bs / w, s.x + s.width - float(right) * bs / w, s.x + s.width},
-        {s.y, s.y + float(bottom) * bs / h, s.y + s.height - float(top) * bs / h, s.y + s.height}};
     GUIVertex vertices[16];
-    WriteNineSlice(grid, color, vertices);
+    WriteNineSlice(GUITextureNineSlice(r, s, w, h, left, right, top, bottom, borderScale), color, vertices);
     DrawGUIVertices(vertices, 16, texture, material);
 }
 

@@ -38,6 +38,11 @@ struct NineSliceGrid
     float u[4], v[4];
 };
 void WriteNineSlice(const NineSliceGrid& grid, ColorRGBA8 color, GUIVertex* vertices);
+// DrawGUITexture's nine-slice of a texture of data size w x h: snapped edges, the
+// borders in pixels on screen and, times the border scale, in the texture; borders
+// wider than the rectangle cross over uncorrected.
+NineSliceGrid GUITextureNineSlice(const Rectf& screenRect, const Rectf& source, float w, float h, int32_t left,
+                                  int32_t right, int32_t top, int32_t bottom, float borderScale);
 extern const uint16_t kGUINineSliceIndices[54];
 extern const uint16_t kGUIQuadIndices[6];
 

@@ -444,7 +444,10 @@ Font* CreateDynamicFont(std::vector<uint8_t> fontData, int32_t fontSize, const s
     font->m_FontSize = fontSize;
     font->m_FontData = std::move(fontData);
     // Without names the face's own family leads the list, as in an imported asset.
-    font->m_FontNames = names.empty() ? std::vector<std::string>{"Arial"} : names;
+    if (names.empty())
+        font->m_FontNames = {"Arial"};
+    else
+        font->m_FontNames.assign(names.begin(), names.end());
     font->m_Texture = PPtr<Texture>(texture);
     font->AwakeAfterLoad(kAwakeFromCode);
     // An imported asset stores its descent; here it follows from the face's metrics

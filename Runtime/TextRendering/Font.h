@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Core/Allocator/LabelledStlAllocator.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,13 @@ using TextFormatStackEntry = TextFormatStack::Entry;
 
 namespace TextRenderingPrivate
 {
+// The font's tables, face records and packer nodes are charged to the font label.
+template <class T> using FontArray = std::vector<T, LabelledStlAllocator<T>>;
+template <class T> inline LabelledStlAllocator<T> FontAllocator()
+{
+    return LabelledStlAllocator<T>(kMemFont);
+}
+
 // ---- Records ----
 
 // Style bits of every glyph request: bit 0 bold, bit 1 italic.
@@ -77,7 +86,8 @@ struct FontRef
         return order != 0 ? order < 0 : style < other.style;
     }
 };
-using FaceMap = std::map<FontRef, FT_FaceRec_*>;
+using FaceMap =
+    std::map<FontRef, FT_FaceRec_*, std::less<FontRef>, LabelledStlAllocator<std::pair<const FontRef, FT_FaceRec_*>>>;
 
 // A rendered glyph: an 8-bit coverage bitmap (null for an empty glyph) with its
 // placement in logical pixels.
@@ -142,7 +152,7 @@ public:
 
     // ---- Faces (FreeType) ----
     void LoadFacesFromMemory();
-    bool SetupMetricsFromFaces(const std::vector<std::string>& names);
+    bool SetupMetricsFromFaces(std::span<const std::string> names);
     FT_FaceRec_* GetFaceForCharacter(int32_t style, uint32_t code);
     // False when no face has the glyph; the metrics are set either way.
     bool RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, RenderedGlyph& glyph);
@@ -161,16 +171,18 @@ public:
     int32_t m_FontSize = 0;
     PPtr<Material> m_DefaultMaterial;
     PPtr<Texture> m_Texture;
-    std::map<std::pair<uint16_t, uint16_t>, float> m_KerningValues;
+    using KerningPair = std::pair<uint16_t, uint16_t>;
+    std::map<KerningPair, float, std::less<KerningPair>, LabelledStlAllocator<std::pair<const KerningPair, float>>>
+        m_KerningValues{FontAllocator<std::pair<const KerningPair, float>>()};
     float m_Tracking = 1.0f;
     int32_t m_CharacterSpacing = 0;
     int32_t m_CharacterPadding = 1;
     int32_t m_AsciiStartOffset = 0;
     int32_t m_ConvertCase = 0;
     float m_PixelScale = 0.1f;
-    std::vector<CharacterInfo> m_CharacterRects;
+    FontArray<CharacterInfo> m_CharacterRects{FontAllocator<CharacterInfo>()};
     std::vector<uint8_t> m_FontData;
-    std::vector<std::string> m_FontNames;
+    FontArray<std::string> m_FontNames{FontAllocator<std::string>()};
     dynamic_array<PPtr<Font>> m_FallbackFonts{kMemFont};
     uint32_t m_DefaultStyle = 0;
     float m_Ascent = 0.0f;
@@ -197,7 +209,7 @@ public:
     // would: a rebuild of the texture in this frame renders them again.
     void MarkCharactersUsed(const std::vector<CharacterKey>& keys);
 
-    const std::vector<CharacterInfo>& GetCharacterCache() const { return m_CharacterCache; }
+    const FontArray<CharacterInfo>& GetCharacterCache() const { return m_CharacterCache; }
     int32_t GetTextureWidth() const { return m_TexWidth; }
     int32_t GetTextureHeight() const { return m_TexHeight; }
     int32_t GetBlockSize() const { return m_BlockSize; }
@@ -232,10 +244,10 @@ private:
                           int32_t height);
     void UploadCPUTexture();
 
-    std::vector<CharacterInfo> m_CharacterCache;
+    FontArray<CharacterInfo> m_CharacterCache{FontAllocator<CharacterInfo>()};
     uint32_t m_GlyphVersion = 0;
     uint32_t m_TextureResets = 0;
-    FaceMap m_Faces;
+    FaceMap m_Faces{FontAllocator<FaceMap::value_type>()};
     // Storage of requests, kept so that warm requests allocate nothing.
     std::vector<CharacterKey> m_WantedKeys;
     std::vector<TextFormatStackEntry> m_RequestFormatStack;
@@ -245,9 +257,10 @@ private:
     int32_t m_TexHeight = 256;
     int32_t m_BlockSize = 1;
     int32_t m_BlockIndex = 0;
-    std::vector<PackedRect> m_PlacedRects;
-    std::set<Point> m_FreeCorners;
-    std::set<Point>::iterator m_Cursor;
+    FontArray<PackedRect> m_PlacedRects{FontAllocator<PackedRect>()};
+    using CornerSet = std::set<Point, std::less<Point>, LabelledStlAllocator<Point>>;
+    CornerSet m_FreeCorners{FontAllocator<Point>()};
+    CornerSet::iterator m_Cursor;
 };
 
 // ---- Module-wide operations ----

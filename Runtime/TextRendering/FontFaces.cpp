@@ -331,7 +331,7 @@ void Font::LoadFacesFromMemory()
         SetupMetricsFromFaces(GetOSFallbackFontNames());
 }
 
-bool Font::SetupMetricsFromFaces(const std::vector<std::string>& names)
+bool Font::SetupMetricsFromFaces(std::span<const std::string> names)
 {
     for (const std::string& name : names)
     {

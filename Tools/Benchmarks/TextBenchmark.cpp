@@ -108,7 +108,8 @@ void BM_FreeTypeAlone(benchmark::State& state)
     NativeTextGenerator generator;
     gFont->ResetCachedTexture();
     generator.Populate(RichText(), gFont, Request());
-    const std::vector<TextRenderingPrivate::CharacterInfo> glyphs = gFont->GetCharacterCache();
+    const std::vector<TextRenderingPrivate::CharacterInfo> glyphs(gFont->GetCharacterCache().begin(),
+                                                                  gFont->GetCharacterCache().end());
     FT_Library library = nullptr;
     FT_Init_FreeType(&library);
     FT_Face face = nullptr;
@@ -338,7 +339,7 @@ void BM_FreeTypeAndPlainLayout(benchmark::State& state)
     NativeTextGenerator generator;
     gFont->ResetCachedTexture();
     generator.Populate(RichText(), gFont, Request());
-    plain.glyphs = gFont->GetCharacterCache();
+    plain.glyphs.assign(gFont->GetCharacterCache().begin(), gFont->GetCharacterCache().end());
     FT_Init_FreeType(&plain.library);
     FT_New_Memory_Face(plain.library, gFontBytes.data(), FT_Long(gFontBytes.size()), 0, &plain.face);
     plain.vertices.reserve(RichText().size() * 4);

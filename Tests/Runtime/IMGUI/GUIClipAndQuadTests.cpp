@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -123,6 +124,19 @@ TEST(GUIQuads, TheClipMatrixMapsTheRectOntoTheInnerTexels)
     EXPECT_NEAR(bottomRight.y, 0.9375f, 1e-6f);
     // A rect without width clips everything.
     EXPECT_TRUE(std::isinf(GUIClipTextureMatrix(Rectf{0.0f, 0.0f, 0.0f, 10.0f}).Get(0, 0)));
+}
+
+// Edges snapped, rows from the bottom, the source rect's offset kept and the
+// borders scaled into texture units; borders wider than the rectangle cross.
+TEST(GUIQuads, ATexturesNineSliceScalesItsBordersIntoTheSourceRect)
+{
+    const NineSliceGrid grid = GUITextureNineSlice(Rectf{10.4f, 20.6f, 20.0f, 10.0f}, Rectf{0.25f, 0.5f, 0.5f, 0.5f},
+                                                   64.0f, 32.0f, 12, 14, 1, 6, 2.0f);
+    const auto row = [](const float (&values)[4]) { return std::vector<float>(values, values + 4); };
+    EXPECT_EQ(row(grid.x), (std::vector<float>{10.0f, 22.0f, 16.0f, 30.0f}));
+    EXPECT_EQ(row(grid.y), (std::vector<float>{31.0f, 25.0f, 22.0f, 21.0f}));
+    EXPECT_EQ(row(grid.u), (std::vector<float>{0.25f, 0.625f, 0.3125f, 0.75f}));
+    EXPECT_EQ(row(grid.v), (std::vector<float>{0.5f, 0.875f, 0.9375f, 1.0f}));
 }
 
 TEST(GUIQuads, NineSliceRowsRunFromTheBottomWithTheBordersInTextureUnits)

@@ -221,6 +221,51 @@ TEST_F(GUITextTest, StylesMeasureSizesAbove500As500AndWrapToAtMost32)
     EXPECT_EQ(style.CalcSize(state, content), (Vector2f{40.0f, 12.0f}));
 }
 
+// A text field asks its style where the cursor of an index lies and which index
+// lies under the mouse: both inside the padding, shifted by the content and clip
+// offsets, so one answers the other. The fit count leaves the padding out.
+TEST_F(GUITextTest, StyleCursorQueriesWorkInsideThePaddingAndTheOffsets)
+{
+    GUIDisplayState state(0);
+    GUIStyle style;
+    style.font = m_Font->GetInstanceID();
+    style.padding = RectOffset{4, 6, 2, 0};
+    style.contentOffset = Vector2f{3.0f, 1.0f};
+    style.clipOffset = Vector2f{5.0f, 7.0f};
+    const std::u16string text = u"Hello";
+    const auto* units = reinterpret_cast<const uint16_t*>(text.data());
+    GUIContent content;
+    content.text = units;
+    content.textLength = int32_t(text.size());
+    const Rectf rect{10.0f, 20.0f, 300.0f, 50.0f};
+
+    EXPECT_EQ(style.GetCursorPixelPosition(state, rect, content, 0), (Vector2f{10.0f + 4 + 3 + 5, 20.0f + 2 + 1 + 7}));
+    float previousX = 0.0f;
+    for (int32_t index = 0; index <= int32_t(text.size()); ++index)
+    {
+        SCOPED_TRACE(index);
+        const Vector2f cursor = style.GetCursorPixelPosition(state, rect, content, index);
+        if (index > 0)
+            EXPECT_GT(cursor.x, previousX);
+        previousX = cursor.x;
+        EXPECT_EQ(style.GetCursorStringIndex(state, rect, content, cursor + Vector2f{1.0f, 2.0f}), index);
+    }
+    // A wrapped image-only style lays no text out: nothing to ask.
+    GUIStyle imageOnly = style;
+    imageOnly.wordWrap = true;
+    imageOnly.imagePosition = 2;
+    EXPECT_EQ(imageOnly.GetCursorPixelPosition(state, rect, content, 3), (Vector2f{0.0f, 0.0f}));
+    EXPECT_EQ(imageOnly.GetCursorStringIndex(state, rect, content, Vector2f{200.0f, 30.0f}), 0);
+
+    // A width below the padding fits nothing; the padding plus the first two
+    // advances fits exactly two (reaching the width is no overflow).
+    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(units, content.textLength, 9.0f), 0);
+    const float twoAdvances = m_Font->GetCharacterAdvance('H', 0, 0, 1.0f) + m_Font->GetCharacterAdvance('e', 0, 0, 1.0f);
+    ASSERT_GT(twoAdvances, 0.0f);
+    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(units, content.textLength, 10.0f + twoAdvances), 2);
+    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(units, content.textLength, 1000.0f), 5);
+}
+
 // ---- Stored forms ----
 
 namespace

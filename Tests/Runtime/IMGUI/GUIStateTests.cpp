@@ -7,9 +7,15 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/IMGUI/IMGUIUtils.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -158,4 +164,35 @@ TEST_F(GUIStyleStateTest, APaddedTextureIsScaledToItsOwnPixels)
     GUITextureScale(*m_Background, scaleX, scaleY);
     EXPECT_EQ(scaleX, 1.0f);
     EXPECT_EQ(scaleY, 0.75f);
+}
+
+// The clip texture: made once, 16 x 16 alpha, its outer ring clear and the rest
+// opaque, point-filtered and clamped, and published to the clip shaders.
+TEST_F(GUIStyleStateTest, TheClipTextureIsAnOpaqueSquareInAClearRing)
+{
+    GfxDevice* previous = FindGfxDevice();
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    auto* texture = dynamic_cast<Texture2D*>(GetGUIClipTexture());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(GetGUIClipTexture(), texture);
+    EXPECT_STREQ(texture->GetName(), "RovedGUIClip");
+    EXPECT_EQ(texture->GetDataWidth(), 16);
+    EXPECT_EQ(texture->GetDataHeight(), 16);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 1);
+    std::vector<ColorRGBA8> pixels(16 * 16);
+    ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), pixels.size()));
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+        {
+            const bool ring = x == 0 || y == 0 || x == 15 || y == 15;
+            EXPECT_EQ(pixels[size_t(y * 16 + x)].a, ring ? 0 : 255) << x << "," << y;
+        }
+    ShaderPropertySheet* global = GetDefaultPassContext().globalProperties;
+    ASSERT_NE(global, nullptr);
+    EXPECT_GE(global->FindTextureOffset(FastPropertyName::GetID("_GUIClipTexture")), 0);
+    DeleteObject(texture);
+    SetGfxDevice(previous);
 }

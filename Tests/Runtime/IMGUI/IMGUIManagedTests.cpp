@@ -13,6 +13,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
 #include "External/ManagedRuntime/Declare.h"
@@ -290,6 +291,88 @@ TEST_F(IMGUIManagedTest, StylePointersFromManagedCodeMustBeLiveStyles)
     auto* style = ri2var::New<RovedEngine::GUIStyle>();
     EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::GUIStyleCalls::Internal_GetLineHeight(style->m_Ptr); }),
               "no exception");
+}
+
+// A copied style owns its record: every state, offset and flag comes along,
+// and changing the copy leaves the source as it was.
+TEST_F(IMGUIManagedTest, ACopiedStyleHasEveryStateOffsetAndFlagOfItsSourceInARecordOfItsOwn)
+{
+    auto* source = ri2var::New<RovedEngine::GUIStyle>();
+    auto& native = *static_cast<::GUIStyle*>(source->m_Ptr);
+    native.name = "source";
+    for (int32_t i = 0; i < ::GUIStyle::kStateCount; ++i)
+        native.states[i] = GUIStyleState{100 + i, ColorRGBAf{0.1f * float(i), 0.5f, 0.25f, 1.0f}};
+    native.border = RectOffset{1, 2, 3, 4};
+    native.margin = RectOffset{5, 6, 7, 8};
+    native.padding = RectOffset{9, 10, 11, 12};
+    native.overflow = RectOffset{13, 14, 15, 16};
+    native.imagePosition = 2;
+    native.alignment = 7;
+    native.wordWrap = true;
+    native.richText = false;
+    native.fontSize = 21;
+    native.fontStyle = 3;
+    native.fixedWidth = 40.0f;
+    native.stretchHeight = true;
+    native.contentOffset = Vector2f{2.0f, -3.0f};
+
+    auto* copy = ri2var::New<RovedEngine::GUIStyle>(source);
+    ASSERT_NE(copy->m_Ptr, source->m_Ptr);
+    auto& copied = *static_cast<::GUIStyle*>(copy->m_Ptr);
+    EXPECT_STREQ(copied.name.c_str(), "source");
+    for (int32_t i = 0; i < ::GUIStyle::kStateCount; ++i)
+    {
+        EXPECT_EQ(copied.states[i].background, 100 + i) << i;
+        EXPECT_EQ(copied.states[i].textColor.r, native.states[i].textColor.r) << i;
+    }
+    EXPECT_EQ(copied.border.bottom, 4);
+    EXPECT_EQ(copied.margin.left, 5);
+    EXPECT_EQ(copied.padding.right, 10);
+    EXPECT_EQ(copied.overflow.top, 15);
+    EXPECT_EQ(copied.imagePosition, 2);
+    EXPECT_EQ(copied.alignment, 7);
+    EXPECT_TRUE(copied.wordWrap);
+    EXPECT_FALSE(copied.richText);
+    EXPECT_EQ(copied.fontSize, 21);
+    EXPECT_EQ(copied.fontStyle, 3);
+    EXPECT_EQ(copied.fixedWidth, 40.0f);
+    EXPECT_TRUE(copied.stretchHeight);
+    EXPECT_EQ(copied.contentOffset, (Vector2f{2.0f, -3.0f}));
+
+    copy->get_padding()->set_left(99);
+    copy->set_fontSize(8);
+    copy->get_onFocused()->set_textColor(RovedEngine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(native.padding.left, 9);
+    EXPECT_EQ(native.fontSize, 21);
+    EXPECT_FLOAT_EQ(native.states[7].textColor.r, 0.7f);
+}
+
+// A null content is measured as an empty one, with one warning per call; no
+// window answers for an ID that names none.
+TEST_F(IMGUIManagedTest, ANullContentWarnsOncePerCallAndUnknownWindowsHaveAnEmptyRect)
+{
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    style->set_fixedWidth(30.0f);
+    style->set_fixedHeight(12.0f);
+    LogCapture log;
+    RovedEngine::Vector2 size{};
+    RovedEngine::GUIStyleCalls::Internal_CalcSize(style->m_Ptr, nullptr, &size);
+    EXPECT_EQ(size.x, 30.0f);
+    EXPECT_EQ(size.y, 12.0f);
+    ASSERT_EQ(log.CountContaining("GUIContent is null. Use GUIContent.none."), 1u);
+    EXPECT_EQ(log.Entries().back().type, kLogTypeWarning);
+    RovedEngine::GUIStyleCalls::Internal_CalcHeight(style->m_Ptr, nullptr, 100.0f);
+    EXPECT_EQ(log.CountContaining("GUIContent is null. Use GUIContent.none."), 2u);
+
+    for (const int32_t id : {0, 7, -1})
+    {
+        RovedEngine::Rect rect{1.0f, 2.0f, 3.0f, 4.0f};
+        RovedEngine::GUILayoutUtilityCalls::INTERNAL_CALL_Internal_GetWindowRect(id, &rect);
+        EXPECT_EQ(rect.x, 0.0f) << id;
+        EXPECT_EQ(rect.y, 0.0f) << id;
+        EXPECT_EQ(rect.width, 0.0f) << id;
+        EXPECT_EQ(rect.height, 0.0f) << id;
+    }
 }
 
 TEST_F(IMGUIManagedTest, AFreshTextEditStateHasTheEmptyStyleNoScrollItsOwnContentAndNoControl)

@@ -155,7 +155,8 @@ TEST_F(FontAssetTest, CurrentFieldsRoundTrip)
     EXPECT_EQ(read.m_Descent, -5);
     EXPECT_EQ(read.m_DefaultStyle, 2u);
     EXPECT_EQ(read.m_FontRenderingMode, 1);
-    EXPECT_EQ(read.m_FontNames, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(std::vector<std::string>(read.m_FontNames.begin(), read.m_FontNames.end()),
+              (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(read.m_KerningValues.size(), 1u);
     ASSERT_EQ(read.m_CharacterRects.size(), 1u);
     EXPECT_EQ(read.m_CharacterRects[0].index, 'A' - 32);
@@ -347,7 +348,8 @@ TEST_F(FontAssetTest, ADynamicFontWithoutNamesUsesArialWithAnError)
     LogCapture log;
     font.AwakeAfterLoad(kAwakeFromCode);
     EXPECT_TRUE(log.Contains("Font does not contain font names!"));
-    EXPECT_EQ(font.m_FontNames, std::vector<std::string>{"Arial"});
+    ASSERT_EQ(font.m_FontNames.size(), 1u);
+    EXPECT_EQ(font.m_FontNames[0], "Arial");
 }
 
 // ---- Faces ----
