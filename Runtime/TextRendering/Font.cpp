@@ -102,7 +102,7 @@ template <class TransferFunction> void Font::TransferLegacyGridFont(TransferFunc
     int32_t countX = 0, countY = 0;
     transfer.Transfer(countX, "m_FontCountX");
     transfer.Transfer(countY, "m_FontCountY");
-    std::vector<std::pair<int32_t, float>> perCharacterKerning;
+    FontArray<std::pair<int32_t, float>> perCharacterKerning{FontTempAllocator<std::pair<int32_t, float>>()};
     transfer.Transfer(perCharacterKerning, "m_PerCharacterKerning");
     if (countX <= 0 || countY <= 0)
         return;
@@ -146,7 +146,7 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
     // The glyph cache of a dynamic font is rebuilt by requests, never saved.
     if (IsDynamic())
     {
-        std::vector<CharacterInfo> scratch;
+        FontArray<CharacterInfo> scratch{FontTempAllocator<CharacterInfo>()};
         transfer.Transfer(scratch, "m_CharacterRects");
     }
     else

@@ -32,6 +32,12 @@ template <class T> inline LabelledStlAllocator<T> FontAllocator()
 {
     return LabelledStlAllocator<T>(kMemFont);
 }
+// Buffers that live only while a font is read or a glyph is placed go to the
+// temporary label, so the font label shows what the font keeps.
+template <class T> inline LabelledStlAllocator<T> FontTempAllocator()
+{
+    return LabelledStlAllocator<T>(kMemTempAlloc);
+}
 
 // ---- Records ----
 

@@ -260,7 +260,7 @@ bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, floa
     uint32_t width = glyph.bitmap != nullptr ? glyph.width : 0;
     uint32_t rows = glyph.bitmap != nullptr ? glyph.rows : 0;
     bool flipped = false;
-    std::vector<uint8_t> packed;
+    FontArray<uint8_t> packed{FontTempAllocator<uint8_t>()};
     if (glyph.bitmap != nullptr)
     {
         if (width > rows)
