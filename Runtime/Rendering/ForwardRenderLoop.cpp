@@ -418,6 +418,9 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     // Canvas batches with and without a clipped draw take different variants.
     if ((node.flags & kRendererUnclippedCanvas) != 0)
         state.flags |= 1u << 19;
+    // So do white sprites and tinted ones.
+    if ((node.flags & kRendererUntintedSprite) != 0)
+        state.flags |= 1u << 20;
     return state;
 }
 
@@ -643,6 +646,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
             SetupBasePass(batcher, shState, list, lights, context);
             SetupPassShadows(list, node, lights.mainLight, context);
             SetUnclippedCanvasKeyword(context.keywords, (node.flags & kRendererUnclippedCanvas) != 0);
+            SetUntintedSpriteKeyword(context.keywords, (node.flags & kRendererUntintedSprite) != 0);
             if (list.lightmapSettings != nullptr)
                 SetupLightmapTextures(*list.lightmapSettings,
                                       RendererLightmapIndices{node.lightmapIndex, node.realtimeLightmapIndex}, context);
@@ -654,6 +658,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
     FramePixels::Drawing(nullptr, nullptr);
     SetWorldTransformFlip(device, false);
     SetUnclippedCanvasKeyword(context.keywords, false);
+    SetUntintedSpriteKeyword(context.keywords, false);
     if ((list.flags & kForwardLoopHasShadows) != 0)
         ClearShadowKeywords(context.keywords);
     if (slice.lastJob)
