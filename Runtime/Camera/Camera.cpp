@@ -567,7 +567,7 @@ int32_t Camera::GetRenderingPath() const
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     // The player settings' path is forward.
     int32_t path = m_RenderingPath == -1 ? 1 : m_RenderingPath;
-    if (path == 2 && !caps.featureFlag20)
+    if (path == 2 && !caps.renderingPath2Allowed)
         return 1;
     if (path == 3 && !caps.hasDeferredShading)
         return 1;

@@ -21,7 +21,7 @@ int32_t RenderTexturePool::GetTemporary(int32_t width, int32_t height, uint32_t 
         colorFormat = m_Provider->GetDefaultHDRFormat();
     else if (colorFormat == kColorFormatDefault)
         colorFormat = m_Provider->GetDefaultFormat();
-    const bool sRGB = readWriteMode != 1 && m_Provider->IsLinearColorSpace() &&
+    const bool sRGB = readWriteMode != kReadWriteLinear && m_Provider->IsLinearColorSpace() &&
                       colorFormat != m_Provider->GetDefaultHDRFormat();
     const bool cube = (flags & kRequestCube) != 0;
 

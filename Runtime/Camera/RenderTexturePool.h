@@ -52,6 +52,13 @@ public:
         kRequestDeferSurfaces = 2, // surfaces on first use; a reused texture's contents are discarded
         kRequestOption = 4,
     };
+    // How a temporary's colour is read and written: as the colour space has it
+    // (sRGB in linear colour space), or linear whatever the colour space.
+    enum ReadWriteMode : int32_t
+    {
+        kReadWriteDefault = 0,
+        kReadWriteLinear = 1,
+    };
     static constexpr uint32_t kColorFormatDefault = 7;
     static constexpr uint32_t kColorFormatDefaultHDR = 9;
 

@@ -1,12 +1,14 @@
 #include "Runtime/Director/Playable.h"
 
 #include "Managed/Engine/Playable.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -35,11 +37,31 @@ size_t CapacityOf(int32_t sizeClass)
 
 PlayablePortNode* NewPortNode(int32_t sizeClass)
 {
-    auto* node = new PlayablePortNode();
+    const size_t capacity = CapacityOf(sizeClass);
+    // At the default alignment the block comes from the small-block heap: a
+    // wider one sends it to the general heap, pages away from the rest of the
+    // graph, which measured slower.
+    void* block = ROVED_MALLOC(kMemDirector, sizeof(PlayablePortNode) + capacity * sizeof(PlayablePort));
+    auto* node = new (block) PlayablePortNode();
     node->sizeClass = sizeClass;
-    node->inputs.reserve(CapacityOf(sizeClass));
-    node->outputs.reserve(CapacityOf(sizeClass));
+    node->inputs = node->InPlaceInputs();
+    node->inputCapacity = int32_t(capacity);
     return node;
+}
+
+void FreeSpilledInputs(PlayablePortNode& node)
+{
+    if (node.inputs != node.InPlaceInputs())
+        ROVED_FREE(kMemDirector, node.inputs);
+    node.inputs = node.InPlaceInputs();
+    node.inputCapacity = int32_t(CapacityOf(node.sizeClass));
+}
+
+void DeletePortNode(PlayablePortNode* node)
+{
+    FreeSpilledInputs(*node);
+    node->~PlayablePortNode();
+    ROVED_FREE(kMemDirector, node);
 }
 
 PlayablePortNode* TakePortNode(int32_t sizeClass)
@@ -56,13 +78,14 @@ PlayablePortNode* TakePortNode(int32_t sizeClass)
         pool.grew.compare_exchange_strong(expected, 1);
         return NewPortNode(sizeClass);
     }
-    node->inputs.clear();
-    node->outputs.clear();
+    node->inputCount = 0;
+    node->outputCount = 0;
     return node;
 }
 
 void PutBackPortNode(PlayablePortNode* node)
 {
+    FreeSpilledInputs(*node);
     gPortPool->inUse[node->sizeClass].fetch_sub(1);
     LockFreeStack::Push(gPortPool->free[node->sizeClass], &node->link);
 }
@@ -72,7 +95,7 @@ void FreeStack(LockFreeStack* stack, bool ports)
     while (LockFreeNode* node = LockFreeStack::Pop(stack))
     {
         if (ports)
-            delete reinterpret_cast<PlayablePortNode*>(node);
+            DeletePortNode(reinterpret_cast<PlayablePortNode*>(node));
         else
             delete reinterpret_cast<PlayableHandleNode*>(node);
     }
@@ -151,7 +174,8 @@ int32_t GetPortNodesCreated(int32_t sizeClass)
 Playable::Playable(ScriptingClassPtr klass, ScriptingObjectPtr scriptObject, int32_t kind) : m_Kind(kind)
 {
     m_Ports = TakePortNode(0);
-    m_Ports->outputs.push_back(PlayablePort{0.0f, nullptr});
+    m_Ports->outputs[0] = PlayablePort{0.0f, nullptr};
+    m_Ports->outputCount = 1;
     if (scriptObject == nullptr && klass != nullptr)
         scriptObject = ScriptingObjectNew(klass);
     if (scriptObject != nullptr)
@@ -237,8 +261,9 @@ void Playable::SetPlayState(int32_t state)
 
 template <typename Argument> void Playable::ForwardToInputs(void (Playable::*operation)(Argument), Argument argument)
 {
-    for (const PlayablePort& input : m_Ports->inputs)
+    for (int32_t i = 0; i < m_Ports->inputCount; ++i)
     {
+        const PlayablePort& input = m_Ports->inputs[i];
         if (HoldsPlayable(input))
             (input.playable->*operation)(argument);
     }
@@ -248,33 +273,42 @@ template <typename Argument> void Playable::ForwardToInputs(void (Playable::*ope
 
 void Playable::GrowInputs()
 {
-    if (m_Ports->sizeClass == kPortSizeClassCount - 1)
+    PlayablePortNode& ports = *m_Ports;
+    if (ports.sizeClass == kPortSizeClassCount - 1)
     {
-        m_Ports->inputs.reserve(m_Ports->inputs.capacity() * 2);
-        m_Ports->outputs.reserve(m_Ports->outputs.capacity() * 2);
+        const int32_t capacity = ports.inputCapacity * 2;
+        auto* spilled =
+            static_cast<PlayablePort*>(ROVED_MALLOC(kMemDirector, size_t(capacity) * sizeof(PlayablePort)));
+        std::copy(ports.inputs, ports.inputs + ports.inputCount, spilled);
+        if (ports.inputs != ports.InPlaceInputs())
+            ROVED_FREE(kMemDirector, ports.inputs);
+        ports.inputs = spilled;
+        ports.inputCapacity = capacity;
         return;
     }
-    PlayablePortNode* bigger = TakePortNode(m_Ports->sizeClass + 1);
-    bigger->inputs.assign(m_Ports->inputs.begin(), m_Ports->inputs.end());
-    bigger->outputs.assign(m_Ports->outputs.begin(), m_Ports->outputs.end());
+    PlayablePortNode* bigger = TakePortNode(ports.sizeClass + 1);
+    std::copy(ports.inputs, ports.inputs + ports.inputCount, bigger->inputs);
+    bigger->inputCount = ports.inputCount;
+    std::copy(ports.outputs, ports.outputs + ports.outputCount, bigger->outputs);
+    bigger->outputCount = ports.outputCount;
     PutBackPortNode(m_Ports);
     m_Ports = bigger;
 }
 
 bool Playable::ConnectInput(Playable* playable, int32_t index)
 {
-    dynamic_array<PlayablePort>& inputs = m_Ports->inputs;
     if (index == -1)
     {
-        if (inputs.size() + 1 >= inputs.capacity())
+        if (m_Ports->inputCount + 1 >= m_Ports->inputCapacity)
             GrowInputs();
-        m_Ports->inputs.push_back(PlayablePort{1.0f, playable});
+        m_Ports->inputs[m_Ports->inputCount++] = PlayablePort{1.0f, playable};
         OnInputTreeEdited(0);
         return true;
     }
-    if (index < 0 || index >= int32_t(inputs.size()) || inputs[size_t(index)].playable == kPlayerMarker)
+    PlayablePort* inputs = m_Ports->inputs;
+    if (index < 0 || index >= m_Ports->inputCount || inputs[index].playable == kPlayerMarker)
         return false;
-    inputs[size_t(index)].playable = playable;
+    inputs[index].playable = playable;
     OnInputTreeEdited(0);
     return true;
 }
@@ -300,10 +334,9 @@ bool Playable::ConnectOutput(Playable* playable, int32_t index)
 {
     if (index == -1)
         index = 0;
-    dynamic_array<PlayablePort>& outputs = m_Ports->outputs;
-    ROVED_CHECK(index >= 0 && index < int32_t(outputs.size()), false,
+    ROVED_CHECK(index >= 0 && index < m_Ports->outputCount, false,
                 "attempting to explicitely set an output connection to a non-existing port");
-    PlayablePort& port = outputs[size_t(index)];
+    PlayablePort& port = m_Ports->outputs[index];
     // Clearing is always allowed: a failed connection undoes its output this way.
     ROVED_CHECK(!HoldsPlayable(port) || playable == nullptr, false,
                 "Cannot connect output %d, it is already connected, the tree topology will be invalid. "
@@ -315,7 +348,7 @@ bool Playable::ConnectOutput(Playable* playable, int32_t index)
 
 void Playable::ClearFirstOutput()
 {
-    if (!m_Ports->outputs.empty())
+    if (m_Ports->outputCount > 0)
         m_Ports->outputs[0].playable = nullptr;
 }
 

@@ -27,12 +27,23 @@ struct PlayablePort
     Playable* playable = nullptr;
 };
 
+// One pooled block per playable: the header with the output port, then the input
+// ports in place. Graph walks read a playable's input count, weights and inputs
+// in every frame; in one block they are neighbouring cache lines, where
+// a header with separately allocated port arrays was three scattered ones. Inputs
+// past the largest size class move to a heap array the node owns.
 struct PlayablePortNode
 {
     LockFreeNode link;
-    dynamic_array<PlayablePort> inputs{kMemDynamicArray};
-    dynamic_array<PlayablePort> outputs{kMemDynamicArray};
+    PlayablePort* inputs = nullptr;
+    int32_t inputCount = 0;
+    int32_t inputCapacity = 0;
     int32_t sizeClass = 0;
+    int32_t outputCount = 0;
+    // A playable feeds through one output port.
+    PlayablePort outputs[1];
+
+    PlayablePort* InPlaceInputs() { return reinterpret_cast<PlayablePort*>(this + 1); }
 };
 
 struct PlayableHandleNode
@@ -124,24 +135,28 @@ public:
     // The animation playable this is, or null: graph walks ask it of every node
     // every frame, where a dynamic cast costs more than the walk itself.
     virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
+    // Non-zero for an animation playable (its kind, numbered by the animation
+    // module): read from the object's first cache line, without the virtual call
+    // that has to wait for it.
+    uint8_t GetAnimationKind() const { return m_AnimationKind; }
 
-    int32_t GetInputCount() const { return int32_t(m_Ports->inputs.size()); }
-    int32_t GetOutputCount() const { return int32_t(m_Ports->outputs.size()); }
-    Playable* GetInput(int32_t index) const { return m_Ports->inputs[size_t(index)].playable; }
-    Playable* GetOutput(int32_t index) const { return m_Ports->outputs[size_t(index)].playable; }
-    int32_t GetInputCapacity() const { return int32_t(m_Ports->inputs.capacity()); }
+    int32_t GetInputCount() const { return m_Ports->inputCount; }
+    int32_t GetOutputCount() const { return m_Ports->outputCount; }
+    Playable* GetInput(int32_t index) const { return m_Ports->inputs[index].playable; }
+    Playable* GetOutput(int32_t index) const { return m_Ports->outputs[index].playable; }
+    int32_t GetInputCapacity() const { return m_Ports->inputCapacity; }
     // Graph walks read and set weights at every input of every frame: inline.
     void SetInputWeight(int32_t index, float weight)
     {
         if (weight < 0.0f || index < 0 || index >= GetInputCount())
             return;
-        m_Ports->inputs[size_t(index)].weight = weight;
+        m_Ports->inputs[index].weight = weight;
     }
     float GetInputWeight(int32_t index) const
     {
         if (index < 0 || index >= GetInputCount())
             return -1.0f;
-        return m_Ports->inputs[size_t(index)].weight;
+        return m_Ports->inputs[index].weight;
     }
     void ClearFirstOutput();
     // Takes the playable at the input off it; a source that asked to go with its
@@ -159,9 +174,12 @@ public:
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject; }
     int32_t GetKind() const { return m_Kind; }
     uint32_t GetLocks() const { return m_Locks; }
-    void SetLocks(uint32_t locks) { m_Locks = locks; }
+    void SetLocks(uint32_t locks) { m_Locks = uint16_t(locks); }
     uint16_t& GraphFlags() { return m_GraphFlags; }
     int16_t GetCallbackIndex() const { return m_CallbackIndex; }
+
+protected:
+    void SetAnimationKind(uint8_t kind) { m_AnimationKind = kind; }
 
 private:
     void GrowInputs();
@@ -170,17 +188,19 @@ private:
     bool CallScript(int32_t method, const FrameData* frame, ScriptingObjectPtr playerData, int32_t intArgument,
                     float floatArgument);
 
-    ScriptingObjectPtr m_ScriptObject = nullptr;
+    // What graph walks read in every frame first, then what managed calls use.
     PlayablePortNode* m_Ports = nullptr;
+    int16_t m_CallbackIndex = 0;
+    uint16_t m_GraphFlags = 0;
+    uint16_t m_Locks = 0; // bits of Locks
+    uint8_t m_AnimationKind = 0;
     int32_t m_PlayState = 1;
     int32_t m_Kind = 0;
+    ScriptingObjectPtr m_ScriptObject = nullptr;
     PlayableHandleNode* m_HandleNode = nullptr;
-    int16_t m_CallbackIndex = 0;
     ScriptingGCHandle m_ScriptHandle = 0;
     uint64_t m_Reserved = 0;
     double m_Duration = 0.0;
-    uint32_t m_Locks = 0;
-    uint16_t m_GraphFlags = 0;
 };
 
 bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutput, int32_t targetInput);

@@ -205,7 +205,7 @@ struct GraphicsCaps
     bool featureFlag27 = false;
     bool featureFlag28 = true;
     bool featureFlag29 = false;
-    bool renderingPath2Allowed = false; // 30: derived by SharedCapsPostInit
+    bool renderingPath2Allowed = false; // 30: the legacy-deferred path may be used; derived by SharedCapsPostInit
     bool renderingPath3Allowed = false; // 31: derived by SharedCapsPostInit, never set
 
     int32_t deviceValueAfterFeatures = 0;
@@ -254,6 +254,8 @@ struct GraphicsCaps
     // from shader level 30); none of this program's devices reports it.
     bool hasRGBMLightmaps = false;
     bool hasRenderToLayeredTextures = false;
+    // Shadows at all (the general shadow support shadows need), shadow maps
+    // compared in the sampler, and shadow-map render textures (format 3) usable.
     bool hasShadowSamplers = false;
     bool hasDepthCompareSampling = false;
     bool hasNativeShadowMap = false;
@@ -269,6 +271,9 @@ struct GraphicsCaps
     // Byte colours are read in the device's own colour order (a mesh records that
     // its colours are in it).
     bool usesDeviceColorOrder = true;
+    // Dynamic font textures keep their glyphs in their own image and are uploaded
+    // whole, instead of taking each glyph as a device upload. No device sets it.
+    bool updatesFontTexturesOnCPU = false;
     // Quads are drawn as they are; otherwise they are turned into triangle lists first.
     bool hasNativeQuads = false;
     // Channels a shader may read that a mesh lacks: they are fed from the device's default streams.
@@ -283,6 +288,9 @@ struct GraphicsCaps
     bool hasDeferredShading = false;
     // The deferred-shading path can accumulate its light in an HDR target.
     bool hasDeferredHDR = false;
+    // G-buffer targets 0 and 1 (albedo, specular) are read and written linear
+    // rather than as the colour space has it (the Metal device asks).
+    bool linearGBufferTargets0And1 = false;
     // A camera that draws a skybox over its target still clears the colour.
     bool clearsFullTargetWithSkybox = false;
     // Depth render textures can be sampled with filtering.

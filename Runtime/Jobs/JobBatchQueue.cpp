@@ -10,10 +10,12 @@
 
 JobBatchQueue::JobBatchQueue(int32_t /*flags*/, int32_t limit) : m_Limit(limit)
 {
+    // Without a job system the batch stays empty: nothing can be queued into it.
     JobSystemQueue* queue = GetJobSystemQueue();
-    m_DefaultDependency = queue->GetRootFence();
+    if (queue != nullptr)
+        m_DefaultDependency = queue->GetRootFence();
     if (m_Limit == kKickAtWorkerCount)
-        m_Limit = std::max(queue->GetWorkerCount(), 1);
+        m_Limit = std::max(queue != nullptr ? queue->GetWorkerCount() : 0, 1);
 }
 
 JobBatchQueue::~JobBatchQueue()

@@ -755,6 +755,8 @@ namespace
 // The box of vertex positions kept in two registers. Each position is read as
 // 8 + 4 bytes straight into a register (a copy through the stack stalled every
 // vertex on the reload), never reading past its third float; the fourth lane is 0.
+// The 8-byte read goes through the unaligned integer load: positions are only
+// float-aligned, and reading them as a double is undefined behaviour.
 // The comparisons keep the box's value unless the point's is smaller (larger),
 // as MinMaxAABB::Encapsulate does, so the corners are the same bits.
 class PositionBox
@@ -762,7 +764,7 @@ class PositionBox
 public:
     void Encapsulate(const uint8_t* position)
     {
-        const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(position)));
+        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(position)));
         const __m128 point = _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(position + 8)));
         m_Min = _mm_min_ps(m_Min, point);
         m_Max = _mm_max_ps(m_Max, point);

@@ -22,7 +22,7 @@ void Vector2fPathPushBack(Polygon2D::Path& path, const Vector2f& point)
 
 void Polygon2D::Reset()
 {
-    m_Paths.assign(1, Path{{-1, -1}, {-1, 1}, {1, 1}, {1, -1}});
+    m_Paths.assign(1, Path({{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}, kMemDynamicArray));
 }
 
 void Polygon2D::SetPath(int32_t index, const Path& points)

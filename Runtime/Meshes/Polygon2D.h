@@ -4,6 +4,7 @@
 // regular, or traced from a sprite's outline.
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,9 @@ class Sprite;
 class Polygon2D
 {
 public:
-    using Path = std::vector<Vector2f>;
+    // Points in the collider's local space, the path implicitly closed; a new
+    // path's points are charged to the DynamicArray label.
+    using Path = dynamic_array<Vector2f>;
 
     // One square path (-1, -1) .. (1, 1).
     void Reset();

@@ -310,7 +310,7 @@ Vector4f Sprite::GetInnerUVs() const
 
 // ---- Outlines ----
 
-void Sprite::GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<std::vector<Vector2f>>& paths,
+void Sprite::GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<dynamic_array<Vector2f>>& paths,
                              int32_t extrude, float detail)
 {
     if (m_IsPolygon)
@@ -327,7 +327,7 @@ void Sprite::GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<s
     outputs.paths = &paths;
     GenerateSpriteOutlineAndMesh(m_RD.texture.GetInstanceID(), m_Rect, m_Offset, alphaTolerance, keepHoles, grow,
                                  m_PixelsToUnits, detail, outputs);
-    for (std::vector<Vector2f>& path : paths)
+    for (dynamic_array<Vector2f>& path : paths)
         for (Vector2f& point : path)
             point = Vector2f{point.x / m_PixelsToUnits, point.y / m_PixelsToUnits};
 }

@@ -159,7 +159,7 @@ public:
 
     // The outline as closed paths in world units relative to the pivot; an
     // extrude below 0 means the sprite's own.
-    void GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<std::vector<Vector2f>>& paths,
+    void GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<dynamic_array<Vector2f>>& paths,
                          int32_t extrude, float detail);
 
     void AddUser(SpriteUserNode& node);

@@ -550,7 +550,7 @@ bool SpriteOutlineBuilder::Tessellate(std::vector<Vector2f>& vertices, std::vect
 // ---- Mesh boundary ----
 
 void ExtractMeshOutline(const uint16_t* indices, size_t indexCount, const SpriteVertex* vertices, size_t vertexCount,
-                        std::vector<Vector2f>& path)
+                        dynamic_array<Vector2f>& path)
 {
     path.clear();
     struct Edge
@@ -585,7 +585,7 @@ void ExtractMeshOutline(const uint16_t* indices, size_t indexCount, const Sprite
             }
     for (const Edge& edge : edges)
         if (edge.from < vertexCount)
-            path.push_back(Vector2f{vertices[edge.from].pos.x, vertices[edge.from].pos.y});
+            Vector2fPathPushBack(path, Vector2f{vertices[edge.from].pos.x, vertices[edge.from].pos.y});
 }
 
 // ---- Sprite outlines and meshes ----
@@ -646,7 +646,7 @@ SpriteOutlineResult GenerateSpriteOutlineAndMesh(int32_t textureInstanceID, cons
         Vector2fPathsResize(*outputs.paths, contours.size());
         for (size_t i = 0; i < contours.size(); ++i)
         {
-            std::vector<Vector2f>& path = (*outputs.paths)[i];
+            dynamic_array<Vector2f>& path = (*outputs.paths)[i];
             path.clear();
             for (const OutlinePoint& p : RemoveDegenerateVertices(contours[i].GetVertices()))
                 Vector2fPathPushBack(path, Vector2f{p.x - pivotX, p.y - pivotY});

@@ -139,7 +139,7 @@ std::vector<OutlinePoint> RemoveDegenerateVertices(const std::vector<OutlineVert
 
 // The loops of edges used by one triangle only, chained, as one path.
 void ExtractMeshOutline(const uint16_t* indices, size_t indexCount, const SpriteVertex* vertices, size_t vertexCount,
-                        std::vector<Vector2f>& path);
+                        dynamic_array<Vector2f>& path);
 
 enum class SpriteOutlineResult
 {
@@ -167,7 +167,7 @@ bool ClampRectToTexture(const Rectf& rect, int32_t textureWidth, int32_t texture
 // is automatic.
 struct SpriteOutlineOutputs
 {
-    std::vector<std::vector<Vector2f>>* paths = nullptr;
+    std::vector<dynamic_array<Vector2f>>* paths = nullptr;
     dynamic_array<SpriteVertex>* vertices = nullptr;
     dynamic_array<uint16_t>* indices = nullptr;
     Rectf* bounds = nullptr;

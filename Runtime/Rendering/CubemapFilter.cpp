@@ -77,7 +77,10 @@ void DrawCubeFace(GfxDevice& device, PassHolder& holder, RenderTexture& target, 
         const float red[4] = {1.0f, 0.0f, 0.0f, 0.0f};
         device.Clear(7, red, 1.0f, 0);
     }
-    SetupFullScreenOrthoProjection(false, device, -1.0f, 100.0f);
+    // The projection the caller set stays valid for every face unless it moves by
+    // half a texel, which depends on the target just made active.
+    if (GetGraphicsCapabilities().needsHalfTexelOffset)
+        SetupFullScreenOrthoProjection(false, device, -1.0f, 100.0f);
     // The values of this draw reach the pass when it is applied.
     holder.pass = SetMaterialPass(*holder.material, 0, GetDefaultPassContext());
     if (holder.pass == nullptr)

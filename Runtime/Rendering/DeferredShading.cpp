@@ -105,6 +105,12 @@ bool DeferredDistanceSort(int32_t opaqueSortMode, const GraphicsCaps& caps)
     return opaqueSortMode == 1 || (opaqueSortMode == 0 && !caps.needsNoOpaqueDistanceSort);
 }
 
+int32_t GBufferReadWriteMode(int32_t target, const GraphicsCaps& caps)
+{
+    return target >= 2 || caps.linearGBufferTargets0And1 ? RenderTexturePool::kReadWriteLinear
+                                                         : RenderTexturePool::kReadWriteDefault;
+}
+
 // ---- Preparation ---------------------------------------------------------------------------------------
 
 int32_t DeferredSubShader(const RenderObjectEntry& object, int32_t renderPath)
@@ -288,13 +294,11 @@ void RenderForwardObjectsDepth(Camera& camera, SharedRendererScene& scene,
     RenderSurfaceBase* colors[1] = {colorTarget->GetColorSurface()};
     RenderTexture::SetActiveSurfaces(1, colors, depth, colorTarget, 0, -1, 0, 0);
     GfxDevice& device = GetGfxDevice();
-    const bool biased = GetGraphicsCapabilities().forwardDepthPassNeedsDepthBias;
-    if (biased)
+    if (GetGraphicsCapabilities().forwardDepthPassNeedsDepthBias)
         device.SetGlobalDepthBias(1.0f, 0.0f);
     RenderDepthPassForList(list, scene, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
                            CurrentShadowProjection(), false, context);
-    if (biased)
-        device.SetGlobalDepthBias(0.0f, 0.0f);
+    device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
 RenderTexture* ResolveDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target)
@@ -384,8 +388,8 @@ bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraT
             out.colors[3] = cameraTarget.color;
             continue;
         }
-        out.targets[i] =
-            TakeLoopTemporary(holder, kLoopSlotGBuffer0 + i, width, height, formats[i], 0, "Deferred GBuffer");
+        out.targets[i] = TakeLoopTemporary(holder, kLoopSlotGBuffer0 + i, width, height, formats[i], 0,
+                                           "Deferred GBuffer", GBufferReadWriteMode(i, caps));
         if (out.targets[i] == nullptr)
             return false;
         out.colors[i] = out.targets[i]->GetColorSurface();

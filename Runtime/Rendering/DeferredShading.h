@@ -49,6 +49,9 @@ struct CompareLegacyDeferredObjects
 // Front-to-back for opaque sort mode 1, and for mode 0 unless the device says opaque
 // objects need no distance sort (the OpenGL ES device does).
 bool DeferredDistanceSort(int32_t opaqueSortMode, const GraphicsCaps& caps);
+// How G-buffer target 0-3 is read and written: the normals and the light
+// accumulation always linear, albedo and specular only on a device that asks.
+int32_t GBufferReadWriteMode(int32_t target, const GraphicsCaps& caps);
 // Sorts the indices 0..n-1 of the objects with the parallel introsort.
 template <class Less>
 void SortDeferredIndices(dynamic_array<uint32_t>& indices, size_t count, Less less, JobSystemQueue* queue)

@@ -226,10 +226,11 @@ RenderTexture* GetLoopTemporaryTexture(const CameraRenderLoopHolder& holder, int
 }
 
 RenderTexture* TakeLoopTemporary(CameraRenderLoopHolder& holder, int32_t slot, int32_t width, int32_t height,
-                                 int32_t colorFormat, int32_t depthFormat, const char* name)
+                                 int32_t colorFormat, int32_t depthFormat, const char* name, int32_t readWriteMode)
 {
     RenderTexturePool& pool = GetRenderTexturePool();
-    const int32_t id = pool.GetTemporary(width, height, uint32_t(depthFormat), uint32_t(colorFormat), 0, 1, 0, 1);
+    const int32_t id =
+        pool.GetTemporary(width, height, uint32_t(depthFormat), uint32_t(colorFormat), 0, readWriteMode, 0, 1);
     auto* texture = dynamic_cast<RenderTexture*>(DereferenceInstanceID(id));
     SetLoopTemporaryTexture(holder, slot, texture);
     if (texture == nullptr)

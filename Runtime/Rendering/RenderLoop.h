@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -121,10 +122,12 @@ ImageFilters& GetImageEffectLists(CameraRenderLoopHolder& holder);
 // as render target now, whatever the slot holds.
 void SetLoopTemporaryTexture(CameraRenderLoopHolder& holder, int32_t slot, RenderTexture* texture);
 RenderTexture* GetLoopTemporaryTexture(const CameraRenderLoopHolder& holder, int32_t slot);
-// A pool temporary of the given size and formats (linear, point filtered, no
-// anti-aliasing), named and kept in the holder slot; null when the pool cannot make it.
+// A pool temporary of the given size and formats (linear unless asked otherwise,
+// point filtered, no anti-aliasing), named and kept in the holder slot; null when
+// the pool cannot make it.
 RenderTexture* TakeLoopTemporary(CameraRenderLoopHolder& holder, int32_t slot, int32_t width, int32_t height,
-                                 int32_t colorFormat, int32_t depthFormat, const char* name);
+                                 int32_t colorFormat, int32_t depthFormat, const char* name,
+                                 int32_t readWriteMode = RenderTexturePool::kReadWriteLinear);
 
 // ---- Context -----------------------------------------------------------------------------------
 // One camera render's snapshot, counted: jobs that draw from it hold a reference.

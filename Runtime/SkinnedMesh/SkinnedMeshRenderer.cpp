@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Math/simd/VectorKernels.h"
 #include "Runtime/Meshes/SkinJob.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
@@ -347,26 +348,30 @@ SkinningPoseJob* SkinnedMeshRenderer::CreatePoseJobData(const SkinJobRecord& rec
     return job;
 }
 
-void SkinnedMeshRenderer::QueuePoseJob(SkinJobRecord& record)
+void SkinnedMeshRenderer::QueuePoseJob(SkinJobRecord& record, JobBatchQueue* batch)
 {
     IAnimation* animation = GetIAnimation();
     SkinningPoseJobFunction poseJob = GetSkinningPoseJob();
     if (animation == nullptr || poseJob == nullptr || m_Animator == nullptr)
         return; // the matrices stay the identity
     auto& animatorFence = *static_cast<JobGroupFence*>(animation->GetJobFence(*m_Animator));
-    QueueJobAfter(m_PoseFence, poseJob, CreatePoseJobData(record), animatorFence);
+    SkinningPoseJob* data = CreatePoseJobData(record);
+    if (batch != nullptr)
+        batch->QueueJobAfter(m_PoseFence, poseJob, data, animatorFence);
+    else
+        QueueJobAfter(m_PoseFence, poseJob, data, animatorFence);
     animatorFence = m_PoseFence;
     record.fence = m_PoseFence;
 }
 
-bool SkinnedMeshRenderer::FillBoneMatrices(SkinJobRecord& record)
+bool SkinnedMeshRenderer::FillBoneMatrices(SkinJobRecord& record, JobBatchQueue* batch)
 {
     if (!m_Bones.empty())
     {
         const Matrix4x4f root = GetRootBoneTransform().GetWorldToLocalRigidMatrix();
         return CalculateSkinMatrices(root, record.boneMatrices, record.boneCount);
     }
-    QueuePoseJob(record);
+    QueuePoseJob(record, batch);
     return true;
 }
 
@@ -386,7 +391,7 @@ bool SkinnedMeshRenderer::SetupOutputBuffer(GfxDevice& device, bool gpu, uint32_
     return true;
 }
 
-SkinJobRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
+SkinJobRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags, JobBatchQueue* batch)
 {
     Mesh* mesh = m_Mesh.Get();
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
@@ -424,7 +429,7 @@ SkinJobRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
 
     if (boneCount > 0)
     {
-        if (!FillBoneMatrices(*record))
+        if (!FillBoneMatrices(*record, batch))
         {
             SkinJobRecord::Destroy(record);
             return nullptr;
@@ -461,9 +466,9 @@ SkinJobRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
     return record;
 }
 
-SkinJobRecord* SkinnedMeshRenderer::PrepareSkinWithGPUBuffer(uint32_t flags)
+SkinJobRecord* SkinnedMeshRenderer::PrepareSkinWithGPUBuffer(uint32_t flags, JobBatchQueue* batch)
 {
-    SkinJobRecord* record = PrepareSkin(flags);
+    SkinJobRecord* record = PrepareSkin(flags, batch);
     if (record != nullptr && record->gpuSkinning)
         record->gpuSkinData = m_Mesh->GetSkinDataBuffer(int(record->bonesPerVertex));
     return record;

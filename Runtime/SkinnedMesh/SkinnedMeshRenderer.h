@@ -23,6 +23,7 @@ class GfxDevice;
 class GPUSkinPoseBuffer;
 class SharedGfxBuffer;
 class Transform;
+class JobBatchQueue;
 struct SkinCommand;
 struct SkinJobRecord;
 struct SkinningPoseJob;
@@ -90,10 +91,11 @@ public:
     // root x bone x bind pose for every bone.
     bool CalculateSkinMatrices(const Matrix4x4f& rootWorldToLocal, Matrix4x4f* out, uint32_t n) const;
     // This frame's record (null when the renderer is not skinned), flags from
-    // SkinPrepareFlags.
-    SkinJobRecord* PrepareSkin(uint32_t flags);
+    // SkinPrepareFlags. A pose job goes into batch when one is given (the frame's
+    // pass hands all of them to the workers at once), else it is queued at once.
+    SkinJobRecord* PrepareSkin(uint32_t flags, JobBatchQueue* batch = nullptr);
     // PrepareSkin, and for a GPU record the mesh's influences on the device.
-    SkinJobRecord* PrepareSkinWithGPUBuffer(uint32_t flags);
+    SkinJobRecord* PrepareSkinWithGPUBuffer(uint32_t flags, JobBatchQueue* batch = nullptr);
     // Hands one record to the device: a GPU record is skinned at once, a CPU one
     // becomes a skin command at commands[commandCount++] (room for one is there).
     void SubmitSkin(SkinJobRecord* record, const SkinJobRecord* lastGPURecord, GfxDevice& device, SkinCommand* commands,
@@ -112,11 +114,11 @@ private:
     void UpdateSkinnedListMembership();
     bool SetupOutputBuffer(GfxDevice& device, bool gpu, uint32_t size);
     void EnsurePoseBuffer();
-    bool FillBoneMatrices(SkinJobRecord& record);
+    bool FillBoneMatrices(SkinJobRecord& record, JobBatchQueue* batch);
     // The animation module's pose job for the record's bones (label TempJobAlloc,
     // freed by the job).
     SkinningPoseJob* CreatePoseJobData(const SkinJobRecord& record) const;
-    void QueuePoseJob(SkinJobRecord& record);
+    void QueuePoseJob(SkinJobRecord& record, JobBatchQueue* batch);
     void ReleaseDeviceState();
     static void OnAnimatorEvent(void* userData, Object* sender, int32_t eventCode);
 

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Meshes/SkinJob.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
@@ -81,6 +82,10 @@ void SkinAllRenderers(bool withoutCloth, std::vector<SkinnedMeshRenderer*>* out)
     renderers.reserve(count);
     records.reserve(count);
 
+    // One batch for the frame's pose jobs: the workers get them all in one step
+    // once every renderer is prepared.
+    JobBatchQueue poseJobs(0, JobBatchQueue::kNeverKick);
+
     const SkinJobRecord* lastGPURecord = nullptr;
     const uint32_t flags = withoutCloth ? kSkinAllowGPU : kSkinToCPUOutput;
     for (SkinnedRendererList* node = list.next; node != &list; node = node->next)
@@ -89,7 +94,7 @@ void SkinAllRenderers(bool withoutCloth, std::vector<SkinnedMeshRenderer*>* out)
         const bool hasCloth = renderer.GetCloth() != nullptr;
         if (hasCloth == withoutCloth || !renderer.ShouldBeInScene())
             continue;
-        SkinJobRecord* record = renderer.PrepareSkinWithGPUBuffer(flags);
+        SkinJobRecord* record = renderer.PrepareSkinWithGPUBuffer(flags, &poseJobs);
         if (record == nullptr)
             continue;
         // A cloth record is read after its job, then destroyed here.
@@ -99,6 +104,7 @@ void SkinAllRenderers(bool withoutCloth, std::vector<SkinnedMeshRenderer*>* out)
         renderers.push_back(&renderer);
         records.push_back(record);
     }
+    poseJobs.Kick();
     if (records.empty())
         return;
 

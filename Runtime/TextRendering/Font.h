@@ -203,12 +203,6 @@ public:
     int32_t GetBlockSize() const { return m_BlockSize; }
     const FaceMap& GetFaceMap() const { return m_Faces; }
 
-    // Glyph texture update: device mode sends every glyph straight to the device;
-    // CPU mode keeps the pixels in the texture's image and uploads it after each
-    // request that added glyphs (readable, so tools can save the atlas).
-    static void SetCPUTextureUpdate(bool cpu);
-    static bool UsesCPUTextureUpdate();
-
 private:
     struct Point
     {

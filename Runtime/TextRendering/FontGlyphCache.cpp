@@ -22,7 +22,14 @@ namespace TextRenderingPrivate
 {
 namespace
 {
-bool gCPUTextureUpdate = false;
+// Glyph texture update: device mode sends every glyph straight to the device; CPU
+// mode keeps the pixels in the texture's image and uploads it after each request
+// that added glyphs (readable, so tools can save the atlas). The device's
+// capabilities choose; no device of this engine asks for CPU mode.
+bool UpdatesTextureOnCPU()
+{
+    return GetGraphicsCapabilities().updatesFontTexturesOnCPU;
+}
 // Requests made while text users are being refreshed after a rebuild.
 int32_t gRebuildNesting = 0;
 constexpr int32_t kMaxCacheTextureSize = 4096;
@@ -76,16 +83,6 @@ struct WantedKeys
     }
 };
 } // namespace
-
-void Font::SetCPUTextureUpdate(bool cpu)
-{
-    gCPUTextureUpdate = cpu;
-}
-
-bool Font::UsesCPUTextureUpdate()
-{
-    return gCPUTextureUpdate;
-}
 
 // ---- Packer ----
 
@@ -154,7 +151,7 @@ bool Font::PlaceCell(int32_t width, int32_t height, int32_t& x, int32_t& y)
 void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x, int32_t y, int32_t width,
                             int32_t height)
 {
-    if (!gCPUTextureUpdate)
+    if (!UpdatesTextureOnCPU())
     {
         const int32_t colorSpace = GetActiveColorSpace() == 1 ? 1 : 0;
         if (GfxDevice* device = FindGfxDevice())
@@ -197,13 +194,14 @@ bool Font::ResetCachedTexture()
     Texture2D* texture = dynamic_cast<Texture2D*>(m_Texture.Get());
     if (texture == nullptr)
         return false;
-    texture->SetIsReadable(gCPUTextureUpdate);
+    const bool onCPU = UpdatesTextureOnCPU();
+    texture->SetIsReadable(onCPU);
     // The devices of this engine lose glyph texture contents on re-creation, so
     // the texture is always initialised anew.
     if (!texture->InitTexture(m_TexWidth, m_TexHeight, kTexFormatAlpha8, 0, 1, 1))
         return false;
     std::vector<uint8_t> zeros(size_t(m_TexWidth) * m_TexHeight, 0);
-    if (gCPUTextureUpdate)
+    if (onCPU)
     {
         WriteGlyphPixels(*texture, zeros.data(), 0, 0, m_TexWidth, m_TexHeight);
         texture->UploadWithoutMips();
@@ -341,7 +339,7 @@ bool Font::RequestCharacters(const uint16_t* characters, size_t count, int32_t s
         }
         if (!full)
         {
-            if (added && gCPUTextureUpdate)
+            if (added && UpdatesTextureOnCPU())
                 UploadCPUTexture();
             if (rebuilt)
             {

@@ -119,7 +119,7 @@ template <class T> T& MadeForSeeds(int32_t classID)
 int WriteSeeds2D(const std::string& folder)
 {
     StartDropEngine(true);
-    const Polygon2D::Path shapeL{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    const Polygon2D::Path shapeL({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, kMemDynamicArray);
     auto& settings = MadeForSeeds<Physics2DSettings>(ClassID::Physics2DSettings);
     auto& box = MadeForSeeds<BoxCollider2D>(ClassID::BoxCollider2D);
     auto& polygon = MadeForSeeds<PolygonCollider2D>(ClassID::PolygonCollider2D);
@@ -139,8 +139,8 @@ int WriteSeeds2D(const std::string& folder)
     addPath(shapeL);
     const std::vector<uint8_t> lPath = paths;
     paths.clear();
-    addPath({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
-    addPath({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+    addPath(Polygon2D::Path({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, kMemDynamicArray));
+    addPath(Polygon2D::Path({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, kMemDynamicArray));
     const bool written = WriteSeed(folder + "/settings-and-colliders", 0, objects.data(), objects.size()) &&
                          WriteSeed(folder + "/l-path", 1, lPath.data(), lPath.size()) &&
                          WriteSeed(folder + "/ring-paths", 1, paths.data(), paths.size());

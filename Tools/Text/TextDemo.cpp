@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
@@ -163,7 +164,8 @@ int main(int argc, char** argv)
         return Fail("--width must not be negative");
 
     StartEngine();
-    TextRenderingPrivate::Font::SetCPUTextureUpdate(true);
+    // The glyphs stay in the texture's image, so the atlas can be saved.
+    GetGraphicsCapabilities().updatesFontTexturesOnCPU = true;
     if (fontPath.empty())
         fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::ifstream file(fontPath, std::ios::binary);

@@ -45,6 +45,9 @@ public:
         }
         m_Device = std::move(device);
         GetGraphicsCapabilities() = m_Device->Caps();
+        // As the player's device creation does: the derived flags (the legacy
+        // deferred path's among them) follow from what the device filled in.
+        GetGraphicsCapabilities().SharedCapsPostInit();
         SetRealGfxDevice(m_Device.get());
         SetGfxDevice(m_Device.get());
         m_Device->InvalidateState();

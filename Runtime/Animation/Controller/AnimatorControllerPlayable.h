@@ -41,6 +41,7 @@ public:
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
+    bool HasOwnEvents() const override { return false; }
     void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput) override;
     void Unbind() override;
     void CollectControllers(std::vector<AnimatorControllerPlayable*>& controllers) override;

@@ -424,6 +424,11 @@ float AnimationClipPlayable::TransitionEnd(float length) const
     return duration + start + length * wrapped;
 }
 
+bool AnimationClipPlayable::HasOwnEvents() const
+{
+    return m_Clip != nullptr && !m_Clip->GetEvents().empty();
+}
+
 void AnimationClipPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
 {
     const bool messaged = (m_MessageMask & (kStateMessageEnter | kStateMessageExit)) != 0;
@@ -499,7 +504,7 @@ void AnimationLayerMixerPlayable::CollectEvents(std::vector<EventWindow>& events
         const float layerWeight = GetInputWeight(i) * weight;
         if (layerWeight <= 0.0f)
             continue;
-        if (AnimationPlayable* layer = FindAnimationInput(*this, i))
+        if (AnimationPlayable* layer = FindAnimationInput(*this, i); layer != nullptr && layer->MayCollectEvents())
             layer->CollectEvents(events, layerWeight);
     }
 }

@@ -59,6 +59,7 @@ public:
                   AnimationOutput& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
+    bool HasOwnEvents() const override;
     void Unbind() override;
     AnimationClip* GetClip() const override { return m_Clip; }
     void SetMessageMask(int32_t mask) override { m_MessageMask = mask; }
@@ -111,28 +112,29 @@ private:
     void Park();
     bool Unpark(const AnimationClip* clip, uint32_t version);
 
-    const vuzezuz::ClipConstant* m_Constant = nullptr;
-    const vuzezuz::ClipCurveBindings* m_Binding = nullptr;
-    vuzezuz::ClipSampleCache* m_Cache = nullptr;
-    vuzezuz::ClipValueBuffer* m_Buffer = nullptr;
-    const AnimationClip* m_BoundClip = nullptr;
-    uint32_t m_BoundVersion = 0;
+    // First what the state machines write and the evaluation reads in every
+    // frame, beside the base's fields, so that a frame touches few cache lines.
+    int32_t m_MessageMask = kStateMessageUnset;
     float m_Time = 0.0f;
     float m_PreviousTime = 0.0f;
     float m_Speed = 1.0f;
     float m_CycleOffset = 0.0f;
+    float m_ClipSpeed = 1.0f;
     bool m_Mirror = false;
     bool m_KeepUnanimated = true; // values without a curve are left unwritten
+    bool m_IKOnFeet = true;
     int32_t m_FirstEvaluation = 0;
-    int32_t m_MessageMask = kStateMessageUnset;
+    int32_t m_LastUpdateId = 0;
+    const vuzezuz::ClipConstant* m_Constant = nullptr;
+    const vuzezuz::ClipCurveBindings* m_Binding = nullptr;
+    vuzezuz::ClipSampleCache* m_Cache = nullptr;
+    vuzezuz::ClipValueBuffer* m_Buffer = nullptr;
+    AnimationClip* m_Clip = nullptr;
     const vuzezuz::StateMachineMemory* m_StateMachineMemory = nullptr;
     ClipStateIdentity m_State;
-    AnimationClip* m_Clip = nullptr;
-    float m_ClipSpeed = 1.0f;
-    bool m_IKOnFeet = true;
-    int32_t m_LastUpdateId = 0;
-    // Last: the state machines and the evaluation read the fields above in every
-    // frame, the parked clips only when a playable changes clips.
+    // Last: read only when a playable binds or changes clips.
+    const AnimationClip* m_BoundClip = nullptr;
+    uint32_t m_BoundVersion = 0;
     int32_t m_NextParking = 0;
     BoundClip m_Parked[kParkedClips];
 };
@@ -171,6 +173,7 @@ public:
     }
     bool GetKeepLayerOutputs() const { return m_KeepLayerOutputs; }
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
+    bool HasOwnEvents() const override { return false; }
     const vuzezuz::PoseOutputSet* GetLayerOutput(int32_t index) const
     {
         return size_t(index) < m_LayerOutputs.size() ? m_LayerOutputs[size_t(index)] : nullptr;

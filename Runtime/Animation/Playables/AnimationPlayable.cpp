@@ -33,8 +33,9 @@ struct WeightedInput
 // ---- Base ----
 
 AnimationPlayable::AnimationPlayable(uint32_t locks, AnimationPlayableType type)
-    : Playable(nullptr, nullptr, 0), m_Type(type)
+    : Playable(nullptr, nullptr, 0), m_BindRecord(std::make_unique<BindRecord>())
 {
+    SetAnimationKind(AnimationKindOf(type));
     SetLocks(locks);
 }
 
@@ -53,7 +54,7 @@ void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
 {
     for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+        if (AnimationPlayable* input = FindAnimationInput(*this, i); input != nullptr && input->MayCollectEvents())
             input->CollectEvents(events, weight * GetInputWeight(i));
 }
 
@@ -117,7 +118,7 @@ ScriptingClassPtr AnimationPlayable::GetManagedClass() const
     if (GetScriptObject() != nullptr)
         return Playable::GetManagedClass();
     const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
-    switch (m_Type)
+    switch (GetAnimationType())
     {
     case AnimationPlayableType::kClip: return classes.animationClipPlayable;
     case AnimationPlayableType::kMixer: return classes.animationMixerPlayable;
@@ -220,23 +221,30 @@ void AnimationPlayable::BindChanged(const AnimatorEvaluationContext& constant)
 
 void AnimationPlayable::BindChangedBelow(const AnimatorEvaluationContext& constant, uint32_t clipDrops, bool stale)
 {
-    stale = stale || m_BindStale || m_BindClipDrops != clipDrops || !SameContext(m_BindContext, constant);
+    BindRecord& record = *m_BindRecord;
+    const bool sameContext = SameContext(record.context, constant);
+    stale = stale || m_BindStale || record.clipDrops != clipDrops || !sameContext;
     if (!stale && !m_BindPending)
         return;
-    if (!SameContext(m_BindContext, constant))
+    if (!sameContext)
     {
         // Bound from elsewhere against another context: the graphs holding this
         // one must look here on their next walk.
-        m_BindContext = constant;
+        record.context = constant;
         NotifyOutputsOfEdit(0);
     }
-    m_BindClipDrops = clipDrops;
+    record.clipDrops = clipDrops;
     m_BindPending = false;
     m_BindStale = false;
     Bind(constant);
+    bool events = HasOwnEvents();
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
+        {
             input->BindChangedBelow(constant, clipDrops, stale);
+            events = events || input->MayCollectEvents();
+        }
+    m_EventsBelow = events;
 }
 
 // ---- Mixer ----

@@ -6,6 +6,7 @@
 #include "Runtime/Director/Playable.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The playables that produce animated values: the common base with the
@@ -91,7 +92,7 @@ class AnimationPlayable : public Playable
 public:
     explicit AnimationPlayable(uint32_t locks, AnimationPlayableType type = AnimationPlayableType::kOther);
     AnimationPlayable* AsAnimationPlayable() override { return this; }
-    AnimationPlayableType GetAnimationType() const { return m_Type; }
+    AnimationPlayableType GetAnimationType() const { return AnimationPlayableType(GetAnimationKind() - 1); }
 
     virtual void Bind(const AnimatorEvaluationContext& constant);
     virtual void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
@@ -105,6 +106,13 @@ public:
     // Appends the windows of clip time this frame crossed, each with the weight
     // its clip reaches the output by (this playable's weight w).
     virtual void CollectEvents(std::vector<EventWindow>& events, float weight);
+    // This playable's own CollectEvents may add windows (its inputs aside): a
+    // playable of a kind the runtime does not know may.
+    virtual bool HasOwnEvents() const { return true; }
+    // The event walk enters this playable's tree: something in it adds windows
+    // as of its last bind, or it changed since. A clip's events change only
+    // with its constant, which has the next bind walk bind every tree again.
+    bool MayCollectEvents() const { return m_BindPending || m_EventsBelow; }
     // Clears the input-change marks at and below this playable and lets pose
     // playables capture what was asked of them; below it, the walk enters only
     // the inputs with something to prepare (an edit or a capture since their last
@@ -157,14 +165,16 @@ protected:
         m_PreparePending = pending;
     }
 
-    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
-    const AnimationPlayableType m_Type;
+    // The fields graph walks read in every frame come first, next to the base's
+    // ports; what only a bind reads is kept apart (the bind record).
     bool m_Bound = false;
     bool m_InputsChanged = false;
     // Raised with every input edit and capture request at or below this playable,
     // up to the root, so that the prepare walk and the change test pass over an
     // unchanged tree at its root. Pending here means pending all the way up.
     bool m_PreparePending = true;
+    // Found by the last bind walk: this playable or one below adds event windows.
+    bool m_EventsBelow = true;
 
 private:
     static void RaisePreparePendingAbove(const Playable& playable, int32_t depth);
@@ -172,9 +182,18 @@ private:
     // Something at or below needs binding; everything from here down does.
     bool m_BindPending = true;
     bool m_BindStale = true;
-    // What the last bind of this playable ran against.
-    AnimatorEvaluationContext m_BindContext;
-    uint32_t m_BindClipDrops = 0;
+    // What the last bind of this playable ran against, read by every frame's bind
+    // walk at the root: kept to the 64 bytes of one cache line.
+    struct BindRecord
+    {
+        AnimatorEvaluationContext context;
+        uint32_t clipDrops = 0;
+    };
+    static_assert(sizeof(BindRecord) == 64);
+    std::unique_ptr<BindRecord> m_BindRecord;
+
+protected:
+    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
 };
 
 class AnimationMixerPlayable : public AnimationPlayable
@@ -184,6 +203,7 @@ public:
     AnimationMixerPlayable() : AnimationPlayable(0, kType) {}
     ~AnimationMixerPlayable() override;
     void Release() override;
+    bool HasOwnEvents() const override { return false; }
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
 
@@ -212,6 +232,7 @@ public:
     AnimationPosePlayable() : AnimationPlayable(0, kType) {}
     ~AnimationPosePlayable() override;
     void Bind(const AnimatorEvaluationContext& constant) override;
+    bool HasOwnEvents() const override { return false; }
     void Release() override;
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
@@ -232,6 +253,12 @@ private:
 // An input slot holds a playable (not empty, not the player's output marker).
 bool HoldsPlayable(const Playable* playable);
 
+// The animation kind a playable of the type carries (0: not an animation playable).
+constexpr uint8_t AnimationKindOf(AnimationPlayableType type)
+{
+    return uint8_t(uint8_t(type) + 1);
+}
+
 // The playable as T (a concrete playable with its kType), or null.
 template <class T> T* AnimationPlayableAs(AnimationPlayable* playable)
 {
@@ -239,7 +266,9 @@ template <class T> T* AnimationPlayableAs(AnimationPlayable* playable)
 }
 template <class T> T* AnimationPlayableAs(Playable* playable)
 {
-    return HoldsPlayable(playable) ? AnimationPlayableAs<T>(playable->AsAnimationPlayable()) : nullptr;
+    return HoldsPlayable(playable) && playable->GetAnimationKind() == AnimationKindOf(T::kType)
+               ? static_cast<T*>(static_cast<AnimationPlayable*>(playable))
+               : nullptr;
 }
 
 // The animation playable behind a playable of another kind, along first inputs.
@@ -254,8 +283,8 @@ inline AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t i
     Playable* input = playable.GetInput(index);
     if (input == nullptr || input == kPlayerMarker)
         return nullptr;
-    if (AnimationPlayable* animation = input->AsAnimationPlayable())
-        return animation;
+    if (input->GetAnimationKind() != 0)
+        return static_cast<AnimationPlayable*>(input);
     return FindAnimationInputBehind(*input);
 }
 // Rewiring by the animation runtime itself, which never reports a graph change.

@@ -136,6 +136,13 @@ void FillMetalCaps(metal::Device& device)
     caps.isES2Level = caps.hasDesktopGLFeatures = false;
     caps.hasTimerQuery = caps.hasTransformFeedback = false;
     caps.hasHalfVertexFormat = true;
+    // The three flags the OpenGL ES pass leaves alone: byte colours reach Metal as
+    // they are stored (meshes do not record the device's colour order), the
+    // deferred loops give the camera its depth texture from their own depth
+    // buffer, and G-buffer albedo and specular are read and written linear.
+    caps.usesDeviceColorOrder = false;
+    caps.deferredProvidesDepthTexture = true;
+    caps.linearGBufferTargets0And1 = true;
     caps.hardwareTier = 1;
     caps.graphicsMemorySizeMB = float(std::bit_ceil(uint32_t(std::max(GetPhysicalMemoryMB(), 1)))) / 4.0f;
     caps.usesOpenGLClipSpace = false;

@@ -544,6 +544,24 @@ TEST(AnimationLayerMixerTest, ASingleHumanLayerIsMaskedByTheFrameInputsBodyMaskW
     layers->DestroyTree();
 }
 
+TEST(AnimationLayerMixerTest, ABoundTreeStillCollectsFromPlayablesOfOtherKinds)
+{
+    TwoValues values(false);
+    auto* layers = new AnimationLayerMixerPlayable();
+    auto* mixer = new AnimationMixerPlayable();
+    ConnectAnimationPlayable(new AnimationPosePlayable(), mixer, 0, -1);
+    ConnectAnimationPlayable(new EventPlayable(7), mixer, 0, -1);
+    ConnectAnimationPlayable(mixer, layers, 0, -1);
+    ConnectAnimationPlayable(new AnimationPosePlayable(), layers, 0, -1);
+    BindPlayableTree(*layers, values.constant);
+    std::vector<EventWindow> events;
+    layers->CollectEvents(events, 1.0f);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(7, events[0].clipInstanceID);
+    ReleasePlayableTree(*layers);
+    layers->DestroyTree();
+}
+
 TEST(AnimationLayerMixerTest, ALayerOfWeightZeroContributesNoEvents)
 {
     auto* layers = new AnimationLayerMixerPlayable();

@@ -224,6 +224,26 @@ TEST_F(ControllerTest, EventWindowsChainFrameByFrameAndEndWithTheTransition)
     }
 }
 
+// The event walk passes over trees whose last bind found no events: an event
+// added to a playing clip must still be found from the next frame on.
+TEST_F(ControllerTest, AnEventAddedToAPlayingClipIsCollectedFromTheNextFrame)
+{
+    Start(kBobAndSpin);
+    AnimationClip* bob = m_Clips->clips[4];
+    std::vector<EventWindow> windows;
+    Step(10);
+    Playable().CollectEvents(windows, 1.0f);
+    EXPECT_TRUE(windows.empty());
+    AnimationEvent event;
+    event.functionName = "OnStep";
+    bob->AddEvent(event);
+    Step();
+    Playable().CollectEvents(windows, 1.0f);
+    ASSERT_EQ(1u, windows.size());
+    EXPECT_EQ(bob, windows[0].clip);
+    EXPECT_EQ(1.0f, windows[0].weight);
+}
+
 TEST_F(ControllerTest, ACompactedMemoryRunsOnAsBeforeAndARecordedOneIsPlayedBack)
 {
     Start(kBobAndSpin);

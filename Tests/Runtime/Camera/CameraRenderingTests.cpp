@@ -1,8 +1,10 @@
 // What a camera leaves on the device when it renders: its viewport, the clear of
 // its target, its matrices and constants; and the device matrix scopes.
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/LogCapture.h"
@@ -339,6 +341,57 @@ TEST_F(CameraRenderingTest, ACameraDrawsIntoTheBackBufferOnlyWhenItsClearKeepsWh
     EXPECT_EQ(camera.GetRenderingPath() == 3, camera.NeedsImageEffectTarget());
     GetGraphicsCapabilities().hasDeferredShading = false;
     GetGraphicsCapabilities().supportsRenderTextures = savedRenderTextures;
+}
+
+namespace
+{
+bool HasImageEffectsHook(Camera&)
+{
+    return true;
+}
+} // namespace
+
+// Anti-aliasing the device does on its own surfaces is lost in an effect target:
+// a camera with effects then draws without one, straight into the back buffer. A
+// device that multisamples render textures too keeps the effect target.
+TEST_F(CameraRenderingTest, MultisamplingOnTheDevicesSurfacesTakesTheImageEffectTargetAway)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    CameraRenderHooks hooks;
+    hooks.hasImageEffects = &HasImageEffectsHook;
+    SetCameraRenderHooks(hooks);
+    auto* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->ResetToDefaults();
+    m_Assets.push_back(quality->GetInstanceID());
+    SetManagerBySlot(kQualitySettingsSlot, quality);
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool savedBuffers = caps.hasMultisampledRenderBuffers;
+    const bool savedToTexture = caps.hasMultisampledRenderToTexture;
+    const struct
+    {
+        int32_t antiAliasing;
+        bool multisampling, intoTextures;
+        bool effectTarget;
+    } cases[] = {
+        {1, true, false, true},  {2, true, false, false}, {4, true, false, false},
+        {4, false, false, true}, {4, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        quality->m_QualitySettings[size_t(quality->GetCurrentIndex())].antiAliasing = c.antiAliasing;
+        caps.hasMultisampledRenderBuffers = c.multisampling;
+        caps.hasMultisampledRenderToTexture = c.intoTextures;
+        const bool needed = camera.NeedsImageEffectTarget();
+        EXPECT_EQ(needed, c.effectTarget) << c.antiAliasing << " " << c.multisampling << " " << c.intoTextures;
+        EXPECT_EQ(camera.RendersIntoBackBuffer(needed), !c.effectTarget)
+            << "a solid-colour clear reaches the back buffer only under multisampling";
+    }
+    caps.hasMultisampledRenderBuffers = savedBuffers;
+    caps.hasMultisampledRenderToTexture = savedToTexture;
+    SetManagerBySlot(kQualitySettingsSlot, nullptr);
+    SetCameraRenderHooks(CameraRenderHooks());
 }
 
 TEST_F(CameraRenderingTest, ASkyboxCameraLeavesTheColourToItsSkyboxAndDrawsItBetweenItsEvents)

@@ -150,6 +150,52 @@ TEST_F(CameraTest, LoadingCorrectsPathsAndClipPlanes)
     }
 }
 
+// The deferred paths stay only on a device that can draw them, through a
+// perspective camera whose projection is not sheared; otherwise forward.
+TEST_F(CameraTest, TheDeferredPathsFallBackToForwardWithoutTheirCapabilityOrAPlainPerspective)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps saved = caps;
+    Matrix4x4f sheared;
+    sheared.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    sheared.Get(0, 2) = 0.25f; // column-major element 8: an off-centre frustum keeps the path
+    Matrix4x4f oblique = sheared;
+    oblique.Get(2, 0) = 0.1f; // column-major element 2
+    const struct
+    {
+        const char* what;
+        int32_t stored;
+        bool legacyAllowed, deferredShading, renderTextures, orthographic;
+        const Matrix4x4f* projection;
+        int32_t path;
+    } cases[] = {
+        {"player settings' path", -1, true, true, true, false, nullptr, 1},
+        {"vertex-lit stays", 0, false, false, false, true, nullptr, 0},
+        {"legacy deferred allowed", 2, true, false, true, false, nullptr, 2},
+        {"legacy deferred not allowed", 2, false, true, true, false, nullptr, 1},
+        {"deferred shading supported", 3, false, true, true, false, nullptr, 3},
+        {"deferred shading unsupported", 3, true, false, true, false, nullptr, 1},
+        {"no render textures", 2, true, true, false, false, nullptr, 1},
+        {"orthographic", 3, true, true, true, true, nullptr, 1},
+        {"off-centre projection", 2, true, true, true, false, &sheared, 2},
+        {"oblique projection", 3, true, true, true, false, &oblique, 1},
+    };
+    for (const auto& c : cases)
+    {
+        caps.renderingPath2Allowed = c.legacyAllowed;
+        caps.featureFlag20 = !c.legacyAllowed; // the derived flag decides, not its inputs
+        caps.hasDeferredShading = c.deferredShading;
+        caps.supportsRenderTextures = c.renderTextures;
+        Camera& camera = NewLooseCamera();
+        camera.SetRenderingPath(c.stored);
+        camera.SetOrthographic(c.orthographic);
+        if (c.projection != nullptr)
+            camera.SetProjectionMatrix(*c.projection);
+        EXPECT_EQ(camera.GetRenderingPath(), c.path) << c.what;
+    }
+    caps = saved;
+}
+
 TEST_F(CameraTest, ValidToRenderNeedsAVisibleViewportAndAUsableProjection)
 {
     const struct

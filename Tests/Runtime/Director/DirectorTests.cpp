@@ -186,6 +186,27 @@ TEST_F(DirectorTest, ANewPlayableHasOneFreeOutputAndInputsGrowThroughThePooledSi
     EXPECT_EQ(0.25f, mixer.GetInputWeight(3));
 }
 
+TEST_F(DirectorTest, InputsPastTheLargestPooledSizeKeepEveryPortAndItsWeight)
+{
+    CountingPlayable& mixer = Make();
+    std::vector<Playable*> sources;
+    constexpr int kSources = 150;
+    for (int i = 0; i < kSources; ++i)
+    {
+        sources.push_back(&Make());
+        ASSERT_TRUE(ConnectPlayables(sources.back(), &mixer, 0, -1));
+        mixer.SetInputWeight(i, float(i) / kSources);
+    }
+    ASSERT_EQ(kSources, mixer.GetInputCount());
+    EXPECT_LT(kSources, mixer.GetInputCapacity());
+    for (int i = 0; i < kSources; ++i)
+    {
+        EXPECT_EQ(sources[size_t(i)], mixer.GetInput(i)) << i;
+        EXPECT_EQ(float(i) / kSources, mixer.GetInputWeight(i)) << i;
+        EXPECT_EQ(&mixer, sources[size_t(i)]->GetOutput(0)) << i;
+    }
+}
+
 TEST_F(DirectorTest, AFailedConnectionLeavesTheSourceFreeAndAUsedOutputIsRefused)
 {
     CountingPlayable& source = Make();

@@ -243,3 +243,17 @@ TEST(JobRangeTest, AppendToJobBatchesSplitsAnItemAcrossBatches)
     EXPECT_EQ(1u, cursor.batches[3].recordCount);
     EXPECT_EQ(2u, cursor.itemCounter);
 }
+
+// A frame pass that opens a batch may run where no job system was made: the
+// batch is then empty and handing it over does nothing.
+TEST_F(JobBatchQueueTest, ABatchOpenedWithoutAJobSystemIsEmpty)
+{
+    DestroyJobSystem();
+    {
+        JobBatchQueue batch;
+        EXPECT_EQ(1, batch.GetLimit());
+        batch.Kick();
+        EXPECT_EQ(0, batch.GetPendingCount());
+    }
+    CreateJobSystem();
+}

@@ -8,6 +8,20 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
+
+namespace
+{
+Polygon2D::Path MakePath(std::initializer_list<Vector2f> points)
+{
+    return Polygon2D::Path(points, kMemDynamicArray);
+}
+
+std::vector<Vector2f> Points(const Polygon2D::Path& path)
+{
+    return {path.begin(), path.end()};
+}
+} // namespace
 
 TEST(Polygon2DTest, SetPathTakesExistingIndicesAndTheFirstOfAnEmptyList)
 {
@@ -25,7 +39,7 @@ TEST(Polygon2DTest, SetPathTakesExistingIndicesAndTheFirstOfAnEmptyList)
         {"negative", 1, -1, true, 1},
         {"last of three", 3, 2, false, 3},
     };
-    const Polygon2D::Path points{{1, 2}, {3, 4}, {5, 6}};
+    const Polygon2D::Path points = MakePath({{1, 2}, {3, 4}, {5, 6}});
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -37,19 +51,21 @@ TEST(Polygon2DTest, SetPathTakesExistingIndicesAndTheFirstOfAnEmptyList)
         ASSERT_EQ(polygon.GetPathCount(), test.pathsAfter);
         if (!test.refused)
         {
-            EXPECT_EQ(polygon.GetPath(size_t(test.index)), points);
+            EXPECT_EQ(Points(polygon.GetPath(size_t(test.index))), Points(points));
         }
     }
 }
 
-// Growing the list adds empty paths after the kept ones; shrinking drops the last.
-// A path grows point by point into room that doubles from one.
+// Growing the list adds empty paths after the kept ones, charged to the
+// DynamicArray label; shrinking drops the last. A path grows point by point into
+// room that doubles from one.
 TEST(Polygon2DTest, PathPrimitivesKeepWhatStaysAndDoubleTheirRoom)
 {
     std::vector<Polygon2D::Path> paths;
     Vector2fPathsResize(paths, 2);
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_TRUE(paths[1].empty());
+    EXPECT_EQ(paths[1].get_label(), kMemDynamicArray);
     std::vector<size_t> capacities;
     for (int i = 0; i < 5; ++i)
     {
@@ -58,11 +74,11 @@ TEST(Polygon2DTest, PathPrimitivesKeepWhatStaysAndDoubleTheirRoom)
     }
     EXPECT_EQ(capacities, (std::vector<size_t>{1, 2, 4, 4, 8}));
     EXPECT_EQ(paths[0][4], (Vector2f{4, -4}));
-    paths[1] = Polygon2D::Path{{7, 7}};
+    paths[1] = {{7, 7}};
     Vector2fPathsResize(paths, 4);
     ASSERT_EQ(paths.size(), 4u);
     EXPECT_EQ(paths[0].size(), 5u);
-    EXPECT_EQ(paths[1], (Polygon2D::Path{{7, 7}}));
+    EXPECT_EQ(Points(paths[1]), (std::vector<Vector2f>{{7, 7}}));
     EXPECT_TRUE(paths[3].empty());
     Vector2fPathsResize(paths, 1);
     ASSERT_EQ(paths.size(), 1u);
@@ -75,7 +91,7 @@ TEST(Polygon2DTest, RegularPolygonsStartAboveTheCentreAndRunClockwise)
     polygon.Reset();
     polygon.GenerateNSidedPolygon(4, Vector2f{1, 1}, Vector2f{0, 0});
     ASSERT_EQ(polygon.GetPathCount(), 1u);
-    const Polygon2D::Path expected{{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    const std::vector<Vector2f> expected{{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
     ASSERT_EQ(polygon.GetPath(0).size(), 4u);
     for (size_t i = 0; i < 4; ++i)
     {
@@ -90,9 +106,9 @@ TEST(Polygon2DTest, OnlyNonFinitePointsAreRepaired)
 {
     Polygon2D polygon;
     const float inf = std::numeric_limits<float>::infinity();
-    polygon.SetPath(0, {{std::nanf(""), 3}, {1e30f, 3}, {2, -inf}, {4, 5}});
+    polygon.SetPath(0, MakePath({{std::nanf(""), 3}, {1e30f, 3}, {2, -inf}, {4, 5}}));
     polygon.RepairNonFinitePoints();
-    EXPECT_EQ(polygon.GetPath(0), (Polygon2D::Path{{0, 0}, {1e30f, 3}, {0, 0}, {4, 5}}));
+    EXPECT_EQ(Points(polygon.GetPath(0)), (std::vector<Vector2f>{{0, 0}, {1e30f, 3}, {0, 0}, {4, 5}}));
 }
 
 class Polygon2DSpriteTest : public SpriteTest

@@ -120,12 +120,12 @@ TEST_F(Physics2DTest, PathsDecomposeIntoConvexFixturesByTheOddWindingRule)
     struct Case
     {
         const char* name;
-        std::vector<Polygon2D::Path> paths;
+        std::vector<std::vector<Vector2f>> paths;
         size_t minimumFixtures, maximumFixtures;
         float area;
         std::vector<Vector2f> inside, outside;
     };
-    const Polygon2D::Path square{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const std::vector<Vector2f> square{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
     const Case cases[] = {
         {"square", {square}, 1, 1, 4.0f, {{1, 1}}, {{3, 1}}},
         {"L-shape", {{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}}, 2, 4, 3.0f, {{0.5f, 1.5f}, {1.5f, 0.5f}},
@@ -160,7 +160,7 @@ TEST_F(Physics2DTest, SliversBox2DWouldFindWithoutAreaAreLeftOutBeforeTheyReachI
     struct Case
     {
         const char* name;
-        Polygon2D::Path path;
+        std::vector<Vector2f> path;
         size_t fixtures;
     };
     const Case cases[] = {
@@ -188,11 +188,11 @@ TEST_F(Physics2DTest, ASliverFarOutIsJudgedByTheFanBox2DTakesFromItsHullsFirstPo
     std::ifstream file(std::string(ROVED_TEST_DATA_DIR) + "/Physics2D/sliver-paths.bin", std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(bytes.empty());
-    std::vector<Polygon2D::Path> paths;
+    std::vector<std::vector<Vector2f>> paths;
     for (size_t at = 0; at < bytes.size();)
     {
         const size_t count = std::min<size_t>(bytes[at++], (bytes.size() - at) / 8);
-        Polygon2D::Path& path = paths.emplace_back(count);
+        std::vector<Vector2f>& path = paths.emplace_back(count);
         if (count > 0)
             std::memcpy(path.data(), bytes.data() + at, count * 8);
         at += count * 8;
@@ -207,7 +207,7 @@ TEST_F(Physics2DTest, SettingAPolygonReplacesPathZeroOnlyAndFitsABox)
     GameObject& object = MakeObject("Shape");
     PolygonCollider2D& polygon = AddPolygon(object, {{{0, 0}, {1, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}});
     Polygon2D message;
-    message.SetPath(0, Polygon2D::Path{{-4, -1}, {4, -1}, {4, 3}, {-4, 3}});
+    message.SetPath(0, Polygon2D::Path({{-4, -1}, {4, -1}, {4, 3}, {-4, 3}}, kMemDynamicArray));
     MessageData data{100010, int64_t(reinterpret_cast<intptr_t>(&message)), nullptr};
     object.SendMessage(kOnSetPolygon2D, data);
     ASSERT_EQ(2u, polygon.GetPathData().GetPathCount());

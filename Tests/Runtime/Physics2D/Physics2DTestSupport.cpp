@@ -164,13 +164,13 @@ GameObject& Physics2DTest::MakeBox(const char* name, const Vector3f& position, c
     return object;
 }
 
-PolygonCollider2D& Physics2DTest::AddPolygon(GameObject& gameObject, const std::vector<Polygon2D::Path>& paths)
+PolygonCollider2D& Physics2DTest::AddPolygon(GameObject& gameObject, const std::vector<std::vector<Vector2f>>& paths)
 {
     auto& polygon = AddComponent<PolygonCollider2D>(gameObject);
     Polygon2D points;
     Vector2fPathsResize(points.GetPaths(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
-        points.SetPath(int32_t(i), paths[i]);
+        points.GetPaths()[i].assign(paths[i].begin(), paths[i].end());
     polygon.SetPaths(points);
     polygon.AwakeAfterLoad(0);
     return polygon;

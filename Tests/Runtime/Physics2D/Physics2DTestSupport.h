@@ -87,7 +87,7 @@ protected:
     BoxCollider2D& AddBox(GameObject& gameObject, const Vector2f& size = Vector2f{1, 1}, bool trigger = false);
     GameObject& MakeBox(const char* name, const Vector3f& position, const Vector2f& size = Vector2f{1, 1},
                         bool trigger = false);
-    PolygonCollider2D& AddPolygon(GameObject& gameObject, const std::vector<Polygon2D::Path>& paths);
+    PolygonCollider2D& AddPolygon(GameObject& gameObject, const std::vector<std::vector<Vector2f>>& paths);
     PhysicsBody2D& AddBody(GameObject& gameObject);
     ContactLog2D& AddLog(GameObject& gameObject);
     void Step(int count = 1);

@@ -1,6 +1,6 @@
 // The rendering decisions that follow a device's capability flags: shadow-map
-// filtering, caster bias, soft shadows, point-light shadow formats and the opaque
-// distance sort of the forward and deferred loops.
+// filtering, caster bias, soft shadows, point-light shadow formats, the opaque
+// distance sort of the forward and deferred loops and the G-buffer's colour reads.
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Rendering/DeferredShading.h"
@@ -83,6 +83,12 @@ TEST(DeviceCapabilityDecisions, EachFlagTurnsItsDecision)
          [](const GraphicsCaps& c) { return float(DeferredDistanceSort(1, c)); }, 1.0f, 1.0f},
         {"deferred sort mode 2 never sorts", &GraphicsCaps::needsNoOpaqueDistanceSort,
          [](const GraphicsCaps& c) { return float(DeferredDistanceSort(2, c)); }, 0.0f, 0.0f},
+        {"G-buffer albedo and specular are linear only when the device asks", &GraphicsCaps::linearGBufferTargets0And1,
+         [](const GraphicsCaps& c) { return float(GBufferReadWriteMode(0, c) + GBufferReadWriteMode(1, c)); }, 0.0f,
+         2.0f},
+        {"G-buffer normals and light are always linear", &GraphicsCaps::linearGBufferTargets0And1,
+         [](const GraphicsCaps& c) { return float(GBufferReadWriteMode(2, c) + GBufferReadWriteMode(3, c)); }, 2.0f,
+         2.0f},
     };
     for (const Case& c : cases)
     {

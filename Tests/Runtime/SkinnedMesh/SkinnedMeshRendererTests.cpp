@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Meshes/SkinJob.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
@@ -479,29 +480,57 @@ TEST_F(SkinnedMeshRendererTest, ClothRenderersHandTheirSkinToTheClothAndUploadIt
 
 // ---- Skeletons and the GPU ----
 
-TEST_F(SkinnedMeshRendererTest, AnAnimatorAboveBindsTheBoneNamesAndItsPoseJobMovesThem)
+// A rig with an animator above a renderer whose mesh names bones 111 and 222: the
+// skeleton stand-in gives them nodes 11 and 22, the pose job moves by the node.
+class AnimatedSkinnedMeshRendererTest : public SkinnedMeshRendererTest
 {
-    if (Object::GetRTTIByClassID(ClassID::Animator) == nullptr)
+protected:
+    void SetUp() override
     {
-        RegisterRuntimeAnimationClasses();
-        RunClassRegistrations();
+        SkinnedMeshRendererTest::SetUp();
+        if (Object::GetRTTIByClassID(ClassID::Animator) == nullptr)
+        {
+            RegisterRuntimeAnimationClasses();
+            RunClassRegistrations();
+        }
+        m_SavedAnimation = GetIAnimation();
+        m_SavedJob = GetSkinningPoseJob();
+        SetIAnimation(&animation);
+        SetSkinningPoseJob(&MoveByNodeIndexPoseJob);
     }
-    SkeletonAnimation animation;
-    IAnimation* savedAnimation = GetIAnimation();
-    SkinningPoseJobFunction savedJob = GetSkinningPoseJob();
-    SetIAnimation(&animation);
-    SetSkinningPoseJob(&MoveByNodeIndexPoseJob);
+    void TearDown() override
+    {
+        SetIAnimation(m_SavedAnimation);
+        SetSkinningPoseJob(m_SavedJob);
+        SkinnedMeshRendererTest::TearDown();
+    }
 
-    GameObject& rig = MakeObject("Rig");
-    auto& animator = AddComponent<Animator>(rig);
-    GameObject& body = MakeObject("Body", &T(rig));
-    Mesh& mesh = MakeMesh(2, 2, TwoBoneSkin());
-    const uint32_t names[2] = {111, 222};
-    mesh.SetBoneNameHashes(names, 2);
-    auto& renderer = AddComponent<SkinnedMeshRenderer>(body);
-    renderer.SetSharedMesh(&mesh);
-    renderer.SetQuality(4);
-    renderer.AwakeAfterLoad(kAwakeDefault);
+    SkinnedMeshRenderer& MakeAnimatedRenderer()
+    {
+        GameObject& rig = MakeObject("Rig");
+        animator = &AddComponent<Animator>(rig);
+        GameObject& body = MakeObject("Body", &T(rig));
+        Mesh& mesh = MakeMesh(2, 2, TwoBoneSkin());
+        const uint32_t names[2] = {111, 222};
+        mesh.SetBoneNameHashes(names, 2);
+        auto& renderer = AddComponent<SkinnedMeshRenderer>(body);
+        renderer.SetSharedMesh(&mesh);
+        renderer.SetQuality(4);
+        renderer.AwakeAfterLoad(kAwakeDefault);
+        return renderer;
+    }
+
+    SkeletonAnimation animation;
+    Animator* animator = nullptr;
+
+private:
+    IAnimation* m_SavedAnimation = nullptr;
+    SkinningPoseJobFunction m_SavedJob = nullptr;
+};
+
+TEST_F(AnimatedSkinnedMeshRendererTest, AnAnimatorAboveBindsTheBoneNamesAndItsPoseJobMovesThem)
+{
+    SkinnedMeshRenderer& renderer = MakeAnimatedRenderer();
 
     SkinAllRenderers(true, nullptr);
     // The root: the mesh names none, so the path from the animator to the renderer.
@@ -516,10 +545,31 @@ TEST_F(SkinnedMeshRendererTest, AnAnimatorAboveBindsTheBoneNamesAndItsPoseJobMov
     ExpectNear(out[1], {22, 1, 0});
 
     // The animator's skeleton going away unbinds the renderer.
-    Object::FireEventCallbacks(&animator, 3);
+    Object::FireEventCallbacks(animator, 3);
     EXPECT_FALSE(renderer.IsSkeletonBound());
-    SetIAnimation(savedAnimation);
-    SetSkinningPoseJob(savedJob);
+}
+
+TEST_F(AnimatedSkinnedMeshRendererTest, APoseJobWaitsInTheGivenBatchUntilTheBatchIsHandedOver)
+{
+    SkinnedMeshRenderer& renderer = MakeAnimatedRenderer();
+    JobBatchQueue batch(0, JobBatchQueue::kNeverKick);
+
+    SkinJobRecord* record = renderer.PrepareSkin(kSkinNoOutputBuffer, &batch);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(batch.GetPendingCount(), 1) << "the pose job is held in the batch";
+    batch.Kick();
+    WaitForJobGroupFence(record->fence);
+    EXPECT_EQ(record->boneMatrices[0].m_Data[12], 11.0f);
+    EXPECT_EQ(record->boneMatrices[1].m_Data[12], 22.0f);
+    SkinJobRecord::Destroy(record);
+
+    // Without a batch the job is queued at once.
+    record = renderer.PrepareSkin(kSkinNoOutputBuffer);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(batch.GetPendingCount(), 0);
+    WaitForJobGroupFence(record->fence);
+    EXPECT_EQ(record->boneMatrices[1].m_Data[12], 22.0f);
+    SkinJobRecord::Destroy(record);
 }
 
 TEST_F(SkinnedMeshRendererTest, WithGPUSkinningEnabledTheDeviceSkinsFromTheUploadedPoses)

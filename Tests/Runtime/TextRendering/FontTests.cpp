@@ -1,6 +1,7 @@
 #include "External/Platform/PlatformFont.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
@@ -346,6 +347,45 @@ TEST_F(TextTest, RepeatedRequestsAddNothing)
     const std::vector<uint16_t> control = {1, 9, 31};
     EXPECT_TRUE(font.RequestCharacters(control.data(), control.size(), 0, 0, nullptr, 1));
     EXPECT_EQ(font.GetCharacterCache().size(), cached);
+}
+
+// The capabilities choose how glyphs reach the texture: each as its own device
+// upload, or into the texture's own (readable) image, uploaded whole after the
+// request.
+TEST_F(TextTest, TheCapabilitiesChooseDeviceOrCPUGlyphUpdates)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool saved = caps.updatesFontTexturesOnCPU;
+    for (const bool onCPU : {false, true})
+    {
+        caps.updatesFontTexturesOnCPU = onCPU;
+        device.subUploads.clear();
+        device.fullUploads = 0;
+        Font& font = DejaVu(16 + int32_t(onCPU));
+        const std::vector<uint16_t> ab = Utf16("AB");
+        ASSERT_TRUE(font.RequestCharacters(ab.data(), ab.size(), 0, 0, nullptr, 1));
+        auto* texture = dynamic_cast<Texture2D*>(font.GetTextureObject());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->IsReadable(), onCPU);
+        if (onCPU)
+        {
+            ImageReference image;
+            ASSERT_TRUE(texture->GetWriteImageReference(image, 0, 0));
+            EXPECT_TRUE(device.subUploads.empty());
+            EXPECT_EQ(device.fullUploads, 2) << "the cleared texture, then the texture with the glyphs";
+            int32_t inked = 0;
+            for (int32_t y = 0; y < image.height; ++y)
+                for (int32_t x = 0; x < image.width; ++x)
+                    inked += image.GetRow(y)[x] != 0 ? 1 : 0;
+            EXPECT_GT(inked, 0) << "the glyphs are in the texture's image";
+        }
+        else
+        {
+            EXPECT_EQ(device.subUploads.size(), 3u) << "the cleared texture, then one upload per glyph";
+            EXPECT_EQ(device.fullUploads, 1);
+        }
+    }
+    caps.updatesFontTexturesOnCPU = saved;
 }
 
 TEST_F(TextTest, WideGlyphsAreStoredFlipped)

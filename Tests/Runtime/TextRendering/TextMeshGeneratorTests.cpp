@@ -45,6 +45,26 @@ TEST_F(TextMeshGeneratorTest, EqualRequestsShareOneEntry)
     EXPECT_EQ(first->GetBlockRect(), (Rectf{0, 0, 36, 18}));
 }
 
+// Every text mesh is dynamic, and each build records the colour order the device
+// reads byte colours in.
+TEST_F(TextMeshGeneratorTest, EachBuildTakesTheDevicesColourOrder)
+{
+    auto& font = StaticFont({{'a', 8}, {' ', 4}});
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool saved = caps.usesDeviceColorOrder;
+    const char* texts[] = {"a", "aa", "a a"};
+    for (const bool deviceOrder : {true, false, true})
+    {
+        caps.usesDeviceColorOrder = deviceOrder;
+        TextMeshGenerator* entry = Get(font, texts[GetTextMeshGeneratorCount()]);
+        ASSERT_NE(entry->GetMesh(), nullptr);
+        const uint8_t bits = entry->GetMesh()->GetStateBits();
+        EXPECT_NE(bits & Mesh::kDynamic, 0) << deviceOrder;
+        EXPECT_EQ((bits & Mesh::kDeviceColorOrder) != 0, deviceOrder);
+    }
+    caps.usesDeviceColorOrder = saved;
+}
+
 TEST_F(TextMeshGeneratorTest, StaticFontsCacheOverridesUnderSizeZeroWithAWarning)
 {
     auto& font = StaticFont({{'a', 8}, {' ', 4}});

@@ -127,6 +127,25 @@ uint32_t GetClipCurveCount(const ClipConstant& constant)
     return data.keyStream.curveCount + data.sampled.curveCount + data.constants.values.count;
 }
 
+namespace
+{
+// A record with its array right behind it, in one block: every evaluation reads
+// both, and as two blocks they were two more scattered cache lines per playing
+// clip. Freed as the record. 16-byte alignment keeps the block in the small-block
+// heap; a wider one sends it to the general heap, away from the rest of the graph.
+template <class Record, class Element>
+Record* NewRecordWithArray(memory::Allocator& allocator, uint32_t count, Element*& elements)
+{
+    constexpr uint64_t kAlignment = 16;
+    constexpr uint64_t offset = (sizeof(Record) + kAlignment - 1) / kAlignment * kAlignment;
+    const uint64_t size = offset + uint64_t(count) * sizeof(Element);
+    auto* block = static_cast<uint8_t*>(allocator.Allocate(size, kAlignment));
+    std::memset(block, 0, size);
+    elements = count == 0 ? nullptr : reinterpret_cast<Element*>(block + offset);
+    return new (block) Record();
+}
+} // namespace
+
 ClipSampleCache* CreateClipSampleCache(const ClipCurveData& curveData, uint32_t neededCount,
                                        memory::Allocator& allocator)
 {
@@ -135,8 +154,9 @@ ClipSampleCache* CreateClipSampleCache(const ClipCurveData& curveData, uint32_t 
                 "A clip's sample cache cannot serve %u curves: the clip has %llu curves, %u of them constant",
                 neededCount, static_cast<unsigned long long>(required + curveData.constants.values.count),
                 curveData.constants.values.count);
-    ClipSampleCache* cache = memory::NewRecord<ClipSampleCache>(allocator);
-    cache->keyCache = memory::NewArray<KeyCacheEntry>(allocator, curveData.keyStream.curveCount, 4);
+    KeyCacheEntry* entries = nullptr;
+    auto* cache = NewRecordWithArray<ClipSampleCache>(allocator, curveData.keyStream.curveCount, entries);
+    cache->keyCache = entries;
     cache->streamedCount = curveData.keyStream.curveCount;
     cache->lastTime = -std::numeric_limits<float>::infinity();
     cache->cursor = 0;
@@ -148,15 +168,17 @@ void DestroyClipSampleCache(ClipSampleCache* cache, memory::Allocator& allocator
 {
     if (cache == nullptr)
         return;
-    allocator.Deallocate(cache->keyCache);
     allocator.Deallocate(cache);
 }
 
 ClipValueBuffer* CreateClipValueBuffer(const ClipCurveData& curveData, memory::Allocator& allocator)
 {
-    ClipValueBuffer* buffer = memory::NewRecord<ClipValueBuffer>(allocator);
-    buffer->count = curveData.keyStream.curveCount + curveData.sampled.curveCount + curveData.constants.values.count;
-    buffer->values = memory::NewArray<float>(allocator, buffer->count, 4);
+    const uint32_t count =
+        curveData.keyStream.curveCount + curveData.sampled.curveCount + curveData.constants.values.count;
+    float* values = nullptr;
+    auto* buffer = NewRecordWithArray<ClipValueBuffer>(allocator, count, values);
+    buffer->count = count;
+    buffer->values = values;
     return buffer;
 }
 
@@ -164,7 +186,6 @@ void DestroyClipValueBuffer(ClipValueBuffer* buffer, memory::Allocator& allocato
 {
     if (buffer == nullptr)
         return;
-    allocator.Deallocate(buffer->values);
     allocator.Deallocate(buffer);
 }
 

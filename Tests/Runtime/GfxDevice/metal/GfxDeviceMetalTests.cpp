@@ -663,10 +663,14 @@ TEST_F(GfxDeviceMetalTests, TheDefaultOperationsAnswerAsTheBaseDoes)
 TEST_F(GfxDeviceMetalTests, TheCapsTakeTheMetalValuesAndTheDevicesSampleCounts)
 {
     GraphicsCaps& caps = GetGraphicsCapabilities();
-    caps.hasHalfVertexFormat = caps.isES2Level = caps.hasTransformFeedback = true;
+    caps.hasHalfVertexFormat = caps.isES2Level = caps.hasTransformFeedback = caps.usesDeviceColorOrder = true;
+    caps.deferredProvidesDepthTexture = caps.linearGBufferTargets0And1 = false;
     metal::Device device("Apple A8 GPU");
     FillMetalCaps(device);
     EXPECT_TRUE(caps.hasHalfVertexFormat);
+    EXPECT_FALSE(caps.usesDeviceColorOrder);
+    EXPECT_TRUE(caps.deferredProvidesDepthTexture);
+    EXPECT_TRUE(caps.linearGBufferTargets0And1);
     EXPECT_TRUE(caps.cameraAutoPathFlag);
     EXPECT_FALSE(caps.isES2Level);
     EXPECT_FALSE(caps.hasTransformFeedback);
