@@ -17,6 +17,7 @@
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
@@ -259,18 +260,9 @@ void RovedAppController::CallbackGfxInited()
         surface->screenshotEnabled = 1;
 }
 
-// The extra frames run after start-up and after a surface rebuild only redraw
-// the surface; the display shows the next regular frame. An inactive app shows
-// nothing new either.
-void RovedAppController::CallbackPresent(const RovedFrameStats*)
+namespace
 {
-    if (!suppressPresent && !appInactive)
-        PresentAndCapture();
-    // Drawn and captured: the frame's held draw requests go.
-    GetRenderManager().ReleaseIntermediateRenderers();
-}
-
-void RovedAppController::PresentAndCapture()
+void CountPresentedFrame()
 {
     // A frame the engine quits in shows nothing new: it is not counted.
     const InputManager* input = GetInputManager();
@@ -279,6 +271,45 @@ void RovedAppController::PresentAndCapture()
         std::find(gScreenshotFrames.begin(), gScreenshotFrames.end(), gPresentedFrames) != gScreenshotFrames.end())
         RequestScreenshotFile(ScreenshotFileForFrame(gScreenshotPath, gPresentedFrames, gScreenshotFrames.size() > 1),
                               gScreenshotFactor);
+}
+} // namespace
+
+// The extra frames run after start-up and after a surface rebuild only redraw
+// the surface; the display shows the next regular frame. An inactive app shows
+// nothing new either.
+void RovedAppController::CallbackPresent(const RovedFrameStats*)
+{
+    const bool shown = !suppressPresent && !appInactive;
+    if (CurrentThreadIsMainThread())
+    {
+        if (shown)
+            PresentAndCapture();
+        // Drawn and captured: the frame's held draw requests go.
+        GetRenderManager().ReleaseIntermediateRenderers();
+        return;
+    }
+    // A threaded device presents on its render thread, while the main thread
+    // already runs the next frame: the render thread shows the drawables on the
+    // frame's command buffer; counting the frame, its screenshot, its draw
+    // requests and a requested resolution are the main thread's, at its next turn.
+    if (shown)
+        DisplayManager::Instance().PresentSurfaces();
+    NSRunLoop::Main().PerformBlock([shown] {
+        // A frame presented as the engine quit leaves nothing for a turn after the quit.
+        if (IsEngineQuit())
+            return;
+        if (shown)
+        {
+            CountPresentedFrame();
+            DisplayManager::Instance().ApplyRequestedResolutions();
+        }
+        GetRenderManager().ReleaseIntermediateRenderers();
+    });
+}
+
+void RovedAppController::PresentAndCapture()
+{
+    CountPresentedFrame();
     DisplayManager::Instance().Present();
 }
 

@@ -25,8 +25,8 @@ bool osAtLeast91 = false;
 bool renderingReady = false;
 bool engineReady = false;
 bool pausedBeforeResign = false;
-bool suppressPresent = false;
-bool appInactive = false;
+std::atomic<bool> suppressPresent{false};
+std::atomic<bool> appInactive{false};
 bool startRequested = false;
 bool runsHeadless = false;
 

@@ -2,6 +2,7 @@
 
 #include "External/Foundation/NSNotificationCenter.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 #include <string_view>
@@ -19,8 +20,9 @@ extern bool osAtLeast91;
 extern bool renderingReady;
 extern bool engineReady;
 extern bool pausedBeforeResign;
-extern bool suppressPresent;
-extern bool appInactive;
+// Read by the present, which under a threaded device runs on the render thread.
+extern std::atomic<bool> suppressPresent;
+extern std::atomic<bool> appInactive;
 extern bool startRequested;
 // Set by the process entry when no window shows the app.
 extern bool runsHeadless;

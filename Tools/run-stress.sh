@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer configuration into build-tsan/ and runs the
 # concurrency stress tests (every test whose name contains "Stress") under it, and
-# the player's golden-frame and process tests (the player built with the sanitizer,
-# its threads from start-up to quit); then, on the release build in build/, the
+# the threaded graphics client's and the Metal displays' tests, the player's
+# golden-frame and process tests and the player on Metal through the threaded
+# client (the player built with the sanitizer, its threads from start-up to
+# quit); then, on the release build in build/, the
 # long forms of the tests that repeat a hazard many times (the regular run keeps
 # their short forms: saves killed at random moments, the job system's frame
 # chains), the long runs of the player (tests named "DISABLED_LongRun...",
@@ -21,8 +23,23 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 for binary in "$root"/build-tsan/Tests/*Tests; do
     "$binary" --gtest_filter='*Stress*'
 done
+# The threaded graphics client with its worker, and the Metal displays' buffers
+# made and wrapped through it.
+"$root/build-tsan/Tests/RuntimeGfxDeviceTests" \
+    --gtest_filter='GfxDeviceClientTests.*:ClientCommandTable.*:GfxCommandStream.*:CommandLayout.*'
 # The player under the sanitizer exits with its status (66) at the first race.
-"$root/build-tsan/Tests/ClassesTests" --gtest_filter='SampleGoldenFrame.*:SampleNovelGoldenFrame.*:PlayerProcess.*'
+"$root/build-tsan/Tests/ClassesTests" \
+    --gtest_filter='SampleGoldenFrame.*:SampleNovelGoldenFrame.*:PlayerProcess.*:MetalDisplayConnectionTest.*:DisplaySurfaceMTLTest.*'
+# Metal through the threaded client on its render thread, some hundreds of frames:
+# the sample, and the novel played through by its taps.
+bundles="$(mktemp -d)"
+trap 'rm -rf "$bundles"' EXIT
+"$root/build-tsan/Tools/SampleData/roved-sample-data" "$bundles/sample" >/dev/null
+"$root/build-tsan/Tools/SampleData/roved-sample-data" --novel "$bundles/novel" >/dev/null
+"$root/build-tsan/Classes/RovedPlayer" --bundle "$bundles/sample" --headless --frames 400 --metal-standin \
+    -force-gfx-mt >/dev/null
+"$root/build-tsan/Classes/RovedPlayer" --bundle "$bundles/novel" --headless --frames 2700 --metal-standin \
+    -force-gfx-mt --input-file "$bundles/novel/NovelInput.txt" >/dev/null
 
 # Saves killed at random moments, 200 times: under the thread sanitizer a kill
 # hardly ever lands in a write, so this one runs on the release build.

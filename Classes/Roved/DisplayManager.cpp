@@ -42,6 +42,31 @@ UIScreen* ScreenOf(const NSNotification& notification)
 {
     return static_cast<UIScreen*>(const_cast<void*>(notification.object));
 }
+
+// Under a threaded device a render thread starts, ends and presents every
+// display's frame: the main thread changes the displays and their surfaces
+// only while it holds the device, the render thread waiting.
+class RenderThreadHold
+{
+public:
+    RenderThreadHold() : m_Device(FindGfxDevice())
+    {
+        if (m_Device != nullptr && !IsRealGfxDeviceThread())
+            m_Device->AcquireThreadOwnership();
+        else
+            m_Device = nullptr;
+    }
+    ~RenderThreadHold()
+    {
+        if (m_Device != nullptr)
+            m_Device->ReleaseThreadOwnership();
+    }
+    RenderThreadHold(const RenderThreadHold&) = delete;
+    RenderThreadHold& operator=(const RenderThreadHold&) = delete;
+
+private:
+    GfxDevice* m_Device;
+};
 } // namespace
 
 float ScreenScaleFactor(UIScreen* screen)
@@ -221,6 +246,8 @@ SurfaceChanges StoreSurfaceParams(RovedDisplaySurfaceBase& s, const RenderingSur
 
 void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& p)
 {
+    // A render thread takes each frame's drawable into these buffers.
+    const RenderThreadHold hold;
     InitRendering();
     if (!m_Surface)
         return;
@@ -295,22 +322,32 @@ void DisplayConnection::RequestRenderingResolution(CGSize size)
 
 void DisplayConnection::Present()
 {
+    if (PresentSurface())
+        ApplyRequestedResolution();
+}
+
+bool DisplayConnection::PresentSurface()
+{
     RovedDisplaySurfaceBase* s = m_Surface;
     if (!s)
-        return;
+        return false;
     if (s->api == kRenderingAPIMetal)
     {
         PreparePresentMetal(*SurfaceMTL());
         PresentScreenMTL(*SurfaceMTL(), MetalCurrentCommandBuffer());
+        return true;
     }
-    else
-    {
-        if (!DisplayGlueGLES::Get())
-            return;
-        PreparePresentGLES(*SurfaceGLES());
-        PresentScreenGLES(*SurfaceGLES());
-    }
-    if (m_NeedRecreateSurface)
+    if (!DisplayGlueGLES::Get())
+        return false;
+    PreparePresentGLES(*SurfaceGLES());
+    PresentScreenGLES(*SurfaceGLES());
+    return true;
+}
+
+void DisplayConnection::ApplyRequestedResolution()
+{
+    RovedDisplaySurfaceBase* s = m_Surface;
+    if (s != nullptr && m_NeedRecreateSurface)
     {
         RenderingSurfaceParams params;
         params.sampleCount = s->sampleCount;
@@ -377,7 +414,10 @@ DisplayConnection* DisplayManager::Display(UIScreen* screen) const
 
 void DisplayManager::ScreenDidConnect(UIScreen* screen)
 {
-    RegisterScreen(screen);
+    {
+        const RenderThreadHold hold;
+        RegisterScreen(screen);
+    }
     UpdateDisplayListInRoved();
 }
 
@@ -390,6 +430,7 @@ void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
         // Cameras must stop targeting the buffers before they are freed with the connection.
         if (const RovedDisplaySurfaceBase* surface = found->second->Surface())
             ReleaseDisplayRenderBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
+        const RenderThreadHold hold;
         m_Connections.erase(found);
     }
     UpdateDisplayListInRoved();
@@ -441,6 +482,16 @@ void DisplayManager::Present()
     EnumerateDisplays([](DisplayConnection& connection) { connection.Present(); });
 }
 
+void DisplayManager::PresentSurfaces()
+{
+    EnumerateDisplays([](DisplayConnection& connection) { connection.PresentSurface(); });
+}
+
+void DisplayManager::ApplyRequestedResolutions()
+{
+    EnumerateDisplays([](DisplayConnection& connection) { connection.ApplyRequestedResolution(); });
+}
+
 // ---- Engine queries ----
 uint32_t RequestDisplayCount()
 {
@@ -462,6 +513,8 @@ void EnsureDisplaySurface(DisplayConnection& connection)
                                        : surface != nullptr && connection.SurfaceGLES()->systemFramebuffer != 0;
     if (systemBuffers)
         return;
+    // The new surface joins the frames the render thread is drawing.
+    const RenderThreadHold hold;
     RenderingSurfaceParams params;
     params.disableDepthAndStencil = GetDisableDepthAndStencilSetting();
     connection.RecreateSurface(params);

@@ -64,7 +64,13 @@ public:
     void InitRendering();
     void RecreateSurface(const RenderingSurfaceParams& params);
     void RequestRenderingResolution(CGSize size);
+    // The surface's present, then a resolution asked for since the last one.
     void Present();
+    // The API's present alone (the render thread's part under a threaded device);
+    // false without a surface to present.
+    bool PresentSurface();
+    // Rebuilds the surface at the requested resolution, if one was asked for (main thread).
+    void ApplyRequestedResolution();
 
     UIScreen* Screen() const { return m_Screen; }
     UIWindow* Window() const { return m_Window.get(); }
@@ -119,6 +125,9 @@ public:
     void StartFrameRendering();
     void EndFrameRendering();
     void Present();
+    // Present's two parts, for a present that runs on a render thread.
+    void PresentSurfaces();
+    void ApplyRequestedResolutions();
 
 private:
     DisplayManager();

@@ -165,6 +165,20 @@ void FreeEngineBuffersMTL(RovedDisplaySurfaceMTL& surface)
 }
 
 // ---- Frames ----
+namespace
+{
+// A frame's wrap of an existing buffer keeps its handle: the surface's handles
+// are written only when a buffer is made, so that the main thread can read them
+// while a render thread begins the frame.
+void WrapFrameBuffer(RenderBufferHandle& handle, bool color, metal::Texture* texture, metal::Texture* second,
+                     const RenderBufferDesc& desc)
+{
+    RenderBufferHandle wrapped = WrapMetalRenderBuffer(handle, color, texture, second, desc);
+    if (wrapped != handle)
+        handle = wrapped;
+}
+} // namespace
+
 void BeginDisplayFrameMTL(RovedDisplaySurfaceMTL& surface)
 {
     surface.drawable = {};
@@ -178,15 +192,12 @@ void BeginDisplayFrameMTL(RovedDisplaySurfaceMTL& surface)
         return;
     }
     if (surface.targetColorRT)
-        surface.systemColorBuffer = WrapMetalRenderBuffer(surface.systemColorBuffer, true,
-                                                          surface.drawableTexture.Get(), nullptr, SystemDesc(surface));
+        WrapFrameBuffer(surface.systemColorBuffer, true, surface.drawableTexture.Get(), nullptr, SystemDesc(surface));
     else if (surface.targetAAColorRT)
-        surface.engineColorBuffer =
-            WrapMetalRenderBuffer(surface.engineColorBuffer, true, surface.targetAAColorRT.Get(),
-                                  surface.drawableTexture.Get(), TargetDesc(surface));
+        WrapFrameBuffer(surface.engineColorBuffer, true, surface.targetAAColorRT.Get(), surface.drawableTexture.Get(),
+                        TargetDesc(surface));
     else
-        surface.engineColorBuffer = WrapMetalRenderBuffer(surface.engineColorBuffer, true,
-                                                          surface.drawableTexture.Get(), nullptr, TargetDesc(surface));
+        WrapFrameBuffer(surface.engineColorBuffer, true, surface.drawableTexture.Get(), nullptr, TargetDesc(surface));
 }
 
 void EndDisplayFrameMTL(RovedDisplaySurfaceMTL& surface)

@@ -56,10 +56,7 @@ void RovedView::OnUpdateSurfaceSize(CGSize size)
     m_CurOrientation = UpdateScreenSizeAndOrientation(int32_t(uint32_t(size.width * scale)),
                                                       int32_t(uint32_t(size.height * scale)), m_CurOrientation);
     if (RovedSelectedRenderingAPI() == kRenderingAPIMetal && MetalLayer() != nullptr)
-    {
-        MetalLayer()->width = uint32_t(size.width * scale);
-        MetalLayer()->height = uint32_t(size.height * scale);
-    }
+        MetalLayer()->SetDrawableSize(uint32_t(size.width * scale), uint32_t(size.height * scale));
 }
 
 void RovedView::WillRotateToOrientation(int32_t to, int32_t from)

@@ -778,7 +778,7 @@ void BlitCommandEncoder::Recycle()
 
 // ---- Display ----
 
-MetalLayer::MetalLayer(uint32_t width, uint32_t height) : Object("layer"), width(width), height(height)
+MetalLayer::MetalLayer(uint32_t width, uint32_t height) : Object("layer"), m_Width(width), m_Height(height)
 {
     TextureDescriptor descriptor;
     descriptor.pixelFormat = pixelFormat;
@@ -786,6 +786,25 @@ MetalLayer::MetalLayer(uint32_t width, uint32_t height) : Object("layer"), width
     descriptor.height = height;
     for (MetalRef<Texture>& texture : m_Textures)
         texture = MetalRef<Texture>::Adopt(new Texture(descriptor));
+}
+
+void MetalLayer::SetDrawableSize(uint32_t width, uint32_t height)
+{
+    std::lock_guard<std::mutex> lock(m_SizeMutex);
+    m_Width = width;
+    m_Height = height;
+}
+
+uint32_t MetalLayer::DrawableWidth() const
+{
+    std::lock_guard<std::mutex> lock(m_SizeMutex);
+    return m_Width;
+}
+
+uint32_t MetalLayer::DrawableHeight() const
+{
+    std::lock_guard<std::mutex> lock(m_SizeMutex);
+    return m_Height;
 }
 
 void Drawable::Recycle()
@@ -800,6 +819,12 @@ Drawable* MetalLayer::NextDrawable()
     {
         STANDIN_LOG("%s nextDrawable -> nil", Name().c_str());
         return nullptr;
+    }
+    uint32_t width, height;
+    {
+        std::lock_guard<std::mutex> lock(m_SizeMutex);
+        width = m_Width;
+        height = m_Height;
     }
     MetalRef<Texture>& texture = m_Textures[m_Next];
     if (!texture || texture->Width() != width || texture->Height() != height || texture->Format() != pixelFormat)

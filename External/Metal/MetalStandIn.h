@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -458,7 +459,12 @@ public:
     MetalLayer(uint32_t width, uint32_t height);
     // Null while drawables are withheld (SetDrawablesAvailable).
     Drawable* NextDrawable();
-    uint32_t width, height;
+    // The drawables' size in pixels. The view sets it on the main thread while a
+    // render thread takes drawables, as the system's layer allows: a drawable
+    // never mixes an old width with a new height.
+    void SetDrawableSize(uint32_t width, uint32_t height);
+    uint32_t DrawableWidth() const;
+    uint32_t DrawableHeight() const;
     PixelFormat pixelFormat = PixelFormat::BGRA8Unorm;
     Device* device = nullptr;
     bool presentsWithTransaction = false;
@@ -469,6 +475,8 @@ public:
     void SetDrawablesAvailable(bool available) { m_DrawablesAvailable = available; }
 
 private:
+    mutable std::mutex m_SizeMutex;
+    uint32_t m_Width, m_Height;
     MetalRef<Texture> m_Textures[3];
     uint32_t m_Next = 0;
     bool m_DrawablesAvailable = true;

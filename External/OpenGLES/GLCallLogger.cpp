@@ -240,7 +240,7 @@ GLCallLogger::Argument GLCallLogger::Respond(const char* nameText, const std::ve
     else if (name == "glFenceSync")
         answer.pointer = reinterpret_cast<const void*>(uintptr_t(m_NextName++));
     else if (name == "glClientWaitSync")
-        answer.integer = clientWaitResult;
+        answer.integer = arguments[2].integer == 0 ? clientWaitResult : blockingClientWaitResult;
     else if (name == "glMapBufferRange")
     {
         m_MappedBytes.assign(size_t(arguments[2].integer), 0xCD);

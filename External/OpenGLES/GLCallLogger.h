@@ -51,6 +51,7 @@ public:
     std::deque<GLenum> errors;             // glGetError pops them, then GL_NO_ERROR
     GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
     GLenum clientWaitResult = GL_ALREADY_SIGNALED;
+    GLenum blockingClientWaitResult = GL_ALREADY_SIGNALED; // glClientWaitSync with a timeout
     std::string infoLog;                    // shader and program info logs
     std::string shaderSource;               // glGetShaderSource
     std::set<std::string> unavailableNames; // ProcAddress answers null for these (exact names)

@@ -280,7 +280,8 @@ class StepTask final : public Task
 public:
     void run() override;
     const char* getName() const override { return "PhysicsKit.Step"; }
-    void release() override {}
+    // The step ends here, the dispatcher's last call of the task.
+    void release() override;
     BulletScene* scene = nullptr;
 };
 
@@ -759,8 +760,14 @@ void StepTask::run()
     scene->world->stepSimulation(scene->stepTime, 0, scene->stepTime);
     for (Cloth* cloth : scene->cloths)
         cloth->step(scene->stepTime, scene->owner->getGravity());
+}
+
+void StepTask::release()
+{
     Task* completion = scene->completion;
     scene->completion = nullptr;
+    // Once the step reads as done the main thread may start the next one or
+    // release the scene, this task with it: nothing of either is touched after.
     scene->stepping.store(false, std::memory_order_release);
     // The completion is light: it runs here when this was its last reference,
     // rather than as a job queued from the worker.

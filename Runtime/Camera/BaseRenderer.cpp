@@ -1,10 +1,13 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -15,6 +18,16 @@ RenderNodeProbeVolumeLookup gProbeVolumeLookup = nullptr;
 void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup)
 {
     gProbeVolumeLookup = lookup;
+}
+
+namespace
+{
+RenderNodeReflectionProbeLookup gReflectionProbeLookup = nullptr;
+}
+
+void SetRenderNodeReflectionProbeLookup(RenderNodeReflectionProbeLookup lookup)
+{
+    gReflectionProbeLookup = lookup;
 }
 
 void SetRenderNodeMaterialSource(const RenderNodeMaterialSource* source)
@@ -81,11 +94,23 @@ int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrepa
     node.rendererInstanceID = GetRendererType() < kRendererTypeIntermediate ? GetRendererInstanceID() : 0;
     node.renderer = this;
 
-    // Probes: there are no reflection probe anchors in this program, so the lookup
-    // box is the bounds. A renderer asking for a proxy volume that has none draws
-    // with blended probes (usage 1); the light-probe coordinates are located when
-    // the lights are assigned.
+    // Probes: the reflection probes look from the anchor (looked up, never loaded)
+    // or the bounds. A renderer asking for a proxy volume that has none draws with
+    // blended probes (usage 1); the light-probe coordinates are located when the
+    // lights are assigned.
     node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
+    if (gReflectionProbeLookup != nullptr)
+    {
+        // Nodes prepared in jobs look from their bounds: only the main thread may
+        // look objects up.
+        Object* anchor = m_ProbeAnchor != 0 && CurrentThreadIsMainThread() ? GetInstanceIDMap().Find(m_ProbeAnchor)
+                                                                            : nullptr;
+        const auto* transform = anchor != nullptr && anchor->IsDerivedFrom(ClassID::Transform)
+                                    ? static_cast<const Transform*>(anchor)
+                                    : nullptr;
+        gReflectionProbeLookup(transform, m_TransformInfo.worldBounds, node.reflectionProbeLookupBox,
+                               node.reflectionProbeIndices);
+    }
     if (gProbeVolumeLookup != nullptr)
         node.lightProbeProxyVolumeIndex = int16_t(gProbeVolumeLookup(*this));
     if (node.lightProbeProxyVolumeIndex == -1 && GetLightProbeUsage() == 2)

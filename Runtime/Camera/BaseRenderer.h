@@ -37,6 +37,17 @@ using RenderNodeProbeVolumeLookup = int32_t (*)(const BaseRenderer& renderer);
 // Installed with the proxy-volume manager; without one no renderer finds a volume.
 void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup);
 
+// ---- Reflection probes ----------------------------------------------------------------------
+// What render-node preparation asks of the reflection-probe manager: from the
+// renderer's probe anchor (null: none) and world bounds, the box the node's probes
+// are chosen by and its two probe indices (-1 none; the first is the anchor's own
+// probe when the anchor carries one).
+class Transform;
+using RenderNodeReflectionProbeLookup = void (*)(const Transform* anchor, const AABB& worldBounds, AABB& lookupBox,
+                                                 int16_t probeIndices[2]);
+// Installed with the reflection-probe manager; without one the box is the bounds.
+void SetRenderNodeReflectionProbeLookup(RenderNodeReflectionProbeLookup lookup);
+
 // ---- Renderer base ---------------------------------------------------------------------------
 // What culling and drawing need of a renderer's transform.
 struct RendererTransformInfo

@@ -14,9 +14,11 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -112,9 +114,29 @@ void Camera::AwakeAfterLoad(int32_t awakeMode)
         GetRenderManager().RemoveCamera(*this);
         GetRenderManager().AddCamera(*this);
     }
+    // A camera made from code or cloned starts with no image filters: the enabled
+    // behaviours beside it that filter its image join again.
+    if ((awakeMode & kAwakeFromCode) != 0)
+        RegisterImageFiltersOfGameObject();
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonJitteredProjection = true;
     if (m_ImplicitAspect)
         ResetAspect();
+}
+
+void Camera::RegisterImageFiltersOfGameObject()
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Roved::Component& component = gameObject->GetComponentAtIndex(i);
+        if (!component.IsDerivedFrom(ClassID::MonoBehaviour))
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(component);
+        if (behaviour.GetEnabled())
+            behaviour.RegisterImageFilter();
+    }
 }
 
 void Camera::CleanupBeforeDelete()
@@ -565,8 +587,13 @@ Rectf Camera::GetPixelRect() const
 int32_t Camera::GetRenderingPath() const
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
-    // The player settings' path is forward.
-    int32_t path = m_RenderingPath == -1 ? 1 : m_RenderingPath;
+    // -1 leaves the choice to the player settings (forward when none are loaded).
+    int32_t path = m_RenderingPath;
+    if (path == -1)
+    {
+        const PlayerSettings* player = GetPlayerSettings();
+        path = player != nullptr ? player->GetRuntimeRenderingPath() : 1;
+    }
     if (path == 2 && !caps.renderingPath2Allowed)
         return 1;
     if (path == 3 && !caps.hasDeferredShading)

@@ -74,6 +74,8 @@ public:
     void ResetToDefaults() override;
     void CheckConsistency() override;
     void AwakeAfterLoad(int32_t awakeMode) override;
+    // Every enabled script behaviour of the game object asks to filter the image.
+    void RegisterImageFiltersOfGameObject();
     void CleanupBeforeDelete() override;
     void AddToManagers() override;
     void RemoveFromManagers() override;

@@ -191,7 +191,9 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
     m_ImplicitAspect = false;
     m_VRFieldOfView = false;
     m_TargetTexture.instanceID = temporaryID;
-    if (m_RenderingPath == 2 || m_RenderingPath == 3)
+    // Also a path the player settings chose for the camera.
+    const int32_t renderingPath = GetRenderingPath();
+    if (renderingPath == 2 || renderingPath == 3)
         m_RenderingPath = 1;
     SetDirtyProjection();
 

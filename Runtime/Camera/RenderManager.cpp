@@ -182,10 +182,12 @@ void RenderManager::RenderOffscreenCameras()
 {
     m_InRender = true;
     RenderCameraList(m_Offscreen, 0, false);
-    m_InRender = false;
-    ApplyPendingChanges();
+    // The realtime probes render while the lists are still held: cameras a probe's
+    // scripts enable or disable join or leave them with the pass's other changes.
     if (gAfterOffscreenCameras != nullptr)
         gAfterOffscreenCameras();
+    m_InRender = false;
+    ApplyPendingChanges();
 }
 
 void RenderManager::RenderCameras(int32_t display)

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+#include <algorithm>
 #include <bit>
 
 RenderTexturePool& GetRenderTexturePool()
@@ -61,7 +62,7 @@ int32_t RenderTexturePool::GetTemporary(int32_t width, int32_t height, uint32_t 
             continue;
         const int32_t id = entry->instanceID;
         m_Free.erase(entry);
-        m_Taken[id] = description;
+        AddTaken(id, description);
         m_Provider->PrepareForReuse(id, deferSurfaces ? 1 : 0, deferSurfaces);
         return id;
     }
@@ -70,16 +71,31 @@ int32_t RenderTexturePool::GetTemporary(int32_t width, int32_t height, uint32_t 
     const std::string name = Format("TempBuffer %d %ix%i", int(m_CreationCounter), width, height);
     const int32_t id = m_Provider->Create(description, name, !deferSurfaces);
     if (id != 0)
-        m_Taken[id] = description;
+        AddTaken(id, description);
     return id;
+}
+
+std::vector<RenderTexturePool::TakenEntry>::iterator RenderTexturePool::FindTaken(int32_t instanceID)
+{
+    return std::lower_bound(m_Taken.begin(), m_Taken.end(), instanceID,
+                            [](const TakenEntry& entry, int32_t id) { return entry.first < id; });
+}
+
+void RenderTexturePool::AddTaken(int32_t instanceID, const RenderTextureDescription& description)
+{
+    auto place = FindTaken(instanceID);
+    if (place != m_Taken.end() && place->first == instanceID)
+        place->second = description;
+    else
+        m_Taken.insert(place, TakenEntry{instanceID, description});
 }
 
 void RenderTexturePool::ReleaseTemporary(int32_t instanceID)
 {
     if (instanceID == 0)
         return;
-    auto taken = m_Taken.find(instanceID);
-    ROVED_CHECK_OBJECT_VOID(taken != m_Taken.end(), instanceID,
+    auto taken = FindTaken(instanceID);
+    ROVED_CHECK_OBJECT_VOID(taken != m_Taken.end() && taken->first == instanceID, instanceID,
                             "Attempting to release RenderTexture that were not gotten as a temp buffer");
     m_Free.push_back(FreeEntry{m_FrameCounter, instanceID, taken->second});
     m_Taken.erase(taken);

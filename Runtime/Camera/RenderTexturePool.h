@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // How a temporary render texture is described; two requests share a texture only
 // when every field is equal.
@@ -84,9 +84,16 @@ private:
         RenderTextureDescription description;
     };
 
+    using TakenEntry = std::pair<int32_t, RenderTextureDescription>;
+    // The taken entry of an ID, or where it would go (the entries sorted by ID).
+    std::vector<TakenEntry>::iterator FindTaken(int32_t instanceID);
+    void AddTaken(int32_t instanceID, const RenderTextureDescription& description);
+
     RenderTextureProvider* m_Provider = nullptr;
-    std::list<FreeEntry> m_Free; // oldest first
-    std::map<int32_t, RenderTextureDescription> m_Taken;
+    // Both keep their capacity, so that textures taken and released every frame
+    // (a mask, an effect's target) cost no heap block once the pool has grown.
+    std::vector<FreeEntry> m_Free;     // oldest first
+    std::vector<TakenEntry> m_Taken;   // an ordered map: sorted by instance ID
     uint32_t m_VRUsage = 0;
     uint32_t m_CreationCounter = 0;
     uint32_t m_FrameCounter = 0;

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -18,6 +19,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/assets/Shader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -405,8 +408,15 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     scene.lodData = results.lodData.data();
     scene.lodDataCount = int32_t(results.lodData.size());
 
+    // Without a replacement of the call's own, the camera's (script-set) one.
     results.replacementShader = parameters.replacementShader;
     results.replacementTag = parameters.replacementTag;
+    if (results.replacementShader == nullptr && m_ReplacementShader != 0)
+        if (const Shader* shader = PPtr<Shader>::Dereference(m_ReplacementShader))
+        {
+            results.replacementShader = shader;
+            results.replacementTag = m_ReplacementTag.empty() ? -1 : ShaderTagID(m_ReplacementTag.c_str());
+        }
 
     CullScene(scene, results);
     if (scene.cullLights && gCameraLightCuller != nullptr)

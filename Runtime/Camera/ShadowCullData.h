@@ -37,6 +37,12 @@ struct ShadowCullData
     float fieldOfView = 60.0f;
     float aspect = 1.0f;
     float shadowDistanceFraction = 1.0f; // shadow distance / far
+    // The distance term of the far plane before a distance is added: the camera
+    // position's depth along its forward axis.
+    float depthOrigin = 0.0f;
+    // The camera's per-layer cull distances (0: none), radii when spherical.
+    float layerCullDistances[32] = {};
+    bool sphericalLayerCulling = false;
     const void* replacementShader = nullptr;
     int32_t replacementTag = -1;
 };

@@ -9,9 +9,13 @@ Matrix4x4f ComputeFullScreenOrtho(bool skipHalfTexelOffset, GfxDevice& device, f
     matrix.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
     if (!skipHalfTexelOffset && GetGraphicsCapabilities().needsHalfTexelOffset)
     {
-        const RectInt viewport = device.GetViewport();
-        const float shiftX = viewport.width > 0 ? 0.5f / float(viewport.width) : 0.0f;
-        const float shiftY = viewport.height > 0 ? 0.5f / float(viewport.height) : 0.0f;
+        // Half a texel of the bound target, whatever part of it the viewport covers
+        // (no colour surface bound: no shift; the back buffer and render textures of
+        // the devices here are never flipped, so the shift is never negative).
+        const int32_t width = device.GetActiveRenderTargetWidth();
+        const int32_t height = device.GetActiveRenderTargetHeight();
+        const float shiftX = width > 0 ? 0.5f / float(width) : 0.0f;
+        const float shiftY = height > 0 ? 0.5f / float(height) : 0.0f;
         matrix.Translate(Vector3f{shiftX, shiftY, 0.0f});
     }
     return matrix;

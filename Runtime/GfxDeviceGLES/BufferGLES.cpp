@@ -238,22 +238,43 @@ void BufferPoolGLES::AddFree(DataBufferGLES* buffer)
     free.insert(after, {size, buffer});
 }
 
-void BufferPoolGLES::AdvanceFrame()
+namespace
+{
+// The frames the GPU may run behind by. A present waits for the frame this many
+// back, as a swap chain does, so that a slower GPU (a software rasteriser on few
+// cores runs a dozen frames behind) bounds the buffers in flight instead of the
+// pool making new ones in steady frames (without fences the pool assumes the
+// same four frames).
+constexpr size_t kFramesInFlight = 4;
+// A wait that long means the GPU is lost: the frame goes on, the buffers wait.
+constexpr GLuint64 kFrameWaitNanoseconds = 1000000000;
+} // namespace
+
+bool BufferPoolGLES::RetireOldestFence(uint64_t timeoutNanoseconds)
 {
     GLApiTable& gl = GL();
+    GLsync sync = static_cast<GLsync>(m_Fences.front().sync);
+    // The flush sends fences still queued on to the GPU: one never flushed may
+    // never signal (headless, no swap flushes).
+    if (gl.glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds) == GL_TIMEOUT_EXPIRED)
+        return false;
+    m_CompletedFrame = m_Fences.front().frame;
+    gl.glDeleteSync(sync);
+    m_Fences.erase(m_Fences.begin());
+    return true;
+}
+
+void BufferPoolGLES::AdvanceFrame()
+{
     if (m_UseFences)
     {
-        size_t done = 0;
-        for (; done < m_Fences.size(); ++done)
+        while (!m_Fences.empty() && RetireOldestFence(0))
         {
-            GLsync sync = static_cast<GLsync>(m_Fences[done].sync);
-            if (gl.glClientWaitSync(sync, 0, 0) == GL_TIMEOUT_EXPIRED)
-                break;
-            m_CompletedFrame = m_Fences[done].frame;
-            gl.glDeleteSync(sync);
         }
-        m_Fences.erase(m_Fences.begin(), m_Fences.begin() + ptrdiff_t(done));
-        m_Fences.push_back(Fence{gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), m_CurrentFrame});
+        while (m_Fences.size() >= kFramesInFlight && RetireOldestFence(kFrameWaitNanoseconds))
+        {
+        }
+        m_Fences.push_back(Fence{GL().glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), m_CurrentFrame});
     }
     else
         ++m_CompletedFrame;

@@ -63,7 +63,8 @@ private:
 };
 
 // The process's recycling of GL buffers: buffers the GPU may still read wait
-// until their frame finished (known from fences, or assumed four frames later),
+// until their frame finished (known from fences, or assumed four frames later;
+// a present waits for the GPU to finish the frame four back),
 // then wait in a free list by size for a request of similar size; unused free
 // buffers are deleted after a time that shrinks with their size. Render thread
 // only.
@@ -95,6 +96,9 @@ private:
         uint32_t frame;
     };
     void Prune();
+    // Waits up to the timeout for the oldest fence; true when it signalled (and
+    // was deleted, its frame complete).
+    bool RetireOldestFence(uint64_t timeoutNanoseconds);
 
     GLApiTable* m_GL;
     bool m_UseFences;

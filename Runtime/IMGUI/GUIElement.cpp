@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Containers/MemoryPoolAllocator.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +152,8 @@ void GUILayer::RenderGUILayer()
     GUIElementRegistry& registry = Registry();
     if (registry.elements.empty())
         return;
-    std::vector<GUIElement*> sorted;
+    // The frame's draw order: a temporary array.
+    dynamic_array<GUIElement*> sorted(kMemTempAlloc);
     sorted.reserve(registry.elements.size());
     for (const int32_t id : registry.elements)
         if (GUIElement* element = PPtr<GUIElement>(id).Get())

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/IMGUIUtils.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -203,7 +204,7 @@ void GUIText::DrawGUIElement(const Rectf& cameraRect)
         return;
     TextMeshGenerator* generator = GetGenerator(font);
     Mesh* mesh = generator != nullptr ? generator->GetMesh() : nullptr;
-    if (mesh == nullptr || generator->GetCursorPositions().empty())
+    if (mesh == nullptr || mesh->GetVertexCount() == 0)
         return;
     const float w = generator->GetBlockRect().width;
     Vector2f o = TextOffset(*generator);

@@ -229,7 +229,8 @@ void GUITextureScale(Texture& texture, float& scaleX, float& scaleY)
     scaleX = scaleY = 1.0f;
     const int32_t w = texture.GetDataWidth(), h = texture.GetDataHeight();
     const bool powerOfTwo = (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
-    if (powerOfTwo || texture.GetDimension() != kTexDim2D || texture.GetGPUWidth() == w)
+    const bool padded = texture.GetGPUWidth() != w || texture.GetGPUHeight() != h;
+    if (powerOfTwo || texture.GetDimension() != kTexDim2D || !padded)
         return;
     const int32_t m = texture.HasMipMaps() ? Texture::GetMasterTextureLimit() : 0;
     const int32_t gpuW = texture.GetGPUWidth() >> m, gpuH = texture.GetGPUHeight() >> m;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Lighting/ReflectionProbeUpdates.h"
@@ -267,6 +268,18 @@ void ReflectionProbes::GetProbeBounds(const ReflectionProbe& probe, Vector3f& ce
     extents = Vector3f{std::abs(probe.m_BoxSize.x), std::abs(probe.m_BoxSize.y), std::abs(probe.m_BoxSize.z)} * 0.5f;
 }
 
+namespace
+{
+void LookUpNodeReflectionProbes(const Transform* anchor, const AABB& worldBounds, AABB& lookupBox,
+                                int16_t probeIndices[2])
+{
+    const ProbeAnchorResult result = ResolveProbeAnchor(anchor, worldBounds);
+    lookupBox = result.bounds;
+    probeIndices[0] = int16_t(result.probeIndex);
+    probeIndices[1] = -1;
+}
+} // namespace
+
 void ReflectionProbes::InitializeClass()
 {
     if (gReflectionProbes == nullptr)
@@ -276,12 +289,14 @@ void ReflectionProbes::InitializeClass()
         if (gReflectionProbes != nullptr)
             gReflectionProbes->Update();
     });
+    SetRenderNodeReflectionProbeLookup(&LookUpNodeReflectionProbes);
 }
 
 void ReflectionProbes::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(&ReflectionProbes::OnActiveSceneChanged);
     RenderManager::SetAfterOffscreenCamerasHook(nullptr);
+    SetRenderNodeReflectionProbeLookup(nullptr);
     delete gReflectionProbes;
     gReflectionProbes = nullptr;
 }

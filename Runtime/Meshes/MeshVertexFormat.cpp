@@ -128,7 +128,9 @@ StaticObjectHolder<MeshVertexFormatManager> gMeshVertexFormatManager(kMemDefault
 void ResolveRequest(VertexFormatRequest& request)
 {
     ChannelLayout layout;
-    BuildDefaultChannelLayout(request.channelMask, kDefaultChannelFormats, layout.channels);
+    BuildDefaultChannelLayout(request.channelMask,
+                              request.channelFormats != nullptr ? request.channelFormats : kDefaultChannelFormats,
+                              layout.channels);
     request.format = GetMeshVertexFormatManager().GetVertexFormat(layout);
 }
 } // namespace meshvertexformat_detail
@@ -160,10 +162,12 @@ MeshVertexFormatManager& GetMeshVertexFormatManager()
 }
 
 // ---- Requests ----
-void VertexFormatRequest::Register(VertexFormatRequest& request, uint32_t channelMask)
+void VertexFormatRequest::Register(VertexFormatRequest& request, uint32_t channelMask,
+                                   const ChannelFormatAndDimension* channelFormats)
 {
     request.channelMask = channelMask;
     request.format = nullptr;
+    request.channelFormats = channelFormats;
     ROVED_CHECK_VOID(g_RequestCount < kMaxVertexFormatRequests, "Too many vertex format requests");
     g_Requests[g_RequestCount++] = &request;
 }

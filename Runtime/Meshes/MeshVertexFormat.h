@@ -72,8 +72,11 @@ struct VertexFormatRequest
 {
     uint32_t channelMask = 0;
     MeshVertexFormat* format = nullptr;
+    // The channels' formats and dimensions; null: the meshes' defaults.
+    const ChannelFormatAndDimension* channelFormats = nullptr;
 
-    static void Register(VertexFormatRequest& request, uint32_t channelMask);
+    static void Register(VertexFormatRequest& request, uint32_t channelMask,
+                         const ChannelFormatAndDimension* channelFormats = nullptr);
     // The format; a draw before graphics started (or after the formats were
     // dropped) resolves this request itself.
     MeshVertexFormat& GetFormat();

@@ -134,6 +134,11 @@ public:
     static void HandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
     static bool CanHandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
 
+    // Makes OnRenderImage a filter of the game object's camera (nothing without the
+    // method, a camera or the rendering module's hooks); a camera made from code or
+    // cloned asks its behaviours again.
+    void RegisterImageFilter();
+
     // ---- Invoke by name ----
     // Raises RovedException for a repeat rate that is neither 0 nor above 1e-5.
     void InvokeDelayed(const char* methodName, float delay, float repeatRate);
@@ -162,7 +167,6 @@ private:
     void RemoveQueuedContinuationsIf(bool (*match)(void* userData, void* matchData), void* matchData);
     // The image filter and the audio filter of the script, through the module hooks.
     Roved::Component* GetCamera() const;
-    void RegisterImageFilter();
     void RemoveImageFilter();
     void EnableAudioFilter();
     void BypassAudioFilter();

@@ -1,11 +1,27 @@
 #include "Runtime/Rendering/BillboardParams.h"
 
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 
 #include <cmath>
 
 namespace billboard
 {
+constexpr uint32_t kBillboardChannelMask =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+
+// The meshes' defaults but for the second texture coordinate: four floats.
+constexpr ChannelFormats kBillboardChannelFormats = {
+    {kChannelFormatFloat, 3}, {kChannelFormatFloat, 3}, {kChannelFormatColor, 4}, {kChannelFormatFloat, 2},
+    {kChannelFormatFloat, 4}, {kChannelFormatFloat, 2}, {kChannelFormatFloat, 2}, {kChannelFormatFloat, 4},
+};
+
+struct BillboardVertexFormatRequest
+{
+    VertexFormatRequest request;
+    BillboardVertexFormatRequest() { VertexFormatRequest::Register(request, kBillboardChannelMask, kBillboardChannelFormats); }
+} gBillboardVertexFormat;
+
 int32_t FaceCameraKeyword()
 {
     static const int32_t keyword = ShaderKeyword::Create("BILLBOARD_FACE_CAMERA_POS");
@@ -20,6 +36,11 @@ const BillboardPropertyNames& InitializeBillboardParams()
                                               FastPropertyName::GetID("roved_BillboardSize"),
                                               FastPropertyName::GetID("roved_BillboardImageTexCoords")};
     return names;
+}
+
+VertexFormatRequest& GetBillboardVertexFormatRequest()
+{
+    return billboard::gBillboardVertexFormat.request;
 }
 
 BillboardFrame CalculateBillboardFrame(const Matrix4x4f& worldToCamera)

@@ -32,6 +32,12 @@ struct BillboardPropertyNames
 };
 const BillboardPropertyNames& InitializeBillboardParams();
 
+// The billboard vertices' format: position (3 floats), "TEXCOORD" (2 floats) and
+// "TEXCOORD1" (4 floats) in one 36-byte stream, registered at start-up with the
+// other layouts and resolved when graphics start.
+struct VertexFormatRequest;
+VertexFormatRequest& GetBillboardVertexFormatRequest();
+
 // Sets the keyword and the three vectors; returns the billboard angle.
 float SetupBillboardParams(ShaderKeywordSet& keywords, GfxDevice& device, bool faceCameraPosition,
                            const Matrix4x4f& worldToCamera, const Vector3f& cameraPosition);

@@ -85,14 +85,14 @@ StaticObjectHolder<SpareDrawCallArrays> gSpareDrawCalls(kMemRenderer, "CanvasBat
 CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
     CanvasList& canvasRenderers, SharedGfxBuffer* vertexBuffer, VertexDeclaration* declaration, uint32_t vertexStride,
     SharedGfxBuffer* indexBuffer, const Matrix4x4f& matrix, uint16_t batchCounter, const AABB& bounds,
-    int32_t materialInstanceID, int32_t layer, Camera* camera)
+    int32_t materialInstanceID, int32_t layer, int32_t castShadows, bool receiveShadows, Camera* camera)
 {
     void* block = canvas_batch_renderer::RendererPool().Allocate();
     if (block == nullptr)
         return nullptr;
     auto* renderer = new (block) CanvasBatchIntermediateRenderer();
     renderer->m_DrawCalls = canvas_batch_renderer::gSpareDrawCalls.Get()->Take();
-    renderer->Initialize(matrix, bounds, materialInstanceID, layer, 0, false);
+    renderer->Initialize(matrix, bounds, materialInstanceID, layer, castShadows, receiveShadows);
     renderer->m_VertexBuffer = vertexBuffer;
     renderer->m_IndexBuffer = indexBuffer;
     if (vertexBuffer != nullptr)

@@ -45,7 +45,8 @@ public:
                                                    VertexDeclaration* declaration, uint32_t vertexStride,
                                                    SharedGfxBuffer* indexBuffer, const Matrix4x4f& matrix,
                                                    uint16_t batchCounter, const AABB& bounds,
-                                                   int32_t materialInstanceID, int32_t layer, Camera* camera);
+                                                   int32_t materialInstanceID, int32_t layer, int32_t castShadows,
+                                                   bool receiveShadows, Camera* camera);
 
     void SetSortKey(uint32_t key) { m_SortKey = key; }
     // Whether a draw call of the batch clips to its rectangle; a node of a batch

@@ -242,6 +242,22 @@ void SetGlobalLoopTexture(ShaderPassContext& context, const char* name, RenderTe
         context.globalProperties->SetTexture(FastPropertyName::GetID(name), nullptr);
 }
 
+void SetFinalPassLightBuffer(ShaderPassContext& context, RenderTexture* lightBuffer, bool blackWithout)
+{
+    if (lightBuffer != nullptr || context.globalProperties == nullptr)
+    {
+        SetGlobalLoopTexture(context, "_LightBuffer", lightBuffer);
+        return;
+    }
+    const Texture2D* plain = blackWithout ? GetBlackTexture() : GetWhiteTexture();
+    ShaderTextureSource source;
+    const FastPropertyName name = FastPropertyName::GetID("_LightBuffer");
+    if (plain != nullptr && ResolveSavedTexture(plain->GetInstanceID(), source))
+        context.globalProperties->SetTextureWithScaleOffset(name, &source, 1.0f, 1.0f, 0.0f, 0.0f);
+    else
+        context.globalProperties->SetTexture(name, nullptr);
+}
+
 void SetGlobalLoopFloat(ShaderPassContext& context, const char* name, float value)
 {
     if (context.globalProperties != nullptr)

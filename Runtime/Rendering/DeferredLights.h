@@ -190,3 +190,7 @@ const ChannelAssigns* SetMaterialPass(Material& material, int32_t pass, ShaderPa
 // A global texture of the pass context (none for a null texture).
 void SetGlobalLoopTexture(ShaderPassContext& context, const char* name, RenderTexture* texture);
 void SetGlobalLoopFloat(ShaderPassContext& context, const char* name, float value);
+// "_LightBuffer" for a final pass: the light buffer, or when none could be made
+// the built-in black or white texture (what no light, or full light, reads as) at
+// scale (1, 1) and offset (0, 0).
+void SetFinalPassLightBuffer(ShaderPassContext& context, RenderTexture* lightBuffer, bool blackWithout);

@@ -13,6 +13,8 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -27,9 +29,11 @@
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <bit>
@@ -69,7 +73,7 @@ int32_t CompareKeys(const CompareDeferredObjects& less, uint32_t ia, uint32_t ib
     if (int32_t o = Order(a.renderQueue, b.renderQueue))
         return o;
     if (less.distanceSort)
-        if (int32_t o = Order(DistanceBucket(-a.sortDistance), DistanceBucket(-b.sortDistance)))
+        if (int32_t o = Order(DistanceBucket(a.sortDistance), DistanceBucket(b.sortDistance)))
             return o;
     if (int32_t o = Order(LightmapKey(na), LightmapKey(nb)))
         return o;
@@ -86,8 +90,8 @@ bool CompareDeferredObjects::operator()(uint32_t a, uint32_t b) const
     const int32_t order = deferred_shading::CompareKeys(*this, a, b);
     if (order != 0)
         return order < 0;
-    // The farther object first: a larger (less negative) distance is nearer.
-    return objects[a].sortDistance < objects[b].sortDistance;
+    // The larger sort distance first: the nearer object (distances are negated).
+    return objects[a].sortDistance > objects[b].sortDistance;
 }
 
 bool CompareLegacyDeferredObjects::operator()(uint32_t a, uint32_t b) const
@@ -96,7 +100,7 @@ bool CompareLegacyDeferredObjects::operator()(uint32_t a, uint32_t b) const
     if (order != 0)
         return order < 0;
     if (keys.objects[a].sortDistance != keys.objects[b].sortDistance)
-        return keys.objects[a].sortDistance < keys.objects[b].sortDistance;
+        return keys.objects[a].sortDistance > keys.objects[b].sortDistance;
     return keys.nodes[keys.objects[a].nodeIndex].canvasOrder > keys.nodes[keys.objects[b].nodeIndex].canvasOrder;
 }
 
@@ -432,11 +436,29 @@ void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNo
     SetSH(state, batcher, NodeProbeSH(node, probes));
 }
 
+namespace deferred_shading
+{
+// Both slots the black cube, decoded as the default reflection is.
+ReflectionProbeBlendRecord BlackCubeReflections()
+{
+    ReflectionProbeBlendRecord record;
+    ClearProbeBlendRecord(record);
+    const ReflectionProbes* probes = GetReflectionProbes();
+    for (ReflectionProbeBlendEntry& entry : record.entries)
+    {
+        entry.textureID = GetBlackCubeTextureID().id;
+        if (probes != nullptr)
+            entry.hdrDecode = probes->GetDefaultReflectionDecodeValues();
+    }
+    return record;
+}
+} // namespace deferred_shading
+
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
                               int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context,
-                              const SharedLightmapSettingsData* lightmapSettings)
+                              const SharedLightmapSettingsData* lightmapSettings, GeometryPassReflections reflections)
 {
     using namespace deferred_shading;
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
@@ -451,6 +473,18 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
     ResetLightmapSTState(lightmaps, batcher);
     LODFadeState lodFade;
     ResetLODFadeState(lodFade, batcher);
+    ReflectionProbeState reflectionState;
+    const ReflectionProbes* reflectionProbes = GetReflectionProbes();
+    if (reflections != GeometryPassReflections::kNone)
+        ResetReflectionProbeState(reflectionState, batcher);
+    if (reflections == GeometryPassReflections::kBlackCube)
+        SetReflectionProbes(reflectionState, batcher, BlackCubeReflections());
+    const bool perObjectReflections = reflections == GeometryPassReflections::kPerObject && reflectionProbes != nullptr;
+    ProbeVolumeState probeVolumeState;
+    const LightProbeProxyVolumeManager* volumeManager = GetLightProbeProxyVolumeManager();
+    const bool probeVolumes = lightMode != Shading::kPassTypePrepassBase;
+    if (probeVolumes)
+        ResetProbeVolumeState(probeVolumeState, batcher);
     GBufferDrawState last;
     bool applied = false;
     for (size_t k = 0; k < count; ++k)
@@ -475,6 +509,15 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
         SetNodeLightmapST(lightmaps, batcher, node);
         SetLODFade(lodFade, batcher, node.lodFade);
         SetupNodeProbeSH(shState, batcher, node, probes);
+        if (probeVolumes)
+            SetNodeProbeVolume(probeVolumeState, batcher, volumeManager != nullptr ? &volumeManager->GetContext() : nullptr,
+                               node);
+        if (perObjectReflections)
+        {
+            ReflectionProbeBlendRecord blend;
+            ComputeReflectionProbeBlend(reflectionProbes->GetRenderData(), node, blend);
+            SetReflectionProbes(reflectionState, batcher, blend);
+        }
         const Shading::SubShader& passes = *object.shader->GetRuntimeShader()->subShaders[size_t(subShader)];
         for (Shading::Pass* pass : passes.GetPasses())
         {
@@ -485,13 +528,14 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
                                    object.shader,
                                    pass,
                                    uint32_t(subShader) | (mirrored ? 1u << 15 : 0u) |
-                                       (node.lodFade != 0.0f ? 1u << 16 : 0u),
+                                       LODFadeDrawStateBits(node.lodFade),
                                    LightmapKey(node),
                                    reference,
                                    node.propertySheetHash[0]};
             if (!applied || !(state == last))
             {
                 batcher.Flush();
+                SetLODFadeKeywords(context.keywords, node.lodFade);
                 SetWorldTransformFlip(device, mirrored);
                 if (lightmapSettings != nullptr)
                     SetupLightmapTextures(*lightmapSettings,
@@ -507,6 +551,7 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
     }
     batcher.Flush();
     SetWorldTransformFlip(device, false);
+    SetLODFadeKeywords(context.keywords, 0.0f);
 }
 
 // ---- The loop object and its jobs ----------------------------------------------------------------
@@ -573,7 +618,9 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
     DrawDeferredGeometryPass(*scratch.device, *loop.queue, loop.objects.data(), loop.sorted.data() + scratch.first,
                              size_t(scratch.end - scratch.first), loop.preparation, loop.layers, scratch.stencil, 4,
                              Shading::kPassTypeDeferred, (loop.flags & kDeferredLoopDynamicBatching) != 0,
-                             scratch.passContext, loop.lightmapSettings);
+                             scratch.passContext, loop.lightmapSettings,
+                             (loop.flags & kDeferredLoopReflections) != 0 ? GeometryPassReflections::kBlackCube
+                                                                          : GeometryPassReflections::kPerObject);
 }
 
 namespace deferred_shading
@@ -734,7 +781,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, Material& deferredMaterial, R
     device.SetUserBackfaceMode(false);
     ClearCameraColor(frame.camera);
     SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
-    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    SetFinalPassLightBuffer(frame.passContext, lightBuffer, false);
     RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass, commandBufferNodes);
     if (const ChannelAssigns* pass = SetMaterialPass(deferredMaterial, 1, frame.passContext))
     {

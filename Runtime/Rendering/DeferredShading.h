@@ -31,7 +31,7 @@ struct ShaderPassContext;
 // ---- Object order and preparation --------------------------------------------------------------
 // By sort key, queue, coarse distance (front-to-back mode only), lightmaps,
 // batching key (descending), material, geometry key (descending), then the
-// farther object first.
+// larger sort distance (the nearer object) first.
 struct CompareDeferredObjects
 {
     const RenderObjectEntry* objects = nullptr;
@@ -39,8 +39,8 @@ struct CompareDeferredObjects
     bool distanceSort = false;
     bool operator()(uint32_t a, uint32_t b) const;
 };
-// The legacy path's order: the same keys, then the farther object first and the
-// node's canvas order descending.
+// The legacy path's order: the same keys, then the larger sort distance first and
+// the node's canvas order descending.
 struct CompareLegacyDeferredObjects
 {
     CompareDeferredObjects keys;
@@ -96,16 +96,29 @@ SphericalHarmonicsL2 NodeProbeSH(const RenderNode& node, const LightProbeContext
 void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNode& node,
                       const LightProbeContext& probes);
 
+// The reflection probes a geometry pass gives its objects: none (the legacy final
+// pass), each object's own blend (after the manager's default record), or the
+// black cube in both slots (the G-buffer while the deferred reflections pass adds
+// reflections afterwards).
+enum class GeometryPassReflections : uint8_t
+{
+    kNone,
+    kPerObject,
+    kBlackCube,
+};
+
 // Draws the sorted objects' passes of one light mode (Deferred, PrepassBase,
 // PrepassFinal) through a batcher, each with the geometry stencil state (made
 // once per pass by the caller) and the object's reference; objects handed forward
 // are left out. With lightmap settings, each object's lightmaps (and their
-// keywords) are bound before its pass is applied.
+// keywords) are bound before its pass is applied. The passes other than
+// PrepassBase also take each object's light-probe proxy volume.
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
                               int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context,
-                              const SharedLightmapSettingsData* lightmapSettings = nullptr);
+                              const SharedLightmapSettingsData* lightmapSettings = nullptr,
+                              GeometryPassReflections reflections = GeometryPassReflections::kNone);
 
 // The lightmap settings' render copy as a frame starts (a counted reference; null
 // without lightmap settings), given back with the release; and the baked and

@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -291,6 +292,7 @@ void DepthPassJob(DepthOrReplacementPassScratch& scratch, const DepthPass& pass)
             node.propertySheetHash[0] != lastHash)
         {
             batcher.Flush();
+            SetLODFadeKeywords(context.keywords, node.lodFade);
             SetWorldTransformFlip(device, mirrored);
             havePass = shaderPass != nullptr && material != nullptr &&
                        batcher.ApplyPass(*material, record.shader, *shaderPass, context, false) != nullptr;
@@ -304,6 +306,7 @@ void DepthPassJob(DepthOrReplacementPassScratch& scratch, const DepthPass& pass)
             batcher.Add(record.nodeIndex, RecordSubset(node, record.materialIndex));
     }
     batcher.Flush();
+    SetLODFadeKeywords(context.keywords, 0.0f);
     SetWorldTransformFlip(device, false);
     SetBuiltinVector(device, "roved_LightShadowBias", bias);
 }

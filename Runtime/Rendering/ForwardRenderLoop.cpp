@@ -424,9 +424,14 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     return state;
 }
 
+// A node beyond the camera's shadow volume draws unshadowed even when it asks for
+// shadows: no map covers it.
 bool ReceivesShadows(const ForwardShaderRenderLoop& list, const RenderNode& node)
 {
-    return (list.flags & kForwardLoopHasShadows) != 0 && (node.flags & kRendererReceiveShadows) != 0;
+    if ((list.flags & kForwardLoopHasShadows) == 0 || (node.flags & kRendererReceiveShadows) == 0)
+        return false;
+    const ShadowCullData* cull = list.results != nullptr ? list.results->shadowCullData : nullptr;
+    return cull == nullptr || IntersectsShadowVolume(*cull, node.worldBounds);
 }
 
 // The shadow of the light a pass draws: its map when the node receives shadows,
@@ -470,16 +475,37 @@ bool SameLights(const ForwardShaderRenderLoop& list, const ForwardObjectLights& 
     return true;
 }
 
-// The ambient values, and for a lit object its main and vertex lights and SH.
-void SetupBasePass(RenderNodeBatcher& batcher, SHState& shState, const ForwardShaderRenderLoop& list,
-                   const ForwardObjectLights& lights, ShaderPassContext& context)
+// The SH a pass takes: the base pass its block's, every other light mode none.
+SphericalHarmonicsL2 PassSH(const ForwardObjectLights& lights, uint32_t lightMode)
+{
+    SphericalHarmonicsL2 sh{};
+    if (lightMode == uint32_t(kLightModeForwardBase) && lights.block != nullptr)
+        sh = lights.block->sh;
+    return sh;
+}
+
+// The lights a pass other than the additive one draws with: the vertex-lit modes
+// the block's vertex lights (given in world space, so the world matrix is the
+// identity meanwhile), the base pass the main light and its vertex lights, the
+// others none.
+void SetupBasePass(const ForwardShaderRenderLoop& list, const ForwardObjectLights& lights, uint32_t lightMode,
+                   GfxDevice& device, ShaderPassContext& context)
 {
     if (const RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient();
     if (lights.block == nullptr)
         return;
-    SetupBasePassLights(*lights.block, context, list.spotCookie, list.attenuation);
-    SetSH(shState, batcher, lights.block->sh);
+    if (lightMode == uint32_t(kLightModeVertex) || lightMode == uint32_t(kLightModeVertexLM) ||
+        lightMode == uint32_t(kLightModeVertexLMRGBM))
+    {
+        device.SetWorldMatrix(Matrix4x4f{});
+        SetupVertexLightsFromActiveLights(lights.block->vertexCount,
+                                          lights.block->GetLights() + lights.block->pixelCount, context);
+    }
+    else if (lightMode == uint32_t(kLightModeForwardBase))
+    {
+        SetupBasePassLights(*lights.block, context, list.spotCookie, list.attenuation);
+    }
 }
 
 // The additive pass adds one light at a time: the object is drawn alone once per
@@ -614,6 +640,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
             batcher.Flush();
             lastState = state;
             lastLights = lights;
+            SetLODFadeKeywords(context.keywords, node.lodFade);
             SetWorldTransformFlip(device, (node.transformType & 4u) != 0);
         }
         else if (object.shader != nullptr && object.shader->GetRuntimeShader() != nullptr)
@@ -623,14 +650,16 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
                 batcher.Flush();
         }
 
+        const uint32_t lightMode = (pass.passInfo & kForwardPassLightModeMask) >> kForwardPassLightModeShift;
         SetNodeLightmapST(lightmapState, batcher, node);
         SetLODFade(lodState, batcher, node.lodFade);
+        SetSH(shState, batcher, PassSH(lights, lightMode));
         if ((list.lighting.passSettings & kForwardProbeUsage) != 0)
             SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
         if (list.reflectionProbes != nullptr)
         {
             ReflectionProbeBlendRecord reflections;
-            ComputeReflectionProbeBlend(*list.reflectionProbes, node, reflections);
+            ComputeReflectionProbeBlend(*list.reflectionProbes, node, reflections, node.reflectionProbeIndices[0]);
             SetReflectionProbes(reflectionState, batcher, reflections);
         }
         if (additive)
@@ -643,8 +672,11 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
         {
             batcher.Flush();
             NameInspectedDraws(node, object);
-            SetupBasePass(batcher, shState, list, lights, context);
-            SetupPassShadows(list, node, lights.mainLight, context);
+            SetupBasePass(list, lights, lightMode, device, context);
+            if (lightMode == uint32_t(kLightModeForwardBase))
+                SetupPassShadows(list, node, lights.mainLight, context);
+            else
+                ClearShadowKeywords(context.keywords);
             SetUnclippedCanvasKeyword(context.keywords, (node.flags & kRendererUnclippedCanvas) != 0);
             SetUntintedSpriteKeyword(context.keywords, (node.flags & kRendererUntintedSprite) != 0);
             if (list.lightmapSettings != nullptr)
@@ -659,6 +691,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
     SetWorldTransformFlip(device, false);
     SetUnclippedCanvasKeyword(context.keywords, false);
     SetUntintedSpriteKeyword(context.keywords, false);
+    SetLODFadeKeywords(context.keywords, 0.0f);
     if ((list.flags & kForwardLoopHasShadows) != 0)
         ClearShadowKeywords(context.keywords);
     if (slice.lastJob)

@@ -152,7 +152,9 @@ void DrawLegacyObjectsPass(LegacyFrame& legacy, int32_t lightMode, int32_t befor
     RunCameraEvent(camera, beforeEvent, legacy.commandBufferNodes);
     DrawDeferredGeometryPass(frame.device, frame.queue, legacy.opaque.data(), legacy.sorted.data(),
                              legacy.sorted.size(), legacy.preparation, frame.layers, legacy.geometryStencil, 3,
-                             lightMode, false, frame.passContext, legacy.lightmapSettings);
+                             lightMode, false, frame.passContext, legacy.lightmapSettings,
+                             lightMode == Shading::kPassTypePrepassBase ? GeometryPassReflections::kPerObject
+                                                                        : GeometryPassReflections::kNone);
     RunCameraEvent(camera, afterEvent, legacy.commandBufferNodes);
 }
 
@@ -211,7 +213,7 @@ void RenderLegacyFinalPass(LegacyFrame& legacy, RenderTexture* lightBuffer)
     BindCameraTargetSurfaces(frame.target);
     device.SetUserBackfaceMode(false);
     ClearCameraColor(camera);
-    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    SetFinalPassLightBuffer(frame.passContext, lightBuffer, frame.hdr);
     DrawLegacyObjectsPass(legacy, Shading::kPassTypePrepassFinal, kCameraEventBeforeFinalPass,
                           kCameraEventAfterFinalPass);
 }

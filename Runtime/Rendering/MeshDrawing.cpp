@@ -347,6 +347,14 @@ void DrawProcedural(GfxDevice& device, int32_t topology, int32_t vertexCount, in
     ROVED_CHECK_VOID(instanceCount < 2 || GetGraphicsCapabilities().hasInstancing,
                      "Can't do instanced Graphics.DrawProcedural");
     device.DrawNullGeometry(topology, vertexCount, instanceCount);
+    // One draw call and one batch; every vertex of every instance in each geometry count.
+    GfxDeviceStats::DrawCounters& draws = device.GetFrameStats().draws;
+    const int32_t geometry = vertexCount * instanceCount;
+    draws.drawCalls += 1;
+    draws.batches += 1;
+    draws.triangles += geometry;
+    draws.vertices += geometry;
+    draws.indices += geometry;
 }
 
 void DrawProceduralIndirect(GfxDevice& device, int32_t topology, ComputeBufferID buffer, uint32_t argumentOffset)
@@ -355,6 +363,13 @@ void DrawProceduralIndirect(GfxDevice& device, int32_t topology, ComputeBufferID
     ROVED_CHECK_VOID(caps.hasInstancing && caps.gles.hasDrawIndirect, "Can't do indirect Graphics.DrawProcedural");
     ROVED_CHECK_VOID(buffer != 0, "Graphics.DrawProcedural with invalid buffer");
     device.DrawNullGeometryIndirect(topology, buffer, argumentOffset);
+    // The counts live in the buffer on the GPU: each counter takes one.
+    GfxDeviceStats::DrawCounters& draws = device.GetFrameStats().draws;
+    draws.drawCalls += 1;
+    draws.batches += 1;
+    draws.triangles += 1;
+    draws.vertices += 1;
+    draws.indices += 1;
 }
 
 // ---- Mesh intermediate renderers ------------------------------------------------------------------

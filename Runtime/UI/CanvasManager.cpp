@@ -564,6 +564,10 @@ void DrawOverlayCanvas(GfxDevice& device, Canvas& root, float width, float heigh
 
 // ---- Hand-off to cameras ----
 
+// UI batches neither cast nor receive shadows.
+constexpr int32_t kCanvasCastShadows = 0;
+constexpr bool kCanvasReceivesShadows = false;
+
 void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matrix, int32_t layer, Camera* camera,
                       uint16_t counter)
 {
@@ -576,7 +580,8 @@ void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matr
     const AABB box{(bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f};
     CanvasBatchIntermediateRenderer* renderer = CanvasBatchIntermediateRenderer::Create(
         canvas.GetIntermediateRenderers(), data.vertexBuffer, data.vertexDeclaration, data.vertexStride,
-        data.indexBuffer, matrix, counter, box, batch.material, layer, camera);
+        data.indexBuffer, matrix, counter, box, batch.material, layer, kCanvasCastShadows, kCanvasReceivesShadows,
+        camera);
     if (renderer == nullptr)
         return;
     renderer->SetSortKey(canvas.GetSortKey());

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -102,14 +103,17 @@ RenderSurfaceBase* NewMetalRecord(bool color)
 
 // The description goes on the handle and on the real record behind it.
 // Metal surfaces take 1 to 4 samples (a shell asking for none means one); a
-// placeholder has one and is marked as a surface without storage.
+// placeholder has one and is marked as a surface without storage. A threaded
+// client's handle is the main thread's: when the render thread wraps the
+// frame's drawable, only the real record, which that thread draws with, takes it.
 MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle handle, bool color, const RenderBufferDesc& desc,
                                         bool placeholder)
 {
     MetalRenderSurface* real = MetalRecordOf(handle);
     for (RenderSurfaceBase* record : {handle, static_cast<RenderSurfaceBase*>(real)})
     {
-        record->textureID = handle->textureID;
+        if (record != real && !CurrentThreadIsMainThread())
+            continue;
         record->width = desc.width;
         record->height = desc.height;
         record->depth = desc.depth;
@@ -214,21 +218,25 @@ void DestroyRenderBuffer(RenderBufferHandle handle)
     {
         if (handle == nullptr)
             return;
-        // A buffer the final blit drew from is known to the device by its ID.
-        if (handle->textureID.id != 0)
-            if (GfxDevice* device = FindRealGfxDevice())
-                device->UnregisterNativeTexture(handle->textureID);
-        // The records are plain memory: the textures go first.
-        MetalRenderSurface* real = MetalRecordOf(handle);
-        real->texture = {};
-        real->second = {};
         GfxDevice* device = MetalRecordDevice();
         if (device == nullptr)
         {
+            // The records are plain memory: the textures go first.
+            auto* record = static_cast<MetalRenderSurface*>(handle);
+            record->texture = {};
+            record->second = {};
             ROVED_FREE(kMemGfxDevice, handle);
             return;
         }
+        // The real record is the render thread's while a threaded client runs it.
         device->AcquireThreadOwnership();
+        MetalRenderSurface* real = MetalRecordOf(handle);
+        // A buffer the final blit drew from is known to the device by the ID it
+        // gave the real record.
+        if (real->textureID.id != 0)
+            FindRealGfxDevice()->UnregisterNativeTexture(real->textureID);
+        real->texture = {};
+        real->second = {};
         device->DeallocRenderSurface(handle);
         device->ReleaseThreadOwnership();
         return;

@@ -6,6 +6,7 @@
 #include "Classes/UI/RovedView.h"
 #include "External/Foundation/NSClassRegistry.h"
 #include "External/Metal/MetalStandIn.h"
+#include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -346,8 +348,8 @@ TEST_F(MetalDisplayConnectionTest, TheGameViewsLayerIsSampledAndItsDrawablesFoll
     ASSERT_NE(view->MetalLayer(), nullptr);
     const auto game = std::make_shared<RovedView>(CGRect{{0, 0}, {160, 90}}, 2);
     EXPECT_FALSE(game->MetalLayer()->framebufferOnly);
-    EXPECT_EQ(game->MetalLayer()->width, 320u);
-    EXPECT_EQ(game->MetalLayer()->height, 180u);
+    EXPECT_EQ(game->MetalLayer()->DrawableWidth(), 320u);
+    EXPECT_EQ(game->MetalLayer()->DrawableHeight(), 180u);
     // Another rendering view keeps the layer's own setting.
     EXPECT_TRUE(RovedRenderingView(CGRect{{0, 0}, {10, 10}}, 1).MetalLayer()->framebufferOnly);
 
@@ -355,8 +357,8 @@ TEST_F(MetalDisplayConnectionTest, TheGameViewsLayerIsSampledAndItsDrawablesFoll
     // re-creation renders into a drawable of the new size.
     view->SetFrame(CGRect{{0, 0}, {90, 160}});
     view->LayoutSubviews();
-    EXPECT_EQ(view->MetalLayer()->width, 180u);
-    EXPECT_EQ(view->MetalLayer()->height, 320u);
+    EXPECT_EQ(view->MetalLayer()->DrawableWidth(), 180u);
+    EXPECT_EQ(view->MetalLayer()->DrawableHeight(), 320u);
     main->RecreateSurface(RenderingSurfaceParams{});
     EXPECT_EQ(Surface().systemWidth, 180u);
     BeginDisplayFrameMTL(Surface());
@@ -420,7 +422,7 @@ TEST_F(MetalDisplayConnectionTest, RecreateRunsOnlyTheStagesWhoseSettingsChanged
     // What the last case stored, from the view's size in pixels.
     EXPECT_EQ(s.systemWidth, 320u);
     EXPECT_EQ(s.systemHeight, 180u);
-    EXPECT_EQ(s.layer->width, 320u) << "the layer's drawables are the screen's size";
+    EXPECT_EQ(s.layer->DrawableWidth(), 320u) << "the layer's drawables are the screen's size";
     EXPECT_EQ(s.targetWidth, 100u);
     EXPECT_EQ(s.sampleCount, 4);
     EXPECT_EQ(s.srgb, 1);
@@ -491,6 +493,31 @@ TEST_F(MetalDisplayConnectionTest, AFrameWithoutADrawableRendersAndPresentsNothi
     Surface().layer->SetDrawablesAvailable(true);
     log = RenderFrame();
     EXPECT_EQ(CountLines(log, "presentDrawable"), 1u) << testing::PrintToString(log);
+}
+
+// Under a threaded device the frame is presented on the render thread while the
+// main thread runs the next one: that thread shows the drawable, and a
+// resolution the main thread asked for is rebuilt by the main thread (on the
+// render thread it would change the buffers' sizes under the main thread's reads).
+TEST_F(MetalDisplayConnectionTest, ARenderThreadsPresentShowsTheDrawableAndLeavesTheRebuildToTheMainThread)
+{
+    RovedAppController app;
+    ASSERT_NO_FATAL_FAILURE(MakeDevice());
+    main->RecreateSurface(RenderingSurfaceParams{});
+    RovedDisplaySurfaceMTL& s = Surface();
+    main->RequestRenderingResolution(CGSize{160, 90});
+    std::vector<std::string> log;
+    std::thread renderThread([&] { log = RenderFrame(); });
+    renderThread.join();
+    EXPECT_EQ(CountLines(log, "presentDrawable"), 1u) << testing::PrintToString(log);
+    EXPECT_EQ(s.targetWidth, 320u) << "the render thread rebuilt the surface";
+
+    DisplayManager::Instance().ApplyRequestedResolutions();
+    EXPECT_EQ(s.targetWidth, 160u);
+    EXPECT_EQ(s.targetHeight, 90u);
+    EXPECT_EQ(MetalRecordOf(s.engineColorBuffer)->width, 160);
+    // What the render thread left the main thread's next turn goes with the test.
+    NSRunLoop::Main().AttachBackend(nullptr);
 }
 
 // The application controller holds the present back for the extra frames after
@@ -640,6 +667,41 @@ GfxDevice* MakeMetalDevice(int32_t renderer, uint32_t)
 {
     return renderer == kGfxRendererMetal ? GfxDeviceMetal::Create() : nullptr;
 }
+
+// The current device: the Metal device itself, or a threaded client in front of it.
+GfxDevice* MakeCurrentMetalDevice(bool threaded)
+{
+    GfxDevice* current =
+        threaded ? GfxDeviceClient::Create(kGfxRendererMetal, true) : CreateRealGfxDevice(kGfxRendererMetal, 0);
+    if (current != nullptr && !threaded)
+        SetRealGfxDevice(current);
+    SetGfxDevice(current);
+    return current;
+}
+
+void DestroyCurrentMetalDevice(GfxDevice* current, bool threaded)
+{
+    SetGfxDevice(nullptr);
+    if (threaded)
+        DeleteWithLabel(static_cast<GfxDeviceClient*>(current), kMemGfxDevice);
+    else
+    {
+        SetRealGfxDevice(nullptr);
+        DeleteWithLabel(current, kMemGfxDevice);
+    }
+}
+
+// One frame that clears the back buffer, drawn to its end on the GPU.
+void DrawClearedFrame(GfxDevice& device)
+{
+    device.BeginFrame();
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    device.Clear(7, grey, 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    device.FinishRendering();
+    metal::DrainGpu();
+}
 } // namespace
 
 // The shell's buffers are records the current device makes, within its thread
@@ -656,12 +718,8 @@ TEST_F(MetalDisplayConnectionTest, TheShellsBuffersAreTheCurrentDevicesRecordsDi
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded ? "threaded" : "direct");
-        GfxDevice* current = threaded ? GfxDeviceClient::Create(kGfxRendererMetal, true)
-                                      : CreateRealGfxDevice(kGfxRendererMetal, 0);
+        GfxDevice* current = MakeCurrentMetalDevice(threaded);
         ASSERT_NE(current, nullptr);
-        if (!threaded)
-            SetRealGfxDevice(current);
-        SetGfxDevice(current);
         // The buffers made before a device existed go, new ones come from the device.
         FreeEngineBuffersMTL(s);
         main->RecreateSurface(RenderingSurfaceParams{});
@@ -692,13 +750,7 @@ TEST_F(MetalDisplayConnectionTest, TheShellsBuffersAreTheCurrentDevicesRecordsDi
 
         SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
         metal::TakeLog();
-        current->BeginFrame();
-        const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
-        current->Clear(7, grey, 1.0f, 0);
-        current->EndFrame();
-        current->PresentFrame();
-        current->FinishRendering();
-        metal::DrainGpu();
+        DrawClearedFrame(*current);
         const std::vector<std::string> log = metal::TakeLog();
         EXPECT_EQ(CountLines(log, " presentDrawable "), 1u) << testing::PrintToString(log);
         // The frame's pass clears the drawable's texture.
@@ -708,14 +760,81 @@ TEST_F(MetalDisplayConnectionTest, TheShellsBuffersAreTheCurrentDevicesRecordsDi
         EXPECT_EQ(GetRealGfxDevice().GetBackBufferColorSurface()->width, 320);
 
         FreeEngineBuffersMTL(s);
-        SetGfxDevice(nullptr);
-        if (threaded)
-            DeleteWithLabel(static_cast<GfxDeviceClient*>(current), kMemGfxDevice);
-        else
-        {
-            SetRealGfxDevice(nullptr);
-            DeleteWithLabel(current, kMemGfxDevice);
-        }
+        DestroyCurrentMetalDevice(current, threaded);
+    }
+    SetRealGfxDeviceFactory(nullptr);
+}
+
+// The render thread wraps each frame's drawable into the shell's buffers while
+// the main thread runs on: the main thread reads the buffers' handles and
+// sizes meanwhile, which the render thread leaves alone (the thread
+// sanitizer's run of these tests sees any write).
+TEST_F(MetalDisplayConnectionTest, TheMainThreadReadsTheBuffersWhileTheRenderThreadWrapsEachFramesDrawable)
+{
+    RovedAppController app;
+    InstallMetalShellFunctions();
+    SetRealGfxDeviceFactory(&MakeMetalDevice);
+    RovedDisplaySurfaceMTL& s = Surface();
+    GfxDevice* current = MakeCurrentMetalDevice(true);
+    ASSERT_NE(current, nullptr);
+    FreeEngineBuffersMTL(s);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
+    const RenderBufferHandle color = s.engineColorBuffer;
+    metal::TakeLog();
+    int32_t widths = 0;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        current->BeginFrame();
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        current->Clear(7, grey, 1.0f, 0);
+        current->EndFrame();
+        current->PresentFrame();
+        widths += s.engineColorBuffer == color ? s.engineColorBuffer->width : 0;
+    }
+    current->FinishRendering();
+    metal::DrainGpu();
+    EXPECT_EQ(widths, 20 * 320);
+    EXPECT_EQ(CountLines(metal::TakeLog(), " presentDrawable "), 20u);
+    FreeEngineBuffersMTL(s);
+    DestroyCurrentMetalDevice(current, true);
+    SetRealGfxDeviceFactory(nullptr);
+    // The main thread's part of each present was left for its next turn.
+    NSRunLoop::Main().AttachBackend(nullptr);
+}
+
+// A target of another size is copied onto the drawable by the final blit, which
+// gives the target's real record a texture ID of the Metal device. The ID stays
+// while the buffers are wrapped again, and the device forgets it when the
+// buffer is freed, also when a threaded client's handle stands in front.
+TEST_F(MetalDisplayConnectionTest, TheFinalBlitsSourceKeepsItsTextureIDUntilItIsFreedDirectOrThreaded)
+{
+    RovedAppController app;
+    InstallMetalShellFunctions();
+    SetRealGfxDeviceFactory(&MakeMetalDevice);
+    RovedDisplaySurfaceMTL& s = Surface();
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        GfxDevice* current = MakeCurrentMetalDevice(threaded);
+        ASSERT_NE(current, nullptr);
+        FreeEngineBuffersMTL(s);
+        main->RecreateSurface({0, 100, 50, 0, 0, 0});
+        SetMainDisplayBackBuffers(s.engineColorBuffer, s.engineDepthBuffer);
+        DrawClearedFrame(*current);
+        auto& metalDevice = static_cast<GfxDeviceMetal&>(GetRealGfxDevice());
+        const TextureID blitted = MetalRecordOf(s.engineColorBuffer)->textureID;
+        ASSERT_NE(blitted.id, 0);
+        ASSERT_NE(metalDevice.FindTexture(blitted), nullptr);
+
+        // Wrapped again over a target of a new size, the buffer keeps its ID.
+        main->RecreateSurface({0, 120, 60, 0, 0, 0});
+        DrawClearedFrame(*current);
+        EXPECT_EQ(MetalRecordOf(s.engineColorBuffer)->textureID.id, blitted.id);
+
+        FreeEngineBuffersMTL(s);
+        EXPECT_EQ(metalDevice.FindTexture(blitted), nullptr);
+        DestroyCurrentMetalDevice(current, threaded);
     }
     SetRealGfxDeviceFactory(nullptr);
 }

@@ -1,12 +1,13 @@
 // 5,000 small files served on 127.0.0.1, downloaded in one run four ways over
-// player-loop frames: by bare download coroutines (five at a time, the
-// baseline), and through the asset-file manager as preloads, as background
-// loads that stay in use, and as preloads written to the asset cache. The
-// figure is the main thread's time per frame and in all; the manager's goal is
-// under 10% over the bare coroutines.
+// player-loop frames: by plain download coroutines (the baseline: a coroutine
+// per file, five at a time), and through the asset-file manager as preloads, as
+// background loads that stay in use, and as preloads written to the asset
+// cache. The figure is the main thread's time per frame and in all; the
+// manager's goal is under 10% over the plain downloads.
 #include "External/Platform/PlatformTime.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/FilePathUtil.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/WWW.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
@@ -29,7 +30,11 @@ using namespace Zurad;
 int32_t g_FileCount = 5000; // --files N
 constexpr int32_t kConcurrentDownloads = 5; // as many as the manager runs at once
 
-// The baseline: five coroutines that each download the next file until none is left.
+// The baseline: the downloads the manager makes, written plainly. Each file is
+// fetched by a coroutine of its own, at most five at once, each started as one
+// ends (the manager runs one load routine per file); its URL carries the time
+// stamp and is encoded to an absolute URI as the manager's load path of a server
+// file is; its bytes are read and the download disposed.
 struct BareDownloads : RovedEngine::MonoBehaviour
 {
     ri2var::Array<String*>* _urls;
@@ -41,22 +46,21 @@ struct BareDownloads : RovedEngine::MonoBehaviour
     void Start(ri2var::Array<String*>* urls)
     {
         _urls = urls;
-        for (int32_t i = 0; i < kConcurrentDownloads; ++i)
-            StartCoroutine(Worker());
+        for (int32_t i = 0; i < kConcurrentDownloads && uintptr_t(_next) < _urls->Length(); ++i)
+            StartCoroutine(Download((*_urls)[_next++]));
     }
-    ri2var::Coroutine Worker()
+    ri2var::Coroutine Download(String* url)
     {
-        while (uintptr_t(_next) < _urls->Length())
-        {
-            auto* download = ri2var::New<RovedEngine::WWW>((*_urls)[_next++]);
-            co_yield download;
-            if (download->get_error() != nullptr && download->get_error()->get_Length() > 0)
-                ++_failed;
-            else
-                _bytes += download->get_bytes()->Length();
-            download->Dispose();
-            ++_done;
-        }
+        auto* download = ri2var::New<RovedEngine::WWW>(FilePathUtil::EncodeUrl(FilePathUtil::AddTimeStamp(url)));
+        co_yield download;
+        if (download->get_error() != nullptr && download->get_error()->get_Length() > 0)
+            ++_failed;
+        else
+            _bytes += download->get_bytes()->Length();
+        download->Dispose();
+        ++_done;
+        if (uintptr_t(_next) < _urls->Length())
+            StartCoroutine(Download((*_urls)[_next++]));
     }
     static void Describe(ri2var::ClassBuilder<BareDownloads>& c)
     {
@@ -259,11 +263,13 @@ int main(int argc, char** argv)
                 g_FileCount);
     std::printf("%-34s %7s %12s %12s %10s %8s %8s\n", "downloads", "frames", "us/frame", "main ms", "wall s",
                 "x frame", "x total");
-    PrintRow("bare coroutines (baseline)", bare, bare);
+    PrintRow("plain downloads (baseline)", bare, bare);
     PrintRow("manager, preload", preload, bare);
     PrintRow("manager, background, kept in use", inUse, bare);
     if (cached.frames > 0)
         PrintRow("manager, preload, cached", cached, bare);
+    std::printf("baseline: the same downloads written plainly: a coroutine per file, five at once, each started as "
+                "one ends, its URL time-stamped and encoded as the manager's load path, its bytes read\n");
     std::printf("goal: the manager's preload and background rows under 1.10 x the baseline per frame\n");
     return EXIT_SUCCESS;
 }

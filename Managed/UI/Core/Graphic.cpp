@@ -97,10 +97,13 @@ bool Graphic::Dispatch::IsActive()
 
 namespace
 {
-// The components of the object, in component order, into a pooled list.
-void FetchComponents(Component* owner, List<Component*>* components)
+// The components of the object that implement the interface, in component order,
+// into a pooled list. The engine tests each component's class itself: only those
+// that match are wrapped and handed over (every graphic asks this at every rebuild).
+template <typename Interface> void FetchComponentsImplementing(Component* owner, List<Component*>* components)
 {
-    owner->get_gameObject()->GetComponentsIntoList<Component>(components);
+    owner->get_gameObject()->GetComponentsInternal(TypeOf<Interface>(), false, false, true, false,
+                                                   reinterpret_cast<System::Object*>(components));
 }
 
 ICanvasRebuildTarget* AsTarget(Graphic* graphic)
@@ -183,7 +186,7 @@ Material* Graphic::get_materialForRendering()
 {
     Material* current = Virtual().get_material();
     PooledList<Component*> components;
-    FetchComponents(this, components.get());
+    FetchComponentsImplementing<IMaterialModifier>(this, components.get());
     for (Component* component : *components.get())
         if (auto* modifier = As<IMaterialModifier>(component))
             current = modifier->GetModifiedMaterial(current);
@@ -249,7 +252,7 @@ void Graphic::GenerateMeshLegacy()
 
     {
         PooledList<Component*> components;
-        FetchComponents(this, components.get());
+        FetchComponentsImplementing<IMeshModifier>(this, components.get());
         for (Component* component : *components.get())
             if (auto* modifier = As<IMeshModifier>(component))
                 modifier->ModifyMesh(mesh);
@@ -272,7 +275,7 @@ void Graphic::GenerateMesh()
 
     {
         PooledList<Component*> components;
-        FetchComponents(this, components.get());
+        FetchComponentsImplementing<IMeshModifier>(this, components.get());
         for (Component* component : *components.get())
             if (auto* modifier = As<IMeshModifier>(component))
                 modifier->ModifyMesh(s_SharedVertexHelper);

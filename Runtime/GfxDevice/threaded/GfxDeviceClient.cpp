@@ -1100,12 +1100,11 @@ void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 
 void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source)
 {
-    auto* record = static_cast<ClientRenderSurface*>(destination);
-    RenderSurfaceBase* real = record->real;
-    static_cast<RenderSurfaceBase&>(*record) = *source;
-    record->real = real;
+    // Only the description is copied: the real record behind the handle may
+    // still be being made by the worker, which alone writes it then.
+    static_cast<RenderSurfaceBase&>(*destination) = *source;
     if (!m_Serializing)
-        return m_Real->AliasRenderSurfacePlatform(real, RealSurface(source));
+        return m_Real->AliasRenderSurfacePlatform(RealSurface(destination), RealSurface(source));
     Write(kGfxCmdAliasRenderSurfacePlatform);
     m_Writer.WritePointer(destination);
     m_Writer.WritePointer(source);

@@ -1416,11 +1416,9 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         real->storeAction = uint8_t(actions >> 8);
         const bool created = id == kGfxCmdCreateColorSurfacePlatform ? device.CreateColorSurfacePlatform(real, format)
                                                                      : device.CreateDepthSurfacePlatform(real, format);
+        // The client's record is the main thread's: the failure is the real record's.
         if (!created)
-        {
             real->flags |= kRenderSurfaceFlagCreationFailed;
-            record->flags |= kRenderSurfaceFlagCreationFailed;
-        }
         reader.Release();
         return true;
     }

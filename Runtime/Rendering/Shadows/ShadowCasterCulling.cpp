@@ -45,6 +45,8 @@ struct LightCullJob
     Vector3f position{0.0f, 0.0f, 0.0f};
     float rangeSquared = 0.0f;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    // The camera's layer cull distances; null: no layer limits.
+    const ShadowCullData* cull = nullptr;
     ListCull lists[kRendererGroupCount];
     int32_t listCount = 0;
     JobRange ranges[kMaximumJobRanges];
@@ -77,7 +79,9 @@ void CullRange(void* userData, uint32_t rangeIndex)
     const int32_t end = int32_t(range.start + range.count);
     for (int32_t i = int32_t(range.start); i < end; ++i)
     {
-        if (list.nodes != nullptr && !CastsShadows(list.nodes[i], job.cullingMask))
+        if (list.nodes != nullptr &&
+            (!CastsShadows(list.nodes[i], job.cullingMask) ||
+             (job.cull != nullptr && !PassesLayerShadowDistance(*job.cull, list.nodes[i].layer, list.bounds[i]))))
             continue;
         if (Keeps(job, list.bounds[i]))
             out[kept++] = i;
@@ -138,6 +142,17 @@ void Queue(LightCullJob* job, JobGroupFence& fence)
     QueueJobForEachOrRun(fence, &CullRange, job, job->rangeCount, &CombineAndFree);
 }
 } // namespace shadow_caster_culling
+
+bool PassesLayerShadowDistance(const ShadowCullData& cull, int32_t layer, const AABB& bounds)
+{
+    const float distance = cull.layerCullDistances[layer & 31];
+    if (distance == 0.0f)
+        return true;
+    if (cull.sphericalLayerCulling)
+        return SqrMagnitude(bounds.m_Center - cull.position) <= distance * distance;
+    const Plane beyond{-cull.forward, distance + cull.depthOrigin};
+    return AABBIntersectsPlanes(bounds, &beyond, 1);
+}
 
 void CullShadowCasterList(const ShadowCasterCullInput& input, IndexList& out)
 {
@@ -225,6 +240,7 @@ void QueueLightCasters(const CullResults& results, ShadowedLight& shadowed, bool
     ShadowCasterPlanes planes;
     SetupLightShadowCulling(cull, light, planes);
     LightCullJob* job = NewJob(planes, cull.cullingMask & light.m_CullingMask);
+    job->cull = &cull;
     if (withLightVolume && light.m_Type == kLightSpot)
     {
         Plane spotPlanes[6];

@@ -7,6 +7,7 @@
 struct AABB;
 struct IndexList;
 struct SceneNode;
+struct ShadowCullData;
 
 // ---- Shadow caster culling jobs -------------------------------------------------------------
 // Which renderers of one renderer list can throw a shadow into the view: those in
@@ -24,6 +25,11 @@ struct ShadowCasterCullInput
 
 // out.indices must hold count entries; waits for the jobs.
 void CullShadowCasterList(const ShadowCasterCullInput& input, IndexList& out);
+
+// A caster on a layer with a camera cull distance d (0: no limit) is kept only
+// within it: spherical, its bounds centre at most d from the camera; planar, its
+// bounds not wholly beyond the plane at depth d in front of the camera.
+bool PassesLayerShadowDistance(const ShadowCullData& cull, int32_t layer, const AABB& bounds);
 
 // The same test in one plain loop on this thread (the benchmark's baseline).
 int32_t CullShadowCastersPlainLoop(const AABB* bounds, int32_t count, const ShadowCasterPlanes& planes,

@@ -82,6 +82,9 @@ void SetupShadowCullData(const Camera& camera, float shadowDistance, bool stable
     out.aspect = camera.GetAspect();
     out.shadowDistance = shadowDistance;
     out.shadowDistanceFraction = out.farClip > 0.0f ? shadowDistance / out.farClip : 1.0f;
+    out.depthOrigin = Dot(out.position, out.forward);
+    std::copy(camera.GetLayerCullDistances(), camera.GetLayerCullDistances() + 32, out.layerCullDistances);
+    out.sphericalLayerCulling = camera.GetLayerCullSpherical();
 
     Matrix4x4f clipToWorld;
     InvertMatrixGaussJordan(out.cameraWorldToClip, clipToWorld);

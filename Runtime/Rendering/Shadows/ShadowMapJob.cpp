@@ -20,6 +20,7 @@
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -436,6 +437,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
         if (first || state != lastState || fadeSign != lastFadeSign || hash != lastHash)
         {
             batcher.Flush();
+            SetLODFadeKeywords(context.keywords, range.lodFade);
             const bool twoSided = (record.key >> 63) != 0;
             device.SetForceCullMode(twoSided ? 0 : -1);
             int32_t passIndex = 0;
@@ -457,6 +459,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
             batcher.Add(uint32_t(range.nodeIndex), uint32_t(item.subsetIndex));
     }
     batcher.Flush();
+    SetLODFadeKeywords(context.keywords, 0.0f);
     SetBuiltinVector(device, "roved_LightShadowBias", bias);
     device.SetGlobalDepthBias(0.0f, 0.0f);
     device.SetForceCullMode(-1);

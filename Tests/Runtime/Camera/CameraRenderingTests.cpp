@@ -10,10 +10,13 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ProcessOfItsOwn.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
@@ -161,6 +164,68 @@ TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlan
     EXPECT_EQ(1.0f, ortho.MultiplyPoint3(Vector3f{1.0f, 1.0f, 0.0f}).y);
 }
 
+TEST_F(CameraRenderingTest, TheHalfTexelShiftIsHalfATexelOfTheBoundTargetNotOfTheViewport)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool saved = caps.needsHalfTexelOffset;
+    caps.needsHalfTexelOffset = true;
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    const int32_t width = device.GetActiveRenderTargetWidth();
+    const int32_t height = device.GetActiveRenderTargetHeight();
+    device.SetFramebufferSize(200, 100);
+    device.SetViewport(RectInt{0, 0, 50, 50});
+    const Vector3f corner{0.0f, 0.0f, 0.0f};
+    // 0.5 / 200 and 0.5 / 100 of the 0..1 square: 1 / 200 and 1 / 100 in clip space.
+    const Vector3f shifted = ComputeFullScreenOrtho(false, device, -1.0f, 100.0f).MultiplyPoint3(corner);
+    EXPECT_FLOAT_EQ(-1.0f + 1.0f / 200.0f, shifted.x);
+    EXPECT_FLOAT_EQ(-1.0f + 1.0f / 100.0f, shifted.y);
+    EXPECT_EQ(-1.0f, ComputeFullScreenOrtho(true, device, -1.0f, 100.0f).MultiplyPoint3(corner).x) << "skipped";
+    device.SetFramebufferSize(width, height);
+    caps.needsHalfTexelOffset = saved;
+}
+
+// A camera given a replacement shader by script culls with it unless the call
+// brings its own; a shader that is gone leaves the camera without one.
+TEST_F(CameraRenderingTest, CullingTakesTheCamerasReplacementShaderUnlessTheCallGivesOne)
+{
+    Camera& camera = MakeCamera("Main");
+    auto makeShader = [] {
+        return static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    Shader* own = makeShader();
+    Shader* given = makeShader();
+    camera.SetReplacementShader(own->GetInstanceID(), "RenderType");
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(own, results.replacementShader);
+        EXPECT_EQ(ShaderTagID("RenderType"), results.replacementTag);
+        results.Destroy();
+    }
+    {
+        CullResults results;
+        camera.CullWithReplacement(given, "Queue", results);
+        EXPECT_EQ(given, results.replacementShader);
+        EXPECT_EQ(ShaderTagID("Queue"), results.replacementTag);
+        results.Destroy();
+    }
+    camera.SetReplacementShader(own->GetInstanceID(), "");
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(-1, results.replacementTag) << "an empty tag is none";
+        results.Destroy();
+    }
+    DeleteObject(own);
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(nullptr, results.replacementShader);
+        results.Destroy();
+    }
+    DeleteObject(given);
+}
+
 TEST_F(CameraRenderingTest, AFullScreenQuadCarriesTheViewRayOfEachCorner)
 {
     Camera& camera = MakeCamera("Main");
@@ -231,8 +296,30 @@ TEST_F(CameraRenderingTest, CubemapRenderingChecksItsTargetAndRendersTheMaskedFa
     EXPECT_FLOAT_EQ(1.5f, camera.GetAspect());
     EXPECT_TRUE(camera.IsWorldToCameraImplicit());
     EXPECT_EQ(0, camera.GetTargetTextureID());
+
+    // The faces render forward, also when the player settings chose deferred shading.
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps savedCaps = caps;
+    caps.hasDeferredShading = true;
+    auto* player = static_cast<PlayerSettings*>(
+        Object::CreateByClassID(ClassID::PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    player->m_MobileRenderingPath = 3;
+    SetManagerBySlot(kPlayerSettingsSlot, player);
+    ASSERT_EQ(3, camera.GetRenderingPath());
+    std::vector<int32_t> facePaths;
+    recorder.onMessage = [&](MessageRecorder&, const MessageIdentifier& message, MessageData&)
+    {
+        if (std::string(message.messageName) == "OnPreRender")
+            facePaths.push_back(camera.GetRenderingPath());
+    };
+    EXPECT_TRUE(camera.RenderToCubemap(cubemap, 1));
+    recorder.onMessage = nullptr;
+    EXPECT_EQ(std::vector<int32_t>{1}, facePaths);
+    EXPECT_EQ(3, camera.GetRenderingPath()) << "the camera's own path comes back";
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+    DeleteObject(player);
+    caps = savedCaps;
     RemoveCameraRenderTargetHooks();
-    (void)recorder;
 }
 
 TEST_F(CameraRenderingTest, TargetBuffersSizeTheViewAndAreForgottenWhenReleased)

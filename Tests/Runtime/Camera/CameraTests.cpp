@@ -3,10 +3,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
@@ -168,8 +170,13 @@ TEST_F(CameraTest, TheDeferredPathsFallBackToForwardWithoutTheirCapabilityOrAPla
         bool legacyAllowed, deferredShading, renderTextures, orthographic;
         const Matrix4x4f* projection;
         int32_t path;
+        int32_t playerPath = -1; // -1: no player settings loaded
     } cases[] = {
-        {"player settings' path", -1, true, true, true, false, nullptr, 1},
+        {"no player settings: forward", -1, true, true, true, false, nullptr, 1},
+        {"player settings' vertex-lit", -1, true, true, true, false, nullptr, 0, 0},
+        {"player settings' deferred shading", -1, true, true, true, false, nullptr, 3, 3},
+        {"player settings' deferred shading unsupported", -1, true, false, true, false, nullptr, 1, 3},
+        {"own path over the player settings'", 2, true, true, true, false, nullptr, 2, 3},
         {"vertex-lit stays", 0, false, false, false, true, nullptr, 0},
         {"legacy deferred allowed", 2, true, false, true, false, nullptr, 2},
         {"legacy deferred not allowed", 2, false, true, true, false, nullptr, 1},
@@ -186,6 +193,15 @@ TEST_F(CameraTest, TheDeferredPathsFallBackToForwardWithoutTheirCapabilityOrAPla
         caps.featureFlag20 = !c.legacyAllowed; // the derived flag decides, not its inputs
         caps.hasDeferredShading = c.deferredShading;
         caps.supportsRenderTextures = c.renderTextures;
+        PlayerSettings* player = nullptr;
+        if (c.playerPath != -1)
+        {
+            player = static_cast<PlayerSettings*>(
+                Object::CreateByClassID(ClassID::PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault));
+            player->m_MobileRenderingPath = c.playerPath;
+            m_Loose.push_back(player);
+        }
+        SetManagerBySlot(kPlayerSettingsSlot, player);
         Camera& camera = NewLooseCamera();
         camera.SetRenderingPath(c.stored);
         camera.SetOrthographic(c.orthographic);
@@ -193,6 +209,7 @@ TEST_F(CameraTest, TheDeferredPathsFallBackToForwardWithoutTheirCapabilityOrAPla
             camera.SetProjectionMatrix(*c.projection);
         EXPECT_EQ(camera.GetRenderingPath(), c.path) << c.what;
     }
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
     caps = saved;
 }
 

@@ -91,6 +91,32 @@ TEST_F(RenderManagerTest, ListChangesDuringAPassWaitForItsEnd)
     recorder.onMessage = nullptr;
 }
 
+// The realtime probes render after the off-screen cameras, still inside the pass:
+// a camera their scripts enable joins the lists only once the pass has ended.
+TEST_F(RenderManagerTest, CamerasTheProbeStepEnablesJoinAfterTheOffscreenPass)
+{
+    static Camera* enabledByProbes = nullptr;
+    static bool renderingDuringProbes = false;
+    static size_t offscreenDuringProbes = 0;
+    Camera& offscreen = MakeCamera("Offscreen", 0.0f);
+    offscreen.SetTargetTexture(MakeRenderTexture(32, 32).GetInstanceID());
+    Camera& late = MakeCamera("Late", 1.0f);
+    late.SetTargetTexture(MakeRenderTexture(32, 32).GetInstanceID());
+    late.SetEnabled(false);
+    enabledByProbes = &late;
+    RenderManager::SetAfterOffscreenCamerasHook([] {
+        renderingDuringProbes = GetRenderManager().IsRendering();
+        enabledByProbes->SetEnabled(true);
+        offscreenDuringProbes = GetRenderManager().GetOffscreenCameras().size();
+    });
+    GetRenderManager().RenderOffscreenCameras();
+    RenderManager::SetAfterOffscreenCamerasHook(nullptr);
+    EXPECT_TRUE(renderingDuringProbes);
+    EXPECT_EQ(1u, offscreenDuringProbes) << "the enabled camera waits for the pass's end";
+    const RenderManager::CameraList expected{offscreen.GetInstanceID(), late.GetInstanceID()};
+    EXPECT_EQ(expected, GetRenderManager().GetOffscreenCameras());
+}
+
 TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCurrent)
 {
     Camera& low = MakeCamera("Low", -1.0f);

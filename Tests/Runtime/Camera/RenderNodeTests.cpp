@@ -148,6 +148,64 @@ TEST_F(RenderNodeTest, AProxyVolumeUsageDrawsWithBlendedProbesWhenNoVolumeIsFoun
     SetRenderNodeProbeVolumeLookup(nullptr);
 }
 
+namespace
+{
+// Answers with a box at the anchor (or the bounds) and probe 4 for an anchor.
+const Transform* gAskedAnchor = nullptr;
+int gReflectionLookups = 0;
+void LookUpProbesAtTheAnchor(const Transform* anchor, const AABB& bounds, AABB& box, int16_t indices[2])
+{
+    ++gReflectionLookups;
+    gAskedAnchor = anchor;
+    box = bounds;
+    if (anchor != nullptr)
+        box.m_Center = Vector3f{7.0f, 8.0f, 9.0f};
+    indices[0] = anchor != nullptr ? 4 : -1;
+    indices[1] = -1;
+}
+} // namespace
+
+// The reflection probes are chosen from the renderer's probe anchor when it has
+// one, else from its bounds; an anchor that is gone counts as none.
+TEST_F(RenderNodeTest, NodesTakeTheirReflectionProbesFromTheProbeAnchor)
+{
+    Camera& camera = MakeCamera("Main");
+    TestRenderer& renderer = MakeRenderer("Box", Vector3f{0.0f, 0.0f, 5.0f});
+    renderer.SetMaterialCount(0);
+    GameObject& anchorObject = MakeObject("Anchor");
+    Transform* anchor = anchorObject.GetTransform();
+    SetRenderNodeReflectionProbeLookup(&LookUpProbesAtTheAnchor);
+    const struct
+    {
+        const char* what;
+        int32_t anchorID;
+        const Transform* asked;
+        int16_t probe;
+        Vector3f center;
+    } cases[] = {
+        {"no anchor", 0, nullptr, -1, Vector3f{0.0f, 0.0f, 5.0f}},
+        {"an anchor", anchor->GetInstanceID(), anchor, 4, Vector3f{7.0f, 8.0f, 9.0f}},
+        {"an anchor that is gone", 123456, nullptr, -1, Vector3f{0.0f, 0.0f, 5.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        gReflectionLookups = 0;
+        renderer.SetProbeAnchor(c.anchorID);
+        CullResults results;
+        camera.Cull(results);
+        const RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
+        ASSERT_EQ(1, queue.GetNodeCount()) << c.what;
+        const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(1, gReflectionLookups) << c.what;
+        EXPECT_EQ(c.asked, gAskedAnchor) << c.what;
+        EXPECT_EQ(c.probe, node.reflectionProbeIndices[0]) << c.what;
+        EXPECT_EQ(-1, node.reflectionProbeIndices[1]) << c.what;
+        EXPECT_EQ(c.center, node.reflectionProbeLookupBox.m_Center) << c.what;
+        EXPECT_EQ(node.worldBounds.m_Extent, node.reflectionProbeLookupBox.m_Extent) << c.what;
+    }
+    SetRenderNodeReflectionProbeLookup(nullptr);
+}
+
 TEST(RenderNodeQueueTest, ClearReleasesWhatNodesHoldOnceAndNeverTouchesUnwrittenNodes)
 {
     gCleanupCalls = 0;

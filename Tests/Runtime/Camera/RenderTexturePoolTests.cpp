@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -109,6 +110,31 @@ TEST_F(RenderTexturePoolTest, EqualRequestsReuseReleasedTexturesAndOthersMakeNew
     m_Pool.ReleaseTemporary(12345);
     EXPECT_EQ(2u, log.CountContaining("Attempting to release RenderTexture that were not gotten as a temp buffer"));
     EXPECT_EQ(1, m_Pool.GetFreeCount());
+    m_Pool.ReleaseAll();
+}
+
+TEST_F(RenderTexturePoolTest, TexturesTakenAndReleasedEveryFrameCostNoHeapBlock)
+{
+    // Two masks and an effect's target each frame, released in another order
+    // than taken, the frame's collection between: after the first frames the
+    // pool's own records must not allocate.
+    auto frame = [this]
+    {
+        const int32_t mask = Get(256, 256), effect = Get(128, 64), second = Get(256, 256);
+        m_Pool.ReleaseTemporary(second);
+        m_Pool.ReleaseTemporary(mask);
+        m_Pool.ReleaseTemporary(effect);
+        m_Pool.CollectGarbage(15);
+    };
+    for (int warm = 0; warm < 3; ++warm)
+        frame();
+    const uint64_t before = MemoryManager::GetThreadAllocationCount();
+    for (int steady = 0; steady < 20; ++steady)
+        frame();
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+    EXPECT_EQ(3, m_Pool.GetFreeCount());
+    EXPECT_EQ(0, m_Pool.GetTakenCount());
+    EXPECT_EQ(3u, m_Provider.made.size());
     m_Pool.ReleaseAll();
 }
 

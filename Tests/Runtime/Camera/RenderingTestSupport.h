@@ -24,6 +24,9 @@ public:
         BoundsChanged();
     }
 
+    // What a loaded renderer's stored "m_ProbeAnchor" gives it.
+    void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
+
     AABB localBounds{Vector3f{0.0f, 0.0f, 0.0f}, Vector3f{0.5f, 0.5f, 0.5f}};
     bool refuseToDraw = false;
 };

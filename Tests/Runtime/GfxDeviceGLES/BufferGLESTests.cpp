@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -86,10 +87,48 @@ TEST_F(BufferPoolGLESTest, FencesDecideWhenFramesAreComplete)
     gl.log.clientWaitResult = GL_ALREADY_SIGNALED;
     fenced.AdvanceFrame();
     EXPECT_EQ(fenced.PendingCount(), 0u);
-    // The oldest fence was asked twice, the next one once; none was waited for.
+    // The oldest fence was asked twice, the next one once; none was waited for,
+    // and each ask flushes, or a fence still queued might never signal.
     EXPECT_EQ(gl.log.Count("glClientWaitSync"), 3u);
     for (const auto& call : gl.log.CallsOf("glClientWaitSync"))
+    {
+        EXPECT_EQ(call.Int(1), GL_SYNC_FLUSH_COMMANDS_BIT);
         EXPECT_EQ(call.Int(2), 0);
+    }
+}
+
+TEST_F(BufferPoolGLESTest, APresentWaitsForTheFrameFourBackWhileTheGPUHoldsIt)
+{
+    BufferPoolGLES fenced(&gl.gl, true);
+    gl.log.clientWaitResult = GL_TIMEOUT_EXPIRED;
+    // A GPU that finishes a frame only when waited for: each of the first five
+    // frames makes a buffer; from the fifth present on, each waits for the frame
+    // four back, whose buffer the next frame takes again.
+    std::vector<DataBufferGLES*> used;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        DataBufferGLES* buffer = fenced.AcquireBuffer(256, 1, false);
+        buffer->Upload(0, 256, nullptr);
+        buffer->RecordUse();
+        buffer->Release();
+        used.push_back(buffer);
+        fenced.AdvanceFrame();
+    }
+    EXPECT_EQ(fenced.PendingCount(), 4u);
+    for (size_t frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(std::count(used.begin(), used.begin() + 5, used[frame]), 1) << frame;
+    for (size_t frame = 5; frame < 8; ++frame)
+        EXPECT_EQ(used[frame], used[frame - 5]) << frame;
+    size_t blocking = 0;
+    for (const auto& call : gl.log.CallsOf("glClientWaitSync"))
+        blocking += call.Int(2) > 0 ? 1 : 0;
+    EXPECT_EQ(blocking, 4u); // presents 5 to 8
+
+    // A wait that gives up leaves the frame to go on, its buffers pending.
+    gl.log.blockingClientWaitResult = GL_TIMEOUT_EXPIRED;
+    fenced.AdvanceFrame();
+    fenced.AdvanceFrame();
+    EXPECT_EQ(fenced.PendingCount(), 4u);
 }
 
 TEST_F(BufferPoolGLESTest, PruningRunsOnMultiplesOfTenAndSparesSmallBuffersLonger)

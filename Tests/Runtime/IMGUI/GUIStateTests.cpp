@@ -4,6 +4,9 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/IMGUI/IMGUIUtils.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,4 +142,20 @@ TEST_F(GUIStyleStateTest, StatesWithoutBackgroundsFallBackToNormalAndNeverLendTh
     // Disabled: normal whatever the flags.
     m_State.enabled = 0;
     EXPECT_EQ(&style.GetStyleState(m_State, true, true, false, false), &style.states[0]);
+}
+
+// A texture the device stores padded to powers of two is sampled over its own
+// pixels only, in each direction it was padded in (here only the height).
+TEST_F(GUIStyleStateTest, APaddedTextureIsScaledToItsOwnPixels)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const int32_t savedNPOT = caps.npotTextureSupport;
+    caps.npotTextureSupport = 0;
+    ASSERT_TRUE(m_Background->InitTexture(8, 6, kTexFormatARGB32, 0, 1, 1));
+    caps.npotTextureSupport = savedNPOT;
+    ASSERT_EQ(m_Background->GetGPUHeight(), 8);
+    float scaleX = 0.0f, scaleY = 0.0f;
+    GUITextureScale(*m_Background, scaleX, scaleY);
+    EXPECT_EQ(scaleX, 1.0f);
+    EXPECT_EQ(scaleY, 0.75f);
 }

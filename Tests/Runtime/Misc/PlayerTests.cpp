@@ -9,6 +9,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Rendering/BillboardParams.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
@@ -283,7 +284,7 @@ TEST(PlayerCleanupDeathTest, ObjectsGoInPassesWithTheManagersLastFromTheHighestS
     ExpectZeroFromProcessOfItsOwn(&CleanUpTrackedObjects);
 }
 
-// Sprites, the GUI, physics, the shader runtime and the normal-only layout each
+// Sprites, the GUI, physics, the shader runtime, billboards and the normal-only layout each
 // declare their layouts at static initialisation; graphics start gives every one
 // a packed one-stream format of exactly its channels, one format per mask.
 TEST(EngineGraphicsStart, EveryLayoutDeclaredAtStartUpResolvesToItsOwnFormat)
@@ -314,4 +315,12 @@ TEST(EngineGraphicsStart, EveryLayoutDeclaredAtStartUpResolvesToItsOwnFormat)
         }
         EXPECT_GE(registrations, declared.atLeast) << std::hex << declared.mask;
     }
+    // Billboards: position, "TEXCOORD" and a four-float "TEXCOORD1", 36 bytes a vertex.
+    const VertexFormatRequest& billboard = GetBillboardVertexFormatRequest();
+    ASSERT_NE(billboard.format, nullptr);
+    EXPECT_EQ(billboard.format->GetChannelMask(), 0x19u);
+    const auto& channels = billboard.format->GetLayout().channels;
+    EXPECT_EQ(channels[kShaderChannelTexCoord0].offset, 12u);
+    EXPECT_EQ(channels[kShaderChannelTexCoord1].offset, 20u);
+    EXPECT_EQ(channels[kShaderChannelTexCoord1].dimension, 4u);
 }

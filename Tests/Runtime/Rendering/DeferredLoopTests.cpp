@@ -492,6 +492,44 @@ TEST(DeferredObjects, ClearFlagsAndTheSortsThreshold)
     }
 }
 
+// Objects equal in every other key: the coarse bucket is the sort distance's own
+// top bits (a positive distance before every negative one), and ties put the
+// larger sort distance, the nearer object, first in both paths.
+TEST(DeferredObjects, BucketsAreTheDistancesOwnBitsAndTiesDrawNearestFirst)
+{
+    struct Case
+    {
+        const char* what;
+        float first, second;
+        bool distanceSort;
+        bool firstBefore;
+    };
+    const Case cases[] = {
+        {"tie: nearer first", -4.0f, -9.0f, false, true},
+        {"tie: farther second", -9.0f, -4.0f, false, false},
+        {"buckets: near to far", -1.0f, -1.0e6f, true, true},
+        {"buckets: a positive distance's bits come first", 2.0f, -2.0f, true, true},
+        {"buckets: a negative one after it", -2.0f, 2.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        HandMadeNodes nodes;
+        nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{0, 0, 0}});
+        nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{0, 0, 0}});
+        RenderNodeQueue& queue = nodes.Build();
+        RenderObjectEntry objects[2];
+        objects[0].nodeIndex = 0;
+        objects[1].nodeIndex = 1;
+        objects[0].sortDistance = c.first;
+        objects[1].sortDistance = c.second;
+        const CompareDeferredObjects less{objects, queue.GetNodeArray(), c.distanceSort};
+        EXPECT_EQ(less(0, 1), c.firstBefore) << c.what;
+        EXPECT_EQ(less(1, 0), !c.firstBefore) << c.what;
+        const CompareLegacyDeferredObjects legacy{less};
+        EXPECT_EQ(legacy(0, 1), c.firstBefore) << c.what << " (legacy)";
+    }
+}
+
 TEST(DeferredReflections, WithoutProbesOnlyTheSkyboxIsDrawn)
 {
     ReflectionProbeRenderData data;

@@ -7,16 +7,24 @@
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <deque>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -354,4 +362,163 @@ TEST_F(DepthPassTest, GBufferObjectsDrawWithTheirOwnLightmaps)
         const std::vector<std::pair<int32_t, bool>> expected{{0, withSettings}, {1, false}};
         EXPECT_EQ(gGBufferDraws, expected);
     }
+}
+
+namespace
+{
+// (node, LOD fade percentage keyword, cross-fade keyword) as each G-buffer object drew.
+std::vector<std::tuple<int32_t, bool, bool>> gFadeDraws;
+
+void RecordFadeDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gFadeDraws.emplace_back(nodeIndex, gGBufferContext->keywords.IsEnabled(kKeywordLODFadePercentage),
+                            gGBufferContext->keywords.IsEnabled(kKeywordLODFadeCrossfade));
+}
+} // namespace
+
+// A geometry pass draws each object with the cross-fade keyword of its own LOD
+// fade (a new fade kind applies the pass again) and leaves none set; with deferred
+// reflections to come, both reflection slots hold the black cube.
+TEST_F(DepthPassTest, GBufferObjectsDrawWithTheirFadeKeywordAndBlackReflectionsWhenReflectionsFollow)
+{
+    Material* deferred = NewMaterial("Shader \"Test/Base\" { SubShader { " LIT_PASS("PrepassBase") " } }");
+    RenderNodeQueue& queue = Nodes({{deferred, -1}, {deferred, -1}, {deferred, -1}});
+    const float fades[3] = {0.5f, -0.5f, 0.0f};
+    std::vector<RenderObjectEntry> objects(3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        queue.GetNode(i).renderCallback = &RecordFadeDraw;
+        queue.GetNode(i).lodFade = fades[i];
+        objects[size_t(i)].nodeIndex = uint32_t(i);
+        objects[size_t(i)].shader = deferred->GetShader();
+    }
+    DeferredPreparation preparation;
+    preparation.flags.resize(3, uint8_t(0));
+    const LightLayerStencilTable layers{};
+    const uint32_t sorted[3] = {0, 1, 2};
+    const DeviceStencilState* stencil = m_Device.CreateStencilState(DeviceStencilState{});
+    int32_t cube0 = -1, cube1 = -1;
+    ASSERT_TRUE(IsBuiltinTexEnvParam("roved_SpecCube0", &cube0));
+    ASSERT_TRUE(IsBuiltinTexEnvParam("roved_SpecCube1", &cube1));
+
+    const std::vector<std::tuple<int32_t, bool, bool>> expected{{0, false, true}, {1, true, false}, {2, false, false}};
+    // The legacy final pass takes no reflections; the G-buffer before the
+    // reflections pass takes the black cube in both slots.
+    for (const GeometryPassReflections reflections : {GeometryPassReflections::kNone, GeometryPassReflections::kBlackCube})
+    {
+        const bool black = reflections == GeometryPassReflections::kBlackCube;
+        SCOPED_TRACE(black);
+        m_Device.GetBuiltinValues().textures[cube0].texture = TextureID{999};
+        m_Device.GetBuiltinValues().textures[cube1].texture = TextureID{999};
+        ShaderPassContext context;
+        gGBufferContext = &context;
+        gFadeDraws.clear();
+        DrawDeferredGeometryPass(m_Device, queue, objects.data(), sorted, 3, preparation, layers, stencil, 3,
+                                 Shading::kPassTypePrepassBase, false, context, nullptr, reflections);
+        EXPECT_EQ(gFadeDraws, expected);
+        EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadePercentage));
+        EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadeCrossfade));
+        const uint32_t slots = black ? GetBlackCubeTextureID().id : 999u;
+        EXPECT_EQ(m_Device.GetBuiltinValues().textures[cube0].texture.id, slots);
+        EXPECT_EQ(m_Device.GetBuiltinValues().textures[cube1].texture.id, slots);
+    }
+}
+
+// ---- Shadow casters' cross-fade -------------------------------------------------------------------
+
+namespace
+{
+ShaderPassContext* gCasterContext = nullptr;
+// (node, LOD fade percentage keyword, cross-fade keyword) as each caster drew.
+std::vector<std::tuple<int32_t, bool, bool>> gCasterDraws;
+
+void RecordCasterDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gCasterDraws.emplace_back(nodeIndex, gCasterContext->keywords.IsEnabled(kKeywordLODFadePercentage),
+                              gCasterContext->keywords.IsEnabled(kKeywordLODFadeCrossfade));
+}
+} // namespace
+
+// Casters draw into the map with the cross-fade keyword of their range's LOD fade
+// (a new fade sign applies the caster pass again) and leave none set.
+TEST_F(DepthPassTest, ShadowCastersDrawWithTheirFadeKeyword)
+{
+    Material* caster = NewMaterial("Shader \"Test/Caster\" { SubShader { " LIT_PASS("ShadowCaster") " } }");
+    SharedLightData light;
+    ShadowCullData cull;
+    ShadowMapJobHeader header(light, nullptr, cull);
+    const float fades[3] = {0.5f, -0.5f, 0.0f};
+    header.casterQueue.ResizeZeroed(3);
+    header.casterQueue.SetCounts(3, 0);
+    // One material slot per node: the queue drops each node's reference.
+    RenderNodeMaterial slots[3];
+    const AABB bounds{Vector3f{0, 0, 0}, Vector3f{1, 1, 1}};
+    std::vector<ShadowCasterRange> ranges;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        slots[i].sharedMaterialData = caster->AcquireSharedMaterialData();
+        RenderNode& node = header.casterQueue.GetNode(i);
+        node.materialCount = 1;
+        node.materials = &slots[i];
+        node.renderCallback = &RecordCasterDraw;
+        header.items.push_back(ShadowCasterItem{0, 0, caster->GetShader(),
+                                                static_cast<const SharedMaterialData*>(slots[i].sharedMaterialData)});
+        ranges.push_back(ShadowCasterRange{&bounds, fades[i], i, 1u, i, i + 1});
+    }
+    GfxDevice* saved = FindGfxDevice();
+    SetGfxDevice(&m_Device);
+    ShaderPassContext context;
+    gCasterContext = &context;
+    gCasterDraws.clear();
+    RenderShadowCasters(0, header, context, ranges.data(), ranges.size(), false);
+    SetGfxDevice(saved);
+    ASSERT_EQ(gCasterDraws.size(), 3u);
+    // (The draw order is the records' sort order, not what is checked here.)
+    std::sort(gCasterDraws.begin(), gCasterDraws.end());
+    const std::vector<std::tuple<int32_t, bool, bool>> expected{{0, false, true}, {1, true, false}, {2, false, false}};
+    EXPECT_EQ(gCasterDraws, expected);
+    EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadePercentage));
+    EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadeCrossfade));
+    header.casterQueue.Clear();
+}
+
+// The depth texture's casters likewise draw with their node's cross-fade keyword.
+TEST_F(DepthPassTest, DepthTextureObjectsDrawWithTheirFadeKeyword)
+{
+    Material* opaque = NewMaterial(kOpaqueShader);
+    auto* scene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
+    RenderNodeQueue& queue = scene->queue;
+    queue.ResizeZeroed(3);
+    queue.SetCounts(3, 0);
+    RenderNodeMaterial slots[3];
+    const float fades[3] = {0.5f, -0.5f, 0.0f};
+    DepthPass& pass = *NewWithLabel<DepthPass>(kMemTempJobAlloc, *scene);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        slots[i].sharedMaterialData = opaque->AcquireSharedMaterialData();
+        slots[i].customRenderQueue = -1;
+        RenderNode& node = queue.GetNode(i);
+        node.materialCount = 1;
+        node.materials = &slots[i];
+        node.renderCallback = &RecordCasterDraw;
+        node.lodFade = fades[i];
+        DepthPassRecord record;
+        record.nodeIndex = uint32_t(i);
+        record.shader = opaque->GetShader();
+        record.lodFade = fades[i];
+        pass.records.push_back(record);
+    }
+    DepthOrReplacementPassScratch scratch{ShaderPassContext{}};
+    scratch.device = &m_Device;
+    scratch.count = 3;
+    gCasterContext = &scratch.passContext;
+    gCasterDraws.clear();
+    DepthPassJob(scratch, pass);
+    const std::vector<std::tuple<int32_t, bool, bool>> expected{{0, false, true}, {1, true, false}, {2, false, false}};
+    EXPECT_EQ(gCasterDraws, expected);
+    EXPECT_FALSE(scratch.passContext.keywords.IsEnabled(kKeywordLODFadePercentage));
+    EXPECT_FALSE(scratch.passContext.keywords.IsEnabled(kKeywordLODFadeCrossfade));
+    pass.Release(kMemTempJobAlloc);
+    queue.Clear();
+    scene->Release(kMemTempJobAlloc);
 }

@@ -372,6 +372,90 @@ TEST_F(ForwardDrawTest, ProxyVolumesAreBoundOnlyWhenTheSceneHasLightProbes)
 
 namespace
 {
+// (object, LOD fade percentage keyword, cross-fade keyword, the SH's first value,
+// the world matrix's x translation) as each pass was applied.
+struct AppliedPassState
+{
+    int32_t object;
+    bool percentage;
+    bool crossFade;
+    float sh;
+    float worldX;
+    bool operator==(const AppliedPassState&) const = default;
+};
+std::vector<AppliedPassState> gAppliedStates;
+
+const ChannelAssigns* ApplyRecordingState(RenderNodeBatcher& batcher, const RenderNode& node,
+                                          const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                                          ShaderPassContext& context)
+{
+    GfxDevice& device = batcher.GetDevice();
+    gAppliedStates.push_back({int32_t(object.nodeIndex), context.keywords.IsEnabled(kKeywordLODFadePercentage),
+                              context.keywords.IsEnabled(kKeywordLODFadeCrossfade),
+                              GetBuiltinVector(device, "roved_SHAr").w, device.GetWorldMatrix().Get(0, 3)});
+    return ApplyAnyPass(batcher, node, object, pass, context);
+}
+} // namespace
+
+// Each pass is applied with the LOD cross-fade keyword of its node's fade (none
+// left set after the list) and the SH of its light mode: the base pass its
+// block's, the other modes none; vertex-lit passes set their lights up with the
+// identity world matrix.
+TEST_F(ForwardDrawTest, PassesTakeTheirNodesFadeKeywordAndTheSHOfTheirLightMode)
+{
+    struct Case
+    {
+        float lodFade;
+        int32_t lightMode;
+        AppliedPassState expected;
+    };
+    const Case cases[] = {
+        {0.5f, kLightModeForwardBase, {0, false, true, 3.0f, 5.0f}},
+        {-0.5f, kLightModeForwardBase, {1, true, false, 3.0f, 5.0f}},
+        {0.0f, kLightModeAlways, {2, false, false, 0.0f, 5.0f}},
+        {0.0f, kLightModeVertex, {3, false, false, 0.0f, 0.0f}},
+    };
+    for (int32_t i = 0; i < 4; ++i)
+        AddObject({0.0f, 0.0f, 10.0f + float(i)}, 2000).lodFade = cases[i].lodFade;
+    Prepare();
+    // (The passes here are all null: another lightmap state gives the last object
+    // its own application, as its own pass would.)
+    m_Queue->GetNode(3).lightmapIndex = 0xFFFE;
+    // Each draw leaves its node's world matrix on the device.
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f{5.0f, 0.0f, 0.0f});
+    for (int32_t i = 0; i < 4; ++i)
+        m_Queue->GetNode(i).worldMatrix = moved;
+    GfxDevice* saved = FindGfxDevice();
+    SetGfxDevice(&m_Device);
+    ForwardLightsBlock block;
+    block.sh.sh[0] = 3.0f; // red's constant term: "roved_SHAr".w
+    std::vector<ForwardPassEntry> order;
+    std::vector<ForwardObjectLights> lights;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        order.push_back({nullptr, i, (uint32_t(cases[i].lightMode) << kForwardPassLightModeShift) | kForwardPassFirst});
+        lights.push_back({-1, 0, 0, &block});
+    }
+    gAppliedStates.clear();
+    ForwardShaderRenderLoop& loop = MakeLoop(m_Opaque, true);
+    loop.applyPass = &ApplyRecordingState;
+    loop.passes.assign(order.begin(), order.end());
+    loop.objectLights.assign(lights.begin(), lights.end());
+    ShaderPassContext context;
+    m_Device.SetWorldMatrix(moved);
+    DispatchForwardRenderJobs(m_Device, loop, context, 1);
+    loop.Finish(m_Device);
+    ASSERT_EQ(gAppliedStates.size(), 4u);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(gAppliedStates[size_t(i)], cases[i].expected) << "object " << i;
+    EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadePercentage));
+    EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadeCrossfade));
+    SetGfxDevice(saved);
+}
+
+namespace
+{
 // (object, the untinted sprite keyword as its pass was applied)
 std::vector<std::pair<int32_t, bool>> gAppliedUntinted;
 

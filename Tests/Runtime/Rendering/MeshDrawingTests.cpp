@@ -189,6 +189,36 @@ TEST_F(MeshDrawingTest, InstancedProceduralDrawsNeedInstancing)
               (std::vector<std::string>{"DrawNullGeometry(0, 3, 1)", "DrawNullGeometry(0, 3, 2)"}));
 }
 
+// A procedural draw counts one draw call and batch and its vertices times its
+// instances in each geometry count; an indirect one (counts on the GPU) one in
+// every counter; a refused draw counts nothing.
+TEST_F(MeshDrawingTest, ProceduralDrawsCountInTheFrameStatistics)
+{
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps saved = caps;
+    caps.hasInstancing = true;
+    caps.gles.hasDrawIndirect = true;
+    const GfxDeviceStats::DrawCounters& draws = device.GetFrameStats().draws;
+    auto counts = [&] {
+        return std::vector<int32_t>{draws.drawCalls, draws.batches, draws.triangles, draws.vertices, draws.indices};
+    };
+    device.GetFrameStats().ResetFrame();
+    DrawProcedural(device, 0, 6, 4);
+    EXPECT_EQ(counts(), (std::vector<int32_t>{1, 1, 24, 24, 24}));
+    device.GetFrameStats().ResetFrame();
+    DrawProceduralIndirect(device, 0, 5, 0);
+    EXPECT_EQ(counts(), (std::vector<int32_t>{1, 1, 1, 1, 1}));
+    device.GetFrameStats().ResetFrame();
+    {
+        LogCapture log;
+        DrawProceduralIndirect(device, 0, 0, 0);
+        caps.hasInstancing = false;
+        DrawProcedural(device, 0, 6, 4);
+    }
+    EXPECT_EQ(counts(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+    caps = saved;
+}
+
 TEST_F(MeshDrawingTest, IndirectProceduralDrawsNeedInstancingIndirectDrawsAndABuffer)
 {
     GraphicsCaps& caps = GetGraphicsCapabilities();

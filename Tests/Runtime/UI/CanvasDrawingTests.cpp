@@ -35,6 +35,31 @@ TEST_F(CanvasDrawingTest, SortKeyOrdersByLayerValueThenByOrder)
     EXPECT_LT(0x80007FFFu, 0x80008000u) << "unsigned comparison keeps -1 below 0";
 }
 
+// The canvas makes its batches casting and receiving no shadows; a batch renderer
+// made to cast and receive does.
+TEST_F(CanvasDrawingTest, BatchRenderersCastAndReceiveAsTheyAreMade)
+{
+    Camera& camera = MakeCamera("Camera", 0.0f);
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("World", UI::Canvas::kWorld);
+    MakeQuadElement("A", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    UpdateCanvases();
+    Manager().AddWorldCanvasesToCameras();
+    const auto batches = HandedTo(camera);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0]->GetCastShadows(), 0);
+    EXPECT_EQ(batches[0]->GetFlags() & kRendererReceiveShadows, 0u);
+
+    const auto& data = canvas.GetBatchData();
+    const AABB bounds{Vector3f{0, 0, 0}, Vector3f{1, 1, 1}};
+    CanvasBatchIntermediateRenderer* made = CanvasBatchIntermediateRenderer::Create(
+        canvas.GetIntermediateRenderers(), data.vertexBuffer, data.vertexDeclaration, data.vertexStride,
+        data.indexBuffer, Matrix4x4f{}, 1, bounds, material.GetInstanceID(), 0, 2, true, &camera);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetCastShadows(), 2);
+    EXPECT_NE(made->GetFlags() & kRendererReceiveShadows, 0u);
+}
+
 TEST_F(CanvasDrawingTest, WorldCanvasesGoToEveryCameraWithOneCounterAndTheirBuffers)
 {
     Camera& first = MakeCamera("First", 0.0f);

@@ -2,7 +2,8 @@
 // camera's shadow-map cache saves a stereo camera's second eye, the map of
 // casters that have no shadow-caster pass, the deferred loops' events and
 // targets, the collect pass's screen-space shadows, cubemap filtering and the
-// heap of a steady deferred frame.
+// heap of a steady deferred frame, and what the build's dynamic batching setting
+// changes.
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
@@ -13,7 +14,11 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
+#include "Runtime/Rendering/DeferredLights.h"
 #include "Runtime/Rendering/DeferredShading.h"
+#include "Runtime/Rendering/DynamicBatchingSetting.h"
+#include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
@@ -626,4 +631,95 @@ TEST_F(RenderDemoSceneTest, ASteadyDeferredFrameTakesNoHeapBlock)
         scene->RenderOnly();
     const HeapFigures after = ReadHeapFigures();
     EXPECT_EQ(after.count, before.count);
+}
+
+namespace
+{
+bool gBuildAllowsDynamicBatching = true;
+bool BuildAllowsDynamicBatching()
+{
+    return gBuildAllowsDynamicBatching;
+}
+
+template <class T> T* MakeObject(int32_t classID)
+{
+    auto* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->ResetToDefaults();
+    return object;
+}
+} // namespace
+
+// The build setting decides whether the forward loop merges small meshes on the
+// processor; objects a deferred path hands back to the forward loop never merge
+// (their loop runs without dynamic batching whatever the build says).
+TEST_F(RenderDemoSceneTest, TheBuildsDynamicBatchingSettingTurnsMergingOff)
+{
+    // Small quads of one readable mesh and one material, drawn by request each frame.
+    Mesh* quad = MakeObject<Mesh>(ClassID::Mesh);
+    const Vector3f positions[4] = {{0, 0, 0}, {0.2f, 0, 0}, {0.2f, 0.2f, 0}, {0, 0.2f, 0}};
+    quad->SetVertices(positions, 4);
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(quad->SetIndicesChecked(indices, 6, 0, kMeshTopologyTriangles, true));
+    Shader* shader = MakeObject<Shader>(ClassID::Shader);
+    shader->SetScriptTextDefault(RenderDemoFlatColorShaderText());
+    Material* material = Material::CreateMaterial(shader, 0);
+    struct Case
+    {
+        int32_t path;
+        bool mergesWhenAllowed;
+    };
+    // (The flat colour shader has no deferred pass: the deferred paths hand every
+    // quad back.)
+    for (const Case c : {Case{1, true}, Case{2, false}, Case{3, false}})
+    {
+        const int32_t path = c.path;
+        SCOPED_TRACE(path);
+        RenderDemoOptions options;
+        options.width = 160;
+        options.height = 120;
+        options.renderingPath = path;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        SetDynamicBatchingSettingQuery(&BuildAllowsDynamicBatching);
+        GfxDeviceStats::DrawCounters draws[2];
+        for (const bool allowed : {true, false})
+        {
+            gBuildAllowsDynamicBatching = allowed;
+            for (int32_t i = 0; i < 6; ++i)
+            {
+                Matrix4x4f where;
+                where.SetTranslate(Vector3f{-1.5f + 0.5f * float(i), 0.5f, -2.0f});
+                MeshIntermediateRenderer::Create(where, quad, material->GetInstanceID(), 0, 0, false, 0, nullptr);
+            }
+            scene->RenderOnly();
+            draws[allowed ? 0 : 1] = GetGfxDevice().GetFrameStats().draws;
+        }
+        SetDynamicBatchingSettingQuery(nullptr);
+        EXPECT_EQ(draws[0].batchedDrawCalls, c.mergesWhenAllowed ? 6 : 0) << "the quads merge when allowed";
+        EXPECT_EQ(draws[1].batchedDrawCalls, 0);
+        EXPECT_EQ(draws[1].drawCalls, draws[0].drawCalls + (c.mergesWhenAllowed ? 5 : 0)) << "each quad alone";
+    }
+    DeleteObject(material);
+    DeleteObject(shader);
+    DeleteObject(quad);
+}
+
+// A final pass without a light buffer (the pool could not make one) reads the
+// built-in black texture for an HDR legacy camera, else the white one, unscaled.
+TEST_F(RenderDemoSceneTest, AFinalPassWithoutALightBufferReadsBlackOrWhite)
+{
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    ASSERT_NE(GetBlackTexture(), nullptr);
+    for (const bool black : {false, true})
+    {
+        SCOPED_TRACE(black);
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        ShaderPassContext context;
+        context.globalProperties = &sheet;
+        SetFinalPassLightBuffer(context, nullptr, black);
+        const int32_t offset = sheet.FindTextureOffset(FastPropertyName::GetID("_LightBuffer"));
+        ASSERT_GE(offset, 0);
+        ShaderTextureEntry entry;
+        std::memcpy(&entry, sheet.GetValueData() + offset, sizeof(entry));
+        EXPECT_EQ(uint32_t(entry.textureID), (black ? GetBlackTexture() : GetWhiteTexture())->GetTextureID().id);
+    }
 }

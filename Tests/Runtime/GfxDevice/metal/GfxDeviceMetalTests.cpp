@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -1031,4 +1033,33 @@ TEST_F(GfxDeviceMetalTests, StencilFacesSwapUnderAnInvertedProjectionOnlyBeforeI
     m_Device->EndRenderPass();
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
+}
+
+// The view sets the layer's drawable size on the main thread while a render
+// thread takes drawables: each drawable is of one size the view set, never an
+// old width with a new height (every size here is twice as high as wide). A
+// torn size shows here only now and then; the thread sanitizer's run of the
+// stress tests sees every unguarded access.
+TEST(MetalLayerStressTest, DrawablesTakenWhileTheViewResizesAreOfOneWholeSize)
+{
+    auto layer = metal::MetalRef<metal::MetalLayer>::Adopt(new metal::MetalLayer(4, 8));
+    std::atomic<bool> resized{false};
+    std::thread view([&] {
+        for (uint32_t i = 0; i < 20000; ++i)
+            layer->SetDrawableSize(i % 2 != 0 ? 16 : 4, i % 2 != 0 ? 32 : 8);
+        resized = true;
+    });
+    int taken = 0;
+    int mixed = 0;
+    while (!resized.load() || taken < 100)
+    {
+        auto drawable = metal::MetalRef<metal::Drawable>::Adopt(layer->NextDrawable());
+        ASSERT_TRUE(drawable);
+        mixed += drawable->texture->Height() != 2 * drawable->texture->Width() ? 1 : 0;
+        ++taken;
+    }
+    view.join();
+    EXPECT_EQ(mixed, 0) << "of " << taken << " drawables";
+    EXPECT_EQ(layer->DrawableWidth(), 16u);
+    EXPECT_EQ(layer->DrawableHeight(), 32u);
 }

@@ -542,6 +542,40 @@ TEST(ShadowCasterCulling, ExtraLightsKeepOnlyCastersInTheirFrustumOrRange)
         EXPECT_EQ(results.shadowedLights[0].casters[g].size, 0);
 }
 
+// The camera's layer cull distances limit casters too: a radius about the camera
+// when spherical, else a depth in front of it; 0 leaves the layer unlimited.
+TEST(ShadowCasterCulling, LayerCullDistancesLimitCasters)
+{
+    // The camera at (0, 0, 2) looking along +z; layer 3 limited to 10.
+    ShadowCullData cull = MakeCullData(Vector3f{0.0f, 0.0f, 2.0f}, 40.0f);
+    cull.depthOrigin = 2.0f;
+    cull.layerCullDistances[3] = 10.0f;
+    const Vector3f half{0.5f, 0.5f, 0.5f};
+    struct Case
+    {
+        const char* what;
+        bool spherical;
+        int32_t layer;
+        AABB bounds;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"planar: within the depth", false, 3, {{0, 0, 11.9f}, half}, true},
+        {"planar: reaching back into it", false, 3, {{0, 0, 12.4f}, half}, true},
+        {"planar: wholly beyond", false, 3, {{0, 0, 12.6f}, half}, false},
+        {"planar: far to the side but shallow", false, 3, {{30, 0, 5}, half}, true},
+        {"spherical: far to the side", true, 3, {{30, 0, 5}, half}, false},
+        {"spherical: the centre just inside", true, 3, {{0, 0, 11.9f}, half}, true},
+        {"spherical: the centre just outside though the box reaches in", true, 3, {{0, 0, 12.2f}, half}, false},
+        {"another layer: unlimited", false, 4, {{0, 0, 90}, half}, true},
+    };
+    for (const Case& c : cases)
+    {
+        cull.sphericalLayerCulling = c.spherical;
+        EXPECT_EQ(PassesLayerShadowDistance(cull, c.layer, c.bounds), c.kept) << c.what;
+    }
+}
+
 // Shadows need render textures, depth comparison in the sampler, cube targets and
 // shadow samplers; each alone missing turns them off.
 TEST(ShadowCasterCulling, DeviceSupportsShadowsNeedsAllFourCapabilities)
