@@ -91,14 +91,22 @@ void SetGfxResourceReloaders(void (*reloadTextures)(), void (*reloadRenderTextur
     gReloadRenderTextures = reloadRenderTextures;
 }
 
+GfxDeviceCallbackLists& GetGfxDeviceCallbackLists()
+{
+    static GfxDeviceCallbackLists lists;
+    return lists;
+}
+
 void ReloadGfxResources(uint32_t flags)
 {
+    GetGfxDeviceCallbackLists().beforeResourcesReload.Invoke();
     if ((flags & kReloadTextures) != 0 && gReloadTextures != nullptr)
         gReloadTextures();
     if ((flags & kReloadShaders) != 0)
         ErrorString("Cannot reload shaders on this platform");
     if ((flags & kReloadRenderTextures) != 0 && gReloadRenderTextures != nullptr)
         gReloadRenderTextures();
+    GetGfxDeviceCallbackLists().afterResourcesReload.Invoke();
     GetGlobalCallbacks().gfxResourcesReloaded.Invoke();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Callbacks/FixedCallbackList.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -866,6 +867,17 @@ enum GfxResourceReloadFlags : uint32_t
     kReloadTextures = 4,
 };
 void ReloadGfxResources(uint32_t flags);
+
+// The device layer's own two event lists, run by ReloadGfxResources around the
+// reload: the first before anything is made again (users drop what was built
+// from the old resources), the second once every resource is back (users whose
+// contents lived only on the device fill them again).
+struct GfxDeviceCallbackLists
+{
+    FixedCallbackList<> beforeResourcesReload;
+    FixedCallbackList<> afterResourcesReload;
+};
+GfxDeviceCallbackLists& GetGfxDeviceCallbackLists();
 void SetGfxResourceReloaders(void (*reloadTextures)(), void (*reloadRenderTextures)());
 
 enum GfxThreadingMode : int32_t

@@ -67,8 +67,13 @@ void GUIClipStack::Begin(GUIEventRecord& event)
 
 void GUIClipStack::End(GUIEventRecord& event)
 {
+    // A used or ignored event may end a stack that is already empty (emptied
+    // after an exception): there is nothing to remove then.
     if (event.type == kGUIEventIgnore || event.type == kGUIEventUsed || m_Entries.size() == 1)
-        m_Entries.pop_back();
+    {
+        if (!m_Entries.empty())
+            m_Entries.pop_back();
+    }
     else if (m_Entries.empty())
     {
         ErrorString("GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)");

@@ -119,7 +119,7 @@ void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
                       : nullptr;
         if (builtin == nullptr)
         {
-            ErrorString("Couldn't load default font!");
+            LogString("Couldn't load default font!");
             font = nullptr;
             material = nullptr;
             return;
@@ -127,7 +127,7 @@ void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
         gDefaultFont = builtin->GetInstanceID();
         if (builtin->m_DefaultMaterial.Get() == nullptr)
         {
-            ErrorString("Couldn't load default font material!");
+            LogString("Couldn't load default font material!");
             font = nullptr;
             material = nullptr;
             return;

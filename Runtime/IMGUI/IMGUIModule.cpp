@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -510,7 +511,7 @@ void CreateIMGUIModule()
 {
     if (gModule != nullptr)
         return;
-    gModule = new ModuleState();
+    gModule = NewWithLabel<ModuleState>(kMemEditorGui);
     for (int32_t d = 0; d < kGUIDisplayCount; ++d)
         gModule->states[size_t(d)] = std::make_unique<GUIDisplayState>(d);
     SetIIMGUI(&gModule->module);
@@ -525,7 +526,7 @@ void DestroyIMGUIModule()
     if (gModule == nullptr)
         return;
     SetIIMGUI(nullptr);
-    delete gModule;
+    DeleteWithLabel(gModule, kMemEditorGui);
     gModule = nullptr;
     ClearIMGUIScriptingClasses();
 }

@@ -7,11 +7,11 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/TextRendering/RichText.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +29,19 @@ namespace
 bool UpdatesTextureOnCPU()
 {
     return GetGraphicsCapabilities().updatesFontTexturesOnCPU;
+}
+// The OpenGL ES and Metal devices (the only ones this engine makes for a
+// player) keep no texture contents across a re-creation of the texture, so a
+// reset always makes the glyph texture anew there; elsewhere only a texture of
+// another size or one never uploaded is.
+bool DeviceRemakesGlyphTextures()
+{
+    const GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return true;
+    const int32_t renderer = device->GetRenderer();
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+           renderer == kGfxRendererMetal || renderer == kGfxRendererOpenGLCore;
 }
 // Requests made while text users are being refreshed after a rebuild.
 int32_t gRebuildNesting = 0;
@@ -153,10 +166,9 @@ void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int32_t x
 {
     if (!UpdatesTextureOnCPU())
     {
-        const int32_t colorSpace = GetActiveColorSpace() == 1 ? 1 : 0;
         if (GfxDevice* device = FindGfxDevice())
             device->UploadTextureSubData2D(texture.GetTextureID(), pixels, size_t(width) * height, 0, x, y, width,
-                                           height, kTexFormatAlpha8, colorSpace);
+                                           height, kTexFormatAlpha8, texture.GetActiveTextureColorSpace());
         return;
     }
     ImageReference image;
@@ -196,20 +208,32 @@ bool Font::ResetCachedTexture()
         return false;
     const bool onCPU = UpdatesTextureOnCPU();
     texture->SetIsReadable(onCPU);
-    // The devices of this engine lose glyph texture contents on re-creation, so
-    // the texture is always initialised anew.
-    if (!texture->InitTexture(m_TexWidth, m_TexHeight, kTexFormatAlpha8, 0, 1, 1))
+    // In device mode the glyphs live only on the device: a reload of every
+    // texture neither unloads them nor uploads the cleared image over them.
+    if (!onCPU)
+        texture->MarkReleasedByScript();
+    const bool reinitialise = texture->GetDataWidth() != m_TexWidth || texture->GetDataHeight() != m_TexHeight ||
+                              !texture->IsUploaded() || DeviceRemakesGlyphTextures();
+    if (reinitialise && !texture->InitTexture(m_TexWidth, m_TexHeight, kTexFormatAlpha8, 0, 1, 1))
         return false;
-    std::vector<uint8_t> zeros(size_t(m_TexWidth) * m_TexHeight, 0);
+    // The zero pixels of a small texture fit on the stack.
+    constexpr size_t kStackClearBytes = 1984;
+    uint8_t stackZeros[kStackClearBytes] = {};
+    dynamic_array<uint8_t> heapZeros(kMemTempAlloc);
+    const size_t clearBytes = size_t(m_TexWidth) * size_t(m_TexHeight);
+    if (clearBytes > kStackClearBytes)
+        heapZeros.resize(clearBytes, 0);
+    const uint8_t* zeros = clearBytes > kStackClearBytes ? heapZeros.data() : stackZeros;
     if (onCPU)
     {
-        WriteGlyphPixels(*texture, zeros.data(), 0, 0, m_TexWidth, m_TexHeight);
+        WriteGlyphPixels(*texture, zeros, 0, 0, m_TexWidth, m_TexHeight);
         texture->UploadWithoutMips();
     }
     else
     {
-        texture->UploadWithoutMips();
-        WriteGlyphPixels(*texture, zeros.data(), 0, 0, m_TexWidth, m_TexHeight);
+        if (reinitialise)
+            texture->UploadWithoutMips();
+        WriteGlyphPixels(*texture, zeros, 0, 0, m_TexWidth, m_TexHeight);
     }
     ResetPacker();
     m_BlockIndex = 0;

@@ -1,7 +1,9 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingBindings.h"
@@ -56,15 +58,23 @@ TextRenderingModule* gModule = nullptr;
 
 void CreateTextRenderingModule()
 {
-    gModule = new TextRenderingModule();
+    gModule = NewWithLabel<TextRenderingModule>(kMemFont);
     SetITextRendering(gModule);
     GetGlobalCallbacks().levelWasLoadedCleanup.Register(&ReleaseAllTextMeshGenerators);
+    // A lost device took the glyphs with it: text meshes go before the reload,
+    // and every dynamic font renders its glyphs again after it.
+    GfxDeviceCallbackLists& device = GetGfxDeviceCallbackLists();
+    device.beforeResourcesReload.Register(&ReleaseAllTextMeshGenerators);
+    device.afterResourcesReload.Register(&TextRenderingPrivate::RebuildAllDynamicFonts);
 }
 
 void DestroyTextRenderingModule()
 {
     GetGlobalCallbacks().levelWasLoadedCleanup.Unregister(&ReleaseAllTextMeshGenerators);
-    delete gModule;
+    GfxDeviceCallbackLists& device = GetGfxDeviceCallbackLists();
+    device.beforeResourcesReload.Unregister(&ReleaseAllTextMeshGenerators);
+    device.afterResourcesReload.Unregister(&TextRenderingPrivate::RebuildAllDynamicFonts);
+    DeleteWithLabel(gModule, kMemFont);
     gModule = nullptr;
     SetITextRendering(nullptr);
     ReleaseAllTextMeshGenerators();

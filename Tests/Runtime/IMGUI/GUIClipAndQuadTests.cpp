@@ -61,6 +61,25 @@ TEST(GUIClipStack, EndLogsAnUnbalancedPushOnlyForEventsThatWereNotUsedOrIgnored)
     }
 }
 
+// An emptied stack (after an exception) ended again removes nothing: a used or
+// ignored event passes silently, any other reports the surplus pop.
+TEST(GUIClipStack, EndingAnEmptiedStackRemovesNothing)
+{
+    const char popping[] =
+        "GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)";
+    for (const int64_t type : {int64_t(kGUIEventUsed), int64_t(kGUIEventIgnore), int64_t(kGUIEventRepaint)})
+    {
+        LogCapture log;
+        GUIClipStack stack;
+        GUIEventRecord event = Event(type, Vector2f{30.0f, 40.0f});
+        stack.Begin(event);
+        stack.Clear();
+        stack.End(event);
+        EXPECT_EQ(stack.GetCount(), 0u) << type;
+        EXPECT_EQ(log.Contains(popping), type == kGUIEventRepaint) << type;
+    }
+}
+
 TEST(GUIClipStack, ASingularMatrixIsRefusedAndChangesNothing)
 {
     LogCapture log;

@@ -12,6 +12,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,23 @@ TEST_F(GUITextTest, TheScriptsMaterialIsAnInstanceOfTheTextsOwn)
     DeleteObject(other.GetMaterial());
     DeleteObject(own);
     DeleteObject(shared);
+}
+
+// Without a font of its own and without built-in resources a text has nothing to
+// draw with; it says so as a plain log, not an error.
+TEST_F(GUITextTest, WithoutAnyFontTheTextLogsThatTheDefaultFontIsMissing)
+{
+    auto& text = AddComponent<TextRenderingPrivate::GUIText>(MakeObject("text"));
+    text.SetText("Nothing");
+    LogCapture log;
+    TextRenderingPrivate::Font* font = m_Font;
+    Material* material = nullptr;
+    text.GetFontAndMaterial(font, material);
+    EXPECT_EQ(font, nullptr);
+    EXPECT_EQ(material, nullptr);
+    ASSERT_EQ(log.CountContaining("Couldn't load default font!"), 1u);
+    EXPECT_EQ(log.Entries().back().type, kLogTypeLog);
+    EXPECT_EQ(text.GetScreenRect(Rectf{0.0f, 0.0f, 1000.0f, 500.0f}), (Rectf{0, 0, 0, 0}));
 }
 
 TEST_F(GUITextTest, StylesMeasureSizesAbove500As500AndWrapToAtMost32)

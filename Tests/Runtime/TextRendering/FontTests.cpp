@@ -270,6 +270,86 @@ TEST_F(FontAssetTest, StaticLookupsFollowCaseConversionAndWarnOnOverrides)
     EXPECT_TRUE(log.Contains("Font size and style overrides are only supported for dynamic fonts."));
 }
 
+// The lookup key: sizes above the largest are looked up at it, converted codes
+// keep only their low byte read as a signed one, and the start offset moves
+// every code.
+TEST_F(FontAssetTest, LookupKeysClampTheSizeAndReduceConvertedCodes)
+{
+    struct Case
+    {
+        int32_t convertCase, startOffset, storedCode, storedSize, askedCode, askedSize;
+        float advance; // 0: not found
+    };
+    const Case cases[] = {
+        {-2, 0, 'A', 500, 'A', 900, 7},   // 900 is looked up as 500
+        {-2, 0, 'A', 500, 'A', 499, 0},   // ...and 499 is another size
+        {1, 0, -23, 16, 0x00E9, 0, 7},    // upper-casing keeps the low byte, signed
+        {2, 0, -23, 16, 0x00E9, 0, 7},    // so does lower-casing
+        {0, 0, 0x00E9, 16, 0x00E9, 0, 7}, // no conversion: the whole code
+        {0, 32, 'A', 16, 'A', 0, 7},      // records and lookups both subtract the offset
+        {0, 32, 'A', 16, 'B', 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Font& font = NewFont();
+        font.m_FontSize = 16;
+        font.m_ConvertCase = c.convertCase;
+        font.m_AsciiStartOffset = c.startOffset;
+        font.AddCharacterInfoEntry(c.storedCode, Rectf{}, Rectf{0, 10, 5, -10}, c.advance == 0 ? 7 : c.advance,
+                                   c.storedSize, 0, 1.0f, false);
+        EXPECT_EQ(font.GetCharacterAdvance(c.askedCode, c.askedSize, 0, 1.0f), c.advance)
+            << c.convertCase << " " << c.storedCode << " asked " << c.askedCode << " at " << c.askedSize;
+    }
+}
+
+// A dynamic font has every printable code without looking; a static one only
+// what its table holds.
+TEST_F(FontAssetTest, DynamicFontsHaveEveryCodeFromTheSpaceOn)
+{
+    Font& dynamic = NewFont();
+    dynamic.m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+    EXPECT_FALSE(dynamic.HasCharacter(31));
+    EXPECT_TRUE(dynamic.HasCharacter(32));
+    EXPECT_TRUE(dynamic.HasCharacter(0x4E00)) << "no face is asked";
+    Font& fixed = StaticFont({{'a', 8}});
+    EXPECT_TRUE(fixed.HasCharacter('a'));
+    EXPECT_FALSE(fixed.HasCharacter('b'));
+}
+
+// The glyph texture is the font's own, else its material's main texture.
+TEST_F(FontAssetTest, TheTextureIsTheFontsOwnOrItsMaterialsMainTexture)
+{
+    Font& font = NewFont();
+    EXPECT_EQ(font.GetTexture(), 0);
+    auto* material =
+        static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    material->ResetToDefaults();
+    font.m_DefaultMaterial = PPtr<Material>(material);
+    EXPECT_EQ(font.GetTexture(), 0) << "a material without a main texture";
+    Texture2D& main = NewTexture(16);
+    // A material without a shader keeps the textures it was saved with.
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName::GetID("_MainTex")] = RovedTexEnv{};
+    material->SetTexture(FastPropertyName::GetID("_MainTex"), &main);
+    EXPECT_EQ(font.GetTexture(), main.GetInstanceID());
+    Texture2D& own = NewTexture(32);
+    font.m_Texture = PPtr<Texture>(&own);
+    EXPECT_EQ(font.GetTexture(), own.GetInstanceID());
+    font.m_DefaultMaterial = PPtr<Material>();
+    DeleteObject(material);
+}
+
+// An imported dynamic font always names a face; one without names uses "Arial".
+TEST_F(FontAssetTest, ADynamicFontWithoutNamesUsesArialWithAnError)
+{
+    Font& font = NewFont();
+    font.m_ConvertCase = TextRenderingPrivate::kDynamicFontConvertCase;
+    font.m_Ascent = 12; // no face is needed for the metrics
+    LogCapture log;
+    font.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_TRUE(log.Contains("Font does not contain font names!"));
+    EXPECT_EQ(font.m_FontNames, std::vector<std::string>{"Arial"});
+}
+
 // ---- Faces ----
 
 TEST_F(TextTest, BoldIsOpenedFromTheInstalledBoldFace)
@@ -384,8 +464,42 @@ TEST_F(TextTest, TheCapabilitiesChooseDeviceOrCPUGlyphUpdates)
             EXPECT_EQ(device.subUploads.size(), 3u) << "the cleared texture, then one upload per glyph";
             EXPECT_EQ(device.fullUploads, 1);
         }
+        // A reload of every texture: glyphs kept only on the device are neither
+        // unloaded nor overwritten by the texture's cleared image.
+        const int32_t uploads = device.fullUploads;
+        texture->UnloadFromGfxDevice(false);
+        texture->UploadToGfxDevice();
+        EXPECT_EQ(device.fullUploads > uploads, onCPU) << "uploaded again from its image only in CPU mode";
     }
     caps.updatesFontTexturesOnCPU = saved;
+}
+
+// A reset clears the glyph texture with one upload of zeros; the texture itself
+// is made anew only on the devices that lose its contents, or at a new size.
+TEST_F(TextTest, AResetMakesTheTextureAnewOnlyWhereTheDeviceLosesItOrAtANewSize)
+{
+    Font& font = DejaVu(16);
+    struct Case
+    {
+        int32_t renderer;
+        bool grow;
+        int32_t fullUploads;
+    };
+    const Case cases[] = {{4, false, 0}, {8, false, 1}, {11, false, 1}, {16, false, 1}, {17, false, 1}, {4, true, 1}};
+    for (const Case& c : cases)
+    {
+        device.SetRenderer(c.renderer);
+        if (c.grow)
+            font.GrowTexture(16);
+        device.fullUploads = 0;
+        device.subUploads.clear();
+        ASSERT_TRUE(font.ResetCachedTexture());
+        EXPECT_EQ(device.fullUploads, c.fullUploads) << c.renderer << (c.grow ? " grown" : "");
+        ASSERT_EQ(device.subUploads.size(), 1u) << "the clear";
+        EXPECT_EQ(device.subUploads[0].width, font.GetTextureWidth());
+        EXPECT_EQ(device.subUploads[0].height, font.GetTextureHeight());
+    }
+    device.SetRenderer(4);
 }
 
 TEST_F(TextTest, WideGlyphsAreStoredFlipped)

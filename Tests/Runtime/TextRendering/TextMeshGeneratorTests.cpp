@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -177,5 +178,37 @@ TEST_F(TextMeshGeneratorTest, ModuleCountsCharactersThatFitWithinAWidth)
     }
     block.moduleShutdown.Invoke();
     EXPECT_EQ(GetITextRendering(), nullptr);
+}
+
+// A lost device takes the glyphs of dynamic fonts with it: while the module is up,
+// the device's reload drops every text mesh first and resets every dynamic font's
+// texture after it, so that the next text requests its glyphs again.
+TEST_F(TextMeshGeneratorTest, ADeviceReloadReleasesTextMeshesAndRebuildsDynamicFonts)
+{
+    auto& font = DejaVu(16);
+    auto& fixed = StaticFont({{'a', 8}, {' ', 4}});
+    RegisterTextRenderingModule();
+    EngineModuleCallbacks block;
+    InitializeEngineModules(block);
+    block.moduleCreate.Invoke();
+    for (const bool moduleUp : {true, false})
+    {
+        Get(font, "AB");
+        Get(fixed, "a a");
+        ASSERT_EQ(GetTextMeshGeneratorCount(), 2u);
+        ASSERT_FALSE(font.GetCharacterCache().empty());
+        const uint32_t resets = font.GetTextureResetCount();
+        const size_t fixedGlyphs = fixed.GetCharacterCache().size();
+        ReloadGfxResources(kReloadTextures);
+        EXPECT_EQ(GetTextMeshGeneratorCount(), moduleUp ? 0u : 2u);
+        EXPECT_EQ(font.GetTextureResetCount(), resets + (moduleUp ? 1u : 0u));
+        EXPECT_EQ(font.GetCharacterCache().empty(), moduleUp);
+        EXPECT_EQ(fixed.GetCharacterCache().size(), fixedGlyphs) << "a static font keeps its table";
+        if (moduleUp)
+        {
+            block.moduleShutdown.Invoke();
+            ReleaseAllTextMeshGenerators();
+        }
+    }
 }
 } // namespace
