@@ -42,20 +42,22 @@ enum LayerCullMode : int32_t
     kLayerCullSpherical = 2,
 };
 
-// What the culling jobs test against, taken from the camera.
+// What the culling jobs test against, taken from the camera (a shadowed light's
+// copy holds its caster planes instead of the frustum's six).
 struct CullingParameters
 {
+    static constexpr int32_t kMaxPlanes = 10;
     bool isOrthographic = false;
     LODCameraParameters lod;
     int32_t cameraPixelHeight = 0;
-    Plane planes[6];
+    Plane planes[kMaxPlanes];
     int32_t planeCount = 6;
     uint32_t cullingMask = 0xFFFFFFFFu;
     float layerCullDistances[32] = {};
     int32_t layerCullMode = kLayerCullPlanar;
     // Layers whose distance limit is nearer than the far plane: only they are tested.
     uint32_t layerDistanceMask = 0;
-    Vector4f packedPlanes[8];
+    Vector4f packedPlanes[12];
     Matrix4x4f worldToClip;
     Vector3f position{0.0f, 0.0f, 0.0f};
     // The camera's view and projection at the cull (a stereo camera renders its eyes
@@ -125,11 +127,13 @@ public:
 
 // A light of the view that casts shadows: its entry among the active lights and
 // the renderers (per group) that can throw a shadow into the view, culled in jobs
-// under its fence.
+// under its fence against its own copy of the camera's scene-culling parameters
+// (the light's caster planes in place of the frustum).
 struct ShadowedLight
 {
     int32_t activeLightIndex = -1;
     JobGroupFence fence;
+    SceneCullingParameters sceneParameters;
     IndexList casters[kRendererGroupCount];
 };
 

@@ -465,7 +465,10 @@ public:
     virtual const Matrix4x4f& GetProjectionMatrix();
     virtual const Matrix4x4f& GetDeviceProjectionMatrix();
     virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLClip, bool invertY);
+    // Front faces flipped for a mirroring world transform; the device keeps the
+    // state, so that a pass that changes it can put it back.
     virtual void SetWorldWinding(bool flipped) = 0;
+    virtual bool GetWorldWinding() = 0;
     virtual void SetViewport(const RectInt& rect) = 0;
     virtual RectInt GetViewport() = 0;
     virtual void SetScissorRect(const RectInt& rect) = 0;

@@ -35,7 +35,8 @@ public:
     void SetForceCullMode(int32_t cullMode) override { m_ForceCullMode = cullMode; }
     void SetWireframe(bool enable) override { m_Wireframe = enable; }
     bool GetWireframe() override { return m_Wireframe; }
-    void SetWorldWinding(bool) override {}
+    void SetWorldWinding(bool flipped) override { m_WorldWinding = flipped; }
+    bool GetWorldWinding() override { return m_WorldWinding; }
     void SetViewport(const RectInt& rect) override { m_Viewport = rect; }
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -147,4 +148,5 @@ private:
     bool m_ScissorEnabled = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
+    bool m_WorldWinding = false;
 };

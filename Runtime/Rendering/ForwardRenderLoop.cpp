@@ -370,6 +370,14 @@ void AssignExtraNodeCursors(const RenderNodeQueue& queue, const RenderObjectEntr
 
 // ---- Drawing ------------------------------------------------------------------------------------------
 
+bool ForwardNodeReceivesShadows(const ForwardShaderRenderLoop& list, const RenderNode& node)
+{
+    if ((list.flags & kForwardLoopHasShadows) == 0 || (node.flags & kRendererReceiveShadows) == 0)
+        return false;
+    const ShadowCullData* cull = list.results != nullptr ? list.results->shadowCullData : nullptr;
+    return cull == nullptr || IntersectsShadowVolume(*cull, node.worldBounds);
+}
+
 const ChannelAssigns* ApplyForwardPass(RenderNodeBatcher& batcher, const RenderNode& node,
                                        const RenderObjectEntry& object, const ForwardPassEntry& pass,
                                        ShaderPassContext& context)
@@ -424,22 +432,12 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     return state;
 }
 
-// A node beyond the camera's shadow volume draws unshadowed even when it asks for
-// shadows: no map covers it.
-bool ReceivesShadows(const ForwardShaderRenderLoop& list, const RenderNode& node)
-{
-    if ((list.flags & kForwardLoopHasShadows) == 0 || (node.flags & kRendererReceiveShadows) == 0)
-        return false;
-    const ShadowCullData* cull = list.results != nullptr ? list.results->shadowCullData : nullptr;
-    return cull == nullptr || IntersectsShadowVolume(*cull, node.worldBounds);
-}
-
 // The shadow of the light a pass draws: its map when the node receives shadows,
 // else none. Screen-space maps serve directional lights only.
 void SetupPassShadows(const ForwardShaderRenderLoop& list, const RenderNode& node, int32_t lightIndex,
                       ShaderPassContext& context)
 {
-    if (!ReceivesShadows(list, node) || lightIndex < 0 || list.activeLights == nullptr)
+    if (!ForwardNodeReceivesShadows(list, node) || lightIndex < 0 || list.activeLights == nullptr)
     {
         ClearShadowKeywords(context.keywords);
         return;

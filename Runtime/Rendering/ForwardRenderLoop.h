@@ -270,6 +270,11 @@ struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
     void ReleaseScratch() override;
 };
 
+// Whether the node's passes take their lights' shadows: it asks for them, the list
+// has shadow maps, and its bounds reach the camera's shadow volume (a node beyond
+// it draws unshadowed: no map covers it).
+bool ForwardNodeReceivesShadows(const ForwardShaderRenderLoop& list, const RenderNode& node);
+
 // Where each job starts among the extra nodes, walking the sorted passes.
 void AssignExtraNodeCursors(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
                             const ForwardPassEntry* passes, ForwardShaderRenderLoopScratch* const* scratches,

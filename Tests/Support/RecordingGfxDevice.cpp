@@ -182,6 +182,7 @@ void RecordingGfxDevice::SetForceCullMode(int32_t cullMode)
 
 void RecordingGfxDevice::SetWorldWinding(bool flipped)
 {
+    m_WorldWinding = flipped;
     calls.push_back(Describe("SetWorldWinding", flipped));
 }
 

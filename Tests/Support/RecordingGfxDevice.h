@@ -151,6 +151,7 @@ public:
     void SetWireframe(bool enable) override { m_Wireframe = enable; }
     bool GetWireframe() override { return m_Wireframe; }
     void SetWorldWinding(bool flipped) override;
+    bool GetWorldWinding() override { return m_WorldWinding; }
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -279,6 +280,7 @@ private:
     bool m_OpenGLClipSpace = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
+    bool m_WorldWinding = false;
     bool m_ScissorEnabled = false;
     bool m_ColorBound = true;
 };

@@ -221,6 +221,7 @@ public:
     void SetWireframe(bool enable) override;
     bool GetWireframe() override { return m_Wireframe; }
     void SetWorldWinding(bool flipped) override;
+    bool GetWorldWinding() override { return m_MirroredWinding; }
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_RequestedViewport; }

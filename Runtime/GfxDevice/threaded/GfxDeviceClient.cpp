@@ -445,6 +445,7 @@ void GfxDeviceClient::UpdateViewProjectionMatrix()
 
 void GfxDeviceClient::SetWorldWinding(bool flipped)
 {
+    m_WorldWinding = flipped;
     if (!m_Serializing)
         return m_Real->SetWorldWinding(flipped);
     Write(kGfxCmdSetWorldWinding);

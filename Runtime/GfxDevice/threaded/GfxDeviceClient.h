@@ -88,6 +88,7 @@ public:
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void UpdateViewProjectionMatrix() override;
     void SetWorldWinding(bool flipped) override;
+    bool GetWorldWinding() override { return m_WorldWinding; }
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -387,6 +388,7 @@ private:
     ClientRenderSurface m_BackBufferDepthRecord;
     bool m_UpdatingOwnMatrices = false;
     bool m_Wireframe = false;
+    bool m_WorldWinding = false;
     bool m_SRGBWrite = false;
     int32_t m_StereoEye = 0;
     bool m_RandomWriteTargets = false;

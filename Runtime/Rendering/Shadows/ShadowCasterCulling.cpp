@@ -101,10 +101,10 @@ void CombineAndFree(void* userData)
     DeleteWithLabel(job, kMemTempJobAlloc);
 }
 
-LightCullJob* NewJob(const ShadowCasterPlanes& planes, uint32_t cullingMask)
+LightCullJob* NewJob(const Plane* planes, int32_t planeCount, uint32_t cullingMask)
 {
     auto* job = NewWithLabel<LightCullJob>(kMemTempJobAlloc);
-    job->casterPlaneCount = planes.count > 0 ? PackPlanes(planes.planes, planes.count, job->casterPlanes) : 0;
+    job->casterPlaneCount = planeCount > 0 ? PackPlanes(planes, planeCount, job->casterPlanes) : 0;
     job->cullingMask = cullingMask;
     return job;
 }
@@ -157,7 +157,7 @@ bool PassesLayerShadowDistance(const ShadowCullData& cull, int32_t layer, const 
 void CullShadowCasterList(const ShadowCasterCullInput& input, IndexList& out)
 {
     using namespace shadow_caster_culling;
-    LightCullJob* job = NewJob(*input.planes, input.cullingMask);
+    LightCullJob* job = NewJob(input.planes->planes, input.planes->count, input.cullingMask);
     AddList(*job, input.bounds, input.nodes, input.count, out);
     JobGroupFence fence;
     Queue(job, fence);
@@ -194,7 +194,7 @@ bool CameraShadowsEnabled(bool checkDistance)
     return level.shadows != 0 && (!checkDistance || level.shadowDistance > 0.0f);
 }
 
-void SetupLightShadowCulling(const ShadowCullData& cull, const SharedLightData& light, ShadowCasterPlanes& planes)
+void SetupLightShadowCulling(const ShadowCullData& cull, const SharedLightData& light, CullingParameters& out)
 {
     ShadowCasterPlaneInput input;
     input.orthographic = cull.orthographic;
@@ -205,7 +205,18 @@ void SetupLightShadowCulling(const ShadowCullData& cull, const SharedLightData& 
     input.lightVector = light.m_Type == kLightDirectional ? light.GetForward() : light.GetWorldPosition();
     input.nearFraction = 1.0f;
     input.farFraction = cull.shadowDistanceFraction;
+    ShadowCasterPlanes planes;
     CalculateShadowCasterCullPlanes(input, planes);
+    std::copy(planes.planes, planes.planes + planes.count, out.planes);
+    out.planeCount = planes.count;
+    if (planes.count > 0)
+        PackPlanes(out.planes, planes.count, out.packedPlanes);
+    out.cullingMask = cull.cullingMask;
+    out.position = cull.position;
+    out.lod.position = cull.position;
+    out.lod.fieldOfView = cull.fieldOfView;
+    out.lod.orthographicSize = cull.orthographicSize;
+    out.cameraPixelHeight = cull.cameraPixelHeight;
 }
 
 void CalculateSpotLightFrustumPlanes(const SharedLightData& light, Plane planes[6])
@@ -237,9 +248,10 @@ void QueueLightCasters(const CullResults& results, ShadowedLight& shadowed, bool
 {
     const ShadowCullData& cull = *results.shadowCullData;
     const SharedLightData& light = *results.activeLights.lights[size_t(shadowed.activeLightIndex)].light;
-    ShadowCasterPlanes planes;
-    SetupLightShadowCulling(cull, light, planes);
-    LightCullJob* job = NewJob(planes, cull.cullingMask & light.m_CullingMask);
+    shadowed.sceneParameters = *cull.sceneParameters;
+    CullingParameters& culling = shadowed.sceneParameters.culling;
+    SetupLightShadowCulling(cull, light, culling);
+    LightCullJob* job = NewJob(culling.planes, culling.planeCount, culling.cullingMask & light.m_CullingMask);
     job->cull = &cull;
     if (withLightVolume && light.m_Type == kLightSpot)
     {
@@ -311,7 +323,8 @@ void CullCameraShadowCasters(const Camera& camera, CullResults& results)
     const QualitySetting& quality = GetQualitySettings()->GetCurrent();
     const float shadowDistance = std::min(quality.shadowDistance, camera.GetFar());
     results.shadowCullData = NewWithLabel<ShadowCullData>(kMemTempJobAlloc);
-    SetupShadowCullData(camera, shadowDistance, quality.shadowProjection == 1, *results.shadowCullData);
+    SetupShadowCullData(camera, results.sceneParameters, shadowDistance, quality.shadowProjection == 1,
+                        *results.shadowCullData);
     results.shadowCullData->replacementShader = results.replacementShader;
     results.shadowCullData->replacementTag = results.replacementTag;
     // Directional lights first; spot and point lights (off the vertex-lit path)

@@ -40,9 +40,11 @@ class Camera;
 class SharedLightData;
 struct CullResults;
 struct ShadowCullData;
-// The planes a light's casters are culled against: the camera's shadow-range
-// frustum planes facing away from the light and the silhouette planes toward it.
-void SetupLightShadowCulling(const ShadowCullData& cull, const SharedLightData& light, ShadowCasterPlanes& planes);
+// The light's culling parameters: the planes its casters are culled against (the
+// camera's shadow-range frustum planes facing away from the light and the
+// silhouette planes toward it), the camera's culling mask, position and LOD values.
+struct CullingParameters;
+void SetupLightShadowCulling(const ShadowCullData& cull, const SharedLightData& light, CullingParameters& out);
 // A spot light's own frustum (near 0.0001, far at its reach), inward normals.
 void CalculateSpotLightFrustumPlanes(const SharedLightData& light, Plane planes[6]);
 // Queues the caster culling of the first lightCount shadowed lights, each on its

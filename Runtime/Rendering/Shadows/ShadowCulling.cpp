@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 
@@ -60,12 +61,14 @@ void SetupShadowCullPlanes(ShadowCullData& data)
     data.planesA[5] = MakePlane(-data.forward, data.position + data.forward * data.farClip);
 }
 
-void SetupShadowCullData(const Camera& camera, float shadowDistance, bool stableFit, ShadowCullData& out)
+void SetupShadowCullData(const Camera& camera, const SceneCullingParameters& sceneParameters, float shadowDistance,
+                         bool stableFit, ShadowCullData& out)
 {
     using namespace shadow_culling;
+    out.sceneParameters = &sceneParameters;
+    out.stereo = sceneParameters.stereo;
     out.cameraToWorld = camera.GetCameraToWorldMatrix();
     out.cameraWorldToClip = camera.GetWorldToClipMatrix();
-    out.cameraProjection = camera.GetProjectionMatrix();
     out.position = camera.GetPosition();
     const Vector3f back = out.cameraToWorld.GetAxisZ();
     const float length = Magnitude(back);
@@ -76,12 +79,18 @@ void SetupShadowCullData(const Camera& camera, float shadowDistance, bool stable
     const Rectf pixels = camera.GetPixelRect();
     out.pixelWidth = pixels.width;
     out.pixelHeight = pixels.height;
+    out.cameraPixelHeight = int32_t(pixels.height);
     out.nearClip = camera.GetNear();
     out.farClip = camera.GetFar();
+    out.projectionNear = camera.GetProjectionNear();
+    out.projectionFar = camera.GetProjectionFar();
     out.fieldOfView = camera.GetFieldOfView();
     out.aspect = camera.GetAspect();
+    // A custom projection (jittered, oblique, off-centre) is not what cascades are
+    // fitted in: the standard one over the same depth range is.
+    out.cameraProjection = camera.CalculateProjection(out.projectionNear, out.projectionFar, out.fieldOfView, out.aspect);
     out.shadowDistance = shadowDistance;
-    out.shadowDistanceFraction = out.farClip > 0.0f ? shadowDistance / out.farClip : 1.0f;
+    out.shadowDistanceFraction = out.projectionFar > 0.0f ? shadowDistance / out.projectionFar : 1.0f;
     out.depthOrigin = Dot(out.position, out.forward);
     std::copy(camera.GetLayerCullDistances(), camera.GetLayerCullDistances() + 32, out.layerCullDistances);
     out.sphericalLayerCulling = camera.GetLayerCullSpherical();

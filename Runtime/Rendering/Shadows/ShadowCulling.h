@@ -8,13 +8,16 @@
 #include <cstdint>
 
 class Camera;
+struct SceneCullingParameters;
 
 // ---- The camera's shadow-culling record (declared with the culling results) -------------
 // Planes A and B from the shadow world-to-clip matrix, the position, the forward
 // axis and the near, far and shadow distances.
 void SetupShadowCullPlanes(ShadowCullData& data);
-// Fills the record from the camera; stableFit is the quality level's shadow projection 1.
-void SetupShadowCullData(const Camera& camera, float shadowDistance, bool stableFit, ShadowCullData& out);
+// Fills the record from the camera and its scene-culling parameters (kept by
+// pointer); stableFit is the quality level's shadow projection 1.
+void SetupShadowCullData(const Camera& camera, const SceneCullingParameters& sceneParameters, float shadowDistance,
+                         bool stableFit, ShadowCullData& out);
 
 // ---- Shadow sphere ---------------------------------------------------------------------------
 // How far along the view the stable-fit sphere sits, as a fraction of the shadow distance.

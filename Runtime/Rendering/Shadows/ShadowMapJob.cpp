@@ -184,7 +184,7 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
     size.cameraPixelHeight = cull.pixelHeight;
     size.lightScreenWidth = active.screenRects[0].width;
     size.lightScreenHeight = active.screenRects[0].height;
-    if (active.twoEyes)
+    if (cull.stereo)
     {
         size.lightScreenWidth = std::max(size.lightScreenWidth, active.screenRects[1].width);
         size.lightScreenHeight = std::max(size.lightScreenHeight, active.screenRects[1].height);
@@ -594,6 +594,8 @@ void ShadowMapRenderJob(ShadowMapJobHeaderScratch& scratch, ShadowMapJobHeader& 
     GfxDevice& device = *scratch.device;
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
+    // Cube faces are drawn mirrored: point lights flip the front faces.
+    const bool winding = device.GetWorldWinding();
     device.SetWorldWinding(header.lightType == kLightPoint);
     {
         BillboardParamsScope billboards(scratch.passContext.keywords, device);
@@ -614,7 +616,7 @@ void ShadowMapRenderJob(ShadowMapJobHeaderScratch& scratch, ShadowMapJobHeader& 
         else
             RenderSpot(device, header, scratch);
     }
-    device.SetWorldWinding(false);
+    device.SetWorldWinding(winding);
     device.SetWireframe(wireframe);
 }
 

@@ -379,8 +379,8 @@ void ComputeCasterCascadeMasks(ShadowCasterRange* ranges, size_t count, const Sh
         std::fill(planeInput.exclude, planeInput.exclude + 4, true);
         planeInput.exclude[4] = k == 0;
         planeInput.exclude[5] = k == cascades - 1;
-        planeInput.nearFraction = cascade.splitNear / cull.nearClip;
-        planeInput.farFraction = cascade.splitFar / cull.farClip;
+        planeInput.nearFraction = cascade.splitNear / cull.projectionNear;
+        planeInput.farFraction = cascade.splitFar / cull.projectionFar;
         ShadowCasterPlanes casterPlanes;
         CalculateShadowCasterCullPlanes(planeInput, casterPlanes);
         for (size_t i = 0; i < count; ++i)

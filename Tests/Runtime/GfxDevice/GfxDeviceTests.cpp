@@ -637,6 +637,7 @@ public:
     void SetWireframe(bool) override {}
     bool GetWireframe() override { return false; }
     void SetWorldWinding(bool) override {}
+    bool GetWorldWinding() override { return false; }
     void SetViewport(const RectInt&) override {}
     RectInt GetViewport() override { return {}; }
     void SetScissorRect(const RectInt&) override {}

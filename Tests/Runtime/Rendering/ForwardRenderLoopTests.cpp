@@ -1,3 +1,4 @@
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
@@ -452,6 +453,56 @@ TEST_F(ForwardDrawTest, PassesTakeTheirNodesFadeKeywordAndTheSHOfTheirLightMode)
     EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadePercentage));
     EXPECT_FALSE(context.keywords.IsEnabled(kKeywordLODFadeCrossfade));
     SetGfxDevice(saved);
+}
+
+// A node takes its lights' shadows only when it asks for them, the list has
+// shadow maps and its bounds reach the camera's shadow volume: the shadow sphere
+// when the quality level fits cascades to one, else the plane at the shadow
+// distance (here 50 along +z).
+TEST_F(ForwardDrawTest, NodesBeyondTheCamerasShadowVolumeReceiveNoShadows)
+{
+    struct Case
+    {
+        const char* what;
+        float z;
+        bool asks;
+        bool listHasShadows;
+        bool sphere;
+        bool receives;
+    };
+    const Case cases[] = {
+        {"inside the shadow distance", 10.0f, true, true, false, true},
+        {"its bounds reaching back inside", 50.3f, true, true, false, true},
+        {"wholly beyond the shadow distance", 50.6f, true, true, false, false},
+        {"far beyond", 300.0f, true, true, false, false},
+        {"inside, asking for none", 10.0f, false, true, false, false},
+        {"inside, the list without shadow maps", 10.0f, true, false, false, false},
+        {"in the shadow sphere", 10.0f, true, true, true, true},
+        {"inside the distance but outside the sphere", 30.0f, true, true, true, false},
+    };
+    for (const Case& c : cases)
+        AddObject({0.0f, 0.0f, c.z}, 2000);
+    Prepare();
+    CullResults results;
+    results.shadowCullData = NewWithLabel<ShadowCullData>(kMemTempJobAlloc);
+    ShadowCullData& cull = *results.shadowCullData;
+    cull.shadowDistance = 50.0f;
+    cull.planesB[5] = Plane{Vector3f{0.0f, 0.0f, -1.0f}, 50.0f};
+    cull.shadowSphereCentre = Vector3f{0.0f, 0.0f, 10.0f};
+    cull.shadowSphereRadius = 5.0f;
+    cull.shadowSphereSqRadius = 25.0f;
+    ForwardShaderRenderLoop& loop = MakeLoop(m_Opaque, true);
+    loop.results = &results;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        RenderNode& node = m_Queue->GetNode(int32_t(i));
+        node.flags = c.asks ? (node.flags | kRendererReceiveShadows) : (node.flags & ~uint32_t(kRendererReceiveShadows));
+        loop.flags = c.listHasShadows ? kForwardLoopHasShadows : 0;
+        cull.shadowSphereValid = c.sphere;
+        EXPECT_EQ(ForwardNodeReceivesShadows(loop, node), c.receives) << c.what;
+    }
+    loop.Finish(m_Device);
 }
 
 namespace

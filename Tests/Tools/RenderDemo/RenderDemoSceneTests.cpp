@@ -7,6 +7,8 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -722,4 +724,39 @@ TEST_F(RenderDemoSceneTest, AFinalPassWithoutALightBufferReadsBlackOrWhite)
         std::memcpy(&entry, sheet.GetValueData() + offset, sizeof(entry));
         EXPECT_EQ(uint32_t(entry.textureID), (black ? GetBlackTexture() : GetWhiteTexture())->GetTextureID().id);
     }
+}
+
+// A shadow map's render jobs draw point lights with flipped front faces and the
+// others with normal ones, and give the device back the winding they found.
+TEST_F(RenderDemoSceneTest, ShadowMapJobsPutTheDevicesWindingBack)
+{
+    SharedLightData light;
+    const MinMaxAABB receivers;
+    const ShadowCullData cull;
+    struct Case
+    {
+        int32_t lightType;
+        bool cube;
+        bool before;
+    };
+    const Case cases[] = {{kLightSpot, false, true}, {kLightSpot, false, false}, {kLightPoint, true, false},
+                          {kLightPoint, true, true}};
+    GfxDevice& device = GetGfxDevice();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "light type " << c.lightType << ", flipped before " << c.before);
+        light.m_Type = c.lightType;
+        ShadowMapJobHeader header(light, &receivers, cull);
+        header.lightType = c.lightType;
+        header.width = header.height = 64;
+        header.cube = c.cube;
+        header.format = c.cube ? kRTFormatARGB32 : kRTFormatDepth;
+        device.SetWorldWinding(c.before);
+        ShaderPassContext context;
+        RenderTexture* map = RenderShadowMap(header, context);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(device.GetWorldWinding(), c.before);
+        GetRenderTexturePool().ReleaseTemporary(map->GetInstanceID());
+    }
+    device.SetWorldWinding(false);
 }

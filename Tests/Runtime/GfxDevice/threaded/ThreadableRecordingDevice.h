@@ -103,6 +103,7 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void SetWorldWinding(bool flipped) override;
+    bool GetWorldWinding() override { return false; }
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return {}; }
     void SetScissorRect(const RectInt& rect) override;

@@ -1,5 +1,7 @@
 // Shadow maps: their size, format and budget, the cascade splits, the views of
 // spot, point and directional lights, and the cache a camera keeps them in.
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -141,6 +143,8 @@ ShadowCullData MakeCullData(const Vector3f& position, float shadowDistance)
     cull.forward = Vector3f{0.0f, 0.0f, 1.0f};
     cull.nearClip = 1.0f;
     cull.farClip = 100.0f;
+    cull.projectionNear = 1.0f;
+    cull.projectionFar = 100.0f;
     cull.fieldOfView = 60.0f;
     cull.aspect = 1.0f;
     cull.shadowDistance = shadowDistance;
@@ -518,6 +522,7 @@ TEST(ShadowCasterCulling, ExtraLightsKeepOnlyCastersInTheirFrustumOrRange)
 
     CullResults results;
     results.shadowCullData = NewWithLabel<ShadowCullData>(kMemTempJobAlloc, MakeCullData(Vector3f{0, 0, 0}, 40.0f));
+    results.shadowCullData->sceneParameters = &results.sceneParameters;
     results.sceneParameters.groups[0] = RendererGroupArrays{bounds, nullptr, 4};
     for (const SharedLightData* light : {&spot, &point})
     {
@@ -594,4 +599,74 @@ TEST(ShadowCasterCulling, DeviceSupportsShadowsNeedsAllFourCapabilities)
         EXPECT_FALSE(DeviceSupportsShadows());
     }
     caps = saved;
+}
+
+// ---- The camera's shadow-culling record ------------------------------------------------------
+
+namespace
+{
+class ShadowCullDataTest : public RenderingTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Camera != nullptr)
+            DeleteObject(m_Camera);
+        RenderingTest::TearDown();
+    }
+    Camera& NewCamera()
+    {
+        m_Camera = static_cast<Camera*>(Object::CreateByClassID(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Camera->ResetToDefaults();
+        return *m_Camera;
+    }
+    Camera* m_Camera = nullptr;
+};
+
+void ExpectSameMatrix(const Matrix4x4f& a, const Matrix4x4f& b, const char* what)
+{
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-4f) << what << ", element " << i;
+}
+} // namespace
+
+// Cascades are fitted in the standard projection over the camera projection's own
+// depth range: a custom projection (here a wider view over 1-50 on a camera of
+// 60 degrees clipping at 0.3-1000) gives its near and far, not its shape. The
+// record keeps the cull's stereo flag and its scene-culling parameters.
+TEST_F(ShadowCullDataTest, TheCascadeProjectionIsTheStandardOneOverTheProjectionsDepthRange)
+{
+    Camera& camera = NewCamera();
+    camera.SetFieldOfView(60.0f);
+    SceneCullingParameters scene;
+    scene.stereo = true;
+    struct Case
+    {
+        const char* what;
+        bool custom;
+        float nearDistance;
+        float farDistance;
+    };
+    const Case cases[] = {{"custom projection", true, 1.0f, 50.0f}, {"the camera's own", false, 0.3f, 1000.0f}};
+    for (const Case& c : cases)
+    {
+        Matrix4x4f wide;
+        wide.SetPerspective(90.0f, camera.GetAspect(), 1.0f, 50.0f);
+        if (c.custom)
+            camera.SetProjectionMatrix(wide);
+        else
+            camera.ResetProjectionMatrix();
+        ShadowCullData cull;
+        SetupShadowCullData(camera, scene, 40.0f, true, cull);
+        EXPECT_NEAR(cull.projectionNear, c.nearDistance, 1e-3f) << c.what;
+        EXPECT_NEAR(cull.projectionFar, c.farDistance, 0.05f) << c.what;
+        EXPECT_FLOAT_EQ(cull.nearClip, 0.3f) << c.what;
+        EXPECT_FLOAT_EQ(cull.farClip, 1000.0f) << c.what;
+        EXPECT_NEAR(cull.shadowDistanceFraction, 40.0f / c.farDistance, 1e-4f) << c.what;
+        Matrix4x4f standard;
+        standard.SetPerspective(60.0f, camera.GetAspect(), c.nearDistance, c.farDistance);
+        ExpectSameMatrix(cull.cameraProjection, standard, c.what);
+        EXPECT_TRUE(cull.stereo) << c.what;
+        EXPECT_EQ(cull.sceneParameters, &scene) << c.what;
+    }
 }
