@@ -267,8 +267,8 @@ void ReportInspectedFrame()
         std::printf("    drawn %s pixels, %.2f times the target, %s of them blended\n", Grouped(pass.drawn).c_str(),
                     overdraw, Grouped(pass.blended).c_str());
         if (pass.uncountedDrawCalls != 0)
-            std::printf("    (the pixels of %d of the draw calls are not counted: lines, points or geometry the "
-                        "device cannot read back)\n",
+            std::printf("    (the pixels of %d of the draw calls are not counted: lines, points, geometry the "
+                        "device cannot read back or placed by the program's own matrices)\n",
                         pass.uncountedDrawCalls);
     }
     if (frame.passesNotListed != 0)

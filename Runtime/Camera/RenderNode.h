@@ -72,6 +72,9 @@ enum RendererFlagBits : uint32_t
     // A canvas batch none of whose draw calls clips to its rectangle (drawn with
     // kUnclippedCanvasKeyword).
     kRendererUnclippedCanvas = 1u << 17,
+    // A sprite whose vertex colour and material tint are both white (drawn with
+    // kUntintedSpriteKeyword).
+    kRendererUntintedSprite = 1u << 18,
 };
 
 // The self-contained draw record of one visible renderer for one frame: the render

@@ -32,7 +32,8 @@ struct FramePass
     uint64_t clearedDepth = 0;
     int32_t drawCalls = 0;
     // Draw calls whose covered pixels are not known: lines, points, geometry made
-    // on the GPU or in buffers the device cannot read back.
+    // on the GPU or in buffers the device cannot read back, vertices a program
+    // places with matrices of its own.
     int32_t uncountedDrawCalls = 0;
     // Pixels the draws cover, counted once per draw that covers them.
     uint64_t drawn = 0;

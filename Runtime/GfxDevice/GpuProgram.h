@@ -137,6 +137,10 @@ struct GpuConstantBuffer
     bool boundElsewhere = false;
 };
 
+// The per-draw matrices a program may read: the model-view-projection, the
+// model-view and the others the device uploads before each draw.
+inline constexpr int32_t kBuiltinMatrixSlotCount = 6;
+
 // One per-draw matrix binding; location -1 means unused.
 struct GpuBuiltinMatrixSlot
 {
@@ -217,7 +221,7 @@ private:
     std::vector<GpuTextureParameter> m_Textures;
     std::vector<GpuBufferParameter> m_Buffers;
     std::vector<GpuConstantBuffer> m_ConstantBuffers;
-    GpuBuiltinMatrixSlot m_BuiltinMatrices[6];
+    GpuBuiltinMatrixSlot m_BuiltinMatrices[kBuiltinMatrixSlotCount];
     uint32_t m_StreamSize = 0;
 };
 

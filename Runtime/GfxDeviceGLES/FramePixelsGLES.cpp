@@ -69,6 +69,14 @@ Vector4f ReadPosition(const uint8_t* at, const VertexChannelInfo& channel)
     return Vector4f{values[0], values[1], values[2], values[3]};
 }
 
+bool ReadsBuiltinMatrix(const GpuProgramParameters& parameters)
+{
+    for (int32_t slot = 0; slot < kBuiltinMatrixSlotCount; ++slot)
+        if (parameters.GetBuiltinMatrix(slot).location >= 0)
+            return true;
+    return false;
+}
+
 // The triangles of a topology as index triples into its list of vertices.
 template <class Visit> bool ForEachTriangle(int32_t topology, uint32_t count, Visit visit)
 {
@@ -145,6 +153,14 @@ void GfxDeviceGLES::RecordInspectedDraw(GfxBuffer* indexBuffer, const VertexStre
                                         const DrawBuffersRange& range, const VertexChannelsLayout& layout)
 {
     using namespace framepixels_gles;
+    // The count places the vertices with the device's matrices. A program that
+    // reads none of them places its vertices its own way (a clipping mask drawn
+    // through its material's matrix): what it covers is not known here.
+    if (!m_CurrentParameters || !ReadsBuiltinMatrix(*m_CurrentParameters))
+    {
+        FramePixels::DrewUncounted();
+        return;
+    }
     const VertexChannelInfo& position = layout.channels[kShaderChannelVertex];
     const bool readable = position.dimension >= 2 && position.stream < streamCount &&
                           (position.format == kChannelFormatFloat || position.format == kChannelFormatFloat16);

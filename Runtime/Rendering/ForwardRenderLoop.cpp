@@ -426,6 +426,9 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     // Canvas batches with and without a clipped draw take different variants.
     if ((node.flags & kRendererUnclippedCanvas) != 0)
         state.flags |= 1u << 19;
+    // So do white sprites and tinted ones.
+    if ((node.flags & kRendererUntintedSprite) != 0)
+        state.flags |= 1u << 20;
     return state;
 }
 
@@ -673,6 +676,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
             else
                 ClearShadowKeywords(context.keywords);
             SetUnclippedCanvasKeyword(context.keywords, (node.flags & kRendererUnclippedCanvas) != 0);
+            SetUntintedSpriteKeyword(context.keywords, (node.flags & kRendererUntintedSprite) != 0);
             if (list.lightmapSettings != nullptr)
                 SetupLightmapTextures(*list.lightmapSettings,
                                       RendererLightmapIndices{node.lightmapIndex, node.realtimeLightmapIndex}, context);
@@ -684,6 +688,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
     FramePixels::Drawing(nullptr, nullptr);
     SetWorldTransformFlip(device, false);
     SetUnclippedCanvasKeyword(context.keywords, false);
+    SetUntintedSpriteKeyword(context.keywords, false);
     SetLODFadeKeywords(context.keywords, 0.0f);
     if ((list.flags & kForwardLoopHasShadows) != 0)
         ClearShadowKeywords(context.keywords);

@@ -218,6 +218,8 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
     auto* record = static_cast<SpriteDrawRecord*>(entry.pages->Allocate(*entry.cursor, sizeof(SpriteDrawRecord)));
     *record = SpriteDrawRecord{GetSharedRenderData(), uint8_t(m_FlipX), uint8_t(m_FlipY), m_Color,
                                uint8_t(DrawsOpaque(node))};
+    if (DrawsUntinted(node))
+        node.flags |= kRendererUntintedSprite;
     node.customData = record;
     node.renderCallback = &DrawSpriteNode;
     node.batchCallback = &DrawSpriteBatch;
@@ -225,19 +227,37 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
     return index;
 }
 
-// The default sprite shader writes the texture times the vertex colour times the
-// material's tint: with all three opaque its fragments have alpha 1.
-bool SpriteRenderer::DrawsOpaque(const RenderNode& node) const
+bool SpriteRenderer::FindDefaultShaderTint(const RenderNode& node, Vector4f& tint) const
 {
-    // The colour reaches the shader as the vertex colour's bytes.
-    if (!m_TextureOpaque || SpriteVertexColor(m_Color, false).a != 255 || node.materialCount != 1)
+    if (node.materialCount != 1)
         return false;
     const auto* material = static_cast<const SharedMaterialData*>(node.materials[0].sharedMaterialData);
     if (material == nullptr || material->shader == nullptr ||
         std::strcmp(material->shader->GetName(), kSpritesDefaultShaderName) != 0)
         return false;
     const int32_t index = material->properties.FindPropertyIndex(Properties().tint, kShaderPropertyVector);
-    return index < 0 || material->properties.GetVector(index).w >= 1.0f;
+    tint = index < 0 ? Vector4f{1.0f, 1.0f, 1.0f, 1.0f} : material->properties.GetVector(index);
+    return true;
+}
+
+// The default sprite shader writes the texture times the vertex colour times the
+// material's tint: with all three opaque its fragments have alpha 1.
+bool SpriteRenderer::DrawsOpaque(const RenderNode& node) const
+{
+    // The colour reaches the shader as the vertex colour's bytes.
+    Vector4f tint;
+    return m_TextureOpaque && SpriteVertexColor(m_Color, false).a == 255 && FindDefaultShaderTint(node, tint) &&
+           tint.w >= 1.0f;
+}
+
+// With the vertex colour's bytes all 255 and a white tint the product is the
+// texture itself, which the shader's untinted variant writes directly.
+bool SpriteRenderer::DrawsUntinted(const RenderNode& node) const
+{
+    const ColorRGBA8 vertex = SpriteVertexColor(m_Color, GetActiveColorSpace() == kLinearColorSpace);
+    Vector4f tint;
+    return vertex.r == 255 && vertex.g == 255 && vertex.b == 255 && vertex.a == 255 &&
+           FindDefaultShaderTint(node, tint) && tint.x == 1.0f && tint.y == 1.0f && tint.z == 1.0f && tint.w == 1.0f;
 }
 
 bool SpriteRenderer::NeedsGenericPreparation() const

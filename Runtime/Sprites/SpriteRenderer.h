@@ -87,7 +87,11 @@ private:
     static int32_t PrepareRun(RenderNodePreparationRun& run, bool fast);
     bool NeedsTransformUpdate() const { return m_TransformDirty != 0 || m_BoundsDirty != 0; }
     bool NeedsGenericPreparation() const;
+    // The tint of the node's one material when it is the default sprite shader's
+    // (white when the material leaves it to the shader); false for another shader.
+    bool FindDefaultShaderTint(const RenderNode& node, Vector4f& tint) const;
     bool DrawsOpaque(const RenderNode& node) const;
+    bool DrawsUntinted(const RenderNode& node) const;
 
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};

@@ -245,29 +245,34 @@ Shader* AddShader(FixtureFileBuilder& file, int64_t localID, const char* storedN
 constexpr int64_t kLocalIDOfSpritesDefaultShader = 10753;
 constexpr int64_t kLocalIDOfSpritesDefaultMaterial = 10754;
 
-// One GLSL text of the sprite program; es3 picks GLSL ES 3.0 over 1.0.
-std::string SpriteProgramText(bool es3)
+// One GLSL text of the sprite program; es3 picks GLSL ES 3.0 over 1.0. The
+// untinted variant (a sprite drawn with white, tint and vertex colour) writes the
+// texture as it is: the product with white costs every fragment of a software
+// rasteriser and changes nothing.
+std::string SpriteProgramText(bool es3, bool untinted)
 {
     const char* in = es3 ? "in" : "attribute";
     const char* out = es3 ? "out" : "varying";
     const char* varyingIn = es3 ? "in" : "varying";
+    const std::string texel = std::string(es3 ? "texture" : "texture2D") + "(_MainTex, uv)";
+    const std::string colour = untinted ? std::string() : out + std::string(" lowp vec4 color;\n");
     return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " highp vec4 _glesVertex;\n" + in +
            " lowp vec4 _glesColor;\n" + in +
            " highp vec4 _glesMultiTexCoord0;\n"
            "uniform highp mat4 glstate_matrix_mvp;\n"
            "uniform lowp vec4 _Color;\n" +
-           out + " lowp vec4 color;\n" + out +
+           colour + out +
            " highp vec2 uv;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor * _Color; "
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; " +
+           (untinted ? "" : "color = _glesColor * _Color; ") +
            "uv = _glesMultiTexCoord0.xy; }\n"
            "#endif\n"
            "#ifdef FRAGMENT\n"
            "uniform lowp sampler2D _MainTex;\n" +
-           varyingIn + " lowp vec4 color;\n" + varyingIn + " highp vec2 uv;\n" +
-           (es3 ? "out lowp vec4 fragmentColor;\n" : "") + "void main() { " +
-           (es3 ? "fragmentColor = texture(_MainTex, uv) * color;"
-                : "gl_FragColor = texture2D(_MainTex, uv) * color;") +
-           " }\n"
+           (untinted ? std::string() : varyingIn + std::string(" lowp vec4 color;\n")) + varyingIn +
+           " highp vec2 uv;\n" + (es3 ? "out lowp vec4 fragmentColor;\n" : "") + "void main() { " +
+           (es3 ? "fragmentColor = " : "gl_FragColor = ") + texel + (untinted ? "" : " * color") +
+           "; }\n"
            "#endif\n";
 }
 
@@ -277,6 +282,12 @@ std::string SpriteProgramText(bool es3)
 std::string SpriteShaderText()
 {
     const std::string binds = "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0 ";
+    std::string programs;
+    for (const bool untinted : {false, true})
+        for (const bool es3 : {true, false})
+            programs += std::string(" SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
+                        (untinted ? std::string("Keywords { \"") + kUntintedSpriteKeyword + "\" } " : std::string()) +
+                        binds + "\"" + SpriteProgramText(es3, untinted) + "\" }";
     return "Shader \"Sprites/Default\" {\n"
            "Properties {\n"
            "  _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n"
@@ -286,10 +297,9 @@ std::string SpriteShaderText()
            "  Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Transparent\" }\n"
            "  Cull Off Lighting Off ZWrite Off\n"
            "  Blend SrcAlpha OneMinusSrcAlpha\n"
-           "  Pass {\n    Program \"vp\" { SubProgram \"gles3 \" { " +
-           binds + "\"" + SpriteProgramText(true) + "\" } SubProgram \"gles \" { " + binds + "\"" +
-           SpriteProgramText(false) +
-           "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n  }\n"
+           "  Pass {\n    Program \"vp\" {" +
+           programs +
+           " }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n  }\n"
            "}\n"
            "Fallback Off\n"
            "}\n";

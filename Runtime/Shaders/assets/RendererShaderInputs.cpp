@@ -177,6 +177,20 @@ void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped)
         keywords.Disable(GetUnclippedCanvasKeyword());
 }
 
+int32_t GetUntintedSpriteKeyword()
+{
+    static const int32_t keyword = ShaderKeyword::Create(kUntintedSpriteKeyword);
+    return keyword;
+}
+
+void SetUntintedSpriteKeyword(ShaderKeywordSet& keywords, bool untinted)
+{
+    if (untinted)
+        keywords.Enable(GetUntintedSpriteKeyword());
+    else
+        keywords.Disable(GetUntintedSpriteKeyword());
+}
+
 void SetLODFadeKeywords(ShaderKeywordSet& keywords, float fade)
 {
     keywords.Disable(kKeywordLODFadePercentage);

@@ -84,6 +84,15 @@ inline constexpr const char kUnclippedCanvasKeyword[] = "UI_UNCLIPPED";
 int32_t GetUnclippedCanvasKeyword();
 // Enables the keyword in the set for a batch that does not clip, else disables it.
 void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped);
+// The default sprite shader's keyword for a sprite drawn with white (vertex
+// colour and tint): that variant writes the texture as it is, without the colour
+// product that costs every fragment of a software rasteriser.
+inline constexpr const char kUntintedSpriteKeyword[] = "SPRITE_UNTINTED";
+int32_t GetUntintedSpriteKeyword();
+// Enables the keyword in the set for an untinted sprite, else disables it. The
+// flag speaks of the sprite's own material, so another material drawn over the
+// renderer (a projector's) does not take it.
+void SetUntintedSpriteKeyword(ShaderKeywordSet& keywords, bool untinted);
 // The cross-fade keyword of a LOD fade value: LOD_FADE_CROSSFADE for a positive
 // one, LOD_FADE_PERCENTAGE for a negative one, neither for 0.
 void SetLODFadeKeywords(ShaderKeywordSet& keywords, float fade);

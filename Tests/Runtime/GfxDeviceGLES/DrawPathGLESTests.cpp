@@ -94,6 +94,21 @@ void main() { color = _Tint * float(_Count); }
 #endif
 )";
 
+// The same triangle through a matrix of the program's own, no builtin one.
+const char* const kOwnMatrixProgram = R"(
+#ifdef VERTEX
+#version 300 es
+in vec4 _glesVertex;
+uniform mat4 _Custom;
+void main() { gl_Position = _Custom * _glesVertex + _glesVertex; }
+#endif
+#ifdef FRAGMENT
+#version 300 es
+out vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+
 class DrawPathGLESTest : public MesaDeviceTest
 {
 protected:
@@ -847,6 +862,19 @@ TEST_F(DrawPathGLESTest, AnInspectedFrameCountsThePixelsItsDrawsLight)
     device->SetScissorRect(RectInt{0, 0, kDrawScreen / 2, kDrawScreen});
     Draw();
     device->DisableScissor();
+    // A program placing its vertices with a matrix of its own, as a clipping mask
+    // does: the device's matrices say nothing of what it covers.
+    GpuProgramParameters ownParameters;
+    std::unique_ptr<GlslGpuProgramGLES> own(device->CreateGlslProgram(kOwnMatrixProgram, ownParameters));
+    ASSERT_TRUE(own && own->IsSupported());
+    GpuProgram* programs[6] = {nullptr, own.get()};
+    const GpuProgramParameters* blocks[6] = {nullptr, &ownParameters};
+    const std::vector<uint8_t> noValues = ValueBuffer({});
+    const uint8_t* buffers[6] = {nullptr, noValues.data()};
+    device->SetShadersThreadable(programs, blocks, buffers);
+    const VertexStreamSource stream{vertexBuffer, 16};
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 0};
+    device->DrawBuffers(indexBuffer, &stream, 1, &range, 1, declaration, own->GetChannels());
     device->PresentFrame();
     FramePixels::FrameEnds();
 
@@ -858,7 +886,8 @@ TEST_F(DrawPathGLESTest, AnInspectedFrameCountsThePixelsItsDrawsLight)
     EXPECT_EQ(pass.Area(), uint64_t(kDrawScreen * kDrawScreen));
     EXPECT_EQ(pass.clearedColour, uint64_t(kDrawScreen * kDrawScreen));
     EXPECT_EQ(pass.clearedDepth, 0u) << "the screen here has no depth buffer";
-    EXPECT_EQ(pass.drawCalls, 2);
+    EXPECT_EQ(pass.drawCalls, 3);
+    EXPECT_EQ(pass.uncountedDrawCalls, 1);
     EXPECT_EQ(pass.blended, 0u);
     int lit = 0;
     for (size_t at = 0; at < pixels.size(); at += 4)

@@ -505,6 +505,47 @@ TEST_F(ForwardDrawTest, NodesBeyondTheCamerasShadowVolumeReceiveNoShadows)
     loop.Finish(m_Device);
 }
 
+namespace
+{
+// (object, the untinted sprite keyword as its pass was applied)
+std::vector<std::pair<int32_t, bool>> gAppliedUntinted;
+
+const ChannelAssigns* ApplyRecordingUntinted(RenderNodeBatcher& batcher, const RenderNode& node,
+                                             const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                                             ShaderPassContext& context)
+{
+    gAppliedUntinted.emplace_back(int32_t(object.nodeIndex),
+                                  context.keywords.IsEnabled(GetUntintedSpriteKeyword()));
+    return ApplyAnyPass(batcher, node, object, pass, context);
+}
+} // namespace
+
+// White sprites draw with the untinted variant and never share a pass with a
+// tinted one; the loop leaves the keyword off behind it.
+TEST_F(ForwardDrawTest, WhiteSpritesTakeTheUntintedVariantAndDrawApartFromTintedOnes)
+{
+    for (const float z : {30.0f, 20.0f, 10.0f, 5.0f})
+        AddObject({0.0f, 0.0f, z}, 3000);
+    Prepare();
+    m_Queue->GetNode(0).flags |= kRendererUntintedSprite;
+    m_Queue->GetNode(1).flags |= kRendererUntintedSprite;
+    m_Queue->GetNode(3).flags |= kRendererUntintedSprite;
+    gAppliedUntinted.clear();
+    ForwardShaderRenderLoop& loop = MakeLoop(m_Transparent, false);
+    loop.applyPass = &ApplyRecordingUntinted;
+    for (size_t i = 0; i < loop.objects.size(); ++i)
+        loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
+    SortForwardPassesTransparent(loop.passes, ForwardSortData{loop.objects.data(), m_Queue->GetNodeArray(), true},
+                                 nullptr);
+    ShaderPassContext context;
+    DispatchForwardRenderJobs(m_Device, loop, context, 1);
+    loop.Finish(m_Device);
+    const std::vector<std::pair<int32_t, bool>> expected{{0, true}, {2, false}, {3, true}};
+    EXPECT_EQ(gAppliedUntinted, expected);
+    EXPECT_EQ(gDrawn, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_FALSE(context.keywords.IsEnabled(GetUntintedSpriteKeyword()));
+}
+
 TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
 {
     struct Case

@@ -214,7 +214,9 @@ TEST_F(SpriteRendererTest, NodesHoldTheSpriteMeshUntilReleasedAndTwoMaterialsDra
 
 // A sprite whose every fragment is opaque under the default sprite shader says
 // so in its record, for the device to draw it without blending; anything that
-// can let what lies behind show through keeps the blend.
+// can let what lies behind show through keeps the blend. A sprite drawn with
+// white (its colour's bytes and the material's tint) flags its node for the
+// shader's untinted variant; any other colour or tint keeps the product.
 TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMakeAnOpaqueRecord)
 {
     // Materials build their pass states on a device; nodes take their data.
@@ -227,20 +229,29 @@ TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMak
     spritesDefault.SetScriptTextDefault(("Shader \"Sprites/Default\" { " + pass).c_str());
     auto& otherShader = Make<Shader>(ClassID::Shader);
     otherShader.SetScriptTextDefault(("Shader \"Sample/Glow\" { " + pass).c_str());
+    const ColorRGBAf white{1, 1, 1, 1};
     struct Case
     {
         const char* name;
         int32_t format;
-        float alpha;
+        ColorRGBAf color;
+        const ColorRGBAf* tint; // the material's, or none
         Shader* shader;
         bool opaque;
+        bool untinted;
     };
+    const ColorRGBAf reddish{1, 0.5f, 0.5f, 1}, halfTint{1, 1, 1, 0.5f};
     const Case cases[] = {
-        {"RGB24, opaque colour, the default shader", kTexFormatRGB24, 1.0f, &spritesDefault, true},
-        {"a colour all but opaque, a byte of 255", kTexFormatRGB24, 0.999f, &spritesDefault, true},
-        {"a texture with alpha", kTexFormatRGBA32, 1.0f, &spritesDefault, false},
-        {"a fading colour", kTexFormatRGB24, 0.9f, &spritesDefault, false},
-        {"another shader", kTexFormatRGB24, 1.0f, &otherShader, false},
+        {"RGB24, white, the default shader", kTexFormatRGB24, white, nullptr, &spritesDefault, true, true},
+        {"a white tint on the material", kTexFormatRGB24, white, &white, &spritesDefault, true, true},
+        {"a colour all but opaque, a byte of 255", kTexFormatRGB24, {1, 1, 1, 0.999f}, nullptr, &spritesDefault, true,
+         true},
+        {"a texture with alpha", kTexFormatRGBA32, white, nullptr, &spritesDefault, false, true},
+        {"a fading colour", kTexFormatRGB24, {1, 1, 1, 0.9f}, nullptr, &spritesDefault, false, false},
+        {"an opaque colour that tints", kTexFormatRGB24, {1, 0.9f, 1, 1}, nullptr, &spritesDefault, true, false},
+        {"a material tint that tints", kTexFormatRGB24, white, &reddish, &spritesDefault, true, false},
+        {"a material tint that fades", kTexFormatRGB24, white, &halfTint, &spritesDefault, false, false},
+        {"another shader", kTexFormatRGB24, white, nullptr, &otherShader, false, false},
     };
     for (const Case& c : cases)
     {
@@ -252,10 +263,12 @@ TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMak
         sprite.AwakeAfterLoad(4);
         Material& material = MakeMaterial();
         material.SetShader(c.shader);
+        if (c.tint != nullptr)
+            material.SetColor(FastPropertyName::GetID("_Color"), *c.tint);
         SpriteRenderer& renderer = MakeSpriteRenderer("room");
         renderer.SetMaterial(0, material.GetInstanceID());
         renderer.SetSprite(sprite.GetInstanceID());
-        renderer.SetColor(ColorRGBAf{1, 1, 1, c.alpha});
+        renderer.SetColor(c.color);
 
         RenderNodeQueue queue;
         queue.ResizeZeroed(1);
@@ -265,6 +278,7 @@ TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMak
         const auto* record = static_cast<const SpriteDrawRecord*>(queue.GetNode(0).customData);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->opaque != 0, c.opaque);
+        EXPECT_EQ((queue.GetNode(0).flags & kRendererUntintedSprite) != 0, c.untinted);
         queue.Clear();
     }
     SetGfxDevice(nullptr);
