@@ -146,6 +146,7 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     }
     SetGfxDevice(device);
     SetGfxDeviceCreated(true);
+    GetGlobalCallbacks().afterGfxDeviceCreated.Invoke();
     GetGraphicsCapabilities().SharedCapsPostInit();
     CreateTextureIdMap();
     return device;

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
@@ -71,6 +72,7 @@ bool InitializeNullGfxDevice()
 {
     GraphicsCaps& caps = GetGraphicsCapabilities();
     FillNullGraphicsDeviceCaps(caps);
+    GetGlobalCallbacks().afterGfxDeviceCreated.Invoke();
     caps.SharedCapsPostInit();
     SetGfxDeviceCreated(true);
     return true;

@@ -50,6 +50,9 @@ struct GlobalCallbacks
     // Graphics device creation is about to begin (unless the caller creates a device
     // without installing it).
     FixedCallbackList<> beforeGfxDeviceInitialized;
+    // A device was created and its capabilities filled, before their derived flags
+    // are computed (graphicsCapsReady follows).
+    FixedCallbackList<> afterGfxDeviceCreated;
     FixedCallbackList<> initializedEngineGraphics;
     FixedCallbackList<> initializedPlayerGraphics;
     // The capabilities' derived flags were computed again.

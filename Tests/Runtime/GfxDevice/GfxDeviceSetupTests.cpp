@@ -1,7 +1,9 @@
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -130,11 +132,26 @@ TEST_F(GfxDeviceSetupTests, RendererAndThreadingFollowTheAPIAndTheRequest)
     }
 }
 
+std::vector<std::string> gDeviceEvents;
+
 TEST_F(GfxDeviceSetupTests, ADirectDeviceIsInstalledWithItsTextureMap)
 {
     UseArguments({"-force-gfx-mt"});
     SetGfxRenderingAPI(3);
+    // The creation lists run in order around the device: before, created, caps ready.
+    gDeviceEvents.clear();
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    auto before = +[] { gDeviceEvents.push_back("before"); };
+    auto created = +[] { gDeviceEvents.push_back(IsGfxDeviceCreated() ? "created" : "created without a device"); };
+    auto ready = +[] { gDeviceEvents.push_back("caps ready"); };
+    callbacks.beforeGfxDeviceInitialized.Register(before);
+    callbacks.afterGfxDeviceCreated.Register(created);
+    callbacks.graphicsCapsReady.Register(ready);
     GfxDevice* device = InitializeGfxDevice(0);
+    callbacks.beforeGfxDeviceInitialized.Unregister(before);
+    callbacks.afterGfxDeviceCreated.Unregister(created);
+    callbacks.graphicsCapsReady.Unregister(ready);
+    EXPECT_EQ(gDeviceEvents, (std::vector<std::string>{"before", "created", "caps ready"}));
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(gFactoryCalls.size(), 1u);
     EXPECT_EQ(gFactoryCalls[0].kind, "real");
