@@ -576,7 +576,7 @@ TEST(ForwardPassUsable, FollowsTheLightModeTheLightmapAndTheRenderingPath)
             << c.name;
 }
 
-TEST(ForwardPassUsable, RGBMLightmapsNeedShaderLevelThirtyAndTheDeviceFlag)
+TEST(ForwardPassUsable, RGBMLightmapsNeedCapabilityLevelThirtyAndTheDeviceFlag)
 {
     const struct
     {
