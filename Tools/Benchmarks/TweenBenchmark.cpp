@@ -1,7 +1,7 @@
 // A frame of 1,000 travel tweens on 1,000 objects, beside a frame in which a plain
 // loop over 1,000 other objects does what each tween's component is asked to: its
-// three per-frame callbacks (update, fixed update, late update) called through
-// virtual functions, the update easing the position and reading the real clock
+// three callbacks (fixed update once per fixed step, update, late update) called
+// through virtual functions, the update easing the position and reading the real clock
 // once as it advances. The tween frame must stay within 2x of the plain one. A steady frame of
 // transform and tint tweens must take no heap block (neither the engine's nor the
 // managed heap's); value tweens box their payload and are not counted.
@@ -9,10 +9,12 @@
 #include "Game/Tween/TweenArgs.h"
 #include "Managed/Engine/GUIElement.h"
 #include "Managed/Engine/Time.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Tween/TweenToolEngine.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,7 +46,7 @@ void BM_TweenFrame(benchmark::State& state)
 }
 
 // The same work as a travel tween's component, written out plainly: three
-// callbacks a frame, the last two only testing their flags as the tween's do.
+// callbacks, the fixed and late ones only testing their flags as the tween's do.
 class PlainBehaviour
 {
 public:
@@ -94,13 +96,20 @@ std::vector<std::unique_ptr<PlainBehaviour>>* gPlainBehaviours = nullptr;
 void BM_PlainLoopFrame(benchmark::State& state)
 {
     std::vector<std::unique_ptr<PlainBehaviour>>& behaviours = *gPlainBehaviours;
+    const TimeManager& time = *GetTimeManager();
     for (auto _ : state)
     {
+        // The fixed callbacks run once per fixed step, as many as the engine's frame took.
+        const double fixedBefore = time.GetFixedTime();
         RunTweenFrame();
+        const long fixedSteps = std::lround((time.GetFixedTime() - fixedBefore) / time.GetFixedDeltaTime());
+        for (long step = 0; step < fixedSteps; ++step)
+        {
+            for (const std::unique_ptr<PlainBehaviour>& behaviour : behaviours)
+                behaviour->FixedUpdate();
+        }
         for (const std::unique_ptr<PlainBehaviour>& behaviour : behaviours)
             behaviour->Update();
-        for (const std::unique_ptr<PlainBehaviour>& behaviour : behaviours)
-            behaviour->FixedUpdate();
         for (const std::unique_ptr<PlainBehaviour>& behaviour : behaviours)
             behaviour->LateUpdate();
     }
@@ -167,8 +176,8 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nbaseline: a plain loop calling each of 1,000 objects' three per-frame callbacks through virtual "
-                "functions, the update easing its position and reading the real clock once as it advances\n");
+    std::printf("\nbaseline: a plain loop calling each of 1,000 objects' three callbacks (fixed update once per "
+                "fixed step of the frame, update, late update) through virtual functions, the update easing its position and reading the real clock once as it advances\n");
     reporter.PrintComparisons({{"BM_TweenFrame", "BM_PlainLoopFrame"}},
                               "a frame of 1,000 travel tweens within 2x of the plain loop");
     const int64_t blocks = BlocksPerSteadyFrame();
