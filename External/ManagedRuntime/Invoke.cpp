@@ -76,13 +76,14 @@ std::string FormatFrames(int32_t skip)
 
 namespace
 {
-const Method* CallableMethod(const Method* method, void* target)
+// The implementation run for a method without its own invoker (abstract and
+// interface methods run the target's), or the exception when there is none.
+// Out of line: every per-frame message of every behaviour passes through Call,
+// and only this rare path needs the message text.
+[[gnu::noinline]] const Method* ResolveInvocable(const Method* method, void* target)
 {
     if (method == nullptr)
         Throw<System::NullReferenceException>("Cannot invoke a null method.");
-    if (method->invoker != nullptr)
-        return method;
-    // Abstract and interface methods run the target's implementation.
     if (target != nullptr && method->IsVirtual())
     {
         const Method* implementation = ObjectGetVirtualMethod(static_cast<System::Object*>(target), method);
@@ -93,9 +94,10 @@ const Method* CallableMethod(const Method* method, void* target)
     Throw<System::MissingMethodException>(message.c_str());
 }
 
-System::Object* Call(const Method* method, void* target, void** arguments)
+inline System::Object* Call(const Method* method, void* target, void** arguments)
 {
-    const Method* callee = CallableMethod(method, target);
+    const Method* callee =
+        method != nullptr && method->invoker != nullptr ? method : ResolveInvocable(method, target);
     ManagedFrameScope frame(callee);
     return callee->invoker(callee, target, arguments);
 }

@@ -176,6 +176,13 @@ private:
     EngineString m_Name;
     MonoScriptCache* scriptCache = nullptr;
     const ScriptingMethodPtr* methods = nullptr;
+    // Beside the script cache and method table: every per-frame call reads didStart
+    // with them, so the flags share their cache line.
+    int32_t guiMethodMode = 1;
+    bool didAwake = false;
+    bool didStart = false;
+    bool useGUILayout = true;
+    bool isDestroying = false;
     CoroutineList activeCoroutines;
     BehaviourListNode updateNode{this};
     BehaviourListNode fixedUpdateNode{this};
@@ -184,11 +191,6 @@ private:
     BehaviourListNode renderObjectNode{this};
     ScriptAudioFilter* audioFilter = nullptr;
     std::unique_ptr<ControlIDList> guiState;
-    int32_t guiMethodMode = 1;
-    bool didAwake = false;
-    bool didStart = false;
-    bool useGUILayout = true;
-    bool isDestroying = false;
 };
 
 // The animatable "m_Enabled" of script components: the one attribute of class 114
