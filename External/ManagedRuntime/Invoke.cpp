@@ -96,8 +96,7 @@ namespace
 
 inline System::Object* Call(const Method* method, void* target, void** arguments)
 {
-    const Method* callee =
-        method != nullptr && method->invoker != nullptr ? method : ResolveInvocable(method, target);
+    const Method* callee = method != nullptr && method->invoker != nullptr ? method : ResolveInvocable(method, target);
     ManagedFrameScope frame(callee);
     return callee->invoker(callee, target, arguments);
 }

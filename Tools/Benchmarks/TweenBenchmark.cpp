@@ -177,7 +177,8 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nbaseline: a plain loop calling each of 1,000 objects' three callbacks (fixed update once per "
-                "fixed step of the frame, update, late update) through virtual functions, the update easing its position and reading the real clock once as it advances\n");
+                "fixed step of the frame, update, late update) through virtual functions, the update easing its "
+                "position and reading the real clock once as it advances\n");
     reporter.PrintComparisons({{"BM_TweenFrame", "BM_PlainLoopFrame"}},
                               "a frame of 1,000 travel tweens within 2x of the plain loop");
     const int64_t blocks = BlocksPerSteadyFrame();
