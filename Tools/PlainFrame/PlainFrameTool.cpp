@@ -230,20 +230,24 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
     if (!RenderGlyphs(pieces, glyphs, ascent, error))
         return false;
 
-    // Shelves of glyphs, one pixel apart, in a picture 256 wide.
+    // Shelves of glyphs, one pixel apart, in a picture 256 wide. Each glyph
+    // keeps a transparent texel of padding round it, and its quad takes the
+    // padding in, as the engine's fonts draw their glyphs.
+    constexpr int32_t kPadding = 1;
     int32_t x = 0, y = 0, shelf = 0;
     std::vector<std::pair<int32_t, int32_t>> places;
     for (const Glyph& glyph : glyphs)
     {
-        if (x + glyph.width + 1 > line.atlasWidth)
+        const int32_t cellWidth = glyph.width + 2 * kPadding, cellHeight = glyph.height + 2 * kPadding;
+        if (x + cellWidth + 1 > line.atlasWidth)
         {
             x = 0;
             y += shelf + 1;
             shelf = 0;
         }
-        places.emplace_back(x, y);
-        x += glyph.width + 1;
-        shelf = std::max(shelf, glyph.height);
+        places.emplace_back(x + kPadding, y + kPadding);
+        x += cellWidth + 1;
+        shelf = std::max(shelf, cellHeight);
     }
     line.atlasHeight = y + shelf + 1;
     std::vector<float> widths(pieces.size(), 0.0f);
@@ -271,12 +275,13 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
             if (glyph.width > 0 && glyph.height > 0 && (!copies || piece.outlined))
             {
                 const auto [atX, atY] = places[i];
-                const PixelRect at{penX + float(glyph.left), baseline + float(glyph.top - glyph.height),
-                                   penX + float(glyph.left + glyph.width), baseline + float(glyph.top)};
+                const float pad = float(kPadding);
+                const PixelRect at{penX + float(glyph.left) - pad, baseline + float(glyph.top - glyph.height) - pad,
+                                   penX + float(glyph.left + glyph.width) + pad, baseline + float(glyph.top) + pad};
                 const float w = float(line.atlasWidth), h = float(line.atlasHeight);
                 // Rows were copied top first: v grows downwards in the picture.
-                const PixelRect uv{float(atX) / w, float(atY + glyph.height) / h, float(atX + glyph.width) / w,
-                                   float(atY) / h};
+                const PixelRect uv{(float(atX) - pad) / w, (float(atY + glyph.height) + pad) / h,
+                                   (float(atX + glyph.width) + pad) / w, (float(atY) - pad) / h};
                 for (int32_t copy = 0; copy < (copies ? 4 : 1); ++copy)
                 {
                     const float dx = copies ? kOutline[copy][0] : 0.0f, dy = copies ? kOutline[copy][1] : 0.0f;
@@ -849,7 +854,7 @@ bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::
         piece.centred = centred;
         return piece;
     };
-    std::vector<TextPiece> pieces{at("Student", 36, 0xFFD966, 45, 578, true),
+    std::vector<TextPiece> pieces{at("Student", 36, 0xFFD966, 44, 577, true),
                                   at("Good morning. Courage is 0.", 40, 0xFFFFFF, 44, 630, false),
                                   at("Log", 32, 0xFFFFFF, 1142 + 76, 573, true, true)};
     constexpr size_t kPageText = 1;
