@@ -466,7 +466,11 @@ struct PlainScene
             total += draw.stencil.use == StencilUse::Write ? draw.pixels : 0.0;
         return total;
     }
-    bool UsesStencil() const { return StencilPixels() > 0; }
+    bool UsesStencil() const
+    {
+        return std::any_of(draws.begin(), draws.end(),
+                           [](const PlainDraw& draw) { return draw.stencil.use != StencilUse::None; });
+    }
 };
 
 bool MakePrograms(PlainScene& scene, std::string& error)
