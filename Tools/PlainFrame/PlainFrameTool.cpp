@@ -497,7 +497,12 @@ bool MakePrograms(PlainScene& scene, std::string& error)
                                       "uniform lowp sampler2D picture;\n"
                                       "in highp vec2 texel;\n"
                                       "out lowp vec4 colour;\n"
-                                      "void main() { if (texture(picture, texel).a < 0.5) discard; colour = vec4(0.0); }\n");
+                                      "void main()\n"
+                                      "{\n"
+                                      "    if (texture(picture, texel).a < 0.5)\n"
+                                      "        discard;\n"
+                                      "    colour = vec4(0.0);\n"
+                                      "}\n");
     if (scene.textured == 0 || scene.tinted == 0 || scene.glyphs == 0 || scene.stencilled == 0)
     {
         error = "the programs do not build";
@@ -883,7 +888,8 @@ bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::
         panelPixels += OnScreen(at, halfWidth, halfHeight);
     };
     addPanel(design(16, 526, 1302, 208), 0xFFFFFF, 0.7f);
-    const float iconLeft = text.penEnds[kPageText] - pieces[kPageText].letterSpacing + 6.0f * scale, iconBottom = pieces[kPageText].baseline;
+    const float iconLeft = text.penEnds[kPageText] - pieces[kPageText].letterSpacing + 6.0f * scale;
+    const float iconBottom = pieces[kPageText].baseline;
     addPanel(PixelRect{iconLeft, iconBottom, iconLeft + 24.0f * scale, iconBottom + 24.0f * scale}, 0xFFD966, 1.0f);
     addPanel(design(1142, 538, 152, 48), 0x99BFFF, 1.0f);
     for (int32_t column = 0; column < 5; ++column)
