@@ -212,8 +212,8 @@ TEST_F(HandleHolderBindingsTest, CollectingUnreachableHoldersRunsTheirFinalizers
     ScriptingGCCollect();
     ri2var::WaitForPendingFinalizers();
     // The collector is conservative: a stray word may keep a holder or two alive,
-    // never most of them.
-    EXPECT_LT(LiveBytes(kMemScriptingNativeRuntime) - before, (held - before) / 4);
+    // never most of them; one it kept before may go now, leaving less than before.
+    EXPECT_LT(LiveBytes(kMemScriptingNativeRuntime), before + (held - before) / 4);
 }
 
 // ---- RectOffset ----
