@@ -163,8 +163,7 @@ void NovelTextGenerator::ChangeAll()
 
 UIVertexList* NovelTextGenerator::CreateVertexList()
 {
-    const bool laidOut = dirtyState == GeneratorDirtyState::All || forceRebuild;
-    if (laidOut)
+    if (dirtyState == GeneratorDirtyState::All || forceRebuild)
     {
         if (forceRebuild)
             LogDebugError("Novel text: a rebuild was forced by a mesh fill without a vertex notification");
@@ -175,10 +174,8 @@ UIVertexList* NovelTextGenerator::CreateVertexList()
     dirtyState = GeneratorDirtyState::None;
 
     const Color color = get_NovelText()->get_color();
-    // The page's glyph count and first vertex change only with the layout.
-    if (laidOut)
-        pageVertexCount = 0;
-    bool onPage = laidOut; // above the first line marked over
+    pageVertexCount = 0;
+    bool onPage = true; // above the first line marked over
     for (int32_t l = 0; l < this->lines->get_Count(); ++l)
     {
         NovelTextLineLayout* line = this->lines->get_Item(l);
@@ -192,7 +189,7 @@ UIVertexList* NovelTextGenerator::CreateVertexList()
             // their own: ask for those a few records ahead.
             if (i + 8 < count)
                 __builtin_prefetch(records[i + 8]);
-            if (laidOut && i + 4 < count)
+            if (i + 4 < count)
             {
                 __builtin_prefetch(records[i + 4]->charData);
                 __builtin_prefetch(records[i + 4]->verts, 1);

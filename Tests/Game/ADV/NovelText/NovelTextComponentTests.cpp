@@ -81,6 +81,19 @@ TEST_F(NovelTextTest, ARevealKeepsTheMeshAtThePagesSize)
     }
 }
 
+// A page laid out outside a mesh fill (its preferred height asked first, as a
+// layout group does) is still revealed at its own size, not at the last page's.
+TEST_F(NovelTextTest, APageLaidOutForItsHeightIsRevealedAtItsSize)
+{
+    MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
+    Fill();
+    SetText(u"abcdef\ngh");
+    m_Novel->get_preferredHeight();
+    m_Novel->set_LengthOfView(1);
+    EXPECT_EQ(Fill(), 4);
+    EXPECT_EQ(m_Helper->get_currentVertCount(), 8 * 4);
+}
+
 TEST_F(NovelTextTest, ARevealNeverLaysOutAgainAndZeroKeepsTheEndPosition)
 {
     MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
