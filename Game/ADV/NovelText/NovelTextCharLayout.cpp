@@ -153,10 +153,30 @@ void NovelTextCharLayout::SetCharacterInfoOrFallback(Font* font)
 
 // ---- Vertices ----
 
+namespace
+{
+bool SameColor(const Color& a, const Color& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+} // namespace
+
 void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defaultColor)
 {
+    // Asked before anything of the parsed character is read: a reveal step finds
+    // nearly every record unchanged.
+    const int32_t build = generator->get_BuildCount();
+    if (verts != nullptr && vertsBuild == build && vertsX == x && vertsY == y && vertsWidth == width &&
+        SameColor(vertsDefaultColor, defaultColor) && SameColor(vertsEffectColor, effectColor))
+        return;
     if (IsNotDrawnAsGlyph())
         return;
+    vertsBuild = build;
+    vertsX = x;
+    vertsY = y;
+    vertsWidth = width;
+    vertsDefaultColor = defaultColor;
+    vertsEffectColor = effectColor;
     const TextCharAttributes& attributes = Attributes();
     const Color base = attributes.isColor ? attributes.color : defaultColor;
     const Color32 color = ToColor32(

@@ -45,6 +45,14 @@ struct NovelTextCharLayout : System::Object
     // The vertex array of the character this record stood for in an earlier build:
     // the next vertex build of the same length fills it again instead of making one.
     ri2var::Array<RovedEngine::UIVertex>* keptVerts;
+    // What verts were made from besides the build's glyph metrics and settings: a
+    // reveal step changes none of these, so its vertex build leaves verts as they are.
+    int32_t vertsBuild;
+    float vertsX;
+    float vertsY;
+    float vertsWidth;
+    RovedEngine::Color vertsDefaultColor;
+    RovedEngine::Color vertsEffectColor;
 
     // A parsed character (or a stroke's dash) with the generator's font and settings.
     void Ctor(TextCharData* charData, NovelTextGenerator* generator);

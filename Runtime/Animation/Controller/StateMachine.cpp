@@ -102,6 +102,10 @@ void SetClipMasks(AnimationMixerPlayable* mixer, bool byWeight, int32_t weighted
 {
     if (mixer == nullptr)
         return;
+    // The mask is often the first touch of a clip playable in the frame: ask for
+    // them all at once, so that their fetches overlap.
+    for (int32_t j = 0; j < ClipInputCount(*mixer); ++j)
+        __builtin_prefetch(mixer->GetInput(j), 1);
     for (int32_t j = 0; j < ClipInputCount(*mixer); ++j)
         if (AnimationClipPlayable* clip = ClipAt(*mixer, j))
             clip->SetMessageMask(byWeight && mixer->GetInputWeight(j) > 0.0f ? weightedMask : kStateMessageUnset);
@@ -417,6 +421,7 @@ void EvaluateState(Evaluation& e, Side side)
 
 void CleanAfterTransition(Evaluation& e)
 {
+    e.workspace.nextSideMasksUnset = false;
     for (uint32_t k = 0; k < e.MotionSets(); ++k)
     {
         AnimationMixerPlayable* top = e.Top(k);
@@ -582,6 +587,7 @@ void FreezeInterruptedPose(Evaluation& e)
 {
     if (e.output.interrupted == 0)
         return;
+    e.workspace.nextSideMasksUnset = false;
     for (uint32_t k = 0; k < e.MotionSets(); ++k)
     {
         AnimationMixerPlayable* top = e.Top(k);
@@ -600,6 +606,7 @@ void FreezeInterruptedPose(Evaluation& e)
 void AdvanceTransition(Evaluation& e, const ListResult& taken)
 {
     StateMachineMemory& m = e.memory;
+    e.workspace.nextSideMasksUnset = false;
     if (taken.taken || e.gotoBegan || m.m_ResetPlayableGraph != 0)
         BindStateClips(e, kNextSide);
     const TransitionConstant* active = GetActiveTransition(e.constant, m);
@@ -784,11 +791,16 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     Evaluation e{constant, input, output, memory, workspace, *workspace.table, *input.values};
     output.currentMessageMask = kStateMessageUnset;
     output.nextMessageMask = kStateMessageUnset;
+    // Outside a transition the next side's masks stay as the last reset left them.
+    const bool nextSideUnset = workspace.nextSideMasksUnset && memory.m_InTransition == 0 &&
+                               memory.m_CleanAfterTransition == 0 && memory.m_ResetPlayableGraph == 0;
     for (uint32_t k = 0; k < e.MotionSets(); ++k)
     {
         SetClipMasks(e.Mixer(k, kCurrentSide), false, 0);
-        SetClipMasks(e.Mixer(k, kNextSide), false, 0);
+        if (!nextSideUnset)
+            SetClipMasks(e.Mixer(k, kNextSide), false, 0);
     }
+    workspace.nextSideMasksUnset = true;
     if (memory.m_CleanAfterTransition != 0)
         CleanAfterTransition(e);
     if (!CurrentSideWeighted(e, 0) || memory.m_ResetPlayableGraph != 0)

@@ -69,6 +69,10 @@ struct StateMachineWorkspace
     const vuzezuz::ParameterTable* table = nullptr;
     uint8_t* triggerResetFlags = nullptr;
     uint32_t largestNodeCount = 0; // clip playables per state mixer
+    // The clip playables behind top-mixer input 1 all hold the unset message mask
+    // since the last evaluation reset them, and nothing has written or moved them
+    // since: outside a transition the next evaluation need not touch them again.
+    bool nextSideMasksUnset = false;
 };
 
 struct StateMachineOutput

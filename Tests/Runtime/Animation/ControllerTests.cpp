@@ -499,6 +499,41 @@ TEST_F(ControllerTest, BlendTreeStatesMixTheirClipsByParameter)
     EXPECT_NEAR(0.75f * (n * 1.0f) + 0.25f * (n * 2.0f), m_Run->Value(0), 1e-3f);
 }
 
+// The masks every frame leaves on the clip playables of both sides: the weighted
+// ones of the playing side are updated, every other one is unset, through
+// transitions there and back (which move the state mixers between the sides).
+TEST_F(ControllerTest, EachFrameLeavesTheUnweightedClipsUnmasked)
+{
+    Start(kBobAndSpin);
+    AnimationMixerPlayable* top = AnimationPlayableAs<AnimationMixerPlayable>(
+        FindAnimationInput(*Playable().GetLayerMixer(), 0));
+    ASSERT_NE(top, nullptr);
+    const auto masksOf = [&](int32_t side)
+    {
+        std::string masks;
+        auto* mixer = AnimationPlayableAs<AnimationMixerPlayable>(FindAnimationInput(*top, side));
+        for (int32_t j = 0; mixer != nullptr && j + 1 < mixer->GetInputCount(); ++j)
+        {
+            auto* clip = AnimationPlayableAs<AnimationClipPlayable>(FindAnimationInput(*mixer, j));
+            const bool weighted = mixer->GetInputWeight(j) > 0.0f;
+            masks += std::to_string(clip->GetMessageMask()) + (weighted ? "w " : " ");
+        }
+        return masks;
+    };
+    Step(2);
+    for (int32_t frame = 0; frame < 400; ++frame)
+    {
+        if (frame == 30)
+            Trigger("Spin");
+        Step();
+        if (Next() != "none" || Layer().m_CleanAfterTransition != 0)
+            continue;
+        ASSERT_EQ(masksOf(0), "28w ") << "frame " << m_Frame;
+        ASSERT_EQ(masksOf(1), "128 ") << "frame " << m_Frame;
+    }
+    EXPECT_EQ("Bob", Current()) << "there and back";
+}
+
 TEST_F(ControllerTest, ASteadyFrameAllocatesNothing)
 {
     Start("parameter float Speed 0.5\nparameter trigger Go\n"

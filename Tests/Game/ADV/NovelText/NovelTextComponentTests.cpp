@@ -81,6 +81,19 @@ TEST_F(NovelTextTest, ARevealKeepsTheMeshAtThePagesSize)
     }
 }
 
+// A page laid out outside a mesh fill (its preferred height asked first, as a
+// layout group does) is still revealed at its own size, not at the last page's.
+TEST_F(NovelTextTest, APageLaidOutForItsHeightIsRevealedAtItsSize)
+{
+    MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
+    Fill();
+    SetText(u"abcdef\ngh");
+    m_Novel->get_preferredHeight();
+    m_Novel->set_LengthOfView(1);
+    EXPECT_EQ(Fill(), 4);
+    EXPECT_EQ(m_Helper->get_currentVertCount(), 8 * 4);
+}
+
 TEST_F(NovelTextTest, ARevealNeverLaysOutAgainAndZeroKeepsTheEndPosition)
 {
     MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
@@ -102,6 +115,30 @@ TEST_F(NovelTextTest, ARevealNeverLaysOutAgainAndZeroKeepsTheEndPosition)
 
     m_Novel->set_LengthOfView(4);
     EXPECT_FLOAT_EQ(m_Novel->get_CurrentEndPosition().x, Char(3)->get_EndX()) << "without a mesh fill";
+}
+
+// A reveal step keeps the glyph quads it made before; a record moved or coloured
+// since then gets new ones in the same step.
+TEST_F(NovelTextTest, ARevealStepRemakesOnlyTheQuadsWhoseRecordChanged)
+{
+    MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
+    m_Novel->set_LengthOfView(4);
+    Fill();
+    RE::UIVertex before{};
+    m_Helper->PopulateUIVertex(before, 0);
+    const RE::UIVertex* kept = Char(1)->get_Verts()->Data();
+    const RE::UIVertex keptCorner = kept[0];
+
+    Char(0)->AddX(5);
+    Char(0)->SetEffectColor(RE::Color{1, 0, 0, 1});
+    m_Novel->set_LengthOfView(5);
+    Fill();
+    RE::UIVertex after{};
+    m_Helper->PopulateUIVertex(after, 0);
+    EXPECT_FLOAT_EQ(after.position.x, before.position.x + 5) << "moved";
+    EXPECT_EQ(after.color.g, 0) << "coloured";
+    EXPECT_EQ(Char(1)->get_Verts()->Data(), kept);
+    EXPECT_EQ(Char(1)->get_Verts()->Data()[0].position.x, keptCorner.position.x) << "unchanged";
 }
 
 TEST_F(NovelTextTest, SettingTheCurrentLengthRedrawsNothing)

@@ -73,6 +73,13 @@ TEST_F(NovelTextTest, ARevealInsideAnUnderlineEndsItAtTheLastVisibleCharacterInI
     const RE::Color32 colour = dash->get_Verts()->Data()[0].color;
     EXPECT_EQ(colour.r, 255);
     EXPECT_EQ(colour.g, 0);
+    m_Novel->set_LengthOfView(3);
+    Fill();
+    const RE::UIVertex* slices = dash->get_Verts()->Data();
+    EXPECT_FLOAT_EQ(slices[9].position.x - slices[0].position.x, Char(2)->get_EndX() - Char(0)->get_X())
+        << "the next step lengthens it";
+    EXPECT_EQ(slices[0].color.g, Char(2)->get_Verts()->Data()[0].color.g) << "in the new last character's colour";
+    EXPECT_NE(slices[0].color.g, 0);
     m_Novel->set_LengthOfView(0);
     EXPECT_EQ(Fill(), 0) << "a stroke shows with its first character";
 }
