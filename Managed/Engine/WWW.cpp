@@ -64,16 +64,40 @@ std::u16string Trimmed(const std::u16string& text, const std::u16string& extra =
     return text.substr(begin, end - begin);
 }
 
-// Calls found(name, value) for each header line, the name in capitals, in
-// order (a later line of a name overrides an earlier one for callers keeping
-// one value). Lines end at CR, LF or CR LF; a first line "HTTP/..." is the
-// status line, reported under "STATUS"; lines without ": " are skipped.
+char16_t ToAsciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+
+std::u16string UpperCased(std::u16string_view text)
+{
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+        c = ToAsciiUpper(c);
+    return upper;
+}
+
+// Whether the header name is the given one in capitals, whatever its own case.
+bool IsHeaderName(std::u16string_view name, std::u16string_view capitals)
+{
+    if (name.size() != capitals.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (ToAsciiUpper(name[i]) != capitals[i])
+            return false;
+    return true;
+}
+
+// Calls found(name, value) for each header line, the name as the line has it,
+// in order (a later line of a name overrides an earlier one for callers keeping
+// one value; names match whatever their case). Lines end at CR, LF or CR LF; a
+// first line "HTTP/..." is the status line, reported under "STATUS"; lines
+// without ": " are skipped.
 template <class Found> void ForEachHeaderLine(const char16_t* chars, size_t length, Found found)
 {
     const std::u16string_view all(chars, length);
     size_t position = 0;
     bool first = true;
-    std::u16string name;
     while (position < all.size())
     {
         size_t end = position;
@@ -97,13 +121,7 @@ template <class Found> void ForEachHeaderLine(const char16_t* chars, size_t leng
         const size_t separator = line.find(u": ");
         if (separator == std::u16string_view::npos)
             continue;
-        name.assign(line.substr(0, separator));
-        for (char16_t& c : name)
-        {
-            if (c >= u'a' && c <= u'z')
-                c = char16_t(c - u'a' + u'A');
-        }
-        found(std::u16string_view(name), line.substr(separator + 2));
+        found(line.substr(0, separator), line.substr(separator + 2));
     }
 }
 
@@ -143,7 +161,7 @@ HeaderDictionary* WWW::ParseHeaderText(System::String* text)
     auto* headers = New<HeaderDictionary>();
     ForEachHeaderLine(text->Chars(), size_t(text->get_Length()),
                       [headers](std::u16string_view name, std::u16string_view value) {
-                          headers->set_Item(StringOf(name), StringOf(value));
+                          headers->set_Item(StringOf(UpperCased(name)), StringOf(value));
                       });
     return headers;
 }
@@ -166,7 +184,7 @@ System::Text::Encoding* WWW::ChooseTextEncoding()
     bool hasContentType = false;
     ForEachHeaderLine(headers->Chars(), size_t(headers->get_Length()),
                       [&](std::u16string_view name, std::u16string_view text) {
-                          if (name == u"CONTENT-TYPE")
+                          if (IsHeaderName(name, u"CONTENT-TYPE"))
                           {
                               value.assign(text);
                               hasContentType = true;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <xmmintrin.h>
@@ -316,10 +317,11 @@ constexpr uint32_t Biased(int32_t value)
 }
 } // namespace
 
-void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecord* output, int32_t cellSize)
+namespace
 {
-    if (count <= 0)
-        return;
+// The positions of the records in draw order.
+void ComputeDrawRecordOrder(const DrawRecord* records, int32_t count, int32_t cellSize, int32_t* order)
+{
     DepthGrid grid(records, count, cellSize);
     dynamic_array<DepthSortKey> keys(kMemTempAlloc);
     keys.resize_uninitialized(size_t(count));
@@ -352,20 +354,93 @@ void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecor
                                        uint64_t(uint32_t(record.mainTexture)) << 32 | Biased(record.ownIndex), i};
     }
     std::sort(keys.begin(), keys.end());
-    // The records are read in sort order, out of memory order: each is asked for a
-    // few records ahead.
+    for (int32_t i = 0; i < count; ++i)
+        order[i] = keys[size_t(i)].position;
+}
+
+DepthOrderInput DepthOrderInputOf(const DrawRecord& record)
+{
+    DepthOrderInput input;
+    input.bounds[0] = record.bounds.m_Min.x;
+    input.bounds[1] = record.bounds.m_Min.y;
+    input.bounds[2] = record.bounds.m_Max.x;
+    input.bounds[3] = record.bounds.m_Max.y;
+    std::memcpy(input.overlap, &record.overlap.first, sizeof(Vector4f));
+    std::memcpy(input.overlap + 4, &record.overlap.second, sizeof(Vector4f));
+    input.clipRect[0] = record.clipRect.x;
+    input.clipRect[1] = record.clipRect.y;
+    input.clipRect[2] = record.clipRect.width;
+    input.clipRect[3] = record.clipRect.height;
+    input.material = record.material;
+    input.mainTexture = record.mainTexture;
+    input.flags = uint32_t(record.alphaOnly) | uint32_t(record.clipEnabled) << 8 | uint32_t(record.nestedCanvas) << 16 |
+                  uint32_t(record.flat) << 24;
+    return input;
+}
+
+// Stores the records' inputs in the memo; true when they are the ones it held
+// (compared as bytes: the same bits give the same order).
+bool KeepDepthOrderInputs(DepthOrderMemo& memo, const DrawRecord* records, int32_t count, int32_t cellSize)
+{
+    bool same = memo.cellSize == cellSize && memo.inputs.size() == size_t(count);
+    memo.cellSize = cellSize;
+    memo.inputs.resize_uninitialized(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const DepthOrderInput input = DepthOrderInputOf(records[i]);
+        DepthOrderInput& kept = memo.inputs[size_t(i)];
+        if (same && std::memcmp(&kept, &input, sizeof(input)) == 0)
+            continue;
+        same = false;
+        kept = input;
+    }
+    return same;
+}
+
+// The records are read in draw order, out of memory order: each is asked for a few
+// records ahead.
+void CopyInOrder(const DrawRecord* records, const int32_t* order, int32_t count, DrawRecord* output)
+{
     constexpr int32_t kCopyLead = 8;
     for (int32_t i = 0; i < count; ++i)
     {
         if (i + kCopyLead < count)
         {
-            const char* ahead = reinterpret_cast<const char*>(records + keys[size_t(i + kCopyLead)].position);
+            const char* ahead = reinterpret_cast<const char*>(records + order[i + kCopyLead]);
             for (size_t line = 0; line < sizeof(DrawRecord); line += 64)
                 __builtin_prefetch(ahead + line);
             __builtin_prefetch(ahead + sizeof(DrawRecord) - 1);
         }
-        output[i] = records[keys[size_t(i)].position];
+        output[i] = records[order[i]];
     }
+}
+} // namespace
+
+void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecord* output, int32_t cellSize,
+                             DepthOrderMemo* memo)
+{
+    if (count <= 0)
+    {
+        if (memo != nullptr)
+            memo->inputs.clear();
+        return;
+    }
+    dynamic_array<int32_t> order(kMemTempAlloc);
+    if (memo == nullptr)
+    {
+        order.resize_uninitialized(size_t(count));
+        ComputeDrawRecordOrder(records, count, cellSize, order.data());
+        CopyInOrder(records, order.data(), count, output);
+        return;
+    }
+    // An unchanged order is not computed again: a canvas rebuilt for new colours
+    // (the usual steady change) sorts nothing.
+    if (!KeepDepthOrderInputs(*memo, records, count, cellSize))
+    {
+        memo->order.resize_uninitialized(size_t(count));
+        ComputeDrawRecordOrder(records, count, cellSize, memo->order.data());
+    }
+    CopyInOrder(records, memo->order.data(), count, output);
 }
 
 // ---- Batch pass ---------------------------------------------------------------------------------
@@ -532,6 +607,9 @@ void ResetBatchData(CanvasBatchData& batchData)
     FreeArray(batchData.records);
     FreeArray(batchData.sortedRecords);
     FreeArray(batchData.transfers);
+    FreeArray(batchData.depthOrder.inputs);
+    FreeArray(batchData.depthOrder.order);
+    batchData.depthOrder.cellSize = 0;
     batchData.drawCallCount = 0;
     batchData.bounds = MinMaxAABB();
     batchData.vertexBuffer = nullptr;

@@ -37,8 +37,10 @@ bool IsSameBatchKey(const DrawRecord& a, const DrawRecord& b);
 
 // Writes the records into the output in draw order. cellSize is raised to 1, and
 // further so that the records' bounds span a bounded number of cells (the order does
-// not depend on it).
-void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecord* output, int32_t cellSize);
+// not depend on it). With a memo, the order of the last call is reused when the
+// records' places, batch keys and flags are unchanged, and the memo keeps this one.
+void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecord* output, int32_t cellSize,
+                             DepthOrderMemo* memo = nullptr);
 
 // Fills the batch data's batches, draw calls and bounds and one transfer per record;
 // tint (0..1 each) multiplies every record's colour. Counted references: each draw

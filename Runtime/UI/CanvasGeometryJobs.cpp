@@ -175,7 +175,7 @@ void SortDrawRecordsJob(void* userData)
     const float scaled = chain.normalizedBucketSize * extent;
     const int32_t fromBounds = scaled >= 0.0f && scaled < 2.0e9f ? int32_t(scaled) : 0; // not NaN either
     const int32_t bucketSize = std::max(chain.bucketPixelSize, fromBounds);
-    ComputeDrawRecordDepths(chain.records, chain.recordCount, chain.sorted, bucketSize);
+    ComputeDrawRecordDepths(chain.records, chain.recordCount, chain.sorted, bucketSize, &chain.batchData->depthOrder);
 }
 
 void BuildBatchesJob(void* userData)
@@ -309,6 +309,18 @@ const float* GammaToLinearTable()
     }();
     return table;
 }
+
+// Every byte value over 255, made once: a look-up in place of four divisions per vertex.
+const float* ByteToUnitTable()
+{
+    static const float* table = [] {
+        static float values[256];
+        for (int32_t i = 0; i < 256; ++i)
+            values[i] = float(i) / 255.0f;
+        return values;
+    }();
+    return table;
+}
 } // namespace
 
 namespace
@@ -361,23 +373,38 @@ void WritePlainVertices(const VertexTransfer& transfer, CanvasVertex* out, const
     const Matrix4x4f& m = transfer.matrix;
     const ColorRGBAf& tint = transfer.color;
     const float* linearTable = GammaToLinearTable();
+    const float* unitTable = ByteToUnitTable();
+    const float* colorTable = linearColorSpace ? linearTable : unitTable; // alpha is never linearised
+    // A missing normal or tangent (the usual UI mesh has neither) turns the same
+    // way for every vertex: once.
+    Vector3f n, t;
+    std::memcpy(&n, normal, sizeof n);
+    std::memcpy(&t, tangent, sizeof t);
+    const Vector3f fixedNormal = m.MultiplyVector3(n) * normalScale;
+    const Vector3f fixedTangent = m.MultiplyVector3(t) * normalScale;
     for (int32_t v = 0; v < transfer.vertexCount; ++v)
     {
         CanvasVertex& vertex = out[v];
-        Vector3f p, n, t;
+        Vector3f p;
         float tw;
         std::memcpy(&p, position, sizeof p);
-        std::memcpy(&n, normal, sizeof n);
-        std::memcpy(&t, tangent, sizeof t);
         std::memcpy(&tw, tangent + 12, sizeof tw);
         vertex.position = m.MultiplyPoint3(p);
-        vertex.normal = m.MultiplyVector3(n) * normalScale;
-        const Vector3f turned = m.MultiplyVector3(t) * normalScale;
+        if (normalStride == 0)
+            vertex.normal = fixedNormal;
+        else
+        {
+            std::memcpy(&n, normal, sizeof n);
+            vertex.normal = m.MultiplyVector3(n) * normalScale;
+        }
+        Vector3f turned = fixedTangent;
+        if (tangentStride != 0)
+        {
+            std::memcpy(&t, tangent, sizeof t);
+            turned = m.MultiplyVector3(t) * normalScale;
+        }
         vertex.tangent = Vector4f{turned.x, turned.y, turned.z, tw};
-        const ColorRGBAf c = linearColorSpace ? ColorRGBAf{linearTable[color[0]], linearTable[color[1]],
-                                                           linearTable[color[2]], float(color[3]) / 255.0f}
-                                              : ColorRGBAf{color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f,
-                                                           color[3] / 255.0f};
+        const ColorRGBAf c{colorTable[color[0]], colorTable[color[1]], colorTable[color[2]], unitTable[color[3]]};
         vertex.color = ColorRGBA8(FloatToByte(c.r * tint.r), FloatToByte(c.g * tint.g), FloatToByte(c.b * tint.b),
                                   FloatToByte(c.a * tint.a));
         std::memcpy(vertex.uv0, a, sizeof vertex.uv0);

@@ -157,6 +157,29 @@ struct VertexTransfer
     uint8_t valid;
 };
 
+// What a record's depth order is made from: its place (bounds and overlap
+// vectors), its batch key and its flat and nested-canvas flags. Colours, matrices
+// and geometry take no part, so a canvas whose elements only changed colour keeps
+// its order; all fields are 4 bytes wide, so that two inputs compare as bytes.
+struct DepthOrderInput
+{
+    float bounds[4]; // min x, min y, max x, max y
+    float overlap[8];
+    float clipRect[4];
+    int32_t material;
+    int32_t mainTexture;
+    uint32_t flags; // alpha-only, clip switch, nested-canvas marker, flat: a byte each
+};
+
+// The order the depth pass gave the last build's records (positions into them),
+// with the inputs it was made from.
+struct DepthOrderMemo
+{
+    dynamic_array<DepthOrderInput> inputs{kMemRenderer};
+    dynamic_array<int32_t> order{kMemRenderer};
+    int32_t cellSize = 0;
+};
+
 // A canvas's batches and the buffers they draw from.
 struct CanvasBatchData
 {
@@ -176,6 +199,7 @@ struct CanvasBatchData
     dynamic_array<DrawRecord> records{kMemRenderer};
     dynamic_array<DrawRecord> sortedRecords{kMemRenderer};
     dynamic_array<VertexTransfer> transfers{kMemRenderer};
+    DepthOrderMemo depthOrder;
     JobGroupFence fence;       // of the last geometry chain
     uint32_t deviceHandle = 0; // of the last fill command; 0: none
     bool reportedNonFiniteBounds = false;

@@ -1,9 +1,10 @@
-// 5,000 small files served on 127.0.0.1, downloaded in one run four ways over
+// 5,000 small files served on 127.0.0.1, downloaded in one run five ways over
 // player-loop frames: by plain download coroutines (the baseline: a coroutine
-// per file, five at a time), and through the asset-file manager as preloads, as
-// background loads that stay in use, and as preloads written to the asset
-// cache. The figure is the main thread's time per frame and in all; the
-// manager's goal is under 10% over the plain downloads.
+// per file, five at a time), by the same reading each file's text (the
+// baseline of loads in use, whose text the manager builds), and through the
+// asset-file manager as preloads, as background loads that stay in use, and as
+// preloads written to the asset cache. The figure is the main thread's time per
+// frame and in all; the manager's goal is under 10% over its plain downloads.
 #include "External/Platform/PlatformTime.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/AssetFileManager.h"
@@ -34,18 +35,21 @@ constexpr int32_t kConcurrentDownloads = 5; // as many as the manager runs at on
 // fetched by a coroutine of its own, at most five at once, each started as one
 // ends (the manager runs one load routine per file); its URL carries the time
 // stamp and is encoded to an absolute URI as the manager's load path of a server
-// file is; its bytes are read and the download disposed.
+// file is; its bytes are read (or its text, as the manager builds each file's
+// text for a load in use) and the download disposed.
 struct BareDownloads : RovedEngine::MonoBehaviour
 {
     ri2var::Array<String*>* _urls;
+    bool _readsText;
     int32_t _next;
     int32_t _done;
     int32_t _failed;
     int64_t _bytes;
 
-    void Start(ri2var::Array<String*>* urls)
+    void Start(ri2var::Array<String*>* urls, bool readsText)
     {
         _urls = urls;
+        _readsText = readsText;
         for (int32_t i = 0; i < kConcurrentDownloads && uintptr_t(_next) < _urls->Length(); ++i)
             StartCoroutine(Download((*_urls)[_next++]));
     }
@@ -55,6 +59,8 @@ struct BareDownloads : RovedEngine::MonoBehaviour
         co_yield download;
         if (download->get_error() != nullptr && download->get_error()->get_Length() > 0)
             ++_failed;
+        else if (_readsText)
+            _bytes += download->get_text()->get_Length();
         else
             _bytes += download->get_bytes()->Length();
         download->Dispose();
@@ -140,13 +146,13 @@ std::vector<std::string> ServeFiles(TestHttpServer& server, const std::string& f
     return urls;
 }
 
-FrameTimes RunBare(const std::vector<std::string>& urls)
+FrameTimes RunBare(const std::vector<std::string>& urls, bool readsText)
 {
     auto* array = ri2var::NewArray<String*>(int32_t(urls.size()));
     for (size_t i = 0; i < urls.size(); ++i)
         (*array)[int32_t(i)] = Str(urls[i]);
     auto* bare = ri2var::New<RovedEngine::GameObject>(Str("Bare"))->AddComponent<BareDownloads>();
-    bare->Start(array);
+    bare->Start(array, readsText);
     FrameTimes times = RunFramesUntil([bare] { return bare->_done == g_FileCount; });
     if (bare->_failed != 0)
         std::fprintf(stderr, "bare downloads: %d failed\n", bare->_failed);
@@ -201,7 +207,7 @@ void PrintRow(const char* name, const FrameTimes& times, const FrameTimes& basel
 } // namespace
 
 // --without-cache leaves out the cached preload; --only <way> runs one way once
-// (bare, preload, background or cached; for profiling); --files N serves N files.
+// (bare, bare-text, preload, background or cached; for profiling); --files N serves N files.
 int main(int argc, char** argv)
 {
     bool withCache = true;
@@ -217,7 +223,7 @@ int main(int argc, char** argv)
             g_FileCount = std::max(1, std::atoi(argv[++i]));
         else
         {
-            std::fprintf(stderr, "usage: AdvAssetsBenchmark [--without-cache] [--only bare|preload|background|cached] "
+            std::fprintf(stderr, "usage: AdvAssetsBenchmark [--without-cache] [--only bare|bare-text|preload|background|cached] "
                                  "[--files N]\n");
             return EXIT_FAILURE;
         }
@@ -228,7 +234,7 @@ int main(int argc, char** argv)
 
     // Every way gets its own files, so that no way is served from another's
     // cache; the ways take turns over five rounds and each keeps its best round.
-    FrameTimes bare, preload, inUse, cached;
+    FrameTimes bare, bareText, preload, inUse, cached;
     auto keepBest = [](FrameTimes& best, const FrameTimes& run) {
         if (best.frames == 0 || run.PerFrameMicroseconds() < best.PerFrameMicroseconds())
             best = run;
@@ -240,7 +246,12 @@ int main(int argc, char** argv)
         if (runs("bare"))
         {
             TestHttpServer server;
-            keepBest(bare, RunBare(ServeFiles(server, "bare" + suffix)));
+            keepBest(bare, RunBare(ServeFiles(server, "bare" + suffix), false));
+        }
+        if (runs("bare-text"))
+        {
+            TestHttpServer server;
+            keepBest(bareText, RunBare(ServeFiles(server, "text" + suffix), true));
         }
         if (runs("preload"))
         {
@@ -264,12 +275,16 @@ int main(int argc, char** argv)
     std::printf("%-34s %7s %12s %12s %10s %8s %8s\n", "downloads", "frames", "us/frame", "main ms", "wall s",
                 "x frame", "x total");
     PrintRow("plain downloads (baseline)", bare, bare);
+    PrintRow("plain downloads reading the text", bareText, bare);
     PrintRow("manager, preload", preload, bare);
-    PrintRow("manager, background, kept in use", inUse, bare);
+    PrintRow("manager, background, kept in use", inUse, bareText);
     if (cached.frames > 0)
         PrintRow("manager, preload, cached", cached, bare);
     std::printf("baseline: the same downloads written plainly: a coroutine per file, five at once, each started as "
                 "one ends, its URL time-stamped and encoded as the manager's load path, its bytes read\n");
-    std::printf("goal: the manager's preload and background rows under 1.10 x the baseline per frame\n");
+    std::printf("baseline of the background row: the same, each file's text read in place of its bytes, as the "
+                "manager builds the text of a file loaded for use\n");
+    std::printf("goal: the manager's preload row under 1.10 x the baseline per frame, its background row under 1.10 x "
+                "the baseline reading the text\n");
     return EXIT_SUCCESS;
 }

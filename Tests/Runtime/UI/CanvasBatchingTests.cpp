@@ -344,6 +344,59 @@ TEST(CanvasBatching, TheDepthOrderOfACrowdedCanvasIsThePlainGridsOrder)
     }
 }
 
+// The order kept from the last build serves a rebuild whose records only changed
+// colour; any change of place, batch key, flag or count is sorted afresh.
+TEST(CanvasBatching, AKeptDepthOrderServesOnlyRecordsWhosePlacesAndKeysAreUnchanged)
+{
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    std::vector<UI::DrawRecord> first;
+    for (int32_t i = 0; i < 400; ++i)
+        first.push_back(MakeRecord(RecordShape{int32_t(1 + next(3)),
+                                               Rectf{float(next(80)), float(next(80)), 1.0f + float(next(15)),
+                                                     1.0f + float(next(15))}},
+                                   i));
+    struct Change
+    {
+        const char* what;
+        void (*apply)(std::vector<UI::DrawRecord>&);
+    };
+    const Change changes[] = {
+        {"every colour", [](std::vector<UI::DrawRecord>& r) { for (auto& x : r) x.color = ColorRGBAf{0.2f, 0.4f, 0.6f, 0.8f}; }},
+        {"a record moved", [](std::vector<UI::DrawRecord>& r) {
+             r[7].bounds.m_Min.x -= 40.0f;
+             r[7].bounds.m_Max.x -= 40.0f;
+             r[7].overlap = UI::MakeOverlapVectors(r[7].bounds);
+         }},
+        {"a material", [](std::vector<UI::DrawRecord>& r) { r[3].material = 9; }},
+        {"a main texture", [](std::vector<UI::DrawRecord>& r) { r[5].mainTexture = 4; }},
+        {"a record off the plane", [](std::vector<UI::DrawRecord>& r) { r[11].flat = 0; }},
+        {"clip switches", [](std::vector<UI::DrawRecord>& r) { for (size_t i = 0; i < r.size(); i += 2) r[i].clipEnabled = 1; }},
+        {"one record fewer", [](std::vector<UI::DrawRecord>& r) { r.pop_back(); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        UI::DepthOrderMemo memo;
+        std::vector<UI::DrawRecord> sorted(first.size());
+        UI::ComputeDrawRecordDepths(first.data(), int32_t(first.size()), sorted.data(), 10, &memo);
+        std::vector<UI::DrawRecord> records = first;
+        change.apply(records);
+        sorted.assign(records.size(), UI::DrawRecord{});
+        UI::ComputeDrawRecordDepths(records.data(), int32_t(records.size()), sorted.data(), 10, &memo);
+        std::vector<int32_t> order;
+        for (const UI::DrawRecord& record : sorted)
+            order.push_back(record.ownIndex);
+        EXPECT_EQ(order, PlainDepthOrder(records, 10));
+        // Each change but the colour's gives another order: a kept one would be wrong.
+        EXPECT_EQ(PlainDepthOrder(records, 10) == PlainDepthOrder(first, 10), std::string(change.what) == "every colour");
+        EXPECT_EQ(sorted[0].color.r, records[size_t(order[0])].color.r); // the records are this build's
+    }
+}
+
 TEST(CanvasBatching, GammaToLinearFollowsTheSRGBCurve)
 {
     EXPECT_EQ(UI::GammaToLinear(0.04045f), 0.04045f / 12.92f);

@@ -181,12 +181,21 @@ TEST_F(ManagedWWWTest, TextFollowsTheContentTypesCharset)
                    [body](HttpExchange& exchange) {
                        exchange.Respond(200, body, {{"Content-Type", "text/plain; CHARSET = 'klingon' "}});
                    });
+    m_Server.Route("/lower",
+                   [body](HttpExchange& exchange) {
+                       exchange.Respond(200, body, {{"content-type", "text/plain; charset=us-ascii"}});
+                   });
     m_Server.Route("/plain", [body](HttpExchange& exchange) { exchange.Respond(200, body); });
     m_Server.Route("/slow", [](HttpExchange& exchange) { exchange.Stall(5.0); });
 
     RovedEngine::WWW* ascii = NewDownload(m_Server.URL("/ascii"));
     WaitUntilDone(ascii);
     EXPECT_EQ(ri2var::StringToUTF8(ascii->get_text()), "caf??");
+
+    // A header's name matches whatever its case.
+    RovedEngine::WWW* lower = NewDownload(m_Server.URL("/lower"));
+    WaitUntilDone(lower);
+    EXPECT_EQ(ri2var::StringToUTF8(lower->get_text()), "caf??");
 
     RovedEngine::WWW* unknown = NewDownload(m_Server.URL("/klingon"));
     WaitUntilDone(unknown);
