@@ -112,8 +112,11 @@ Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* na
                            int32_t filterMode);
 // The sample's background behind that scene: a sprite drawn by a SpriteRenderer.
 void AddSampleSpriteBackground(FixtureFileBuilder& level, MonoScript* skyTapsScript);
-// Its shader "Sample/Sprite": the sprite's texture times its vertex colour, opaque.
-const char* SampleSpriteShaderText();
+// The text of a sample sprite shader of that name: the sprite's texture, times
+// its vertex colour when tinted; opaque in the background queue, or blended
+// over what lies behind it in the transparent queue. The sky's "Sample/Sprite"
+// is opaque and untinted.
+std::string SampleSpriteShaderText(const char* name, bool tinted, bool blended);
 // The moon in that sky (SampleMoon.cpp; local IDs from 1500): a sprite with a
 // legacy Animation that rises, calls Sample.Moon's OnMoonRisen and then glows.
 void AddSampleMoon(FixtureFileBuilder& level, MonoScript& moonScript);

@@ -19,7 +19,6 @@
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <cmath>
-#include <string>
 
 namespace sample_moon
 {
@@ -66,19 +65,6 @@ SamplePicture MoonPicture()
     return moon;
 }
 
-// The background's sprite shader, blended over what is drawn before it.
-std::string BlendedSpriteShaderText()
-{
-    std::string text = SampleSpriteShaderText();
-    const std::string opaque = "Tags { \"Queue\" = \"Background\" }\n  Cull Off ZWrite Off ZTest Always";
-    const std::string blended =
-        "Tags { \"Queue\" = \"Transparent\" }\n  Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha";
-    if (const size_t at = text.find(opaque); at != std::string::npos)
-        text.replace(at, opaque.size(), blended);
-    text.replace(text.find("Sample/Sprite"), 13, "Sample/Sprite Blended");
-    return text;
-}
-
 SpriteRenderer* AddMoonRenderer(FixtureFileBuilder& level)
 {
     Texture2D* texture = AddPixelTexture(level, kMoonTextureID, "Sample Moon", MoonPicture(), kBilinear);
@@ -90,7 +76,8 @@ SpriteRenderer* AddMoonRenderer(FixtureFileBuilder& level)
                        Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{}, kSampleSkyPixelsPerUnit, -1);
     auto* shader = level.Add<Shader>(kMoonShaderID);
     shader->SetName("Sample/Sprite Blended");
-    shader->SetScriptText(BlendedSpriteShaderText().c_str());
+    // Tinted: its glow pulses the renderer's alpha.
+    shader->SetScriptText(SampleSpriteShaderText("Sample/Sprite Blended", true, true).c_str());
     auto* material = level.Add<Material>(kMoonMaterialID);
     material->SetName("Sample Moon");
     material->SetShader(shader);

@@ -17,6 +17,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
+#include <string>
 #include <vector>
 
 namespace sample_sprite_background
@@ -32,49 +33,47 @@ constexpr int64_t kBackgroundColliderID = 47;
 constexpr int64_t kBackgroundTapsID = 48;
 constexpr int32_t kFullRectMesh = 0;
 
-// The sprite's texture times its vertex colour, drawn first and over whatever
-// depth there is, so that the rest of the scene lies in front of it. Opaque: the
-// backdrop covers the whole view, and blending it over the cleared colour would
-// read every pixel of the screen back for nothing.
-const char kSpriteShader[] = R"shader(Shader "Sample/Sprite" {
+// The sample's sprite shaders, made from one text: NAME, STATE and, where the
+// sprite is tinted, the vertex colour's lines (TINT...) filled in; untinted,
+// those lines are left empty.
+const char kSpriteShader[] = R"shader(Shader "NAME" {
 Properties { _MainTex ("Sprite Texture", 2D) = "white" {} }
 SubShader {
-  Tags { "Queue" = "Background" }
-  Cull Off ZWrite Off ZTest Always
+  STATE
   Pass {
     Program "vp" {
-      SubProgram "gles3 " { Bind "vertex" Vertex Bind "color" Color Bind "texcoord" TexCoord0 "#version 300 es
+      SubProgram "gles3 " { Bind "vertex" Vertex TINT_BIND Bind "texcoord" TexCoord0 "#version 300 es
 #ifdef VERTEX
 in highp vec4 _glesVertex;
-in lowp vec4 _glesColor;
+TINT_VERTEX_IN
 in highp vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out lowp vec4 color;
+TINT_VERTEX_OUT
 out highp vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; uv = _glesMultiTexCoord0.xy; }
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; TINT_PASS uv = _glesMultiTexCoord0.xy; }
 #endif
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
-in lowp vec4 color;
+TINT_FRAGMENT_IN
 in highp vec2 uv;
 out lowp vec4 fragmentColor;
-void main() { fragmentColor = texture(_MainTex, uv) * color; }
+void main() { fragmentColor = texture(_MainTex, uv) TINT_TIMES; }
 #endif
 " }
-      SubProgram "gles " { Bind "vertex" Vertex Bind "color" Color Bind "texcoord" TexCoord0 "#ifdef VERTEX
+      SubProgram "gles " { Bind "vertex" Vertex TINT_BIND Bind "texcoord" TexCoord0 "#ifdef VERTEX
 attribute highp vec4 _glesVertex;
-attribute lowp vec4 _glesColor;
+TINT_ATTRIBUTE
 attribute highp vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying lowp vec4 color;
+TINT_VARYING
 varying highp vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; uv = _glesMultiTexCoord0.xy; }
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; TINT_PASS uv = _glesMultiTexCoord0.xy; }
 #endif
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
-varying lowp vec4 color;
+TINT_VARYING
 varying highp vec2 uv;
-void main() { gl_FragColor = texture2D(_MainTex, uv) * color; }
+void main() { gl_FragColor = texture2D(_MainTex, uv) TINT_TIMES; }
 #endif
 " }
     }
@@ -85,16 +84,28 @@ Fallback Off
 }
 )shader";
 
+void ReplaceAll(std::string& text, const std::string& marker, const std::string& with)
+{
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + with.size()))
+        text.replace(at, marker.size(), with);
+}
+
 Texture2D* AddBackgroundTexture(FixtureFileBuilder& level)
 {
     return AddPixelTexture(level, kBackgroundTextureID, "Sample Background", SampleSkyPicture(), 1);
 }
 
+// The sky's shader: opaque, drawn first and over whatever depth there is, so
+// that the rest of the scene lies in front of it; the backdrop covers the whole
+// view, so blending it over the cleared colour would read every pixel of the
+// screen back for nothing. Untinted: nothing colours the sky, and multiplying
+// each of its pixels by its white vertex colour costs a software rasteriser a
+// seventh of the frame for nothing.
 Material* AddSpriteMaterial(FixtureFileBuilder& level)
 {
     auto* shader = level.Add<Shader>(kSpriteShaderID);
     shader->SetName("Sample/Sprite");
-    shader->SetScriptText(kSpriteShader);
+    shader->SetScriptText(SampleSpriteShaderText("Sample/Sprite", false, false).c_str());
     auto* material = level.Add<Material>(kSpriteMaterialID);
     material->SetName("Sample Sprite");
     material->SetShader(shader);
@@ -102,9 +113,23 @@ Material* AddSpriteMaterial(FixtureFileBuilder& level)
 }
 } // namespace sample_sprite_background
 
-const char* SampleSpriteShaderText()
+std::string SampleSpriteShaderText(const char* name, bool tinted, bool blended)
 {
-    return sample_sprite_background::kSpriteShader;
+    using namespace sample_sprite_background;
+    std::string text = kSpriteShader;
+    ReplaceAll(text, "NAME", name);
+    ReplaceAll(text, "STATE",
+               blended ? "Tags { \"Queue\" = \"Transparent\" }\n  Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha"
+                       : "Tags { \"Queue\" = \"Background\" }\n  Cull Off ZWrite Off ZTest Always");
+    ReplaceAll(text, "TINT_BIND", tinted ? "Bind \"color\" Color" : "");
+    ReplaceAll(text, "TINT_VERTEX_IN", tinted ? "in lowp vec4 _glesColor;" : "");
+    ReplaceAll(text, "TINT_VERTEX_OUT", tinted ? "out lowp vec4 color;" : "");
+    ReplaceAll(text, "TINT_FRAGMENT_IN", tinted ? "in lowp vec4 color;" : "");
+    ReplaceAll(text, "TINT_ATTRIBUTE", tinted ? "attribute lowp vec4 _glesColor;" : "");
+    ReplaceAll(text, "TINT_VARYING", tinted ? "varying lowp vec4 color;" : "");
+    ReplaceAll(text, "TINT_PASS", tinted ? "color = _glesColor;" : "");
+    ReplaceAll(text, "TINT_TIMES", tinted ? "* color" : "");
+    return text;
 }
 
 void AddSampleSpriteBackground(FixtureFileBuilder& level, MonoScript* skyTapsScript)
