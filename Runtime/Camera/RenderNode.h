@@ -75,6 +75,11 @@ enum RendererFlagBits : uint32_t
     // A sprite whose vertex colour and material tint are both white (drawn with
     // kUntintedSpriteKeyword).
     kRendererUntintedSprite = 1u << 18,
+    // A canvas batch whose draw calls all sample colour textures, or all
+    // alpha-only ones (drawn with kColourTextureCanvasKeyword or
+    // kAlphaTextureCanvasKeyword).
+    kRendererColourTextureCanvas = 1u << 19,
+    kRendererAlphaTextureCanvas = 1u << 20,
 };
 
 // The self-contained draw record of one visible renderer for one frame: the render

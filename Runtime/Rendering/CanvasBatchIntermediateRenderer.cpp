@@ -166,6 +166,10 @@ int32_t CanvasBatchIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, co
     node.cleanupCallback = &ReleaseNode;
     if (!m_ClipsRect)
         node.flags |= kRendererUnclippedCanvas;
+    if (m_TextureKind == CanvasTextureKind::kColour)
+        node.flags |= kRendererColourTextureCanvas;
+    else if (m_TextureKind == CanvasTextureKind::kAlphaOnly)
+        node.flags |= kRendererAlphaTextureCanvas;
     return index;
 }
 

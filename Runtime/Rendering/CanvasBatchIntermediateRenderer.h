@@ -52,6 +52,10 @@ public:
     // Whether a draw call of the batch clips to its rectangle; a node of a batch
     // that does not carries kRendererUnclippedCanvas.
     void SetClipsRect(bool clips) { m_ClipsRect = clips; }
+    // The kind of texture all its draw calls sample; a node of a batch of one
+    // kind carries that kind's flag (kRendererColourTextureCanvas or
+    // kRendererAlphaTextureCanvas).
+    void SetTextureKind(CanvasTextureKind kind) { m_TextureKind = kind; }
     // An index range drawn with the properties (one reference taken; null: none).
     void AddSubBatch(const DrawBuffersRange& range, ShaderPropertySheet* properties);
     void OnAssetDeleted() override { ReleaseBatchData(); }
@@ -76,6 +80,7 @@ private:
     uint32_t m_VertexStride = 0;
     uint16_t m_BatchCounter = 0;
     bool m_ClipsRect = true;
+    CanvasTextureKind m_TextureKind = CanvasTextureKind::kAny;
     // Taken from the arrays earlier renderers used, given back empty with its room:
     // a renderer lasts one frame, and the next frame's batches are handed to the
     // cameras without a heap block.

@@ -429,7 +429,22 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     // So do white sprites and tinted ones.
     if ((node.flags & kRendererUntintedSprite) != 0)
         state.flags |= 1u << 20;
+    // And canvas batches of colour textures, of alpha-only ones and of both.
+    if ((node.flags & kRendererColourTextureCanvas) != 0)
+        state.flags |= 1u << 21;
+    if ((node.flags & kRendererAlphaTextureCanvas) != 0)
+        state.flags |= 1u << 22;
     return state;
+}
+
+// The kind of texture a canvas node's draw calls sample, from its flags.
+CanvasTextureKind CanvasTextureKindOfNode(uint32_t flags)
+{
+    if ((flags & kRendererColourTextureCanvas) != 0)
+        return CanvasTextureKind::kColour;
+    if ((flags & kRendererAlphaTextureCanvas) != 0)
+        return CanvasTextureKind::kAlphaOnly;
+    return CanvasTextureKind::kAny;
 }
 
 // The shadow of the light a pass draws: its map when the node receives shadows,
@@ -677,6 +692,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
                 ClearShadowKeywords(context.keywords);
             SetUnclippedCanvasKeyword(context.keywords, (node.flags & kRendererUnclippedCanvas) != 0);
             SetUntintedSpriteKeyword(context.keywords, (node.flags & kRendererUntintedSprite) != 0);
+            SetCanvasTextureKeywords(context.keywords, CanvasTextureKindOfNode(node.flags));
             if (list.lightmapSettings != nullptr)
                 SetupLightmapTextures(*list.lightmapSettings,
                                       RendererLightmapIndices{node.lightmapIndex, node.realtimeLightmapIndex}, context);
@@ -689,6 +705,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShad
     SetWorldTransformFlip(device, false);
     SetUnclippedCanvasKeyword(context.keywords, false);
     SetUntintedSpriteKeyword(context.keywords, false);
+    SetCanvasTextureKeywords(context.keywords, CanvasTextureKind::kAny);
     SetLODFadeKeywords(context.keywords, 0.0f);
     if ((list.flags & kForwardLoopHasShadows) != 0)
         ClearShadowKeywords(context.keywords);

@@ -538,7 +538,7 @@ void BuildBatches(CanvasBatchData& batchData, DrawRecord* sortedRecords, VertexT
             if (size_t(batchData.drawCallCount) == batchData.drawCalls.size())
                 batchData.drawCalls.push_back(DrawCall{});
             DrawCall& call = batchData.drawCalls[size_t(batchData.drawCallCount)];
-            call = DrawCall{sheet, indexTotal * 2, 0, vertexTotal, 0, {0, 0}};
+            call = DrawCall{sheet, indexTotal * 2, 0, vertexTotal, 0, {0, 0}, first.alphaOnly != 0 ? uint8_t(1) : uint8_t(0)};
             int32_t q = start;
             for (; q < count; ++q)
             {

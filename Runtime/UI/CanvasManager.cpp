@@ -506,6 +506,23 @@ CanvasDrawCall ToCanvasDrawCall(const DrawCall& call)
     return CanvasDrawCall{range, call.properties};
 }
 
+// The end of the run of the batch's draw calls from `first` on whose textures are
+// of one kind (alpha-only or not): a run is drawn with that kind's variant.
+int32_t EndOfTextureKindRun(const CanvasBatchData& data, const Batch& batch, int32_t first)
+{
+    const uint8_t alphaOnly = data.drawCalls[size_t(batch.firstDrawCall + first)].alphaOnly;
+    int32_t end = first + 1;
+    while (end < batch.drawCallCount && data.drawCalls[size_t(batch.firstDrawCall + end)].alphaOnly == alphaOnly)
+        ++end;
+    return end;
+}
+
+CanvasTextureKind TextureKindOf(const CanvasBatchData& data, const Batch& batch, int32_t drawCall)
+{
+    return data.drawCalls[size_t(batch.firstDrawCall + drawCall)].alphaOnly != 0 ? CanvasTextureKind::kAlphaOnly
+                                                                                   : CanvasTextureKind::kColour;
+}
+
 void DrawBatch(GfxDevice& device, Canvas& canvas, const Batch& batch)
 {
     Material* material = PPtr<Material>::Dereference(batch.material);
@@ -515,15 +532,19 @@ void DrawBatch(GfxDevice& device, Canvas& canvas, const Batch& batch)
     ShaderPassContext& context = GetDefaultPassContext();
     SetUnclippedCanvasKeyword(context.keywords, batch.clipsRect == 0);
     for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)
-    {
-        const ChannelAssigns* channels = material->SetPass(pass, context, 0);
-        if (channels == nullptr)
-            continue;
-        for (int32_t i = 0; i < batch.drawCallCount; ++i)
-            DrawCanvasCall(device, data.indexBuffer->GetBuffer(), data.vertexBuffer->GetBuffer(), data.vertexStride,
-                           data.vertexDeclaration, ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]),
-                           *channels);
-    }
+        for (int32_t first = 0, end = 0; first < batch.drawCallCount; first = end)
+        {
+            end = EndOfTextureKindRun(data, batch, first);
+            SetCanvasTextureKeywords(context.keywords, TextureKindOf(data, batch, first));
+            const ChannelAssigns* channels = material->SetPass(pass, context, 0);
+            if (channels == nullptr)
+                continue;
+            for (int32_t i = first; i < end; ++i)
+                DrawCanvasCall(device, data.indexBuffer->GetBuffer(), data.vertexBuffer->GetBuffer(),
+                               data.vertexStride, data.vertexDeclaration,
+                               ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]), *channels);
+        }
+    SetCanvasTextureKeywords(context.keywords, CanvasTextureKind::kAny);
     SetUnclippedCanvasKeyword(context.keywords, false);
 }
 
@@ -568,8 +589,11 @@ void DrawOverlayCanvas(GfxDevice& device, Canvas& root, float width, float heigh
 constexpr int32_t kCanvasCastShadows = 0;
 constexpr bool kCanvasReceivesShadows = false;
 
-void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matrix, int32_t layer, Camera* camera,
-                      uint16_t counter)
+// One renderer for each run of the batch's draw calls whose textures are of one
+// kind: the first with the counter, each later one with the next (the runs keep
+// their order).
+void AddBatchRenderers(Canvas& canvas, const Batch& batch, const Matrix4x4f& matrix, int32_t layer, Camera* camera,
+                       uint16_t& counter)
 {
     const MinMaxAABB bounds = canvas.GetSortingRoot().GetTreeBounds();
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -578,18 +602,24 @@ void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matr
         return;
     const CanvasBatchData& data = canvas.GetBatchData();
     const AABB box{(bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f};
-    CanvasBatchIntermediateRenderer* renderer = CanvasBatchIntermediateRenderer::Create(
-        canvas.GetIntermediateRenderers(), data.vertexBuffer, data.vertexDeclaration, data.vertexStride,
-        data.indexBuffer, matrix, counter, box, batch.material, layer, kCanvasCastShadows, kCanvasReceivesShadows,
-        camera);
-    if (renderer == nullptr)
-        return;
-    renderer->SetSortKey(canvas.GetSortKey());
-    renderer->SetClipsRect(batch.clipsRect != 0);
-    for (int32_t i = 0; i < batch.drawCallCount; ++i)
+    for (int32_t first = 0; first < batch.drawCallCount;)
     {
-        const CanvasDrawCall call = ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]);
-        renderer->AddSubBatch(call.range, call.properties);
+        const int32_t end = EndOfTextureKindRun(data, batch, first);
+        CanvasBatchIntermediateRenderer* renderer = CanvasBatchIntermediateRenderer::Create(
+            canvas.GetIntermediateRenderers(), data.vertexBuffer, data.vertexDeclaration, data.vertexStride,
+            data.indexBuffer, matrix, first == 0 ? counter : ++counter, box, batch.material, layer, kCanvasCastShadows,
+            kCanvasReceivesShadows, camera);
+        if (renderer == nullptr)
+            return;
+        renderer->SetSortKey(canvas.GetSortKey());
+        renderer->SetClipsRect(batch.clipsRect != 0);
+        renderer->SetTextureKind(TextureKindOf(data, batch, first));
+        for (int32_t i = first; i < end; ++i)
+        {
+            const CanvasDrawCall call = ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]);
+            renderer->AddSubBatch(call.range, call.properties);
+        }
+        first = end;
     }
 }
 
@@ -620,7 +650,7 @@ void AddBatchesForCamera(Canvas& canvas, Camera* camera, uint16_t& counter, bool
             continue;
         }
         ++counter;
-        AddBatchRenderer(canvas, batch, matrix, layer, camera, counter);
+        AddBatchRenderers(canvas, batch, matrix, layer, camera, counter);
     }
 }
 } // namespace

@@ -141,6 +141,7 @@ struct DrawCall
     int32_t firstVertex;             // in the shared vertex buffer
     int32_t vertexCount;
     int32_t reserved[2];
+    uint8_t alphaOnly; // 1: its main texture is alpha-only ("_TextureSampleAdd" white)
 };
 
 // What the vertex fill copies for one sorted record.

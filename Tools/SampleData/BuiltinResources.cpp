@@ -123,9 +123,26 @@ constexpr int64_t kLocalIDOfUIDefaultETC1Shader = 10771;
 // program has no discard, and software rasterisers take their fast path.
 constexpr const char kUIAlphaClipKeyword[] = "UI_ALPHA_CLIP";
 
+// The canvas program's colour before clipping, for batches whose textures are of
+// the kind: the texel plus "_TextureSampleAdd" times the colour in general; for
+// colour textures (the add is 0) the texel times the colour; for alpha-only ones
+// (the add is white, the texel's colour 0) the colour with the texel's alpha.
+std::string UIColourText(CanvasTextureKind kind, const std::string& sample)
+{
+    switch (kind)
+    {
+    case CanvasTextureKind::kColour:
+        return sample + " * color";
+    case CanvasTextureKind::kAlphaOnly:
+        return "vec4(color.rgb, " + sample + ".a * color.a)";
+    default:
+        return "(" + sample + " + _TextureSampleAdd) * color";
+    }
+}
+
 // One GLSL text of the canvas program; es3 picks GLSL ES 3.0 over 1.0; unclipped
 // leaves out the clip-rect test (batches without a clipped draw ask for it).
-std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip, bool unclipped)
+std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip, bool unclipped, CanvasTextureKind kind)
 {
     const char* in = es3 ? "in" : "attribute";
     const char* out = es3 ? "out" : "varying";
@@ -154,8 +171,8 @@ std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip, bool unc
            varyingIn + " lowp vec4 color;\n" + varyingIn + " highp vec2 uv;\n" + varyingIn +
            " highp vec2 canvasPosition;\n" + (es3 ? "out lowp vec4 fragmentColor;\n" : "") +
            "void main() {\n"
-           "  lowp vec4 c = (" +
-           sample + " + _TextureSampleAdd) * color;\n" +
+           "  lowp vec4 c = " +
+           UIColourText(kind, sample) + ";\n" +
            (unclipped ? std::string()
                       : std::string("  if (_UseClipRect > 0.5) {\n"
                                     "    highp vec2 inside = step(_ClipRect.xy, canvasPosition) * "
@@ -171,29 +188,35 @@ std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip, bool unc
            "#endif\n";
 }
 
-// The canvas program's sub-programs: without and with the alpha-clip keyword and
-// the unclipped batches' keyword, for GLSL ES 3.0 and 1.0.
+// The canvas program's sub-programs: without and with the alpha-clip keyword, the
+// unclipped batches' keyword and the texture kinds' keywords, for GLSL ES 3.0 and 1.0.
 std::string UIVariants(bool separateAlpha, const std::string& binds)
 {
     std::string programs;
     for (const bool alphaClip : {false, true})
         for (const bool unclipped : {false, true})
-            for (const bool es3 : {true, false})
-            {
-                std::string keywords;
-                if (alphaClip)
-                    keywords += std::string(" \"") + kUIAlphaClipKeyword + "\"";
-                if (unclipped)
-                    keywords += std::string(" \"") + kUnclippedCanvasKeyword + "\"";
-                programs += std::string(" SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
-                            (keywords.empty() ? std::string() : "Keywords {" + keywords + " } ") + binds + "\"" +
-                            UIProgramText(separateAlpha, es3, alphaClip, unclipped) + "\" }";
-            }
+            for (const CanvasTextureKind kind :
+                 {CanvasTextureKind::kAny, CanvasTextureKind::kColour, CanvasTextureKind::kAlphaOnly})
+                for (const bool es3 : {true, false})
+                {
+                    std::string keywords;
+                    if (alphaClip)
+                        keywords += std::string(" \"") + kUIAlphaClipKeyword + "\"";
+                    if (unclipped)
+                        keywords += std::string(" \"") + kUnclippedCanvasKeyword + "\"";
+                    if (kind == CanvasTextureKind::kColour)
+                        keywords += std::string(" \"") + kColourTextureCanvasKeyword + "\"";
+                    if (kind == CanvasTextureKind::kAlphaOnly)
+                        keywords += std::string(" \"") + kAlphaTextureCanvasKeyword + "\"";
+                    programs += std::string(" SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
+                                (keywords.empty() ? std::string() : "Keywords {" + keywords + " } ") + binds + "\"" +
+                                UIProgramText(separateAlpha, es3, alphaClip, unclipped, kind) + "\" }";
+                }
     return programs + " ";
 }
 
-// Canvas elements: texture (plus "_TextureSampleAdd", white for alpha-only textures)
-// times the vertex colour times "_Color", cut to "_ClipRect" when "_UseClipRect" is
+// Canvas elements: texture (plus "_TextureSampleAdd", white for alpha-only textures,
+// which batches of one kind of texture leave to their variant) times the vertex colour times "_Color", cut to "_ClipRect" when "_UseClipRect" is
 // set and dropped below alpha 0.001 with the alpha-clip keyword, blended over what is
 // drawn. The depth test follows "roved_GUIZTestMode" (always for overlays); stencil
 // and colour mask come from the material, as masks set them. With separateAlpha the

@@ -177,6 +177,18 @@ void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped)
         keywords.Disable(GetUnclippedCanvasKeyword());
 }
 
+void SetCanvasTextureKeywords(ShaderKeywordSet& keywords, CanvasTextureKind kind)
+{
+    static const int32_t colour = ShaderKeyword::Create(kColourTextureCanvasKeyword);
+    static const int32_t alpha = ShaderKeyword::Create(kAlphaTextureCanvasKeyword);
+    keywords.Disable(colour);
+    keywords.Disable(alpha);
+    if (kind == CanvasTextureKind::kColour)
+        keywords.Enable(colour);
+    else if (kind == CanvasTextureKind::kAlphaOnly)
+        keywords.Enable(alpha);
+}
+
 int32_t GetUntintedSpriteKeyword()
 {
     static const int32_t keyword = ShaderKeyword::Create(kUntintedSpriteKeyword);

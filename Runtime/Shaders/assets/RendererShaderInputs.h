@@ -84,6 +84,23 @@ inline constexpr const char kUnclippedCanvasKeyword[] = "UI_UNCLIPPED";
 int32_t GetUnclippedCanvasKeyword();
 // Enables the keyword in the set for a batch that does not clip, else disables it.
 void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped);
+// The UI shader's keywords for a canvas batch whose draw calls all sample one kind
+// of texture. kColourTextureCanvasKeyword: none is alpha-only, "_TextureSampleAdd"
+// is 0, and the variant leaves the add out. kAlphaTextureCanvasKeyword: all are
+// alpha-only, the add is white, and the variant takes the colour from the
+// vertices and only the alpha from the texture. Each costs every fragment of a
+// software rasteriser. Without either (mixed batches, any other way of drawing a
+// canvas) the texel and "_TextureSampleAdd" are added.
+inline constexpr const char kColourTextureCanvasKeyword[] = "UI_COLOUR_TEXTURE";
+inline constexpr const char kAlphaTextureCanvasKeyword[] = "UI_ALPHA_TEXTURE";
+enum class CanvasTextureKind : uint8_t
+{
+    kAny,
+    kColour,
+    kAlphaOnly,
+};
+// Enables the kind's keyword in the set and disables the other (both for kAny).
+void SetCanvasTextureKeywords(ShaderKeywordSet& keywords, CanvasTextureKind kind);
 // The default sprite shader's keyword for a sprite drawn with white (vertex
 // colour and tint): that variant writes the texture as it is, without the colour
 // product that costs every fragment of a software rasteriser.

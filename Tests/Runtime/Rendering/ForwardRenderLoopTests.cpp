@@ -546,6 +546,49 @@ TEST_F(ForwardDrawTest, WhiteSpritesTakeTheUntintedVariantAndDrawApartFromTinted
     EXPECT_FALSE(context.keywords.IsEnabled(GetUntintedSpriteKeyword()));
 }
 
+namespace
+{
+// (object, the canvas texture keyword as its pass was applied: 0 none, 1 colour, 2 alpha-only)
+std::vector<std::pair<int32_t, int32_t>> gAppliedTextureKinds;
+
+const ChannelAssigns* ApplyRecordingTextureKind(RenderNodeBatcher& batcher, const RenderNode& node,
+                                                const RenderObjectEntry& object, const ForwardPassEntry& pass,
+                                                ShaderPassContext& context)
+{
+    const bool colour = context.keywords.IsEnabled(ShaderKeyword::Create(kColourTextureCanvasKeyword));
+    const bool alpha = context.keywords.IsEnabled(ShaderKeyword::Create(kAlphaTextureCanvasKeyword));
+    gAppliedTextureKinds.emplace_back(int32_t(object.nodeIndex), (colour ? 1 : 0) | (alpha ? 2 : 0));
+    return ApplyAnyPass(batcher, node, object, pass, context);
+}
+} // namespace
+
+// Canvas batches of colour textures, of alpha-only ones and of both take their
+// variants and never share a pass; the loop leaves both keywords off behind it.
+TEST_F(ForwardDrawTest, CanvasBatchesTakeTheirTextureKindsVariantAndDrawApart)
+{
+    for (const float z : {30.0f, 20.0f, 10.0f, 5.0f})
+        AddObject({0.0f, 0.0f, z}, 3000);
+    Prepare();
+    m_Queue->GetNode(0).flags |= kRendererColourTextureCanvas;
+    m_Queue->GetNode(1).flags |= kRendererColourTextureCanvas;
+    m_Queue->GetNode(2).flags |= kRendererAlphaTextureCanvas;
+    gAppliedTextureKinds.clear();
+    ForwardShaderRenderLoop& loop = MakeLoop(m_Transparent, false);
+    loop.applyPass = &ApplyRecordingTextureKind;
+    for (size_t i = 0; i < loop.objects.size(); ++i)
+        loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
+    SortForwardPassesTransparent(loop.passes, ForwardSortData{loop.objects.data(), m_Queue->GetNodeArray(), true},
+                                 nullptr);
+    ShaderPassContext context;
+    DispatchForwardRenderJobs(m_Device, loop, context, 1);
+    loop.Finish(m_Device);
+    const std::vector<std::pair<int32_t, int32_t>> expected{{0, 1}, {2, 2}, {3, 0}};
+    EXPECT_EQ(gAppliedTextureKinds, expected);
+    EXPECT_EQ(gDrawn, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_FALSE(context.keywords.IsEnabled(ShaderKeyword::Create(kColourTextureCanvasKeyword)));
+    EXPECT_FALSE(context.keywords.IsEnabled(ShaderKeyword::Create(kAlphaTextureCanvasKeyword)));
+}
+
 TEST(ForwardPassSlicesTest, SlicesHoldAtLeast128Passes)
 {
     struct Case

@@ -189,6 +189,9 @@ TEST(CanvasBatching, DrawCallSheetsHoldTheRecordsTexturesAndClippingAndArePooled
     EXPECT_EQ(FloatOf(clipped, names.useClipRect), 1.0f);
     const ShaderPropertySheet& textured = *data.drawCalls[1].properties;
     EXPECT_EQ(VectorOf(textured, names.textureSampleAdd), (Vector4f{1, 1, 1, 0}));
+    // The draw calls say which kind of texture they sample, for the variant.
+    EXPECT_EQ(data.drawCalls[0].alphaOnly, 0);
+    EXPECT_EQ(data.drawCalls[1].alphaOnly, 1);
     EXPECT_EQ(VectorOf(textured, names.clipRect).x, -std::numeric_limits<float>::infinity());
     // The tint is rounded to bytes: alpha 128/255.
     EXPECT_EQ(transfers[0].color.a, 128.0f / 255.0f);

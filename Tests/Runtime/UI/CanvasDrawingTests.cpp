@@ -4,6 +4,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +206,51 @@ TEST_F(CanvasDrawingTest, ANodeOfABatchWithoutAClippedDrawIsMarkedUnclipped)
         const bool plain = batch->GetMaterial(0) == material.GetInstanceID();
         EXPECT_EQ(queue.GetNode(index).flags & kRendererUnclippedCanvas, plain ? kRendererUnclippedCanvas : 0u);
     }
+    GetRenderManager().ClearIntermediateRenderers();
+}
+
+// A batch of one material whose draw calls sample a colour texture and an
+// alpha-only one goes to the camera as one renderer for each kind, with
+// consecutive counters, their nodes flagged for that kind's variant.
+TEST_F(CanvasDrawingTest, ABatchIsHandedOverAsOneRendererForEachKindOfTexture)
+{
+    Camera& camera = MakeCamera("Camera", 0.0f);
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("World", UI::Canvas::kWorld);
+    auto makeTexture = [&](int32_t format) -> Texture2D& {
+        auto* texture =
+            static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        EXPECT_TRUE(texture->InitTexture(8, 8, format, 0, 1, -1));
+        m_Assets.push_back(texture->GetInstanceID());
+        return *texture;
+    };
+    MakeQuadElement("Colour", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material).SetTexture(&makeTexture(kTexFormatRGBA32));
+    MakeQuadElement("Alpha", &T(G(canvas)), Rectf{20, 0, 10, 10}, &material).SetTexture(&makeTexture(kTexFormatAlpha8));
+    UpdateCanvases();
+    ASSERT_EQ(canvas.GetBatchData().batches.size(), 1u);
+    Manager().AddWorldCanvasesToCameras();
+    const auto batches = HandedTo(camera);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[1]->GetBatchCounter(), batches[0]->GetBatchCounter() + 1);
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(2);
+    RenderNodePageAllocator::Cursor cursor;
+    uint32_t kinds = 0;
+    for (CanvasBatchIntermediateRenderer* batch : batches)
+    {
+        EXPECT_EQ(batch->GetDrawCallCount(), 1);
+        RenderNodePreparationEntry entry;
+        entry.renderer = batch;
+        entry.pages = &queue.GetPageAllocator();
+        entry.cursor = &cursor;
+        const int32_t index = batch->PrepareRenderNode(queue.GetNodeArray(), entry);
+        ASSERT_GE(index, 0);
+        const uint32_t kind = queue.GetNode(index).flags & (kRendererColourTextureCanvas | kRendererAlphaTextureCanvas);
+        EXPECT_TRUE(kind == kRendererColourTextureCanvas || kind == kRendererAlphaTextureCanvas) << kind;
+        kinds |= kind;
+    }
+    EXPECT_EQ(kinds, kRendererColourTextureCanvas | kRendererAlphaTextureCanvas);
     GetRenderManager().ClearIntermediateRenderers();
 }
 
