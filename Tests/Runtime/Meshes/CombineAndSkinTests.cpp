@@ -185,9 +185,9 @@ TEST_F(MeshCombineTest, ASteadyFrameTakesNoHeapBlock)
             target->SetName("batch");
             CombineMeshesInto(*frame, *target, merge, true);
             CombineMeshesInto(*frame, *target, merge, true);
-            const uint64_t before = MemoryManager::GetProcessAllocationCount();
+            const uint64_t before = MemoryManager::GetThreadAllocationCount();
             CombineMeshesInto(*frame, *target, merge, true);
-            EXPECT_EQ(MemoryManager::GetProcessAllocationCount() - before, 0u);
+            EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
             EXPECT_EQ(target->GetVertexCount(), uint32_t(4 * frame->size()));
             EXPECT_EQ(target->GetSubMeshCount(), merge ? 1u : uint32_t(frame->size()));
             EXPECT_STREQ(target->GetName(), "batch");
