@@ -225,6 +225,7 @@ report_story()
         "${drawn:--}" "${screen:--}"
     echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plainstory-1")"
     echo "  the plain program's character: $(grep -o 'the character:.*' "$work/plainstory-1")"
+    echo "  the plain program's clips: $(grep -o 'the clips:.*' "$work/plainstory-1")"
     echo "goal: a steady story frame draws at most $STORY_GOAL_SCREENS screens of pixels"
 }
 report_story

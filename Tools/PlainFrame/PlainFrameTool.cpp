@@ -4,8 +4,10 @@
 // vertex buffer made once, one clear and one present a frame (with --window
 // into the player's window, as the player presents). With --story, the sample
 // novel's steady story frame in the same way: the room without blending, the
-// character's meshes (her model's triangles, indexed), the message window and
-// menu panels and the glyph quads blended over it. Prints the processor time of a steady frame in the player's
+// character's meshes (her model's triangles, indexed, each clipped one drawn
+// within its clip drawables' shapes by the stencil), the message window's,
+// the page-end icon's and the menu's sliced panels and the glyph quads blended
+// over it. Prints the processor time of a steady frame in the player's
 // --timings words, so the player's frame can be measured against what the same
 // pictures cost without an engine.
 
@@ -43,10 +45,12 @@ const char* const kUsage =
     "\n"
     "  --story             the sample novel's story frame instead: the room (opaque, not\n"
     "                      blended), the student's meshes (her model's vertices and\n"
-    "                      triangles in her resting pose, indexed), the message\n"
-    "                      window's panel, the menu's and the Log button's, and the glyph\n"
-    "                      quads of the page, the name and the labels (outlined ones five\n"
-    "                      times), all blended\n"
+    "                      triangles in her resting pose, indexed; a mesh with a clip list\n"
+    "                      drawn only within its clip drawables' shapes, which are first\n"
+    "                      written into a stencil), the sliced panels of the message\n"
+    "                      window, its page-end icon, the Log button and the menu, and the\n"
+    "                      glyph quads of the page, the name and the labels (outlined ones\n"
+    "                      five times), all blended\n"
     "  --frames N          frames to draw (more than 10)\n"
     "  --screen WxH[@S]    the screen in points and its scale, as the player's (default 667x375@2)\n"
     "  --pacing clock      one frame per refresh of the screen (60 a second), as a window shows\n"
@@ -113,6 +117,21 @@ void AddQuad(std::vector<Vertex>& vertices, const PixelRect& at, const PixelRect
     corner(at.left, at.top, uv.left, uv.top);
 }
 
+// A sliced picture over the rectangle: its corners kept at the border's size,
+// its edges stretched along and its middle both ways, nine quads.
+void AddSlicedQuad(std::vector<Vertex>& vertices, const PixelRect& at, float border, float borderUV, uint32_t rgb,
+                   float halfWidth, float halfHeight, float alpha)
+{
+    const float xs[4] = {at.left, at.left + border, at.right - border, at.right};
+    const float ys[4] = {at.bottom, at.bottom + border, at.top - border, at.top};
+    const float uvs[4] = {0.0f, borderUV, 1.0f - borderUV, 1.0f};
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+            AddQuad(vertices, PixelRect{xs[column], ys[row], xs[column + 1], ys[row + 1]},
+                    PixelRect{uvs[column], uvs[row], uvs[column + 1], uvs[row + 1]}, rgb, halfWidth, halfHeight,
+                    alpha);
+}
+
 // The pixels of the rectangle on a screen of that half size.
 double OnScreen(const PixelRect& at, float halfWidth, float halfHeight)
 {
@@ -122,7 +141,8 @@ double OnScreen(const PixelRect& at, float halfWidth, float halfHeight)
 }
 
 // ---- Text ----
-// Runs of glyphs rendered by FreeType into one alpha picture, and their quads.
+// Runs of glyphs rendered by FreeType into one alpha picture, and their quads:
+// unhinted, each advance rounded to whole pixels, as the engine's fonts place them.
 // A piece is one style at one place: its pen starts at (x, baseline) in pixels
 // from the screen's middle, or after the piece before it; an outlined piece is
 // drawn five times, as the UI's outline effect draws it (four dark copies a
@@ -137,6 +157,8 @@ struct TextPiece
     float baseline = 0;
     bool followsPrevious = false;
     bool outlined = false;
+    float letterSpacing = 0; // pixels added to each glyph's advance
+    bool centred = false;    // x is the middle of the piece's advances, not its start
 };
 
 struct TextLine
@@ -146,6 +168,7 @@ struct TextLine
     std::vector<uint8_t> atlas;
     std::vector<Vertex> quads;
     double pixels = 0;
+    std::vector<float> penEnds; // where each piece's pen stops, pixels from the screen's middle
 };
 
 struct Glyph
@@ -175,7 +198,7 @@ bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyp
         ascent = std::max(ascent, int32_t(face->size->metrics.ascender >> 6));
         for (const char* c = piece.text; *c != '\0'; ++c)
         {
-            if (FT_Load_Char(face, FT_ULong(uint8_t(*c)), FT_LOAD_DEFAULT) != 0)
+            if (FT_Load_Char(face, FT_ULong(uint8_t(*c)), FT_LOAD_NO_HINTING) != 0)
                 continue;
             if (piece.bold)
                 FT_GlyphSlot_Embolden(face->glyph);
@@ -185,7 +208,7 @@ bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyp
                         face->glyph->bitmap_top,
                         int32_t(bitmap.width),
                         int32_t(bitmap.rows),
-                        int32_t(face->glyph->advance.x >> 6),
+                        int32_t(std::lround(double(face->glyph->metrics.horiAdvance) / 64.0)),
                         {},
                         p};
             for (uint32_t row = 0; row < bitmap.rows; ++row)
@@ -207,22 +230,32 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
     if (!RenderGlyphs(pieces, glyphs, ascent, error))
         return false;
 
-    // Shelves of glyphs, one pixel apart, in a picture 256 wide.
+    // Shelves of glyphs, one pixel apart, in a picture 256 wide. Each glyph
+    // keeps a transparent texel of padding round it, and its quad takes the
+    // padding in, as the engine's fonts draw their glyphs.
+    constexpr int32_t kPadding = 1;
     int32_t x = 0, y = 0, shelf = 0;
     std::vector<std::pair<int32_t, int32_t>> places;
     for (const Glyph& glyph : glyphs)
     {
-        if (x + glyph.width + 1 > line.atlasWidth)
+        const int32_t cellWidth = glyph.width + 2 * kPadding, cellHeight = glyph.height + 2 * kPadding;
+        if (x + cellWidth + 1 > line.atlasWidth)
         {
             x = 0;
             y += shelf + 1;
             shelf = 0;
         }
-        places.emplace_back(x, y);
-        x += glyph.width + 1;
-        shelf = std::max(shelf, glyph.height);
+        places.emplace_back(x + kPadding, y + kPadding);
+        x += cellWidth + 1;
+        shelf = std::max(shelf, cellHeight);
     }
     line.atlasHeight = y + shelf + 1;
+    std::vector<float> widths(pieces.size(), 0.0f);
+    for (const Glyph& glyph : glyphs)
+        widths[glyph.piece] += float(glyph.advance) + pieces[glyph.piece].letterSpacing;
+    line.penEnds.assign(pieces.size(), 0.0f);
+    for (size_t p = 0; p < pieces.size(); ++p)
+        line.penEnds[p] = pieces[p].x;
     line.atlas.assign(size_t(line.atlasWidth) * size_t(line.atlasHeight), 0);
 
     // The dark copies of all outlined pieces go first, under every text.
@@ -236,18 +269,19 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
             const TextPiece& piece = pieces[glyph.piece];
             if ((i == 0 || glyphs[i - 1].piece != glyph.piece) && !piece.followsPrevious)
             {
-                penX = piece.x;
+                penX = piece.centred ? std::round(piece.x - widths[glyph.piece] / 2.0f) : piece.x;
                 baseline = piece.baseline;
             }
             if (glyph.width > 0 && glyph.height > 0 && (!copies || piece.outlined))
             {
                 const auto [atX, atY] = places[i];
-                const PixelRect at{penX + float(glyph.left), baseline + float(glyph.top - glyph.height),
-                                   penX + float(glyph.left + glyph.width), baseline + float(glyph.top)};
+                const float pad = float(kPadding);
+                const PixelRect at{penX + float(glyph.left) - pad, baseline + float(glyph.top - glyph.height) - pad,
+                                   penX + float(glyph.left + glyph.width) + pad, baseline + float(glyph.top) + pad};
                 const float w = float(line.atlasWidth), h = float(line.atlasHeight);
                 // Rows were copied top first: v grows downwards in the picture.
-                const PixelRect uv{float(atX) / w, float(atY + glyph.height) / h, float(atX + glyph.width) / w,
-                                   float(atY) / h};
+                const PixelRect uv{(float(atX) - pad) / w, (float(atY + glyph.height) + pad) / h,
+                                   (float(atX + glyph.width) + pad) / w, (float(atY) - pad) / h};
                 for (int32_t copy = 0; copy < (copies ? 4 : 1); ++copy)
                 {
                     const float dx = copies ? kOutline[copy][0] : 0.0f, dy = copies ? kOutline[copy][1] : 0.0f;
@@ -257,7 +291,8 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
                     line.pixels += OnScreen(moved, halfWidth, halfHeight);
                 }
             }
-            penX += float(glyph.advance);
+            penX += float(glyph.advance) + piece.letterSpacing;
+            line.penEnds[glyph.piece] = penX;
         }
     };
     for (size_t i = 0; i < glyphs.size(); ++i)
@@ -358,7 +393,22 @@ bool WritePPM(const std::string& path, int32_t width, int32_t height)
 // What a frame draws: one vertex buffer, and draws of ranges of it, each with a
 // program, a texture and blending or not.
 // An indexed draw takes its triangles from the index list (first and count
-// count indices); the others take the vertices in order.
+// count indices); the others take the vertices in order. A draw may write its
+// shape into the stencil instead of colours, or draw only where the stencil
+// holds its value.
+enum class StencilUse
+{
+    None,
+    Write,
+    Test
+};
+
+struct Stencil
+{
+    StencilUse use = StencilUse::None;
+    GLint value = 0;
+};
+
 struct PlainDraw
 {
     GLuint program = 0;
@@ -368,6 +418,7 @@ struct PlainDraw
     bool blended = false;
     double pixels = 0;
     bool indexed = false;
+    Stencil stencil;
 };
 
 struct PlainScene
@@ -378,6 +429,7 @@ struct PlainScene
     GLuint textured = 0;
     GLuint tinted = 0;
     GLuint glyphs = 0;
+    GLuint stencilled = 0;
     GLsizei drawnVertices = 0;
     GLsizei drawnIndices = 0;
     // The story's character, as its meshes.
@@ -387,24 +439,37 @@ struct PlainScene
     void Draw(GLuint program, GLuint texture, bool blended, double pixels)
     {
         draws.push_back(PlainDraw{program, texture, drawnVertices, GLsizei(vertices.size()) - drawnVertices, blended,
-                                  pixels, false});
+                                  pixels, false, Stencil{}});
         drawnVertices = GLsizei(vertices.size());
     }
     // Adds a draw of the indices added since the last indexed draw; their
     // vertices are no draw of their own.
-    void DrawIndexed(GLuint program, GLuint texture, bool blended, double pixels)
+    void DrawIndexed(GLuint program, GLuint texture, bool blended, double pixels, Stencil stencil = {})
     {
         draws.push_back(PlainDraw{program, texture, drawnIndices, GLsizei(indices.size()) - drawnIndices, blended,
-                                  pixels, true});
+                                  pixels, true, stencil});
         drawnIndices = GLsizei(indices.size());
         drawnVertices = GLsizei(vertices.size());
     }
+    // The pixels of the draws that write colours (or only the blended ones).
     double Pixels(bool onlyBlended) const
     {
         double total = 0;
         for (const PlainDraw& draw : draws)
-            total += !onlyBlended || draw.blended ? draw.pixels : 0.0;
+            total += draw.stencil.use != StencilUse::Write && (!onlyBlended || draw.blended) ? draw.pixels : 0.0;
         return total;
+    }
+    double StencilPixels() const
+    {
+        double total = 0;
+        for (const PlainDraw& draw : draws)
+            total += draw.stencil.use == StencilUse::Write ? draw.pixels : 0.0;
+        return total;
+    }
+    bool UsesStencil() const
+    {
+        return std::any_of(draws.begin(), draws.end(),
+                           [](const PlainDraw& draw) { return draw.stencil.use != StencilUse::None; });
     }
 };
 
@@ -427,7 +492,18 @@ bool MakePrograms(PlainScene& scene, std::string& error)
                                   "in lowp vec4 tint;\n"
                                   "out lowp vec4 colour;\n"
                                   "void main() { colour = vec4(tint.rgb, tint.a * texture(picture, texel).a); }\n");
-    if (scene.textured == 0 || scene.tinted == 0 || scene.glyphs == 0)
+    // A clip shape: where its texture is at least half covered.
+    scene.stencilled = CompileProgram("#version 300 es\n"
+                                      "uniform lowp sampler2D picture;\n"
+                                      "in highp vec2 texel;\n"
+                                      "out lowp vec4 colour;\n"
+                                      "void main()\n"
+                                      "{\n"
+                                      "    if (texture(picture, texel).a < 0.5)\n"
+                                      "        discard;\n"
+                                      "    colour = vec4(0.0);\n"
+                                      "}\n");
+    if (scene.textured == 0 || scene.tinted == 0 || scene.glyphs == 0 || scene.stencilled == 0)
     {
         error = "the programs do not build";
         return false;
@@ -483,6 +559,8 @@ bool BuildSampleScene(float halfWidth, float halfHeight, PlainScene& scene, std:
 // origin. Canvas pixels, y down.
 struct CharacterMesh
 {
+    std::string id;
+    std::vector<std::string> clips; // the drawables whose shapes it is drawn within
     int32_t texture = 0;
     int32_t drawOrder = 0;
     std::vector<float> points;
@@ -544,6 +622,20 @@ size_t DefaultKeyform(const std::vector<marot2d::PivotShape>& pivots, const std:
         stride *= pivot.values.size();
     }
     return index;
+}
+
+// The ids of a mesh's clip list, written comma-separated.
+std::vector<std::string> ClipList(const std::string& written)
+{
+    std::vector<std::string> ids;
+    for (size_t start = 0; start < written.size();)
+    {
+        const size_t comma = std::min(written.find(',', start), written.size());
+        if (comma > start)
+            ids.push_back(written.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return ids;
 }
 
 std::vector<CharacterMesh> CharacterMeshes()
@@ -609,8 +701,13 @@ std::vector<CharacterMesh> CharacterMeshes()
             if (placed.count(shape.target) == 0)
                 continue;
             const size_t keyform = DefaultKeyform(shape.pivots, model.params);
-            CharacterMesh mesh{shape.texture, shape.drawOrders[std::min(keyform, shape.drawOrders.size() - 1)],
-                               shape.keyforms[keyform], shape.uvs, shape.indices};
+            CharacterMesh mesh{shape.id,
+                               ClipList(shape.clip),
+                               shape.texture,
+                               shape.drawOrders[std::min(keyform, shape.drawOrders.size() - 1)],
+                               shape.keyforms[keyform],
+                               shape.uvs,
+                               shape.indices};
             for (size_t p = 0; p + 1 < mesh.points.size(); p += 2)
                 placeThrough(shape.target, mesh.points[p], mesh.points[p + 1]);
             meshes.push_back(std::move(mesh));
@@ -653,8 +750,11 @@ double TrianglePixels(const Vertex& a, const Vertex& b, const Vertex& c, float h
 // that 0.38 of its height is at the screen's middle.
 constexpr float kStudentScale = 1.05f, kStudentX = -300.0f, kStudentPivotY = 0.38f;
 
-// Her meshes in draw order, a draw for each run of one texture, blended; the
-// pupils drawn whole (the player clips them to the eye whites).
+// Her meshes in draw order, blended, a draw for each run of meshes of one
+// texture and one clip list. A clipped run is drawn within its clip drawables'
+// shapes: they go into the stencil first under a value of that clip list's
+// (their texture's transparent texels left out), and the run is drawn where the
+// stencil holds it.
 void AddCharacter(PlainScene& scene, float screenScale, float halfWidth, float halfHeight)
 {
     const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
@@ -663,12 +763,13 @@ void AddCharacter(PlainScene& scene, float screenScale, float halfWidth, float h
         names.push_back(MakeTexture(GL_RGBA, texture.width, texture.height, texture.rgba.data(), GL_LINEAR));
     const marot2d::ModelShape model = marot2d::SampleCharacterModel();
     const float middleX = kStudentX, middleY = kStudentScale * float(model.canvasHeight) * (0.5f - kStudentPivotY);
-    double pixels = 0;
     const std::vector<CharacterMesh> meshes = CharacterMeshes();
-    for (size_t m = 0; m < meshes.size(); ++m)
+    std::vector<uint16_t> bases;
+    std::map<std::string, size_t> byId;
+    for (const CharacterMesh& mesh : meshes)
     {
-        const CharacterMesh& mesh = meshes[m];
-        const uint16_t base = uint16_t(scene.vertices.size());
+        byId.emplace(mesh.id, bases.size());
+        bases.push_back(uint16_t(scene.vertices.size()));
         for (size_t p = 0; p + 1 < mesh.points.size(); p += 2)
         {
             // Canvas pixels to pixels from the screen's middle, y up.
@@ -677,20 +778,50 @@ void AddCharacter(PlainScene& scene, float screenScale, float halfWidth, float h
                 (middleY - (mesh.points[p + 1] - float(model.canvasHeight) / 2.0f) * kStudentScale) * screenScale;
             scene.vertices.push_back(Vertex{x / halfWidth, y / halfHeight, mesh.uvs[p], mesh.uvs[p + 1], 1, 1, 1, 1});
         }
-        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
-        {
-            for (size_t corner = 0; corner < 3; ++corner)
-                scene.indices.push_back(uint16_t(base + mesh.indices[t + corner]));
-            pixels += TrianglePixels(scene.vertices[base + size_t(mesh.indices[t])],
-                                     scene.vertices[base + size_t(mesh.indices[t + 1])],
-                                     scene.vertices[base + size_t(mesh.indices[t + 2])], halfWidth, halfHeight);
-        }
         scene.characterMeshes += 1;
         scene.characterVertices += mesh.points.size() / 2;
         scene.characterTriangles += mesh.indices.size() / 3;
-        if (m + 1 == meshes.size() || meshes[m + 1].texture != mesh.texture)
+    }
+    // Adds the mesh's triangles to the index list; returns their pixels.
+    auto addTriangles = [&](size_t m)
+    {
+        const CharacterMesh& mesh = meshes[m];
+        double pixels = 0;
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
         {
-            scene.DrawIndexed(scene.tinted, names.at(size_t(mesh.texture)), true, pixels);
+            for (size_t corner = 0; corner < 3; ++corner)
+                scene.indices.push_back(uint16_t(bases[m] + mesh.indices[t + corner]));
+            pixels += TrianglePixels(scene.vertices[bases[m] + size_t(mesh.indices[t])],
+                                     scene.vertices[bases[m] + size_t(mesh.indices[t + 1])],
+                                     scene.vertices[bases[m] + size_t(mesh.indices[t + 2])], halfWidth, halfHeight);
+        }
+        return pixels;
+    };
+    std::map<std::vector<std::string>, GLint> stencilValues;
+    double pixels = 0;
+    for (size_t m = 0; m < meshes.size(); ++m)
+    {
+        const CharacterMesh& mesh = meshes[m];
+        if (!mesh.clips.empty() && (m == 0 || meshes[m - 1].clips != mesh.clips))
+        {
+            // A clip drawable that is not drawn (its part hidden) has no shape.
+            const GLint value = stencilValues.emplace(mesh.clips, GLint(stencilValues.size() + 1)).first->second;
+            for (const std::string& clip : mesh.clips)
+                if (const auto found = byId.find(clip); found != byId.end())
+                {
+                    const double clipPixels = addTriangles(found->second);
+                    scene.DrawIndexed(scene.stencilled, names.at(size_t(meshes[found->second].texture)), false,
+                                      clipPixels, Stencil{StencilUse::Write, value});
+                }
+        }
+        pixels += addTriangles(m);
+        const bool runEnds =
+            m + 1 == meshes.size() || meshes[m + 1].texture != mesh.texture || meshes[m + 1].clips != mesh.clips;
+        if (runEnds)
+        {
+            const Stencil stencil = mesh.clips.empty() ? Stencil{}
+                                                       : Stencil{StencilUse::Test, stencilValues.at(mesh.clips)};
+            scene.DrawIndexed(scene.tinted, names.at(size_t(mesh.texture)), true, pixels, stencil);
             pixels = 0;
         }
     }
@@ -720,51 +851,85 @@ bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::
 
     AddCharacter(scene, scale, halfWidth, halfHeight);
 
-    // The panels: the window's backdrop at its transparency, the buttons.
-    const SamplePicture panel =
-        SampleRoundedPicture(SampleRoundedLook{{20, 28, 56, 200}, {230, 230, 240, 240}, 6.0f, 2.0f});
-    double panelPixels = 0;
-    auto addPanel = [&](const PixelRect& at, uint32_t rgb, float alpha)
+    // The texts, at the window's and the buttons' places (baselines in the
+    // design); the page's text spaced a pixel a letter, as the novel's text is.
+    // A button's label is centred on it.
+    auto at = [&](const char* text, int32_t size, uint32_t rgb, float x, float baseline, bool outlined,
+                  bool centred = false)
     {
-        AddQuad(scene.vertices, at, whole, rgb, halfWidth, halfHeight, alpha);
-        panelPixels += OnScreen(at, halfWidth, halfHeight);
+        const PixelRect point = design(x, baseline, 0, 0);
+        TextPiece piece{text, int32_t(std::lround(float(size) * scale)), false, rgb, point.left, point.top, false,
+                        outlined};
+        piece.centred = centred;
+        return piece;
     };
-    addPanel(design(16, 526, 1302, 208), 0xFFFFFF, 0.7f);
-    addPanel(design(1142, 538, 152, 48), 0x99BFFF, 1.0f);
-    for (int32_t column = 0; column < 5; ++column)
-        addPanel(design(22.0f + 120.0f * float(column), 7, 110, 56), 0x4D5980, 1.0f);
-    scene.Draw(scene.tinted, MakeTexture(GL_RGBA, panel.width, panel.height, panel.rgba.data(), GL_LINEAR), true,
-               panelPixels);
-
-    // The texts, at the window's and the buttons' places (baselines in the design).
-    auto at = [&](const char* text, int32_t size, uint32_t rgb, float left, float baseline, bool outlined)
-    {
-        const PixelRect point = design(left, baseline, 0, 0);
-        return TextPiece{text, int32_t(std::lround(float(size) * scale)), false, rgb, point.left, point.top, false,
-                         outlined};
-    };
-    std::vector<TextPiece> pieces{at("Student", 36, 0xFFD966, 45, 578, true),
-                                  at("Good morning. Courage is 0.", 40, 0xFFFFFF, 45, 630, false),
-                                  at("Log", 32, 0xFFFFFF, 1190, 573, true)};
+    std::vector<TextPiece> pieces{at("Student", 36, 0xFFD966, 44, 577, true),
+                                  at("Good morning. Courage is 0.", 40, 0xFFFFFF, 44, 630, false),
+                                  at("Log", 32, 0xFFFFFF, 1142 + 76, 573, true, true)};
+    constexpr size_t kPageText = 1;
+    pieces[kPageText].letterSpacing = scale;
     const char* const labels[5] = {"Skip", "Auto", "Save", "Load", "Config"};
     for (int32_t column = 0; column < 5; ++column)
-        pieces.push_back(at(labels[column], 32, 0xFFFFFF, 42.0f + 120.0f * float(column), 46, true));
+        pieces.push_back(at(labels[column], 32, 0xFFFFFF, 22.0f + 120.0f * float(column) + 55.0f, 46, true, true));
     TextLine text;
     if (!LayOutText(pieces, halfWidth, halfHeight, text, error))
         return false;
+
+    // The panels, sliced: the window's backdrop at its transparency, the
+    // buttons, and the page-end icon a quarter of its width after the page's
+    // last letter's advance, on its baseline.
+    const SamplePicture panel =
+        SampleRoundedPicture(SampleRoundedLook{{20, 28, 56, 200}, {230, 230, 240, 240}, 6.0f, 2.0f});
+    const float border = kSampleSlicedBorder * scale, borderUV = kSampleSlicedBorder / float(kSampleRoundedSize);
+    double panelPixels = 0;
+    auto addPanel = [&](const PixelRect& at, uint32_t rgb, float alpha)
+    {
+        AddSlicedQuad(scene.vertices, at, border, borderUV, rgb, halfWidth, halfHeight, alpha);
+        panelPixels += OnScreen(at, halfWidth, halfHeight);
+    };
+    addPanel(design(16, 526, 1302, 208), 0xFFFFFF, 0.7f);
+    const float iconLeft = text.penEnds[kPageText] - pieces[kPageText].letterSpacing + 6.0f * scale;
+    const float iconBottom = pieces[kPageText].baseline;
+    addPanel(PixelRect{iconLeft, iconBottom, iconLeft + 24.0f * scale, iconBottom + 24.0f * scale}, 0xFFD966, 1.0f);
+    addPanel(design(1142, 538, 152, 48), 0x99BFFF, 1.0f);
+    for (int32_t column = 0; column < 5; ++column)
+        addPanel(design(22.0f + 120.0f * float(column), 7, 110, 56), 0x99BFFF, 1.0f);
+    scene.Draw(scene.tinted, MakeTexture(GL_RGBA, panel.width, panel.height, panel.rgba.data(), GL_LINEAR), true,
+               panelPixels);
     AddText(scene, text);
     return true;
+}
+
+void SetStencil(const Stencil& stencil)
+{
+    if (stencil.use == StencilUse::None)
+    {
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        return;
+    }
+    const bool write = stencil.use == StencilUse::Write;
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(write ? GL_ALWAYS : GL_EQUAL, stencil.value, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, write ? GL_REPLACE : GL_KEEP);
+    glColorMask(!write, !write, !write, !write);
 }
 
 void DrawScene(const PlainScene& scene)
 {
     bool blending = false;
+    StencilUse stencilUse = StencilUse::None;
     for (const PlainDraw& draw : scene.draws)
     {
         if (draw.blended != blending)
         {
             (draw.blended ? glEnable : glDisable)(GL_BLEND);
             blending = draw.blended;
+        }
+        if (draw.stencil.use != StencilUse::None || stencilUse != StencilUse::None)
+        {
+            SetStencil(draw.stencil);
+            stencilUse = draw.stencil.use;
         }
         glUseProgram(draw.program);
         glBindTexture(GL_TEXTURE_2D, draw.texture);
@@ -776,6 +941,8 @@ void DrawScene(const PlainScene& scene)
     }
     if (blending)
         glDisable(GL_BLEND);
+    if (stencilUse != StencilUse::None)
+        SetStencil(Stencil{});
 }
 
 struct Options
@@ -891,6 +1058,21 @@ int main(int argc, char** argv)
     if (!(options.story ? BuildStoryScene(halfWidth, halfHeight, scene, error)
                         : BuildSampleScene(halfWidth, halfHeight, scene, error)))
         return Fail(error);
+    // Clipped draws need a stencil beside the colours, cleared with them.
+    GLbitfield cleared = GL_COLOR_BUFFER_BIT;
+    if (scene.UsesStencil())
+    {
+        GLuint stencil = 0;
+        glGenRenderbuffers(1, &stencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, stencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return Fail("no stencil for the screen's framebuffer");
+        glClearStencil(0);
+        cleared |= GL_STENCIL_BUFFER_BIT;
+    }
     GLuint buffer = 0, array = 0;
     glGenVertexArrays(1, &array);
     glBindVertexArray(array);
@@ -918,7 +1100,7 @@ int main(int argc, char** argv)
     {
         if (frame == kWarmUpFrames)
             steadyStart = ProcessCpuSeconds();
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(cleared);
         DrawScene(scene);
         if (!options.ppm.empty() && frame + 1 == options.frames && !WritePPM(options.ppm, width, height))
             return Fail("cannot write " + options.ppm);
@@ -945,6 +1127,10 @@ int main(int argc, char** argv)
                 scene.draws.size(), static_cast<long long>(width) * height,
                 static_cast<long long>(std::llround(scene.Pixels(false))),
                 static_cast<long long>(std::llround(scene.Pixels(true))), copied, window ? " into the window" : "");
+    if (scene.UsesStencil())
+        std::printf("  the clips: %lld pixels of clip shapes written into the stencil (cleared with the colours), the "
+                    "clipped draws tested against it\n",
+                    static_cast<long long>(std::llround(scene.StencilPixels())));
     if (scene.characterMeshes > 0)
         std::printf("  the character: %zu meshes of the sample character's model, %zu vertices, %zu triangles, "
                     "indexed\n",
