@@ -216,17 +216,25 @@ report_story()
     echo
     echo "Where a steady story frame's pixels go:"
     sed -n '/^Frame [0-9]*, where its pixels went:/,/^  the frame: /p' "$work/story-1" | sed 's/^/  /'
-    local drawn screen
-    drawn="$(sed -n 's/^  the frame: .*cleared, \([0-9,]*\) drawn,.*/\1/p' "$work/story-1" | tr -d ,)"
-    screen="$(sed -n 's/^  render pass 1 into the screen, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p' "$work/story-1" |
-        awk '{ print $1 * $2 }')"
-    printf '  %s screens of pixels drawn (%s pixels on the screen of %s)\n' \
-        "$(awk -v a="$drawn" -v b="$screen" 'BEGIN { if (a != "" && b > 0) printf "%.3f", a / b; else print "-" }')" \
-        "${drawn:--}" "${screen:--}"
+    # The passes into the screen against the goal; those into render textures (the
+    # character's clipping mask, whose size and layout its clip manager fixes) beside them.
+    local onScreen offScreen screen
+    read -r onScreen offScreen < <(sed -n '/^Frame [0-9]*, where its pixels went:/,/^  its draws:/p' "$work/story-1" |
+        awk '/^  render pass [0-9]* into / { target = ($0 ~ / into the screen,/) ? "screen" : "texture" }
+             /^    drawn [0-9,]* pixels/ { n = $2; gsub(",", "", n); sum[target] += n }
+             END { printf "%d %d\n", sum["screen"], sum["texture"] }')
+    screen="$(sed -n 's/^  render pass [0-9]* into the screen, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p' "$work/story-1" |
+        head -n 1 | awk '{ print $1 * $2 }')"
+    printf '  %s screens of pixels drawn on the screen (%s pixels, the screen %s), %s pixels into render textures,\n' \
+        "$(awk -v a="${onScreen:-}" -v b="${screen:-0}" 'BEGIN { if (a != "" && b > 0) printf "%.3f", a / b; else print "-" }')" \
+        "${onScreen:--}" "${screen:--}" "${offScreen:--}"
+    printf '  %s screens in all\n' \
+        "$(awk -v a="${onScreen:-}" -v c="${offScreen:-0}" -v b="${screen:-0}" 'BEGIN { if (a != "" && b > 0) printf "%.3f", (a + c) / b; else print "-" }')"
     echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plainstory-1")"
     echo "  the plain program's character: $(grep -o 'the character:.*' "$work/plainstory-1")"
     echo "  the plain program's clips: $(grep -o 'the clips:.*' "$work/plainstory-1")"
-    echo "goal: a steady story frame draws at most $STORY_GOAL_SCREENS screens of pixels"
+    echo "goal: a steady story frame draws at most $STORY_GOAL_SCREENS screens of pixels on the screen; its clipping mask's"
+    echo "  pass (a 256 x 256 texture, each clip group filling a channel) beside it"
 }
 report_story
 

@@ -103,6 +103,7 @@ ROVED_GL_DESKTOP_ENUM(GL_POLYGON_MODE_FILL, 0x1B02)
     X(glGetAttribLocation, PFNGLGETATTRIBLOCATIONPROC)                                                                 \
     X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)                                                               \
     X(glGetUniformiv, PFNGLGETUNIFORMIVPROC)                                                                           \
+    X(glGetUniformfv, PFNGLGETUNIFORMFVPROC)                                                                           \
     X(glTransformFeedbackVaryings, PFNGLTRANSFORMFEEDBACKVARYINGSPROC)                                                 \
     X(glGetActiveUniformsiv, PFNGLGETACTIVEUNIFORMSIVPROC)                                                             \
     X(glGetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC)                                                           \

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/DrawBuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Math/FloatToHalf.h"
 
@@ -75,6 +76,31 @@ bool ReadsBuiltinMatrix(const GpuProgramParameters& parameters)
         if (parameters.GetBuiltinMatrix(slot).location >= 0)
             return true;
     return false;
+}
+
+// The matrix that places the vertices of a program reading none of the device's:
+// its one 4 x 4 matrix of the default block, as bound for the draw (a clipping
+// mask's, set by its material). False when it has none or several, or keeps it
+// where a read cannot reach (a uniform block, an array of columns).
+bool ReadProgramMatrix(GLApiTable& gl, uint32_t program, const GpuProgramParameters& parameters, Matrix4x4f& matrix)
+{
+    const GpuValueParameter* found = nullptr;
+    for (const GpuValueParameter& value : parameters.GetValues().values)
+    {
+        if (!(value.flags & kGpuParamMatrix))
+            continue;
+        if (found)
+            return false;
+        found = &value;
+    }
+    for (const GpuConstantBuffer& buffer : const_cast<GpuProgramParameters&>(parameters).GetConstantBuffers())
+        if (buffer.values.matrixCount > 0)
+            return false;
+    if (!found || program == 0 || found->columnCount != 4 || found->rowCount != 4 || found->arraySize != 0 ||
+        (found->flags & kGpuParamColumnArray) || found->index < 0)
+        return false;
+    gl.glGetUniformfv(program, found->index, matrix.m_Data);
+    return true;
 }
 
 // The triangles of a topology as index triples into its list of vertices.
@@ -153,10 +179,20 @@ void GfxDeviceGLES::RecordInspectedDraw(GfxBuffer* indexBuffer, const VertexStre
                                         const DrawBuffersRange& range, const VertexChannelsLayout& layout)
 {
     using namespace framepixels_gles;
-    // The count places the vertices with the device's matrices. A program that
-    // reads none of them places its vertices its own way (a clipping mask drawn
-    // through its material's matrix): what it covers is not known here.
-    if (!m_CurrentParameters || !ReadsBuiltinMatrix(*m_CurrentParameters))
+    // The count places the vertices as the program does: with the device's
+    // matrices, or, in a program reading none of them, with its own one matrix
+    // (a clipping mask drawn through its material's). A program with several of
+    // its own combines them its own way: what it covers is not known here.
+    Matrix4x4f objectToClip;
+    if (!m_CurrentParameters)
+    {
+        FramePixels::DrewUncounted();
+        return;
+    }
+    if (ReadsBuiltinMatrix(*m_CurrentParameters))
+        MultiplyMatrices4x4(GetDeviceProjectionMatrix(), GetWorldViewMatrix(), objectToClip);
+    else if (!m_CurrentProgram ||
+             !ReadProgramMatrix(*m_GL, m_CurrentProgram->GetProgramName(), *m_CurrentParameters, objectToClip))
     {
         FramePixels::DrewUncounted();
         return;
@@ -180,8 +216,6 @@ void GfxDeviceGLES::RecordInspectedDraw(GfxBuffer* indexBuffer, const VertexStre
     RectInt clip{0, 0, first ? first->width : 0, first ? first->height : 0};
     if (m_State->scissorEnabled)
         clip = IntersectRects(clip, m_Scissor);
-    Matrix4x4f objectToClip;
-    MultiplyMatrices4x4(GetDeviceProjectionMatrix(), GetWorldViewMatrix(), objectToClip);
     TriangleCoverage coverage(objectToClip, m_Viewport, clip);
 
     bool inside = true;

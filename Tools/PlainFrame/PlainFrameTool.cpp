@@ -231,9 +231,10 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
         return false;
 
     // Shelves of glyphs, one pixel apart, in a picture 256 wide. Each glyph
-    // keeps a transparent texel of padding round it, and its quad takes the
-    // padding in, as the engine's fonts draw their glyphs.
+    // keeps a transparent texel of padding round it; its quad reaches half a
+    // texel past the glyph, as the engine's unpadded fonts draw their glyphs.
     constexpr int32_t kPadding = 1;
+    constexpr float kQuadMargin = 0.5f;
     int32_t x = 0, y = 0, shelf = 0;
     std::vector<std::pair<int32_t, int32_t>> places;
     for (const Glyph& glyph : glyphs)
@@ -275,7 +276,7 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
             if (glyph.width > 0 && glyph.height > 0 && (!copies || piece.outlined))
             {
                 const auto [atX, atY] = places[i];
-                const float pad = float(kPadding);
+                const float pad = kQuadMargin;
                 const PixelRect at{penX + float(glyph.left) - pad, baseline + float(glyph.top - glyph.height) - pad,
                                    penX + float(glyph.left + glyph.width) + pad, baseline + float(glyph.top) + pad};
                 const float w = float(line.atlasWidth), h = float(line.atlasHeight);

@@ -423,6 +423,11 @@ bool AddMessageWindowAssets(NovelSceneWriter& scene, MessageWindowAssets& assets
     TextRenderingPrivate::Font* font = AddDejaVuSansFont(scene.Level(), fontIDs, "Message Font", kSampleFontSize);
     if (font == nullptr)
         return false;
+    // The novel's text is drawn texel to pixel: packed without padding, a glyph's
+    // quad reaches only half a texel past it, into the free texel kept after
+    // each glyph, instead of a whole transparent ring round it.
+    font->m_CharacterPadding = 0;
+    font->m_CharacterSpacing = 1;
     SetScriptingClassForClassID(ClassID::Sprite, ri2var::ClassOf<RovedEngine::Sprite>());
     SetScriptingClassForClassID(ClassID::Font, ri2var::ClassOf<RovedEngine::Font>());
     SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());

@@ -94,13 +94,29 @@ void main() { color = _Tint * float(_Count); }
 #endif
 )";
 
-// The same triangle through a matrix of the program's own, no builtin one.
-const char* const kOwnMatrixProgram = R"(
+// Programs that read none of the device's matrices: one placing its vertices
+// with one matrix of its own, as a clipping mask does, and one combining two of
+// its own, whose placing the device cannot know.
+const char* const kOneOwnMatrixProgram = R"(
 #ifdef VERTEX
 #version 300 es
 in vec4 _glesVertex;
-uniform mat4 _Custom;
-void main() { gl_Position = _Custom * _glesVertex + _glesVertex; }
+uniform mat4 _Place;
+void main() { gl_Position = _Place * vec4(_glesVertex.xy, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+#version 300 es
+out vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+const char* const kTwoOwnMatricesProgram = R"(
+#ifdef VERTEX
+#version 300 es
+in vec4 _glesVertex;
+uniform mat4 _Place;
+uniform mat4 _Shift;
+void main() { gl_Position = _Place * _glesVertex + _Shift * _glesVertex; }
 #endif
 #ifdef FRAGMENT
 #version 300 es
@@ -862,10 +878,10 @@ TEST_F(DrawPathGLESTest, AnInspectedFrameCountsThePixelsItsDrawsLight)
     device->SetScissorRect(RectInt{0, 0, kDrawScreen / 2, kDrawScreen});
     Draw();
     device->DisableScissor();
-    // A program placing its vertices with a matrix of its own, as a clipping mask
-    // does: the device's matrices say nothing of what it covers.
+    // A program combining matrices of its own: the device's matrices say nothing
+    // of what it covers.
     GpuProgramParameters ownParameters;
-    std::unique_ptr<GlslGpuProgramGLES> own(device->CreateGlslProgram(kOwnMatrixProgram, ownParameters));
+    std::unique_ptr<GlslGpuProgramGLES> own(device->CreateGlslProgram(kTwoOwnMatricesProgram, ownParameters));
     ASSERT_TRUE(own && own->IsSupported());
     GpuProgram* programs[6] = {nullptr, own.get()};
     const GpuProgramParameters* blocks[6] = {nullptr, &ownParameters};
@@ -900,6 +916,47 @@ TEST_F(DrawPathGLESTest, AnInspectedFrameCountsThePixelsItsDrawsLight)
     ASSERT_EQ(frame.copyCount, 1);
     EXPECT_STREQ(frame.copies[0].what, "read into memory");
     EXPECT_EQ(frame.copiedPixels, uint64_t(kDrawScreen * kDrawScreen));
+}
+
+// A program reading no matrix of the device's but one of its own (a clipping
+// mask's) has its draw counted through that matrix as bound for the draw: the
+// pixels said are the pixels lit, whatever the device's matrices say.
+TEST_F(DrawPathGLESTest, AnInspectedFrameCountsTheDrawOfAProgramPlacingWithItsOwnMatrix)
+{
+    MakeTriangle();
+    program.reset(device->CreateGlslProgram(kOneOwnMatrixProgram, parameters));
+    ASSERT_TRUE(program && program->IsSupported());
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetProjectionMatrix(identity);
+    device->SetViewMatrix(identity);
+    Matrix4x4f halfSize;
+    halfSize.SetOrtho(-2, 2, -2, 2, -1, 1);
+    const std::vector<float> place(halfSize.m_Data, halfSize.m_Data + 16);
+    SetShaders(ValueBuffer({{ValueIndex("_Place"), place}}));
+
+    FramePixels::InspectNextFrame();
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(1, black, 1.0f, 0);
+    Draw();
+    std::vector<uint8_t> pixels(kDrawScreen * kDrawScreen * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kDrawScreen, kDrawScreen, pixels.data()));
+    device->PresentFrame();
+    FramePixels::FrameEnds();
+
+    ASSERT_TRUE(FramePixels::Done());
+    const FramePass& pass = FramePixels::Inspected().passes[0];
+    EXPECT_EQ(pass.drawCalls, 1);
+    EXPECT_EQ(pass.uncountedDrawCalls, 0);
+    int lit = 0;
+    for (size_t at = 0; at < pixels.size(); at += 4)
+        lit += pixels[at] != 0 ? 1 : 0;
+    // The matrix halves the screen-covering triangle: the square of 12 with a
+    // corner cut away (the 4 pixels centred on the cut go to one side).
+    EXPECT_NEAR(lit, 112, 4);
+    EXPECT_NEAR(double(pass.drawn), 112.0, 1.0);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // A draw whose fragments are said to be opaque leaves off a blend that would
