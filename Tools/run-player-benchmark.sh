@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The player's frame beside the same pictures drawn the plainest way, in one run:
-# the sample with its line of text (sky, quad, text) drawn by the player headless
+# the sample (sky, quad, line of text, moon, novel text) drawn by the player headless
 # and with --window (on Xvfb when there is no display), free-running and paced by
 # the display's clock, and by roved-plain-frame (nothing but OpenGL ES on the
 # player's EGL set-up and screen) the same ways, its --window presenting into the
