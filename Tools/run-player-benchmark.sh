@@ -143,7 +143,7 @@ if [ -z "$plainCpu" ] || [ -z "$headlessCpu" ]; then
     exit 1
 fi
 
-echo "The sample's frame (sky, quad, line of text), $frames frames, LP_NUM_THREADS=0, $rounds rounds:"
+echo "The sample's frame (sky, quad, moon, line of rich text, novel text), $frames frames, LP_NUM_THREADS=0, $rounds rounds:"
 printf '  %-36s %14s %14s %14s\n' "processor time per frame" "headless" "window, free" "window, paced"
 printf '  %-36s %11s us %11s us %11s us\n' "the player" "$headlessCpu" "${windowCpu:--}" "${pacedCpu:--}"
 printf '  %-36s %11s us %11s us %11s us\n' "the plain OpenGL ES program" "$plainCpu" "${plainWindowCpu:--}" \
@@ -318,7 +318,7 @@ report_long_runs()
     echo
     echo "Resident memory of long runs (headless, $LONG_FRAMES frames):"
     report_resident "the novel left on its title" "$work/title"
-    report_resident "the sample (sky, quad, line of text)" "$work/long"
+    report_resident "the sample (sky, quad, moon, line of rich text, novel text)" "$work/long"
     echo "goal: within $RESIDENT_GOAL_KB KB from frame 1000 to frame 20,000, in the anonymous memory (heap, stacks,"
     echo "      the driver's blocks): the rest maps the program's and the libraries' files, whose pages the"
     echo "      kernel drops and reads back as the machine needs its memory, a megabyte and more either way"
