@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The player's frame beside the same pictures drawn the plainest way, in one run:
-# the sample with its line of text (sky, quad, text) drawn by the player headless
+# the sample (sky, quad, line of text, moon, novel text) drawn by the player headless
 # and with --window (on Xvfb when there is no display), free-running and paced by
 # the display's clock, and by roved-plain-frame (nothing but OpenGL ES on the
 # player's EGL set-up and screen) the same ways, its --window presenting into the
@@ -143,7 +143,7 @@ if [ -z "$plainCpu" ] || [ -z "$headlessCpu" ]; then
     exit 1
 fi
 
-echo "The sample's frame (sky, quad, line of text), $frames frames, LP_NUM_THREADS=0, $rounds rounds:"
+echo "The sample's frame (sky, quad, moon, line of rich text, novel text), $frames frames, LP_NUM_THREADS=0, $rounds rounds:"
 printf '  %-36s %14s %14s %14s\n' "processor time per frame" "headless" "window, free" "window, paced"
 printf '  %-36s %11s us %11s us %11s us\n' "the player" "$headlessCpu" "${windowCpu:--}" "${pacedCpu:--}"
 printf '  %-36s %11s us %11s us %11s us\n' "the plain OpenGL ES program" "$plainCpu" "${plainWindowCpu:--}" \
@@ -326,7 +326,7 @@ report_long_runs()
     echo
     echo "Resident memory of long runs (headless, $LONG_FRAMES frames):"
     report_resident "the novel left on its title" "$work/title"
-    report_resident "the sample (sky, quad, line of text)" "$work/long"
+    report_resident "the sample (sky, quad, moon, line of rich text, novel text)" "$work/long"
     echo "goal: within $RESIDENT_GOAL_KB KB from frame 1000 to frame 20,000, in the anonymous memory (heap, stacks,"
     echo "      the driver's blocks): the rest maps the program's and the libraries' files, whose pages the"
     echo "      kernel drops and reads back as the machine needs its memory, a megabyte and more either way"

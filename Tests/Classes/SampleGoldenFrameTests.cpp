@@ -465,19 +465,31 @@ Picture WithoutRows(const Picture& picture, int32_t from, int32_t to)
                     kept.rgba.begin() + ptrdiff_t(to) * picture.width * 4);
     return kept;
 }
+
+// The columns from `from` to `to` of the picture's rows.
+Picture OnlyColumns(const Picture& picture, int32_t from, int32_t to)
+{
+    Picture kept{to - from, picture.height, {}};
+    for (int32_t y = 0; y < picture.height; ++y)
+        kept.rgba.insert(kept.rgba.end(), picture.rgba.begin() + (ptrdiff_t(y) * picture.width + from) * 4,
+                         picture.rgba.begin() + (ptrdiff_t(y) * picture.width + to) * 4);
+    return kept;
+}
 } // namespace
 
 // The benchmark's baseline draws what the player draws: the plain OpenGL ES
-// program's frame is the sample's golden frame without texts but for the band
-// of the line of rich text, which it lays out and draws on its own, and for the quad's texels whose edges fall
-// on pixel centres, which its own vertices may round to the neighbouring texel
-// (one step of the quad's gradient, 4).
-TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTextLine)
+// program's 60th frame is the sample's golden frame without texts but for the
+// band of the line of rich text and the novel text, which it lays out and draws
+// on its own, and for the quad's texels whose edges fall on pixel centres,
+// which its own vertices may round to the neighbouring texel (one step of the
+// quad's gradient, 4). Its moon, right of the texts, has risen and glows as the
+// player's has by then.
+TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTexts)
 {
     TemporaryFolder out;
     const std::string shot = out / "plain.ppm";
     const PlayerRun run =
-        RunProcess(ROVED_PLAIN_FRAME_EXECUTABLE, {"--frames", "11", "--screen", "320x180@1", "--ppm", shot});
+        RunProcess(ROVED_PLAIN_FRAME_EXECUTABLE, {"--frames", "60", "--screen", "320x180@1", "--ppm", shot});
     if (run.Printed("no OpenGL ES 3 context"))
         ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     ASSERT_EQ(0, run.exitStatus) << run.output;
@@ -485,11 +497,15 @@ TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTextLine)
     Picture frame, golden;
     ASSERT_TRUE(ReadPPM(shot, frame));
     ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-sprite-frame60.png", golden));
-    // The text is centred 50 pixels above the middle: within rows 108 to 170 of
-    // 180 from the bottom.
+    // The rich text is centred 50 pixels above the middle and the novel text
+    // hangs from 10 pixels above it: within rows 36 to 170 of 180 from the
+    // bottom. The moon lies in columns 288 on, rows 120 on.
     constexpr int kOneTexelStep = 4;
-    EXPECT_TRUE(MatchesGolden(WithoutRows(frame, 108, 170), WithoutRows(golden, 108, 170), kOneTexelStep));
-    EXPECT_FALSE(MatchesGolden(WithoutRows(Mirrored(frame), 108, 170), WithoutRows(golden, 108, 170), kOneTexelStep));
+    EXPECT_TRUE(MatchesGolden(WithoutRows(frame, 36, 170), WithoutRows(golden, 36, 170), kOneTexelStep));
+    EXPECT_FALSE(MatchesGolden(WithoutRows(Mirrored(frame), 36, 170), WithoutRows(golden, 36, 170), kOneTexelStep));
+    const auto moon = [](const Picture& picture) { return OnlyColumns(WithoutRows(picture, 0, 120), 288, 320); };
+    EXPECT_TRUE(MatchesGolden(moon(frame), moon(golden), kOneTexelStep));
+    EXPECT_FALSE(MatchesGolden(moon(Mirrored(frame)), moon(golden), kOneTexelStep));
 }
 
 // The quad under its rig's Animator: at 1.5 s the bob has it lowered, at 2.5 s

@@ -624,8 +624,8 @@ TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRunWithStatusOne)
 }
 
 // The plain program that the benchmark measures the windowed player against
-// presents as the player does: its window shows the frame it draws (the same
-// every frame), at the screen's pixels.
+// presents as the player does: its window shows the frame it draws, at the
+// screen's pixels (the same every frame left of the moon, which rises and glows).
 TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindowAsThePlayerDoes)
 {
     if (!HasWindowTools())
@@ -653,7 +653,7 @@ TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindowAsThePlayerDoes)
     look.join();
     unsetenv("DISPLAY");
     ASSERT_EQ(0, run.exitStatus) << run.output;
-    EXPECT_TRUE(run.Printed("1 render pass, 3 draw calls")) << run.output;
+    EXPECT_TRUE(run.Printed("1 render pass, 5 draw calls")) << run.output;
     EXPECT_TRUE(run.Printed("230400 copied into the window")) << run.output;
 
     // The frame it drew, from its PPM (rows from the top).
@@ -672,7 +672,8 @@ TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindowAsThePlayerDoes)
     ASSERT_TRUE(in) << "no frame in the PPM";
     ASSERT_EQ(640, shown.width);
     ASSERT_EQ(360, shown.height);
-    EXPECT_TRUE(MatchesGolden(shown, drawn));
+    const EAGLWindowRect leftOfTheMoon{0, 0, 560, 360};
+    EXPECT_TRUE(MatchesGolden(Cropped(shown, leftOfTheMoon), Cropped(drawn, leftOfTheMoon)));
 }
 
 // Without a display there is no window to show the frames: one line says why,

@@ -1,8 +1,10 @@
 // roved-plain-frame [--story] [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window] [--ppm FILE]:
 // the sample's frame drawn the plainest way OpenGL ES allows, on the player's EGL
-// set-up and screen: the sky, the quad and the text's glyph quads from one
-// vertex buffer made once, one clear and one present a frame (with --window
-// into the player's window, as the player presents). With --story, the sample
+// set-up and screen: the sky, the quad, the line of rich text's glyph quads,
+// the moon (blended, its quad written again each frame as it rises and its glow
+// pulses its alpha) and the novel text's glyph quads with its ruby, underline
+// and strike, from one vertex buffer made once, one clear and one present a
+// frame (with --window into the player's window, as the player presents). With --story, the sample
 // novel's steady story frame in the same way: the room without blending, the
 // character's meshes (her model's triangles, indexed, each clipped one drawn
 // within its clip drawables' shapes by the stencil), the message window's,
@@ -12,6 +14,7 @@
 // pictures cost without an engine.
 
 #include "External/OpenGLES/EAGLContext.h"
+#include "External/Platform/PlatformFont.h"
 #include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIKitBackend.h"
 #include "External/UIKit/UIScreen.h"
@@ -39,9 +42,11 @@ namespace
 const char* const kUsage =
     "Usage: roved-plain-frame [--story] [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window]\n"
     "                         [--ppm FILE]\n"
-    "Draws the sample's frame (its sky, its quad and its line of text) with nothing but\n"
-    "OpenGL ES on the player's EGL set-up, N frames (default 600), and prints the\n"
-    "processor time of a frame after 10 warm-up frames, as the player's --timings does.\n"
+    "Draws the sample's frame (its sky, its quad, its line of rich text, its moon rising\n"
+    "and glowing, blended, and its novel text with ruby, underline and strike, blended)\n"
+    "with nothing but OpenGL ES on the player's EGL set-up, N frames (default 600), and\n"
+    "prints the processor time of a frame after 10 warm-up frames, as the player's\n"
+    "--timings does.\n"
     "\n"
     "  --story             the sample novel's story frame instead: the room (opaque, not\n"
     "                      blended), the student's meshes (her model's vertices and\n"
@@ -159,6 +164,10 @@ struct TextPiece
     bool outlined = false;
     float letterSpacing = 0; // pixels added to each glyph's advance
     bool centred = false;    // x is the middle of the piece's advances, not its start
+    // A stroke: the piece's one glyph (a dash) in three slices, its outer
+    // thirds kept and its middle stretched, over this many pixels from the
+    // glyph's left edge, its middle on the baseline.
+    float strokeWidth = 0;
 };
 
 struct TextLine
@@ -178,6 +187,32 @@ struct Glyph
     size_t piece;
 };
 
+// The next character of UTF-8 text; the pointer moves past it.
+FT_ULong NextCharacter(const char*& c)
+{
+    const auto lead = uint8_t(*c++);
+    const int32_t following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    FT_ULong code = following == 0 ? lead : lead & (0x3F >> following);
+    for (int32_t i = 0; i < following && (uint8_t(*c) & 0xC0) == 0x80; ++i)
+        code = (code << 6) | (uint8_t(*c++) & 0x3F);
+    return code;
+}
+
+// The face that draws the characters DejaVu Sans has none of (the Japanese
+// ones): the first installed face covering Japanese, Chinese or Korean, as the
+// engine's fonts fall back to; null without one.
+FT_Face OpenFallbackFace(FT_Library library)
+{
+    for (const std::string& family : GetPlatformCJKFontFamilies())
+    {
+        const PlatformFontInfo font = FindPlatformFont(family.c_str(), false, false);
+        FT_Face face = nullptr;
+        if (!font.path.empty() && FT_New_Face(library, font.path.c_str(), 0, &face) == 0)
+            return face;
+    }
+    return nullptr;
+}
+
 bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyphs, int32_t& ascent,
                   std::string& error)
 {
@@ -190,25 +225,36 @@ bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyp
             FT_Done_FreeType(library);
         return false;
     }
+    FT_Face fallback = nullptr;
     ascent = 0;
     for (size_t p = 0; p < pieces.size(); ++p)
     {
         const TextPiece& piece = pieces[p];
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(piece.size));
         ascent = std::max(ascent, int32_t(face->size->metrics.ascender >> 6));
-        for (const char* c = piece.text; *c != '\0'; ++c)
+        for (const char* c = piece.text; *c != '\0';)
         {
-            if (FT_Load_Char(face, FT_ULong(uint8_t(*c)), FT_LOAD_NO_HINTING) != 0)
+            const FT_ULong code = NextCharacter(c);
+            FT_Face drawing = face;
+            if (FT_Get_Char_Index(face, code) == 0)
+            {
+                if (fallback == nullptr)
+                    fallback = OpenFallbackFace(library);
+                if (fallback != nullptr)
+                    drawing = fallback;
+            }
+            FT_Set_Pixel_Sizes(drawing, 0, FT_UInt(piece.size));
+            if (FT_Load_Char(drawing, code, FT_LOAD_NO_HINTING) != 0)
                 continue;
             if (piece.bold)
-                FT_GlyphSlot_Embolden(face->glyph);
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-            const FT_Bitmap& bitmap = face->glyph->bitmap;
-            Glyph glyph{face->glyph->bitmap_left,
-                        face->glyph->bitmap_top,
+                FT_GlyphSlot_Embolden(drawing->glyph);
+            FT_Render_Glyph(drawing->glyph, FT_RENDER_MODE_NORMAL);
+            const FT_Bitmap& bitmap = drawing->glyph->bitmap;
+            Glyph glyph{drawing->glyph->bitmap_left,
+                        drawing->glyph->bitmap_top,
                         int32_t(bitmap.width),
                         int32_t(bitmap.rows),
-                        int32_t(std::lround(double(face->glyph->metrics.horiAdvance) / 64.0)),
+                        int32_t(std::lround(double(drawing->glyph->metrics.horiAdvance) / 64.0)),
                         {},
                         p};
             for (uint32_t row = 0; row < bitmap.rows; ++row)
@@ -217,9 +263,30 @@ bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyp
             glyphs.push_back(std::move(glyph));
         }
     }
+    if (fallback != nullptr)
+        FT_Done_Face(fallback);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return true;
+}
+
+// A stroke's three slices of its glyph's quad: the outer thirds of the quad
+// keep their size, the middle third stretches over the rest of the width.
+void AddStroke(TextLine& line, const PixelRect& glyph, const PixelRect& uv, const TextPiece& piece, float halfWidth,
+               float halfHeight)
+{
+    const float half = (glyph.top - glyph.bottom) / 2.0f;
+    const float third = (glyph.right - glyph.left) / 3.0f, thirdUV = (uv.right - uv.left) / 3.0f;
+    const float end = glyph.left + piece.strokeWidth;
+    const float edges[4] = {glyph.left, glyph.left + third, end - third, end};
+    for (int32_t slice = 0; slice < 3; ++slice)
+    {
+        const PixelRect at{edges[slice], piece.baseline - half, edges[slice + 1], piece.baseline + half};
+        const PixelRect sliceUV{uv.left + float(slice) * thirdUV, uv.bottom, uv.left + float(slice + 1) * thirdUV,
+                                uv.top};
+        AddQuad(line.quads, at, sliceUV, piece.rgb, halfWidth, halfHeight);
+        line.pixels += OnScreen(at, halfWidth, halfHeight);
+    }
 }
 
 bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float halfHeight, TextLine& line,
@@ -283,7 +350,7 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
                 // Rows were copied top first: v grows downwards in the picture.
                 const PixelRect uv{(float(atX) - pad) / w, (float(atY + glyph.height) + pad) / h,
                                    (float(atX + glyph.width) + pad) / w, (float(atY) - pad) / h};
-                for (int32_t copy = 0; copy < (copies ? 4 : 1); ++copy)
+                for (int32_t copy = 0; copy < (copies ? 4 : 1) && piece.strokeWidth == 0; ++copy)
                 {
                     const float dx = copies ? kOutline[copy][0] : 0.0f, dy = copies ? kOutline[copy][1] : 0.0f;
                     const PixelRect moved{at.left + dx, at.bottom + dy, at.right + dx, at.top + dy};
@@ -291,6 +358,8 @@ bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float hal
                             copies ? 0.8f : 1.0f);
                     line.pixels += OnScreen(moved, halfWidth, halfHeight);
                 }
+                if (piece.strokeWidth > 0)
+                    AddStroke(line, at, uv, piece, halfWidth, halfHeight);
             }
             penX += float(glyph.advance) + piece.letterSpacing;
             line.penEnds[glyph.piece] = penX;
@@ -329,6 +398,41 @@ std::vector<TextPiece> SampleLinePieces(float& width, int32_t& ascent, std::stri
         pieces[0].baseline = kSampleTextRaise - float(ascent) / 2.0f;
     }
     return pieces;
+}
+
+// The sample's novel text as the engine lays it out in its box, 300 pixels
+// wide, its top 10 pixels above the screen's middle: two lines with a pixel
+// between characters, the ruby at half the size over its base characters
+// (spread to its width), the underline and the strike a dash's slices. Each
+// glyph stands a tenth of its size above its line's baseline.
+std::vector<TextPiece> SampleNovelTextPieces()
+{
+    constexpr float kLeft = -150.0f, kFirstBaseline = -10.0f, kSecondBaseline = -34.0f;
+    constexpr int32_t kSize = 20, kRubySize = 10;
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    auto piece = [&](const char* text, int32_t size, float x, float baseline, float spacing)
+    {
+        TextPiece made{text, size, false, kWhite, kLeft + x, baseline + 0.1f * float(size)};
+        made.letterSpacing = spacing;
+        return made;
+    };
+    // A dash's middle: the underline's on its line's baseline, the strike's half
+    // the size above.
+    auto stroke = [&](float x, float middle, float width)
+    {
+        TextPiece made{"—", kSize, false, kWhite, kLeft + x, middle};
+        made.strokeWidth = width;
+        return made;
+    };
+    return {
+        piece("Welcome to ", kSize, 0, kFirstBaseline, 1),
+        piece("東京", kSize, 137.5f, kFirstBaseline, 5),
+        piece(", ", kSize, 185, kFirstBaseline, 1),
+        piece("とうきょう", kRubySize, 135, kFirstBaseline + float(kSize), 0),
+        piece("underlined and struck text.", kSize, 0, kSecondBaseline, 1),
+        stroke(0, kSecondBaseline, 118),
+        stroke(174, kSecondBaseline + float(kSize) / 2.0f, 67),
+    };
 }
 
 // ---- GL ----
@@ -435,6 +539,11 @@ struct PlainScene
     GLsizei drawnIndices = 0;
     // The story's character, as its meshes.
     size_t characterMeshes = 0, characterVertices = 0, characterTriangles = 0;
+    // The moon's quad, moved and faded each frame: its first vertex (-1: no
+    // moon), its place at height 0 and the pixels of a unit.
+    GLint moonFirst = -1;
+    PixelRect moonAtZero{};
+    float pixelsPerUnit = 0;
 
     // Adds a draw of the vertices added since the last draw of vertices.
     void Draw(GLuint program, GLuint texture, bool blended, double pixels)
@@ -519,7 +628,60 @@ void AddText(PlainScene& scene, const TextLine& text)
                true, text.pixels);
 }
 
-// The sample's frame: the sky, the quad, the line of text.
+// ---- The moon ----
+// The sample's moon as the player animates it, on its clock: the player shows
+// a frame every second refresh (its default of 30 frames a second), and the
+// first frame is one frame's time in. It rises for 2 s (eased at both ends), then cross-fades in 0.5 s into
+// its glow, the alpha easing from 1 to 0.4 and back every 1.25 s. A pale disc
+// 12 texels wide at the sky's texels a unit, whose edge fades out over one texel.
+constexpr float kMoonX = 1.55f, kMoonRiseFromY = 0.25f, kMoonRiseToY = 0.7f;
+constexpr double kMoonRiseSeconds = 2.0, kMoonFadeSeconds = 0.5, kMoonGlowSeconds = 1.25;
+constexpr float kMoonDimmestAlpha = 0.4f;
+constexpr int32_t kMoonTexels = 12;
+constexpr double kRefreshesAPlayerFrame = 2.0;
+
+SamplePicture MoonPicture()
+{
+    SamplePicture moon;
+    moon.width = moon.height = kMoonTexels;
+    moon.rgba.resize(size_t(kMoonTexels) * size_t(kMoonTexels) * 4);
+    const float middle = float(kMoonTexels - 1) / 2.0f;
+    for (int32_t y = 0; y < kMoonTexels; ++y)
+        for (int32_t x = 0; x < kMoonTexels; ++x)
+        {
+            const float cover = std::clamp(middle - std::hypot(float(x) - middle, float(y) - middle), 0.0f, 1.0f);
+            uint8_t* pixel = &moon.rgba[(size_t(y) * size_t(kMoonTexels) + size_t(x)) * 4];
+            pixel[0] = 240;
+            pixel[1] = 236;
+            pixel[2] = 210;
+            pixel[3] = uint8_t(std::lround(cover * 255.0f));
+        }
+    return moon;
+}
+
+// Both keys of each of the moon's curves have flat tangents.
+double Eased(double t)
+{
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// The moon's height in units and its alpha at the frame.
+std::pair<float, float> MoonAt(uint64_t frame, double refreshRate)
+{
+    const double seconds = double(frame + 1) * kRefreshesAPlayerFrame / refreshRate;
+    const double risen = Eased(std::min(seconds / kMoonRiseSeconds, 1.0));
+    const float y = kMoonRiseFromY + float(risen) * (kMoonRiseToY - kMoonRiseFromY);
+    if (seconds <= kMoonRiseSeconds)
+        return {y, 1.0f};
+    const double glowing = seconds - kMoonRiseSeconds;
+    const double phase = std::fmod(glowing, 2.0 * kMoonGlowSeconds) / kMoonGlowSeconds; // ping-pong
+    const double glow = 1.0 + Eased(phase <= 1.0 ? phase : 2.0 - phase) * (kMoonDimmestAlpha - 1.0);
+    const double weight = std::min(glowing / kMoonFadeSeconds, 1.0);
+    return {y, float(1.0 + weight * (glow - 1.0))};
+}
+
+// The sample's frame: the sky, the quad, the moon, the line of rich text and
+// the novel text below it.
 bool BuildSampleScene(float halfWidth, float halfHeight, PlainScene& scene, std::string& error)
 {
     if (!MakePrograms(scene, error))
@@ -548,6 +710,18 @@ bool BuildSampleScene(float halfWidth, float halfHeight, PlainScene& scene, std:
     scene.Draw(scene.textured, MakeTexture(GL_RGBA, marker.width, marker.height, marker.rgba.data(), GL_NEAREST),
                false, OnScreen(quadRect, halfWidth, halfHeight));
     AddText(scene, text);
+    const SamplePicture moon = MoonPicture();
+    const float moonHalf = float(moon.width) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
+    scene.moonFirst = GLint(scene.vertices.size());
+    scene.moonAtZero = PixelRect{kMoonX * pixelsPerUnit - moonHalf, -moonHalf, kMoonX * pixelsPerUnit + moonHalf, moonHalf};
+    scene.pixelsPerUnit = pixelsPerUnit;
+    AddQuad(scene.vertices, scene.moonAtZero, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
+    scene.Draw(scene.tinted, MakeTexture(GL_RGBA, moon.width, moon.height, moon.rgba.data(), GL_LINEAR), true,
+               OnScreen(scene.moonAtZero, halfWidth, halfHeight));
+    TextLine novelText;
+    if (!LayOutText(SampleNovelTextPieces(), halfWidth, halfHeight, novelText, error))
+        return false;
+    AddText(scene, novelText);
     return true;
 }
 
@@ -901,6 +1075,21 @@ bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::
     return true;
 }
 
+// The moon's quad where and as the frame shows it, written over its vertices.
+void MoveMoon(const PlainScene& scene, uint64_t frame, double refreshRate, float halfWidth, float halfHeight)
+{
+    if (scene.moonFirst < 0)
+        return;
+    const auto [y, alpha] = MoonAt(frame, refreshRate);
+    const float up = y * scene.pixelsPerUnit;
+    const PixelRect& at = scene.moonAtZero;
+    std::vector<Vertex> quad;
+    AddQuad(quad, PixelRect{at.left, at.bottom + up, at.right, at.top + up}, PixelRect{0, 0, 1, 1}, 0xFFFFFF,
+            halfWidth, halfHeight, alpha);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(scene.moonFirst) * sizeof(Vertex)),
+                    GLsizeiptr(quad.size() * sizeof(Vertex)), quad.data());
+}
+
 void SetStencil(const Stencil& stencil)
 {
     if (stencil.use == StencilUse::None)
@@ -1102,6 +1291,7 @@ int main(int argc, char** argv)
         if (frame == kWarmUpFrames)
             steadyStart = ProcessCpuSeconds();
         glClear(cleared);
+        MoveMoon(scene, frame, options.screen.refreshRate, halfWidth, halfHeight);
         DrawScene(scene);
         if (!options.ppm.empty() && frame + 1 == options.frames && !WritePPM(options.ppm, width, height))
             return Fail("cannot write " + options.ppm);
