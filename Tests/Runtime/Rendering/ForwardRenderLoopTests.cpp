@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <random>
 #include <tuple>
+#include <array>
 #include <vector>
 
 namespace
@@ -106,6 +107,26 @@ protected:
             SortForwardPassesTransparent(loop.passes, data, nullptr);
         ShaderPassContext context;
         DispatchForwardRenderJobs(m_Device, loop, context, jobs);
+        loop.Finish(m_Device);
+    }
+
+    // Four transparent objects along the view, each with its render flags, drawn
+    // back to front with the given pass applier; the context is the loop's.
+    void DrawFourTransparent(const std::array<uint32_t, 4>& flags, ForwardPassApplier apply,
+                             ShaderPassContext& context)
+    {
+        for (const float z : {30.0f, 20.0f, 10.0f, 5.0f})
+            AddObject({0.0f, 0.0f, z}, 3000);
+        Prepare();
+        for (int32_t i = 0; i < 4; ++i)
+            m_Queue->GetNode(i).flags |= flags[size_t(i)];
+        ForwardShaderRenderLoop& loop = MakeLoop(m_Transparent, false);
+        loop.applyPass = apply;
+        for (size_t i = 0; i < loop.objects.size(); ++i)
+            loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
+        SortForwardPassesTransparent(loop.passes,
+                                     ForwardSortData{loop.objects.data(), m_Queue->GetNodeArray(), true}, nullptr);
+        DispatchForwardRenderJobs(m_Device, loop, context, 1);
         loop.Finish(m_Device);
     }
 
@@ -524,22 +545,10 @@ const ChannelAssigns* ApplyRecordingUntinted(RenderNodeBatcher& batcher, const R
 // tinted one; the loop leaves the keyword off behind it.
 TEST_F(ForwardDrawTest, WhiteSpritesTakeTheUntintedVariantAndDrawApartFromTintedOnes)
 {
-    for (const float z : {30.0f, 20.0f, 10.0f, 5.0f})
-        AddObject({0.0f, 0.0f, z}, 3000);
-    Prepare();
-    m_Queue->GetNode(0).flags |= kRendererUntintedSprite;
-    m_Queue->GetNode(1).flags |= kRendererUntintedSprite;
-    m_Queue->GetNode(3).flags |= kRendererUntintedSprite;
     gAppliedUntinted.clear();
-    ForwardShaderRenderLoop& loop = MakeLoop(m_Transparent, false);
-    loop.applyPass = &ApplyRecordingUntinted;
-    for (size_t i = 0; i < loop.objects.size(); ++i)
-        loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
-    SortForwardPassesTransparent(loop.passes, ForwardSortData{loop.objects.data(), m_Queue->GetNodeArray(), true},
-                                 nullptr);
     ShaderPassContext context;
-    DispatchForwardRenderJobs(m_Device, loop, context, 1);
-    loop.Finish(m_Device);
+    DrawFourTransparent({kRendererUntintedSprite, kRendererUntintedSprite, 0, kRendererUntintedSprite},
+                        &ApplyRecordingUntinted, context);
     const std::vector<std::pair<int32_t, bool>> expected{{0, true}, {2, false}, {3, true}};
     EXPECT_EQ(gAppliedUntinted, expected);
     EXPECT_EQ(gDrawn, (std::vector<int32_t>{0, 1, 2, 3}));
@@ -566,22 +575,10 @@ const ChannelAssigns* ApplyRecordingTextureKind(RenderNodeBatcher& batcher, cons
 // variants and never share a pass; the loop leaves both keywords off behind it.
 TEST_F(ForwardDrawTest, CanvasBatchesTakeTheirTextureKindsVariantAndDrawApart)
 {
-    for (const float z : {30.0f, 20.0f, 10.0f, 5.0f})
-        AddObject({0.0f, 0.0f, z}, 3000);
-    Prepare();
-    m_Queue->GetNode(0).flags |= kRendererColourTextureCanvas;
-    m_Queue->GetNode(1).flags |= kRendererColourTextureCanvas;
-    m_Queue->GetNode(2).flags |= kRendererAlphaTextureCanvas;
     gAppliedTextureKinds.clear();
-    ForwardShaderRenderLoop& loop = MakeLoop(m_Transparent, false);
-    loop.applyPass = &ApplyRecordingTextureKind;
-    for (size_t i = 0; i < loop.objects.size(); ++i)
-        loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
-    SortForwardPassesTransparent(loop.passes, ForwardSortData{loop.objects.data(), m_Queue->GetNodeArray(), true},
-                                 nullptr);
     ShaderPassContext context;
-    DispatchForwardRenderJobs(m_Device, loop, context, 1);
-    loop.Finish(m_Device);
+    DrawFourTransparent({kRendererColourTextureCanvas, kRendererColourTextureCanvas, kRendererAlphaTextureCanvas, 0},
+                        &ApplyRecordingTextureKind, context);
     const std::vector<std::pair<int32_t, int32_t>> expected{{0, 1}, {2, 2}, {3, 0}};
     EXPECT_EQ(gAppliedTextureKinds, expected);
     EXPECT_EQ(gDrawn, (std::vector<int32_t>{0, 1, 2, 3}));

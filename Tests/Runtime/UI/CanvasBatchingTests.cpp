@@ -26,6 +26,17 @@
 
 namespace
 {
+// The same numbers below a range on every run from the same seed.
+struct SeededNumbers
+{
+    uint32_t seed;
+    uint32_t operator()(uint32_t range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    }
+};
+
 struct RecordShape
 {
     int32_t material;
@@ -315,11 +326,7 @@ TEST(CanvasBatching, TheDepthOrderOfACrowdedCanvasIsThePlainGridsOrder)
     for (const Scene& scene : scenes)
     {
         SCOPED_TRACE(scene.what);
-        uint32_t seed = 12345;
-        auto next = [&seed](uint32_t range) {
-            seed = seed * 1664525u + 1013904223u;
-            return (seed >> 8) % range;
-        };
+        SeededNumbers next{12345};
         std::vector<UI::DrawRecord> records;
         for (int32_t i = 0; i < 1500; ++i)
         {
@@ -351,11 +358,7 @@ TEST(CanvasBatching, TheDepthOrderOfACrowdedCanvasIsThePlainGridsOrder)
 // colour; any change of place, batch key, flag or count is sorted afresh.
 TEST(CanvasBatching, AKeptDepthOrderServesOnlyRecordsWhosePlacesAndKeysAreUnchanged)
 {
-    uint32_t seed = 777;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
-    };
+    SeededNumbers next{777};
     std::vector<UI::DrawRecord> first;
     for (int32_t i = 0; i < 400; ++i)
         first.push_back(MakeRecord(RecordShape{int32_t(1 + next(3)),
