@@ -210,6 +210,7 @@ public:
     const std::vector<GpuTextureParameter>& GetTextures() const { return m_Textures; }
     const std::vector<GpuBufferParameter>& GetBuffers() const { return m_Buffers; }
     std::vector<GpuConstantBuffer>& GetConstantBuffers() { return m_ConstantBuffers; }
+    const std::vector<GpuConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
     const GpuBuiltinMatrixSlot& GetBuiltinMatrix(int32_t index) const { return m_BuiltinMatrices[index]; }
     uint32_t GetStreamSize() const { return m_StreamSize; }
 

@@ -93,7 +93,7 @@ bool ReadProgramMatrix(GLApiTable& gl, uint32_t program, const GpuProgramParamet
             return false;
         found = &value;
     }
-    for (const GpuConstantBuffer& buffer : const_cast<GpuProgramParameters&>(parameters).GetConstantBuffers())
+    for (const GpuConstantBuffer& buffer : parameters.GetConstantBuffers())
         if (buffer.values.matrixCount > 0)
             return false;
     if (!found || program == 0 || found->columnCount != 4 || found->rowCount != 4 || found->arraySize != 0 ||
