@@ -133,8 +133,7 @@ void AddSlicedQuad(std::vector<Vertex>& vertices, const PixelRect& at, float bor
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 3; ++column)
             AddQuad(vertices, PixelRect{xs[column], ys[row], xs[column + 1], ys[row + 1]},
-                    PixelRect{uvs[column], uvs[row], uvs[column + 1], uvs[row + 1]}, rgb, halfWidth, halfHeight,
-                    alpha);
+                    PixelRect{uvs[column], uvs[row], uvs[column + 1], uvs[row + 1]}, rgb, halfWidth, halfHeight, alpha);
 }
 
 // The pixels of the rectangle on a screen of that half size.
@@ -213,8 +212,7 @@ FT_Face OpenFallbackFace(FT_Library library)
     return nullptr;
 }
 
-bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyphs, int32_t& ascent,
-                  std::string& error)
+bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyphs, int32_t& ascent, std::string& error)
 {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -629,35 +627,12 @@ void AddText(PlainScene& scene, const TextLine& text)
 }
 
 // ---- The moon ----
-// The sample's moon as the player animates it, on its clock: the player shows
-// a frame every second refresh (its default of 30 frames a second), and the
-// first frame is one frame's time in. It rises for 2 s (eased at both ends), then cross-fades in 0.5 s into
-// its glow, the alpha easing from 1 to 0.4 and back every 1.25 s. A pale disc
-// 12 texels wide at the sky's texels a unit, whose edge fades out over one texel.
-constexpr float kMoonX = 1.55f, kMoonRiseFromY = 0.25f, kMoonRiseToY = 0.7f;
-constexpr double kMoonRiseSeconds = 2.0, kMoonFadeSeconds = 0.5, kMoonGlowSeconds = 1.25;
-constexpr float kMoonDimmestAlpha = 0.4f;
-constexpr int32_t kMoonTexels = 12;
+// The sample's moon (SampleMoonPicture) as the player animates it, on its
+// clock: the player shows a frame every second refresh (its default of 30
+// frames a second), and the first frame is one frame's time in. Once risen, the
+// moon's script cross-fades into its glow in kMoonFadeSeconds.
+constexpr double kMoonFadeSeconds = 0.5;
 constexpr double kRefreshesAPlayerFrame = 2.0;
-
-SamplePicture MoonPicture()
-{
-    SamplePicture moon;
-    moon.width = moon.height = kMoonTexels;
-    moon.rgba.resize(size_t(kMoonTexels) * size_t(kMoonTexels) * 4);
-    const float middle = float(kMoonTexels - 1) / 2.0f;
-    for (int32_t y = 0; y < kMoonTexels; ++y)
-        for (int32_t x = 0; x < kMoonTexels; ++x)
-        {
-            const float cover = std::clamp(middle - std::hypot(float(x) - middle, float(y) - middle), 0.0f, 1.0f);
-            uint8_t* pixel = &moon.rgba[(size_t(y) * size_t(kMoonTexels) + size_t(x)) * 4];
-            pixel[0] = 240;
-            pixel[1] = 236;
-            pixel[2] = 210;
-            pixel[3] = uint8_t(std::lround(cover * 255.0f));
-        }
-    return moon;
-}
 
 // Both keys of each of the moon's curves have flat tangents.
 double Eased(double t)
@@ -669,13 +644,13 @@ double Eased(double t)
 std::pair<float, float> MoonAt(uint64_t frame, double refreshRate)
 {
     const double seconds = double(frame + 1) * kRefreshesAPlayerFrame / refreshRate;
-    const double risen = Eased(std::min(seconds / kMoonRiseSeconds, 1.0));
-    const float y = kMoonRiseFromY + float(risen) * (kMoonRiseToY - kMoonRiseFromY);
-    if (seconds <= kMoonRiseSeconds)
+    const double risen = Eased(std::min(seconds / kSampleMoonRiseSeconds, 1.0));
+    const float y = kSampleMoonRiseFromY + float(risen) * (kSampleMoonRiseToY - kSampleMoonRiseFromY);
+    if (seconds <= kSampleMoonRiseSeconds)
         return {y, 1.0f};
-    const double glowing = seconds - kMoonRiseSeconds;
-    const double phase = std::fmod(glowing, 2.0 * kMoonGlowSeconds) / kMoonGlowSeconds; // ping-pong
-    const double glow = 1.0 + Eased(phase <= 1.0 ? phase : 2.0 - phase) * (kMoonDimmestAlpha - 1.0);
+    const double glowing = seconds - kSampleMoonRiseSeconds;
+    const double phase = std::fmod(glowing, 2.0 * kSampleMoonGlowSeconds) / kSampleMoonGlowSeconds; // ping-pong
+    const double glow = 1.0 + Eased(phase <= 1.0 ? phase : 2.0 - phase) * (kSampleMoonDimmestAlpha - 1.0);
     const double weight = std::min(glowing / kMoonFadeSeconds, 1.0);
     return {y, float(1.0 + weight * (glow - 1.0))};
 }
@@ -707,13 +682,14 @@ bool BuildSampleScene(float halfWidth, float halfHeight, PlainScene& scene, std:
     scene.Draw(scene.textured, MakeTexture(GL_RGBA, sky.width, sky.height, sky.rgba.data(), GL_LINEAR), false,
                OnScreen(skyRect, halfWidth, halfHeight));
     AddQuad(scene.vertices, quadRect, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
-    scene.Draw(scene.textured, MakeTexture(GL_RGBA, marker.width, marker.height, marker.rgba.data(), GL_NEAREST),
-               false, OnScreen(quadRect, halfWidth, halfHeight));
+    scene.Draw(scene.textured, MakeTexture(GL_RGBA, marker.width, marker.height, marker.rgba.data(), GL_NEAREST), false,
+               OnScreen(quadRect, halfWidth, halfHeight));
     AddText(scene, text);
-    const SamplePicture moon = MoonPicture();
+    const SamplePicture moon = SampleMoonPicture();
     const float moonHalf = float(moon.width) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
     scene.moonFirst = GLint(scene.vertices.size());
-    scene.moonAtZero = PixelRect{kMoonX * pixelsPerUnit - moonHalf, -moonHalf, kMoonX * pixelsPerUnit + moonHalf, moonHalf};
+    scene.moonAtZero = PixelRect{kSampleMoonX * pixelsPerUnit - moonHalf, -moonHalf,
+                                 kSampleMoonX * pixelsPerUnit + moonHalf, moonHalf};
     scene.pixelsPerUnit = pixelsPerUnit;
     AddQuad(scene.vertices, scene.moonAtZero, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
     scene.Draw(scene.tinted, MakeTexture(GL_RGBA, moon.width, moon.height, moon.rgba.data(), GL_LINEAR), true,
@@ -770,10 +746,10 @@ struct Placement
         auto g = [&](int32_t a, int32_t b, int32_t axis) { return grid[size_t(2 * (a + b * (columns + 1)) + axis)]; };
         for (int32_t axis = 0; axis < 2; ++axis)
         {
-            const float value = tx + ty < 1.0f ? (1.0f - tx - ty) * g(i, j, axis) + tx * g(i + 1, j, axis) +
-                                                     ty * g(i, j + 1, axis)
-                                               : (tx + ty - 1.0f) * g(i + 1, j + 1, axis) +
-                                                     (1.0f - tx) * g(i, j + 1, axis) + (1.0f - ty) * g(i + 1, j, axis);
+            const float value = tx + ty < 1.0f
+                                    ? (1.0f - tx - ty) * g(i, j, axis) + tx * g(i + 1, j, axis) + ty * g(i, j + 1, axis)
+                                    : (tx + ty - 1.0f) * g(i + 1, j + 1, axis) + (1.0f - tx) * g(i, j + 1, axis) +
+                                          (1.0f - ty) * g(i + 1, j, axis);
             (axis == 0 ? x : y) = value;
         }
     }
@@ -948,7 +924,8 @@ void AddCharacter(PlainScene& scene, float screenScale, float halfWidth, float h
         for (size_t p = 0; p + 1 < mesh.points.size(); p += 2)
         {
             // Canvas pixels to pixels from the screen's middle, y up.
-            const float x = (middleX + (mesh.points[p] - float(model.canvasWidth) / 2.0f) * kStudentScale) * screenScale;
+            const float x =
+                (middleX + (mesh.points[p] - float(model.canvasWidth) / 2.0f) * kStudentScale) * screenScale;
             const float y =
                 (middleY - (mesh.points[p + 1] - float(model.canvasHeight) / 2.0f) * kStudentScale) * screenScale;
             scene.vertices.push_back(Vertex{x / halfWidth, y / halfHeight, mesh.uvs[p], mesh.uvs[p + 1], 1, 1, 1, 1});
@@ -994,8 +971,8 @@ void AddCharacter(PlainScene& scene, float screenScale, float halfWidth, float h
             m + 1 == meshes.size() || meshes[m + 1].texture != mesh.texture || meshes[m + 1].clips != mesh.clips;
         if (runEnds)
         {
-            const Stencil stencil = mesh.clips.empty() ? Stencil{}
-                                                       : Stencil{StencilUse::Test, stencilValues.at(mesh.clips)};
+            const Stencil stencil =
+                mesh.clips.empty() ? Stencil{} : Stencil{StencilUse::Test, stencilValues.at(mesh.clips)};
             scene.DrawIndexed(scene.tinted, names.at(size_t(mesh.texture)), true, pixels, stencil);
             pixels = 0;
         }
@@ -1029,11 +1006,11 @@ bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::
     // The texts, at the window's and the buttons' places (baselines in the
     // design); the page's text spaced a pixel a letter, as the novel's text is.
     // A button's label is centred on it.
-    auto at = [&](const char* text, int32_t size, uint32_t rgb, float x, float baseline, bool outlined,
-                  bool centred = false)
+    auto at =
+        [&](const char* text, int32_t size, uint32_t rgb, float x, float baseline, bool outlined, bool centred = false)
     {
         const PixelRect point = design(x, baseline, 0, 0);
-        TextPiece piece{text, int32_t(std::lround(float(size) * scale)), false, rgb, point.left, point.top, false,
+        TextPiece piece{text,    int32_t(std::lround(float(size) * scale)), false, rgb, point.left, point.top, false,
                         outlined};
         piece.centred = centred;
         return piece;
@@ -1084,8 +1061,8 @@ void MoveMoon(const PlainScene& scene, uint64_t frame, double refreshRate, float
     const float up = y * scene.pixelsPerUnit;
     const PixelRect& at = scene.moonAtZero;
     std::vector<Vertex> quad;
-    AddQuad(quad, PixelRect{at.left, at.bottom + up, at.right, at.top + up}, PixelRect{0, 0, 1, 1}, 0xFFFFFF,
-            halfWidth, halfHeight, alpha);
+    AddQuad(quad, PixelRect{at.left, at.bottom + up, at.right, at.top + up}, PixelRect{0, 0, 1, 1}, 0xFFFFFF, halfWidth,
+            halfHeight, alpha);
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(scene.moonFirst) * sizeof(Vertex)),
                     GLsizeiptr(quad.size() * sizeof(Vertex)), quad.data());
 }

@@ -18,8 +18,6 @@
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
-#include <cmath>
-
 namespace sample_moon
 {
 constexpr int64_t kMoonObjectID = 1500;
@@ -34,40 +32,13 @@ constexpr int64_t kMoonMaterialID = 1508;
 constexpr int64_t kRiseClipID = 1509;
 constexpr int64_t kGlowClipID = 1510;
 
-// Right of the line of text and above the windows: it never covers either.
-constexpr float kMoonX = 1.55f;
-constexpr float kRiseFromY = 0.25f;
-constexpr float kRiseToY = 0.7f;
-constexpr float kRiseSeconds = 2.0f;
-constexpr float kGlowSeconds = 1.25f;
-constexpr float kGlowDimmestAlpha = 0.4f;
 constexpr int32_t kWrapOnce = 1;
 constexpr int32_t kWrapPingPong = 4;
 constexpr int32_t kBilinear = 1;
 
-// A pale disc whose edge fades out over one texel, on transparent black.
-SamplePicture MoonPicture()
-{
-    SamplePicture moon;
-    moon.width = moon.height = 12;
-    moon.rgba.resize(size_t(moon.width) * size_t(moon.height) * 4);
-    for (int32_t y = 0; y < moon.height; ++y)
-        for (int32_t x = 0; x < moon.width; ++x)
-        {
-            const float distance = std::hypot(float(x) - 5.5f, float(y) - 5.5f);
-            const float cover = std::fmin(1.0f, std::fmax(0.0f, 5.5f - distance));
-            uint8_t* pixel = &moon.rgba[(size_t(y) * size_t(moon.width) + size_t(x)) * 4];
-            pixel[0] = 240;
-            pixel[1] = 236;
-            pixel[2] = 210;
-            pixel[3] = uint8_t(std::lround(cover * 255.0f));
-        }
-    return moon;
-}
-
 SpriteRenderer* AddMoonRenderer(FixtureFileBuilder& level)
 {
-    Texture2D* texture = AddPixelTexture(level, kMoonTextureID, "Sample Moon", MoonPicture(), kBilinear);
+    Texture2D* texture = AddPixelTexture(level, kMoonTextureID, "Sample Moon", SampleMoonPicture(), kBilinear);
     if (texture == nullptr)
         return nullptr;
     auto* sprite = level.Add<Sprite>(kMoonSpriteID);
@@ -102,10 +73,10 @@ AnimationClip* AddRiseClip(FixtureFileBuilder& level)
     auto* rise = level.Add<AnimationClip>(kRiseClipID);
     rise->SetName(Sample::kMoonRiseClipName);
     rise->SetWrapMode(kWrapOnce);
-    rise->AddPositionCurve("",
-                           Ease(kRiseSeconds, Vector3f{kMoonX, kRiseFromY, 0.0f}, Vector3f{kMoonX, kRiseToY, 0.0f}));
+    rise->AddPositionCurve("", Ease(kSampleMoonRiseSeconds, Vector3f{kSampleMoonX, kSampleMoonRiseFromY, 0.0f},
+                                    Vector3f{kSampleMoonX, kSampleMoonRiseToY, 0.0f}));
     AnimationEvent risen;
-    risen.time = kRiseSeconds;
+    risen.time = kSampleMoonRiseSeconds;
     risen.functionName = "OnMoonRisen";
     risen.stringParameter = "the evening sky glows";
     rise->AddEvent(risen);
@@ -117,7 +88,8 @@ AnimationClip* AddGlowClip(FixtureFileBuilder& level)
     auto* glow = level.Add<AnimationClip>(kGlowClipID);
     glow->SetName(Sample::kMoonGlowClipName);
     glow->SetWrapMode(kWrapPingPong);
-    glow->AddFloatCurve("", ClassID::SpriteRenderer, "m_Color.a", Ease(kGlowSeconds, 1.0f, kGlowDimmestAlpha));
+    glow->AddFloatCurve("", ClassID::SpriteRenderer, "m_Color.a",
+                        Ease(kSampleMoonGlowSeconds, 1.0f, kSampleMoonDimmestAlpha));
     return glow;
 }
 } // namespace sample_moon
@@ -145,5 +117,5 @@ void AddSampleMoon(FixtureFileBuilder& level, MonoScript& moonScript)
     behaviour->SetScript(PPtr<MonoScript>(&moonScript));
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
-    gameObject->GetTransform()->SetLocalPosition(Vector3f{kMoonX, kRiseFromY, 0.0f});
+    gameObject->GetTransform()->SetLocalPosition(Vector3f{kSampleMoonX, kSampleMoonRiseFromY, 0.0f});
 }

@@ -44,6 +44,25 @@ SamplePicture SampleSkyPicture()
     return sky;
 }
 
+SamplePicture SampleMoonPicture()
+{
+    SamplePicture moon;
+    moon.width = moon.height = 12;
+    moon.rgba.resize(size_t(moon.width) * size_t(moon.height) * 4);
+    for (int32_t y = 0; y < moon.height; ++y)
+        for (int32_t x = 0; x < moon.width; ++x)
+        {
+            const float distance = std::hypot(float(x) - 5.5f, float(y) - 5.5f);
+            const float cover = std::fmin(1.0f, std::fmax(0.0f, 5.5f - distance));
+            uint8_t* pixel = &moon.rgba[(size_t(y) * size_t(moon.width) + size_t(x)) * 4];
+            pixel[0] = 240;
+            pixel[1] = 236;
+            pixel[2] = 210;
+            pixel[3] = uint8_t(std::lround(cover * 255.0f));
+        }
+    return moon;
+}
+
 // A blue-to-green gradient with a red square in its upper left corner and a
 // white bar along its bottom: any flip or mirror of it shows.
 SamplePicture SampleMarkerPicture()

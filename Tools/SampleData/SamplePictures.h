@@ -22,6 +22,21 @@ struct SamplePicture
 SamplePicture SampleSkyPicture();
 constexpr float kSampleSkyPixelsPerUnit = 36.0f;
 
+// The moon in that sky: a pale disc whose edge fades out over one texel, on
+// transparent black, drawn with bilinear filtering at kSampleSkyPixelsPerUnit,
+// kSampleMoonX units right of the middle. It rises from kSampleMoonRiseFromY to
+// kSampleMoonRiseToY units in kSampleMoonRiseSeconds (eased at both ends), then
+// glows: its alpha eases from 1 to kSampleMoonDimmestAlpha and back, each way in
+// kSampleMoonGlowSeconds. Right of the line of text and above the windows, it
+// never covers either.
+SamplePicture SampleMoonPicture();
+constexpr float kSampleMoonX = 1.55f;
+constexpr float kSampleMoonRiseFromY = 0.25f;
+constexpr float kSampleMoonRiseToY = 0.7f;
+constexpr float kSampleMoonRiseSeconds = 2.0f;
+constexpr float kSampleMoonGlowSeconds = 1.25f;
+constexpr float kSampleMoonDimmestAlpha = 0.4f;
+
 // The quad's picture, drawn with point sampling on a square of
 // 2 x kSampleQuadHalfSize units in the middle of the view.
 SamplePicture SampleMarkerPicture();
