@@ -425,9 +425,9 @@ void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecor
             memo->inputs.clear();
         return;
     }
-    dynamic_array<int32_t> order(kMemTempAlloc);
     if (memo == nullptr)
     {
+        dynamic_array<int32_t> order(kMemTempAlloc);
         order.resize_uninitialized(size_t(count));
         ComputeDrawRecordOrder(records, count, cellSize, order.data());
         CopyInOrder(records, order.data(), count, output);
