@@ -155,6 +155,8 @@ void NovelTextCharLayout::SetCharacterInfoOrFallback(Font* font)
 
 namespace
 {
+// Channel for channel: the colour's own equality is approximate, and a colour
+// changed by less than it tells still changes the vertices' bytes.
 bool SameColor(const Color& a, const Color& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
