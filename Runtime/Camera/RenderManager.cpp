@@ -204,6 +204,11 @@ void RenderManager::PrepareSceneForRendering()
     if (gRefreshProbeVolumes != nullptr)
         gRefreshProbeVolumes();
     Renderer::ApplyPendingSceneMembership(true);
+    // A slot refreshed above has its flag cleared while its handle stays listed, so
+    // the next change lists it again; only culling emptied the list, and a frame no
+    // camera culls would keep one more entry each time. Emptied here once a frame,
+    // the list holds what changed since, and culling finds little left to do.
+    GetRendererScene().UpdateDirtyBounds();
 }
 
 void RenderManager::SkipFrameRendering()

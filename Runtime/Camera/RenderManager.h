@@ -45,7 +45,7 @@ public:
     void RenderCameras(int32_t display);
     // Frame start (and before a camera renders from a script or into a cubemap):
     // refreshes the light-probe proxy volumes, then applies pending renderer
-    // scene-membership changes.
+    // scene-membership changes and the renderer scene's dirty bounds.
     void PrepareSceneForRendering();
     using RefreshProbeVolumesHook = void (*)();
     static void SetRefreshProbeVolumesHook(RefreshProbeVolumesHook hook);

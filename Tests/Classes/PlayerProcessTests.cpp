@@ -318,10 +318,21 @@ TEST(PlayerInput, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
 // frame 100, its canvas's geometry and buffers sized when the text starts.
 TEST(PlayerTimings, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 {
-    const std::vector<std::string> samples[] = {{}, {"--text"}};
-    for (const std::vector<std::string>& options : samples)
+    struct Sample
     {
-        SCOPED_TRACE(options.empty() ? "the sample" : "the sample with its lines of text");
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const Sample samples[] = {
+        {"the sample", {}},
+        {"the sample with its lines of text", {"--text"}},
+        // Nothing culls, so nothing but the frame itself empties the renderer
+        // scene's list of bounds to refresh.
+        {"the sample with its camera off", {"--camera-off"}},
+    };
+    for (const auto& [name, options] : samples)
+    {
+        SCOPED_TRACE(name);
         TemporaryFolder bundle;
         ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), options).exitStatus);
 

@@ -7,6 +7,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,64 @@ TEST_F(RendererSceneTest, RemovalsAskedDuringWillRenderObjectHappenAfterTheCamer
     EXPECT_EQ(1, scene.GetRendererCount());
     EXPECT_EQ(0, second.GetSceneHandle());
     recorder.onMessage = nullptr;
+}
+
+// ---- Bounds ----
+
+// Frames that no camera culls still bring the scene's bounds up to date, and the
+// list of slots to refresh does not grow with their number, whatever marks a
+// renderer's bounds dirty each frame.
+TEST_F(RendererSceneTest, DirtyBoundsStayBoundedOverFramesNoCameraCulls)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(TestRenderer& renderer, float x);
+    };
+    const Case cases[] = {
+        {"moved",
+         [](TestRenderer& renderer, float x) {
+             T(renderer.GetGameObject()).SetPosition(Vector3f{x, 0.0f, 0.0f});
+             renderer.TransformChanged();
+         }},
+        {"new bounds and awoken again, as a sampled sprite is",
+         [](TestRenderer& renderer, float x) {
+             renderer.SetLocalBounds(AABB{Vector3f{x, 0.0f, 0.0f}, Vector3f{0.5f, 0.5f, 0.5f}});
+             renderer.AwakeAfterLoad(0);
+         }},
+        {"taken out of the scene and put back",
+         [](TestRenderer& renderer, float x) {
+             renderer.GetGameObject().SetActive(false);
+             T(renderer.GetGameObject()).SetPosition(Vector3f{x, 0.0f, 0.0f});
+             renderer.GetGameObject().SetActive(true);
+             renderer.TransformChanged();
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        TestRenderer& still = MakeRenderer("Still", Vector3f{-5.0f, 0.0f, 0.0f});
+        TestRenderer& changing = MakeRenderer("Changing", Vector3f{0.0f, 0.0f, 0.0f});
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            test.change(changing, float(frame));
+            RenderFrame();
+        }
+        const uint64_t bytesAfterWarmUp = LiveBytes(kMemRenderer);
+        for (int frame = 10; frame < 400; ++frame)
+        {
+            test.change(changing, float(frame));
+            RenderFrame();
+        }
+        EXPECT_EQ(bytesAfterWarmUp, LiveBytes(kMemRenderer)) << "390 frames without a camera";
+
+        RendererScene& scene = GetRendererScene();
+        const AABB& bounds = scene.GetBoundsOf(changing.GetSceneHandle());
+        EXPECT_FLOAT_EQ(399.0f, bounds.m_Center.x) << "the last frame's bounds, with no camera culling";
+        EXPECT_FLOAT_EQ(-5.0f, scene.GetBoundsOf(still.GetSceneHandle()).m_Center.x);
+        DestroyObject(still.GetGameObject());
+        DestroyObject(changing.GetGameObject());
+    }
 }
 
 // ---- Visibility ----
