@@ -36,11 +36,10 @@
 // doing the same: per Animator, the state machine written out (the trigger, the
 // cross-fades, each state's time), the clips' curves sampled there (binary
 // search, Hermite cubic) and blended (lerp, normalised for rotations), the same
-// local positions and rotations set and the same change notification sent for
-// each written transform. A first pass records what the controllers chose, and
-// the plain state machines are checked against it. Goals: at most 2x the
-// baseline's processor time; no heap allocation in 60 steady frames. A run on 2
-// workers is printed too.
+// local positions and rotations set and the hierarchy's pending changes sent. A
+// first pass records what the controllers chose, and the plain state machines
+// are checked against it. Goals: at most 2x the baseline's processor time; no
+// heap allocation in 60 steady frames. A run on 2 workers is printed too.
 
 namespace
 {
@@ -126,6 +125,7 @@ struct Scene
 {
     AnimationClip* clips[2] = {};
     std::vector<Animator*> animators;
+    std::vector<Transform*> roots;
     std::vector<std::vector<Transform*>> children;
     int32_t frame = 0;
     // Per frame and Animator: where its uses start (the next entry: where they end).
@@ -214,6 +214,7 @@ Scene& GetScene()
                 std::exit(EXIT_FAILURE);
             }
             built->animators.push_back(animator);
+            built->roots.push_back(root.GetTransform());
             built->children.push_back(std::move(children));
         }
         return built;
@@ -317,8 +318,8 @@ int32_t StepPlain(PlainAnimator& animator, bool triggered, ClipUse (&uses)[2])
 
 // Each Animator's state machine stepped, its clips' curves sampled (binary
 // search, Hermite cubic) and blended by weight, and its children's local
-// positions and rotations written and their change sent, as the Animator's
-// write and notification steps do.
+// positions and rotations written and the hierarchy's pending changes sent, as
+// the Animator's write and notification steps do.
 void PlainFrame(Scene& scene, PlainAnimators& plain)
 {
     ++plain.frame;
@@ -344,8 +345,7 @@ void PlainFrame(Scene& scene, PlainAnimators& plain)
             children[size_t(c)]->SetLocalPositionNoNotify(Vector3f(v[0], v[1], v[2]));
             children[size_t(c)]->SetLocalRotationNoNotify(Normalize(Quaternionf{v[3], v[4], v[5], v[6]}));
         }
-        for (Transform* child : children)
-            child->NotifyTransformChanged(TransformChangeFlags::TRS);
+        scene.roots[size_t(i)]->FlushPendingChanges();
     }
     benchmark::ClobberMemory();
 }
@@ -442,8 +442,8 @@ int main(int argc, char** argv)
     std::printf("the plain state machines differ from the recorded clip uses by at most %.6f\n",
                 double(LargestDifferenceFromRecord(scene)));
     std::printf("baseline: each Animator's state machine written out plainly (trigger, cross-fades, state times), its "
-                "clips' curves sampled and blended, its children's local positions and rotations set and their "
-                "change sent\n");
+                "clips' curves sampled and blended, its children's local positions and rotations set and the "
+                "hierarchy's pending changes sent\n");
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_Animators/iterations:2", "BM_Baseline/iterations:2"}},

@@ -325,6 +325,29 @@ TEST_F(AnimatorTest, TheControllerBobsTheQuadAndTheTriggerCrossFadesIntoASpin)
     EXPECT_GT(std::fabs(QuadAngle()), 1.0f);
 }
 
+// The write job leaves the hierarchy's changes pending; the main thread sends
+// them, so a renderer below the Animator draws the pose of every frame.
+TEST_F(AnimatorTest, ARendererOnAnAnimatedTransformHearsOfEachFramesPose)
+{
+    Animator& animator = MakeRig();
+    TestRenderer& renderer = AddRenderer(*m_Quad);
+    Transform& quad = *m_Quad->GetTransform();
+    const TransformAccess access = quad.GetTransformAccess();
+    renderer.RefreshTransformInfoIfDirty();
+    for (int f = 0; f < 40; ++f)
+    {
+        SCOPED_TRACE(f);
+        if (f == 20)
+            animator.SetTrigger(uint32_t(AnimatorStringToHash("Spin")));
+        Frame(animator);
+        EXPECT_EQ(0, access.hierarchy->pendingChanges[access.index]) << "nothing is left unsent";
+        renderer.RefreshTransformInfoIfDirty();
+        const Matrix4x4f posed = quad.GetLocalToWorldMatrix();
+        for (int e = 0; e < 16; ++e)
+            EXPECT_NEAR(posed.m_Data[e], renderer.GetTransformInfo().worldMatrix.m_Data[e], 1e-6f) << "element " << e;
+    }
+}
+
 TEST_F(AnimatorTest, CullingModesDecideWhetherTheAnimatorIsUpdatedAndWritten)
 {
     struct Case
