@@ -467,20 +467,7 @@ ScriptingStringPtr ScriptingStringNewUpToNul(const char* utf8, size_t maxBytes)
 
 bool ScriptingStringEqualsUpToNul(ScriptingStringPtr handle, const char* utf8, size_t maxBytes)
 {
-    System::String* string = ToManaged(handle);
-    if (string == nullptr)
-        return false;
-    const size_t count = strnlen(utf8, maxBytes);
-    if (string->m_stringLength < 0 || size_t(string->m_stringLength) != count)
-        return false;
-    const auto* chars = string->Chars();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x80 || chars[i] != byte)
-            return false;
-    }
-    return true;
+    return ri2var::StringEqualsUpToNul(ToManaged(handle), utf8, maxBytes);
 }
 
 std::string ScriptingStringToUTF8(ScriptingStringPtr handle)
