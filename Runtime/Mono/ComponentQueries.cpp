@@ -160,8 +160,8 @@ void FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
 {
     ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
     ScriptingFieldPtr itemsField = ScriptingGenericListItemsField(listClass);
-    ScriptingFieldPtr sizeField = ScriptingClassGetField(listClass, "_size");
-    ScriptingFieldPtr versionField = ScriptingClassGetField(listClass, "_version");
+    ScriptingFieldPtr sizeField = ScriptingGenericListSizeField(listClass);
+    ScriptingFieldPtr versionField = ScriptingGenericListVersionField(listClass);
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         RaiseArgumentException("The result list has to be a generic list.");
     char* base = reinterpret_cast<char*>(list);
