@@ -22,6 +22,15 @@ namespace
 {
 // ---- Matching and collecting ----
 
+// The managed class of an engine component: its wrapper's, once it has one (the
+// class table is not searched under its lock for every component of every query).
+ScriptingClassPtr EngineComponentClass(const GameObject::ComponentPair& pair)
+{
+    if (ScriptingObjectPtr wrapper = pair.component->GetCachedScriptingObject())
+        return ScriptingObjectGetClass(wrapper);
+    return GetScriptingClassForClassID(pair.classID);
+}
+
 // What a requested type is, as the engine tests it.
 struct TypeMatcher
 {
@@ -65,7 +74,7 @@ struct TypeMatcher
         {
             ScriptingClassPtr managed = Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour)
                                             ? static_cast<MonoBehaviour*>(pair.component)->GetScriptClass()
-                                            : GetScriptingClassForClassID(pair.classID);
+                                            : EngineComponentClass(pair);
             return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
         }
         }
