@@ -51,9 +51,10 @@
 // Then one overlay canvas of 1,000 managed raw images, every one recoloured each
 // frame (the update registry rebuilds their meshes into their canvas renderers)
 // and one tap raycast through the event system over them; beside a native loop
-// writing the same quads (the six channels of a UI mesh: positions, colours, two
-// uv sets, normals, tangents) through the mesh setters into the same canvas renderers
-// and testing the same rectangles, the canvas drawn the same way. Main-thread
+// writing the same quads over each image's rectangle (the six channels of a UI
+// mesh: positions, colours, two uv sets, normals, tangents) through the mesh
+// setters into the same canvas renderers and testing the tap against every image's
+// rect transform, the canvas drawn the same way. Main-thread
 // processor time. Goal: at most 2x; an idle frame (the event system ticking,
 // nothing dirty) allocates nothing, on the engine's heap or the managed one.
 //
@@ -435,9 +436,15 @@ void BM_RawImageFrame(benchmark::State& state)
 // The native loop's own quad meshes, one per canvas renderer of the raw images.
 std::vector<Mesh*> gNativeMeshes;
 
+// The raw images' rect transforms: the loop's quads fill their rectangles and the
+// tap is tested against them, as the managed images' meshes and raycast do.
+std::vector<UI::RectTransform*> gImageRects;
+
 void WriteNativeQuad(Mesh& mesh, int32_t index, uint32_t frame)
 {
-    const Vector3f positions[] = {{0, 0, 0}, {0, kImageHeight, 0}, {kImageWidth, kImageHeight, 0}, {kImageWidth, 0, 0}};
+    const Rectf& r = gImageRects[size_t(index)]->GetRect();
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    const Vector3f positions[] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
     const ColorRGBAf c = ColourOf(index, frame);
     const ColorRGBA8 color(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
     const ColorRGBA8 colors[4] = {color, color, color, color};
@@ -456,17 +463,14 @@ void WriteNativeQuad(Mesh& mesh, int32_t index, uint32_t frame)
     mesh.SetIndices(kIndices, 6, 0, kMeshTopologyTriangles, Mesh::kIndicesAre16Bit);
 }
 
-// The front-most of the rectangles under the point (the last drawn), or -1.
-int32_t HitRectangles(float x, float y)
+// The front-most of the images whose rectangle holds the point on the screen (the
+// last drawn), or -1: every image's rect transform tested, as a tap is.
+int32_t HitRectangles(const Vector2f& point)
 {
     int32_t hit = -1;
-    for (int32_t i = 0; i < kImages; ++i)
-    {
-        const float x0 = float(i % kImageColumns) * kImageCellWidth;
-        const float y0 = float(i / kImageColumns) * kImageCellHeight;
-        if (x >= x0 && x <= x0 + kImageWidth && y >= y0 && y <= y0 + kImageHeight)
-            hit = i;
-    }
+    for (size_t i = 0; i < gImageRects.size(); ++i)
+        if (UI::RectangleContainsScreenPoint(point, gImageRects[i], nullptr))
+            hit = int32_t(i);
     return hit;
 }
 
@@ -483,7 +487,7 @@ void BM_NativeRawImageLoop(benchmark::State& state)
             gImageRenderers[size_t(i)]->SetMesh(gNativeMeshes[size_t(i)]);
         }
         DrawImageCanvas();
-        benchmark::DoNotOptimize(HitRectangles(kTapPoint.x, kTapPoint.y));
+        benchmark::DoNotOptimize(HitRectangles(Vector2f(kTapPoint.x, kTapPoint.y)));
         ++frame;
         state.SetIterationTime(GetThreadCpuSeconds() - start);
     }
@@ -521,6 +525,7 @@ bool BuildImageScene(UIDemoScene& scene)
     {
         gImageRenderers.push_back(
             static_cast<UI::CanvasRenderer*>(image->QueryComponentExactClassID(ClassID::CanvasRenderer)));
+        gImageRects.push_back(static_cast<UI::RectTransform*>(image->QueryComponentExactClassID(ClassID::RectTransform)));
         auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->ResetToDefaults();
         mesh->SetSubMeshCount(1, false);
@@ -1035,6 +1040,8 @@ int main(int argc, char** argv)
     reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoop/manual_time"}},
                               "a canvas frame costs at most 1.5x the one-thread loop in processor time");
 
+    std::printf("\nbaseline: each image's quad written over its rect transform's rectangle through the mesh setters "
+                "into its canvas renderer, the tap tested against every image's rect transform, the canvas drawn\n");
     reporter.PrintComparisons({{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
                               "1,000 recoloured raw images and a tap raycast within 2x of the native loop (the same six "
                               "channels of each quad through the mesh setters), main thread");
