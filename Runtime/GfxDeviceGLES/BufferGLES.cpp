@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 // ---- Data buffers ----
 namespace
@@ -170,15 +171,31 @@ void DataBufferGLES::Release()
 }
 
 // ---- Pool ----
-BufferPoolGLES::BufferPoolGLES(GLApiTable* gl, bool useFences) : m_GL(gl), m_UseFences(useFences) {}
+namespace
+{
+// Free buffers of one usage the pool has room for from the start: a buffer that
+// grew leaves its earlier storages here beside those it rotates through.
+constexpr size_t kReservedFreeBuffers = 32;
+// A block of records at a time (some 80 of them).
+constexpr int32_t kRecordBlockBytes = 4096;
+} // namespace
+
+BufferPoolGLES::BufferPoolGLES(GLApiTable* gl, bool useFences)
+    : m_GL(gl), m_UseFences(useFences),
+      m_Records(0, "DataBufferGLES", int32_t(sizeof(DataBufferGLES)), kRecordBlockBytes, kMemGfxDevice,
+                int32_t(alignof(DataBufferGLES)))
+{
+    for (FreeList& free : m_Free)
+        free.reserve(kReservedFreeBuffers);
+}
 
 BufferPoolGLES::~BufferPoolGLES()
 {
     for (DataBufferGLES* buffer : m_Pending)
-        delete buffer;
+        DeleteRecord(buffer);
     for (auto& free : m_Free)
         for (auto& [size, buffer] : free)
-            delete buffer;
+            DeleteRecord(buffer);
     GLApiTable& gl = GL();
     for (const Fence& fence : m_Fences)
         if (gl.glDeleteSync)
@@ -216,7 +233,18 @@ DataBufferGLES* BufferPoolGLES::AcquireBuffer(size_t size, int32_t usage, bool c
             return buffer;
         }
     }
-    return new DataBufferGLES(*this, size, usage, clear);
+    return NewRecord(size, usage, clear);
+}
+
+DataBufferGLES* BufferPoolGLES::NewRecord(size_t size, int32_t usage, bool clear)
+{
+    return new (m_Records.Allocate()) DataBufferGLES(*this, size, usage, clear);
+}
+
+void BufferPoolGLES::DeleteRecord(DataBufferGLES* buffer)
+{
+    buffer->~DataBufferGLES();
+    m_Records.Deallocate(buffer);
 }
 
 void BufferPoolGLES::ReleaseBuffer(DataBufferGLES* buffer)
@@ -308,7 +336,7 @@ void BufferPoolGLES::Prune()
             const float sizeBonus = std::min(float(buffer->GetSize()) * 0.00016666666f, 50.0f);
             if (idle + sizeBonus >= 59.0f && !buffer->IsInFlight())
             {
-                delete buffer;
+                DeleteRecord(buffer);
                 it = free.erase(it);
             }
             else

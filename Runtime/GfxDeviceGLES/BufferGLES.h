@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Utilities/Containers/FixedBlockPool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -96,6 +98,8 @@ private:
         uint32_t frame;
     };
     void Prune();
+    DataBufferGLES* NewRecord(size_t size, int32_t usage, bool clear);
+    void DeleteRecord(DataBufferGLES* buffer);
     // Waits up to the timeout for the oldest fence; true when it signalled (and
     // was deleted, its frame complete).
     bool RetireOldestFence(uint64_t timeoutNanoseconds);
@@ -112,6 +116,12 @@ private:
     void AddFree(DataBufferGLES* buffer);
     FreeList m_Free[kBufferUsageCount];
     std::vector<Fence> m_Fences;
+    // The buffers' records. A buffer outgrown in a steady frame (a canvas's
+    // geometry as a text is revealed) takes new storages of its new size while
+    // its old ones wait here until pruned: neither the records nor the free lists
+    // then take a heap block, the free lists having their room from the start and
+    // the records coming from blocks the pool's first buffers brought.
+    FixedBlockPool m_Records;
 };
 
 // The process-wide pool, made on first use.

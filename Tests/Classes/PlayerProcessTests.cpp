@@ -312,27 +312,35 @@ TEST(PlayerInput, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
 }
 
 // The figures count everything the process does between two display-link ticks:
-// the run loop's turn, the shell and every thread, besides the engine frame.
+// the run loop's turn, the shell and every thread, besides the engine frame. The
+// sample with its lines of text as the benchmark runs it too: its novel text is
+// revealed a few characters a second, past its ruby, underline and strike by
+// frame 100, its canvas's geometry and buffers sized when the text starts.
 TEST(PlayerTimings, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 {
-    TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const std::vector<std::string> samples[] = {{}, {"--text"}};
+    for (const std::vector<std::string>& options : samples)
+    {
+        SCOPED_TRACE(options.empty() ? "the sample" : "the sample with its lines of text");
+        TemporaryFolder bundle;
+        ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), options).exitStatus);
 
-    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130", "--timings"});
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    HeapUse heap;
-    ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
-    EXPECT_EQ(119u, heap.frames) << "130 ticks, the first ten warm-up frames, the last tick ends none";
-    // Only the frames in which the sample's script logs may: its every 60th
-    // update, late update and fixed update. How many frames that is depends on
-    // the machine: fixed updates follow game time, so a slow frame (the quad is
-    // drawn on a software renderer; more so on a loaded machine) runs several of
-    // them, and their lines come sooner in frames.
-    EXPECT_EQ(0u, heap.quietUsed) << run.output;
-    const size_t loggedLines = run.LinesWith("SampleBehaviour: FixedUpdate ").size() +
-                               run.LinesWith("SampleBehaviour: Update ").size() +
-                               run.LinesWith("SampleBehaviour: LateUpdate ").size();
-    EXPECT_LE(heap.frames - heap.quiet, loggedLines) << run.output;
+        PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "130", "--timings"});
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        HeapUse heap;
+        ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
+        EXPECT_EQ(119u, heap.frames) << "130 ticks, the first ten warm-up frames, the last tick ends none";
+        // Only the frames in which the sample's script logs may: its every 60th
+        // update, late update and fixed update. How many frames that is depends on
+        // the machine: fixed updates follow game time, so a slow frame (the quad is
+        // drawn on a software renderer; more so on a loaded machine) runs several of
+        // them, and their lines come sooner in frames.
+        EXPECT_EQ(0u, heap.quietUsed) << run.output;
+        const size_t loggedLines = run.LinesWith("SampleBehaviour: FixedUpdate ").size() +
+                                   run.LinesWith("SampleBehaviour: Update ").size() +
+                                   run.LinesWith("SampleBehaviour: LateUpdate ").size();
+        EXPECT_LE(heap.frames - heap.quiet, loggedLines) << run.output;
+    }
 }
 
 // Drawn frames keep nothing: what the process holds at frame 1000 it still holds,

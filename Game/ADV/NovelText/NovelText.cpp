@@ -89,11 +89,11 @@ void NovelText::OnPopulateMesh(VertexHelper* vh)
     verticesDirtied = false;
 }
 
-// The glyphs not shown yet as quads of no area on the last vertex shown (on the
-// page's first when none is): nothing more is drawn, and the mesh keeps the
-// page's whole size while the page is revealed, so that the buffers under it
-// (the UI's mesh, the canvas's vertices and its GPU buffers) are sized once when
-// the page starts instead of growing a glyph at a time.
+// The glyphs, ruby and strokes not shown yet as quads of no area on the last
+// vertex shown (on the page's first when none is): nothing more is drawn, and
+// the mesh keeps the page's whole size while the page is revealed, so that the
+// buffers under it (the UI's mesh, the canvas's vertices and its GPU buffers) are
+// sized once when the page starts instead of growing a glyph at a time.
 void NovelText::PadToPageSize(VertexHelper* vh, NovelTextGenerator* generator)
 {
     UIVertex first{};

@@ -200,7 +200,10 @@ UIVertexList* NovelTextGenerator::CreateVertexList()
         }
     }
     if (extras != nullptr)
+    {
         extras->MakeVertices(this, color);
+        CountPageExtrasVertices();
+    }
     UIVertexList* list = MakeVertexList(this->lines, get_CurrentLengthOfView());
     RefreshClickAreas();
     return list;
@@ -468,6 +471,25 @@ void NovelTextGenerator::CountPageVertices(NovelTextCharLayout* c)
     if (pageVertexCount == 0)
         firstPageVertex = c->verts->Data()[0];
     pageVertexCount += int32_t(c->verts->Length());
+}
+
+// Ruby and strokes show with their characters: the page's size counts those over
+// its lines, or a page whose reveal reaches them would outgrow it.
+void NovelTextGenerator::CountPageExtrasVertices()
+{
+    auto onPage = [](NovelTextLineLayout* line) { return line == nullptr || !line->isOver; };
+    for (int32_t i = 0; i < extras->strokes->get_Count(); ++i)
+    {
+        NovelTextStroke* stroke = extras->strokes->get_Item(i);
+        if (onPage(stroke->line))
+            CountPageVertices(stroke->strokeChar);
+    }
+    for (int32_t g = 0; g < extras->rubyGroups->get_Count(); ++g)
+    {
+        NovelTextRubyGroup* group = extras->rubyGroups->get_Item(g);
+        for (int32_t i = 0; onPage(group->line) && i < group->rubyChars->get_Count(); ++i)
+            CountPageVertices(group->rubyChars->get_Item(i));
+    }
 }
 
 int32_t NovelTextGenerator::GetPageVertices(RovedEngine::UIVertex& first)

@@ -90,8 +90,8 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
     // records and their vertex arrays are most of what a build would allocate.
     NovelTextCharList* spareRecords;
     int32_t spareRecordsTaken;
-    // The vertices the page's glyphs list when all are shown (extras aside) and the
-    // first of them, counted by the last vertex build as it made them.
+    // The vertices the page's glyphs, ruby and strokes list when all are shown and
+    // the first of them, counted by the last vertex build as it made them.
     int32_t pageVertexCount;
     RovedEngine::UIVertex firstPageVertex;
 
@@ -190,8 +190,8 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
 
     // ---- Vertices ----
     UIVertexList* MakeVertexList(NovelTextLineList* lines, int32_t length);
-    // The vertices the page's glyphs list when all are shown (extras aside), as the
-    // last vertex build made them, and the first of them in first (left as it is
+    // The vertices the page's glyphs, ruby and strokes list when all are shown, as
+    // the last vertex build made them, and the first of them in first (left as it is
     // when the page has none).
     int32_t GetPageVertices(RovedEngine::UIVertex& first);
 
@@ -218,6 +218,8 @@ private:
     void MarkVisible(NovelTextLineList* lines, int32_t length, UIVertexList* list);
     // Counts a record of a line on the page, its vertices just made, into pageVertexCount.
     void CountPageVertices(NovelTextCharLayout* c);
+    // Counts the extras' vertices over the page's lines, theirs just made, into pageVertexCount.
+    void CountPageExtrasVertices();
     void LogDebugError(const char* message);
 };
 } // namespace Zurad

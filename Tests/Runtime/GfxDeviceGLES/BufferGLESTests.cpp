@@ -1,3 +1,4 @@
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
 #include "Tests/Support/LogCapture.h"
@@ -170,6 +171,34 @@ TEST_F(BufferPoolGLESTest, PruningRunsOnMultiplesOfTenAndSparesSmallBuffersLonge
     for (int i = 0; i < 8; ++i)
         kept.AdvanceFrame();
     EXPECT_EQ(kept.FreeCount(), 1u);
+}
+
+// A buffer written every frame takes back one of its own earlier storages; one
+// outgrown (a canvas's geometry doubling as a text is revealed) takes new ones of
+// its new size until those come back, while the outgrown ones wait as free
+// buffers until pruned. After the first frames none of it takes a heap block.
+TEST_F(BufferPoolGLESTest, ABufferOutgrownInSteadyFramesTakesNoHeapBlock)
+{
+    auto frames = [this](size_t vertexBytes, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            DataBufferGLES* vertices = pool.AcquireBuffer(vertexBytes, 1, false);
+            DataBufferGLES* indices = pool.AcquireBuffer(vertexBytes / 4, 5, false);
+            vertices->RecordUse();
+            indices->RecordUse();
+            indices->Release();
+            vertices->Release();
+            pool.AdvanceFrame();
+        }
+    };
+    frames(4096, 10);
+    const size_t steadyBuffers = pool.FreeCount() + pool.PendingCount();
+    const uint64_t before = MemoryManager::GetThreadAllocationCount();
+    for (size_t bytes : {8192u, 16384u, 32768u})
+        frames(bytes, 70);
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+    EXPECT_EQ(pool.FreeCount() + pool.PendingCount(), steadyBuffers) << "the outgrown storages pruned";
 }
 
 TEST_F(BufferPoolGLESTest, InvalidUsageIsReportedAndDynamic)

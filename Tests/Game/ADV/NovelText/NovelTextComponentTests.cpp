@@ -9,6 +9,8 @@
 #include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <string>
+
 using namespace Zurad;
 namespace RE = RovedEngine;
 
@@ -51,32 +53,49 @@ TEST_F(NovelTextTest, TheLengthOfViewCountsLineBreaks)
     EXPECT_FALSE(Char(3)->get_IsVisible());
 }
 
-// The glyphs not shown yet fill the mesh as quads of no area on the last shown
-// vertex (the first glyph's while none is shown): through the reveal the mesh
-// keeps the page's size, so that nothing under it grows a glyph at a time.
+// The glyphs, ruby and strokes not shown yet fill the mesh as quads of no area
+// on the last shown vertex (the first glyph's while none is shown): through the
+// reveal the mesh keeps the page's size, so that nothing under it grows a glyph
+// at a time, nor when the reveal reaches a ruby or a stroke.
 TEST_F(NovelTextTest, ARevealKeepsTheMeshAtThePagesSize)
 {
-    MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
-    m_Novel->set_LengthOfView(-1);
-    Fill();
-    RE::UIVertex firstGlyph{};
-    m_Helper->PopulateUIVertex(firstGlyph, 0);
-    for (int32_t length : {0, 1, 3, 4, 5})
+    struct Case
     {
-        m_Novel->set_LengthOfView(length);
-        const int32_t drawn = Fill();
-        ASSERT_EQ(m_Helper->get_currentVertCount(), 16) << "length " << length;
-        RE::UIVertex last{};
-        if (drawn > 0)
-            m_Helper->PopulateUIVertex(last, drawn - 1);
-        else
-            last = firstGlyph;
-        for (int32_t v = drawn; v < 16; ++v)
+        const char16_t* text;
+        int32_t pageVertices;
+    };
+    const Case cases[] = {
+        {u"ab\ncd", 4 * 4},
+        {u"x<ruby=pq>ab</ruby>", 3 * 4 + 2 * 4},     // a mark over each base character
+        {u"a<u>bc</u>\nd<s>ef</s>", 6 * 4 + 2 * 12}, // each stroke a dash of three slices
+        {u"<u><s>ab</s></u><ruby=z>c</ruby>", 3 * 4 + 2 * 12 + 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        MakeNovel(DynamicFont(), c.text, 200, 100);
+        m_Novel->set_LengthOfView(-1);
+        ASSERT_EQ(Fill(), c.pageVertices) << "all of it shown";
+        RE::UIVertex firstGlyph{};
+        m_Helper->PopulateUIVertex(firstGlyph, 0);
+        const int32_t characters = m_Generator->get_Chars()->get_Count();
+        for (int32_t length = 0; length <= characters; ++length)
         {
-            RE::UIVertex padding{};
-            m_Helper->PopulateUIVertex(padding, v);
-            EXPECT_EQ(padding.position.x, last.position.x) << "length " << length << ", vertex " << v;
-            EXPECT_EQ(padding.position.y, last.position.y) << "length " << length << ", vertex " << v;
+            m_Novel->set_LengthOfView(length);
+            const int32_t drawn = Fill();
+            ASSERT_EQ(m_Helper->get_currentVertCount(), c.pageVertices) << "length " << length;
+            RE::UIVertex last{};
+            if (drawn > 0)
+                m_Helper->PopulateUIVertex(last, drawn - 1);
+            else
+                last = firstGlyph;
+            for (int32_t v = drawn; v < c.pageVertices; ++v)
+            {
+                RE::UIVertex padding{};
+                m_Helper->PopulateUIVertex(padding, v);
+                EXPECT_EQ(padding.position.x, last.position.x) << "length " << length << ", vertex " << v;
+                EXPECT_EQ(padding.position.y, last.position.y) << "length " << length << ", vertex " << v;
+            }
         }
     }
 }
