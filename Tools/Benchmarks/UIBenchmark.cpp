@@ -39,12 +39,14 @@
 #include <vector>
 
 // One overlay canvas of 10,000 quads in four materials, every quad recoloured each
-// frame, rebuilt (entries, draw records on the job system, depth grid, sort,
-// batches, vertex fill) and drawn on a recording device that keeps nothing; beside
-// one plain loop on one thread doing the same job on the same records: the depth
-// grid of the canvas's cell size in a std::map of record lists, std::sort by key,
-// batch cuts, vertices transformed into a buffer and each mesh's indices moved to
-// them. Both are timed by the processor time of every thread of the process.
+// frame, rebuilt (entries, draw records on the job system, the depth order, batches,
+// vertex fill) and drawn on a recording device that keeps nothing; beside one plain
+// loop on one thread doing the same job on the same records. Both keep the last
+// frame's depth order while no record's place or batch key changed (each frame
+// checks), and make it again otherwise: the loop with the depth grid of the
+// canvas's cell size in a std::map of record lists and std::sort by key. Then batch
+// cuts, vertices transformed into a buffer and each mesh's indices moved to them.
+// Both are timed by the processor time of every thread of the process.
 // Goal: the canvas frame costs at most 1.5x the loop; an unchanged canvas rebuilds
 // nothing and allocates nothing.
 //
@@ -211,6 +213,14 @@ struct PlainBatch
     int32_t vertexCount;
 };
 
+// What a record's depth order depends on.
+struct PlainPlace
+{
+    float minX, minY, maxX, maxY;
+    int32_t material;
+    bool operator==(const PlainPlace&) const = default;
+};
+
 struct PlainFrame
 {
     PlainFrame()
@@ -248,7 +258,8 @@ struct PlainFrame
 
     size_t vertexTotal = 0, indexTotal = 0;
     std::vector<PlainRecord> records;
-    std::vector<uint64_t> keys;
+    std::vector<uint64_t> keys;           // in draw order
+    std::vector<PlainPlace> orderedPlaces; // what the keys were made from, per record
     std::vector<PlainBatch> batches;
     std::vector<PlainVertex> vertices;
     std::vector<uint16_t> indices;
@@ -269,17 +280,35 @@ struct Placed
     int32_t material;
 };
 
-void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
+// Recolours the records; true when every record's place and material are those
+// the kept order was made from.
+bool RecolourKeepingOrder(PlainFrame& frame, uint32_t frameIndex)
 {
-    // Recolour, then the depth of each record from the records placed before it in
-    // its grid cells: over nothing 0; over the highest overlapped depth t, t when
-    // all of those share its material, else t + 1.
-    std::map<int64_t, std::vector<Placed>> grid;
-    frame.keys.clear();
+    bool kept = frame.orderedPlaces.size() == frame.records.size();
     for (size_t i = 0; i < frame.records.size(); ++i)
     {
         PlainRecord& record = frame.records[i];
         record.color = ColourOf(int32_t(i), frameIndex);
+        const PlainPlace place{record.minX, record.minY, record.maxX, record.maxY, record.material};
+        if (kept && frame.orderedPlaces[i] == place)
+            continue;
+        kept = false;
+        frame.orderedPlaces.resize(frame.records.size());
+        frame.orderedPlaces[i] = place;
+    }
+    return kept;
+}
+
+// The depth of each record from the records placed before it in its grid cells:
+// over nothing 0; over the highest overlapped depth t, t when all of those share
+// its material, else t + 1; then the keys sorted.
+void OrderPlainRecords(PlainFrame& frame)
+{
+    std::map<int64_t, std::vector<Placed>> grid;
+    frame.keys.clear();
+    for (size_t i = 0; i < frame.records.size(); ++i)
+    {
+        const PlainRecord& record = frame.records[i];
         const int64_t x0 = int64_t(std::floor(record.minX / kGridCell)), x1 = int64_t(std::ceil(record.maxX / kGridCell));
         const int64_t y0 = int64_t(std::floor(record.minY / kGridCell)), y1 = int64_t(std::ceil(record.maxY / kGridCell));
         int32_t depth = 0;
@@ -307,6 +336,12 @@ void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
         frame.keys.push_back(uint64_t(depth) << 48 | uint64_t(record.material) << 32 | uint64_t(i));
     }
     std::sort(frame.keys.begin(), frame.keys.end());
+}
+
+void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
+{
+    if (!RecolourKeepingOrder(frame, frameIndex))
+        OrderPlainRecords(frame);
 
     // Batch cuts where the material changes or the vertices reach 65,535, the
     // vertices transformed into the buffer and each mesh's indices moved to them.
@@ -1035,8 +1070,9 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d cores\n", GetCPUCount());
-    std::printf("\nbaseline: one thread placing the same 10,000 records in a depth grid, sorting them, cutting batches, "
-                "transforming each mesh's vertices and moving its indices into one buffer\n");
+    std::printf("\nbaseline: one thread recolouring the same 10,000 records, keeping the last frame's depth order "
+                "while no record's place or material changed (else placing them in a depth grid and sorting them), "
+                "cutting batches, transforming each mesh's vertices and moving its indices into one buffer\n");
     reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoop/manual_time"}},
                               "a canvas frame costs at most 1.5x the one-thread loop in processor time");
 
