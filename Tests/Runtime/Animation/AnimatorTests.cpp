@@ -580,6 +580,57 @@ TEST_F(AnimatorTest, AClipWithMoreCurvesThanItsBindingsReachDrivesNothingAndSays
     DestroyClipBindingSet(set, allocator);
 }
 
+TEST_F(AnimatorTest, AConstantCurveABindingLeavesUnsampledReadsZeroAfterOtherClipsSampledIt)
+{
+    // Both clips: "Body/a" animated, "Body/b" flat (a constant curve). The second
+    // clip's record asks for its sampled curves alone, so its constant stays 0,
+    // whatever an evaluation of the first clip on this thread left behind.
+    const auto makeClip = [](const char* name, float constant)
+    {
+        ClipText clip;
+        clip.name = name;
+        clip.curveNames = {"Body/a", "Body/b"};
+        clip.curves = {MakeCurve({{0, 0, 1, 1}, {1, 1, 1, 1}}), MakeCurve({{0, constant, 0, 0}})};
+        return clip;
+    };
+    ClipObjects clips({makeClip("Full", 5.0f), makeClip("Sampled", 7.0f)});
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    ClipBindingSet* set = CreateClipBindingSet(clips.clips, allocator);
+    const vuzezuz::ClipCurveData& sampledData = *clips.clips[1]->GetClipConstant()->curveData;
+    ASSERT_EQ(1u, sampledData.constants.values.count) << "the flat curve is a constant one";
+    std::vector<AnimationClipBinding> records(set->animationSet->clips, set->animationSet->clips + 2);
+    records[1].curveCount = sampledData.keyStream.curveCount + sampledData.sampled.curveCount;
+    vuzezuz::ParameterValueArray* defaults = vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
+    AnimatorEvaluationContext context;
+    context.valueTable = set->animationSet->valueTable;
+    context.defaultValues = defaults;
+    context.clips = records.data();
+    context.clipCount = uint32_t(records.size());
+    vuzezuz::PoseOutputSet* output = CreatePoseOutputFor(context, allocator);
+    const uint32_t b = GetCurveBindingName(set->curves[0]).find("/b") != std::string::npos ? 0u : 1u;
+
+    const auto evaluate = [&](AnimationClip* clip)
+    {
+        auto* playable = new AnimationClipPlayable();
+        playable->SetClip(clip);
+        playable->Bind(context);
+        playable->SetTimes(0.5f, 0.5f);
+        AnimationOutput out{output, false};
+        ClearPoseOutput(context, out);
+        playable->Evaluate(context, AnimationFrameInput{}, out);
+        const float value = output->values->m_FloatValues[b];
+        playable->DestroyTree();
+        return value;
+    };
+    EXPECT_FLOAT_EQ(5.0f, evaluate(clips.clips[0]));
+    EXPECT_FLOAT_EQ(0.0f, evaluate(clips.clips[1]));
+    EXPECT_FLOAT_EQ(5.0f, evaluate(clips.clips[0]));
+
+    DestroyPoseOutputSet(output, allocator);
+    vuzezuz::DestroyParameterValueArray(defaults, allocator);
+    DestroyClipBindingSet(set, allocator);
+}
+
 TEST_F(AnimatorTest, AClipDrivingSomeComponentsOfATransformKeepsTheBoundOnesInTheOthers)
 {
     // Bob drives y alone and Spin the Euler z alone: the quad keeps its x and z
