@@ -66,6 +66,17 @@ void CollectInterfaces(Class* interface, std::vector<Class*>& out)
 
 bool ImplementsInterface(const Class* klass, const Class* interface)
 {
+    // An initialised class lists every interface it implements, inherited and
+    // implied ones too, in its interface blocks: one short scan instead of the walk
+    // over its bases and their interfaces (asked for every component of a graphic
+    // at each of its rebuilds). Interfaces and classes still being built walk.
+    if (klass->IsInitialized() && !klass->isInterface)
+    {
+        for (const InterfaceOffset& block : klass->interfaceOffsets)
+            if (block.interface == interface)
+                return true;
+        return false;
+    }
     for (const Class* c = klass; c != nullptr; c = c->parent)
     {
         if (c == interface)

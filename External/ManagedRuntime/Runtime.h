@@ -130,6 +130,9 @@ System::String* StringNewWithLength(const char* utf8, size_t byteCount);
 // The text before the first NUL among at most maxBytes bytes (all of them without one).
 System::String* StringNewUpToNul(const char* utf8, size_t maxBytes);
 System::String* StringNewUTF16(const char16_t* characters, int32_t count);
+// True when the string holds exactly the text before the first NUL among at
+// most maxBytes bytes (compared as ASCII; text with other bytes reads as different).
+bool StringEqualsUpToNul(const System::String* string, const char* utf8, size_t maxBytes);
 System::String* StringEmpty();
 std::string StringToUTF8(const System::String* string);
 // Converts UTF-16 to UTF-8 into out, which holds at least 3 bytes per code unit.

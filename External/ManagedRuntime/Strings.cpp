@@ -110,6 +110,89 @@ System::String* StringNewUpToNul(const char* utf8, size_t maxBytes)
     return NewStringFromUTF8(utf8, maxBytes, true);
 }
 
+namespace
+{
+#if defined(__SSE2__)
+// Whether width bytes at text are ASCII other than NUL and equal the code units at
+// chars, widened and compared as one vector (width 4, 8 or 16).
+template <int kWidth> bool SameAsciiBlock(const char* text, const char16_t* chars)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i bytes;
+    __m128i low;
+    if constexpr (kWidth == 16)
+    {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+    }
+    else if constexpr (kWidth == 8)
+    {
+        bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+        low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+    }
+    else
+    {
+        int32_t word;
+        std::memcpy(&word, text, sizeof(word));
+        bytes = _mm_cvtsi32_si128(word);
+        low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars));
+    }
+    constexpr int kByteLanes = (1 << kWidth) - 1;
+    constexpr int kUnitLanes = kWidth >= 8 ? 0xFFFF : 0xFF;
+    const int stops = (_mm_movemask_epi8(bytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & kByteLanes;
+    int same = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_unpacklo_epi8(bytes, zero), low)) & kUnitLanes;
+    if constexpr (kWidth == 16)
+    {
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8));
+        same &= _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_unpackhi_epi8(bytes, zero), high));
+    }
+    return stops == 0 && same == kUnitLanes;
+}
+
+// The count characters block by block, the last block overlapping the one
+// before it rather than falling back to single characters.
+template <int kWidth> bool SameAsciiBlocks(const char* text, const char16_t* chars, size_t count)
+{
+    for (size_t i = 0; i + kWidth <= count; i += kWidth)
+    {
+        if (!SameAsciiBlock<kWidth>(text + i, chars + i))
+            return false;
+    }
+    return count % kWidth == 0 || SameAsciiBlock<kWidth>(text + count - kWidth, chars + count - kWidth);
+}
+#endif
+
+// A NUL or a byte above 0x7F never matches: the string would be longer than the
+// text, or the text is not ASCII.
+bool SameAscii(const char* text, const char16_t* chars, size_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 16)
+        return SameAsciiBlocks<16>(text, chars, count);
+    if (count >= 8)
+        return SameAsciiBlocks<8>(text, chars, count);
+    if (count >= 4)
+        return SameAsciiBlocks<4>(text, chars, count);
+#endif
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0 || byte >= 0x80 || chars[i] != byte)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool StringEqualsUpToNul(const System::String* string, const char* utf8, size_t maxBytes)
+{
+    if (string == nullptr || string->m_stringLength < 0 || size_t(string->m_stringLength) > maxBytes)
+        return false;
+    const size_t count = size_t(string->m_stringLength);
+    // The text ends where the string does.
+    return SameAscii(utf8, string->Chars(), count) && (count == maxBytes || utf8[count] == '\0');
+}
+
 System::String* StringNew(const char* utf8)
 {
     return StringNewWithLength(utf8, utf8 != nullptr ? std::strlen(utf8) : 0);

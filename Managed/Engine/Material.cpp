@@ -9,34 +9,42 @@ namespace RovedEngine
 {
 namespace
 {
-// The property names as one managed string each for the process: a graphic asks
-// for its material's main texture at every rebuild.
-System::String* ColorName()
+// The property IDs, each converted from its name once for the process: a graphic
+// asks for its material's main texture at every rebuild. The registry keeps an ID
+// for the life of the process; -1 (no registry yet) is asked again next time.
+int32_t PropertyID(int32_t& cached, const char* name)
 {
-    static System::String* name = StringNew("_Color"); // static storage: seen by the collector
-    return name;
+    if (cached < 0)
+        cached = Shader::PropertyToID(StringNew(name));
+    return cached;
 }
 
-System::String* MainTextureName()
+int32_t ColorID()
 {
-    static System::String* name = StringNew("_MainTex"); // static storage: seen by the collector
-    return name;
+    static int32_t id = -1;
+    return PropertyID(id, "_Color");
+}
+
+int32_t MainTextureID()
+{
+    static int32_t id = -1;
+    return PropertyID(id, "_MainTex");
 }
 } // namespace
 
 Color Material::get_color()
 {
-    return GetColor(ColorName());
+    return GetColor(ColorID());
 }
 
 void Material::set_color(Color value)
 {
-    SetColor(ColorName(), value);
+    SetColor(ColorID(), value);
 }
 
 Texture* Material::get_mainTexture()
 {
-    return GetTexture(MainTextureName());
+    return GetTexture(MainTextureID());
 }
 
 void Material::Describe(ClassBuilder<Material>& c)

@@ -1420,7 +1420,12 @@ void Animator::WriteMainThreadResults(float delta)
     {
         if (m_AvatarData.skeletonBinding != nullptr && IsHuman())
             NotifySkeletonTransforms(*m_AvatarData.skeletonBinding, 1);
-        NotifyAnimatorTransforms(*m_Bindings);
+        // The write job left each changed channel's bit pending in the hierarchy:
+        // sending them reads only the hierarchy's own arrays, not every bound
+        // transform and binding record again, and skips a transform whose values
+        // did not change.
+        if (Transform* transform = GetGameObject().GetTransform())
+            transform->FlushPendingChanges();
     }
     else if (m_AvatarData.exposedTransforms != nullptr)
         NotifyExposedTransforms(*m_AvatarData.exposedTransforms);

@@ -296,41 +296,45 @@ private:
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
 
-    // Runtime.
-    AnimatorEvaluationContext m_Context;
+    // Runtime. What every frame reads comes first, together: a frame passes over
+    // all Animators several times, and each pass should touch as few of an
+    // Animator's cache lines as it can.
     bool m_Visible = false;
+    bool m_WritePending = false;
+    bool m_FireEvents = true;
+    bool m_MatchingActive = false;
     uint32_t m_StateFlags = 0;
-    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
-    vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
+    int32_t m_RecorderMode = 0;
+    float m_Speed = 1.0f;
     vuzezuz::PoseOutputSet* m_Output = nullptr;
-    // The clips' values, and their binding onto the objects below the Animator.
-    // The controller's set, or the one built for a bound graph (then owned).
-    const ClipBindingSet* m_ClipBindingSet = nullptr;
-    ClipBindingSet* m_OwnedClipBindingSet = nullptr;
     AnimatorGenericBindings* m_Bindings = nullptr;
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
+    AnimationPlayable* m_BoundPlayable = nullptr;
+    AvatarDataSet m_AvatarData;
     JobGroupFence m_JobFence;
+    AnimatorEvaluationContext m_Context;
     Vector3f m_DeltaPosition;
     Quaternionf m_DeltaRotation;
     Vector3f m_Velocity;
     Vector3f m_AngularVelocity;
-    float m_Speed = 1.0f;
-    bool m_FireEvents = true;
     // Clip time the last evaluation crossed, per clip, for its events.
     std::vector<EventWindow> m_PendingEvents;
+    std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
+
+    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
+    vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
+    // The clips' values, and their binding onto the objects below the Animator.
+    // The controller's set, or the one built for a bound graph (then owned).
+    const ClipBindingSet* m_ClipBindingSet = nullptr;
+    ClipBindingSet* m_OwnedClipBindingSet = nullptr;
     std::vector<Renderer*> m_TrackedRenderers;
     std::vector<int32_t> m_AnimatedRenderers; // instance IDs
     AvatarPlayback m_Recorder;
-    int32_t m_RecorderMode = 0;
     float m_PendingPlaybackDelta = 0.0f;
     float m_PlaybackTime = 0.0f;
-    std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
     std::vector<AnimationClip*> m_Clips;
     // The assets whose user lists hold this Animator, by instance ID.
     std::vector<int32_t> m_LinkedAssets;
-    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
-    AnimationPlayable* m_BoundPlayable = nullptr;
-    bool m_WritePending = false;
-    AvatarDataSet m_AvatarData;
     vuzezuz::memory::VuzezuzAllocator m_AvatarAllocator{kMemAnimation};
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
@@ -343,7 +347,6 @@ private:
     Quaternionf m_MatchTargetRotation;
     Vector3f m_MatchPositionWeights{1.0f, 1.0f, 1.0f};
     float m_MatchRotationWeight = 0.0f;
-    bool m_MatchingActive = false;
 };
 
 // What "OnAnimatorMoveBuiltin" carries: a receiver that moves the object itself

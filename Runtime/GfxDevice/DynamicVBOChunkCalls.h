@@ -137,11 +137,17 @@ inline void DynamicVBO::DrawChunkIn(Pool& pool, const DynamicVBOChunkHandle& chu
     const DynamicVBOChunkRecord* record = IsChunkHandleValid(pool, chunk) ? pool.GetChunkRecord(chunk, false) : nullptr;
     if (record == nullptr || record->vertexCount == 0 || (record->hasIndices && record->indexCount == 0))
         return;
-    const ChunkDrawRange whole{record->stride, 0, record->vertexCount, 0, record->indexCount};
     if (ranges == nullptr || rangeCount == 0)
     {
-        ranges = &whole;
-        rangeCount = 1;
+        // The whole chunk, the common draw: its one device range is made here,
+        // without the range list below.
+        DrawBuffersRange whole;
+        whole.topology = record->topology;
+        whole.vertexCount = record->vertexCount;
+        if (record->hasIndices)
+            whole.indexCount = record->indexCount;
+        pool.DrawChunkRanges(chunk, *record, channels, channelMask, declaration, &whole, 1, record->stride);
+        return;
     }
     // Left unset: each range in use is written whole below.
     alignas(DrawBuffersRange) unsigned char stackRanges[sizeof(DrawBuffersRange) * kStackDrawRanges];

@@ -894,8 +894,10 @@ void Mesh::Clear(bool keepVertexLayout)
     {
         if (keepVertexLayout)
         {
-            // The block stays for the refill that usually follows.
-            m_SharedGeometry->vertexData.EmptyWithLayoutOf(m_SharedGeometry->vertexData);
+            // The block stays for the refill that usually follows. A snapshot taken
+            // to be rewritten is empty in this layout already.
+            if (GetVertexCount() > 0)
+                m_SharedGeometry->vertexData.EmptyWithLayoutOf(m_SharedGeometry->vertexData);
             m_SharedGeometry->skin.clear();
             m_StateBits |= kVerticesDirty;
         }

@@ -22,6 +22,15 @@ namespace
 {
 // ---- Matching and collecting ----
 
+// The managed class of an engine component: its wrapper's, once it has one (the
+// class table is not searched under its lock for every component of every query).
+ScriptingClassPtr EngineComponentClass(const GameObject::ComponentPair& pair)
+{
+    if (ScriptingObjectPtr wrapper = pair.component->GetCachedScriptingObject())
+        return ScriptingObjectGetClass(wrapper);
+    return GetScriptingClassForClassID(pair.classID);
+}
+
 // What a requested type is, as the engine tests it.
 struct TypeMatcher
 {
@@ -65,7 +74,7 @@ struct TypeMatcher
         {
             ScriptingClassPtr managed = Object::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour)
                                             ? static_cast<MonoBehaviour*>(pair.component)->GetScriptClass()
-                                            : GetScriptingClassForClassID(pair.classID);
+                                            : EngineComponentClass(pair);
             return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
         }
         }
@@ -160,8 +169,8 @@ void FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
 {
     ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
     ScriptingFieldPtr itemsField = ScriptingGenericListItemsField(listClass);
-    ScriptingFieldPtr sizeField = ScriptingClassGetField(listClass, "_size");
-    ScriptingFieldPtr versionField = ScriptingClassGetField(listClass, "_version");
+    ScriptingFieldPtr sizeField = ScriptingGenericListSizeField(listClass);
+    ScriptingFieldPtr versionField = ScriptingGenericListVersionField(listClass);
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         RaiseArgumentException("The result list has to be a generic list.");
     char* base = reinterpret_cast<char*>(list);

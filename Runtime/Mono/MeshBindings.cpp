@@ -264,10 +264,10 @@ ScriptingArrayPtr Mesh_ExtractArrayFromList(ScriptingObjectPtr list)
 {
     if (list == nullptr)
         return nullptr;
-    ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
-    if (!ScriptingClassIsGenericList(listClass))
+    ScriptingFieldPtr itemsField = ScriptingGenericListItemsField(ScriptingObjectGetClass(list));
+    if (itemsField == nullptr)
         RaiseArgumentException("The object given is not a List.");
-    const int32_t offset = ScriptingFieldGetOffset(ScriptingGenericListItemsField(listClass));
+    const int32_t offset = ScriptingFieldGetOffset(itemsField);
     ScriptingArrayPtr items = nullptr;
     std::memcpy(&items, reinterpret_cast<const char*>(list) + offset, sizeof(items));
     return items;

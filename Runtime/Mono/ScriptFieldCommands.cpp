@@ -749,7 +749,7 @@ struct ManagedArrayAccessor
     static int32_t* SizeOf(ScriptingObjectPtr list, ScriptingClassPtr listClass)
     {
         return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(list) +
-                                          ScriptingFieldGetOffset(ScriptingClassGetField(listClass, "_size")));
+                                          ScriptingFieldGetOffset(ScriptingGenericListSizeField(listClass)));
     }
 
     ManagedArraySlot GetArray() const

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingThreadAttachScope.h"
 
 #include <cstring>
+#include <string_view>
 
 // ---- Classes --------------------------------------------------------------------------
 
@@ -153,8 +154,9 @@ bool ScriptingClassInheritsFrom(ScriptingClassPtr klass, ScriptingClassPtr paren
 
 bool ScriptingClassIsGenericList(ScriptingClassPtr klass)
 {
-    return klass != nullptr && klass->name == "List`1" && klass->image != nullptr &&
-           klass->image == ri2var::GetCorlibImage();
+    // Compared as views: the length first, the literal not measured each time.
+    return klass != nullptr && std::string_view(klass->name) == std::string_view("List`1") &&
+           klass->image != nullptr && klass->image == ri2var::GetCorlibImage();
 }
 
 uint32_t ScriptingClassGetFlags(ScriptingClassPtr klass)
@@ -220,11 +222,30 @@ ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* na
     return ri2var::ClassGetFieldFromName(klass, name);
 }
 
+namespace
+{
+// The list declares, in order: its default capacity (static), items, size, version.
+ScriptingFieldPtr GenericListField(ScriptingClassPtr klass, size_t place)
+{
+    if (!ScriptingClassIsGenericList(klass) || klass->fields.size() <= place)
+        return nullptr;
+    return klass->fields[place];
+}
+} // namespace
+
 ScriptingFieldPtr ScriptingGenericListItemsField(ScriptingClassPtr klass)
 {
-    if (!ScriptingClassIsGenericList(klass) || klass->fields.size() < 2)
-        return nullptr;
-    return klass->fields[1];
+    return GenericListField(klass, 1);
+}
+
+ScriptingFieldPtr ScriptingGenericListSizeField(ScriptingClassPtr klass)
+{
+    return GenericListField(klass, 2);
+}
+
+ScriptingFieldPtr ScriptingGenericListVersionField(ScriptingClassPtr klass)
+{
+    return GenericListField(klass, 3);
 }
 
 // ---- Methods --------------------------------------------------------------------------
@@ -467,20 +488,7 @@ ScriptingStringPtr ScriptingStringNewUpToNul(const char* utf8, size_t maxBytes)
 
 bool ScriptingStringEqualsUpToNul(ScriptingStringPtr handle, const char* utf8, size_t maxBytes)
 {
-    System::String* string = ToManaged(handle);
-    if (string == nullptr)
-        return false;
-    const size_t count = strnlen(utf8, maxBytes);
-    if (string->m_stringLength < 0 || size_t(string->m_stringLength) != count)
-        return false;
-    const auto* chars = string->Chars();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x80 || chars[i] != byte)
-            return false;
-    }
-    return true;
+    return ri2var::StringEqualsUpToNul(ToManaged(handle), utf8, maxBytes);
 }
 
 std::string ScriptingStringToUTF8(ScriptingStringPtr handle)

@@ -86,8 +86,11 @@ void ScriptingClassGetFields(ScriptingClassPtr klass, std::vector<ScriptingField
 void ScriptingClassGetMethods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& out);
 void ScriptingClassGetNestedTypes(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out);
 ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name);
-// The generic list's second declared field (its backing array); null for other classes.
+// The generic list's declared fields by their place (its backing array, its count,
+// its version), found without a lookup by name; null for other classes.
 ScriptingFieldPtr ScriptingGenericListItemsField(ScriptingClassPtr klass);
+ScriptingFieldPtr ScriptingGenericListSizeField(ScriptingClassPtr klass);
+ScriptingFieldPtr ScriptingGenericListVersionField(ScriptingClassPtr klass);
 
 // ---- Methods --------------------------------------------------------------------------
 

@@ -166,17 +166,12 @@ void TextLayout::PlaceYUp(const Vector3f& offset)
 // The quad's two triangles: 1, 2, 0 and 2, 3, 0.
 void TextLayout::AppendQuadIndices(int32_t material, int32_t index)
 {
-    std::vector<uint16_t>& indices = m_Indices[material];
-    const size_t at = indices.size();
-    indices.resize(at + 6);
-    uint16_t* out = indices.data() + at;
+    // Appended as one block: a resize would first zero the six and then write them.
     const uint16_t base = uint16_t(index * 4);
-    out[0] = uint16_t(base + 1);
-    out[1] = uint16_t(base + 2);
-    out[2] = base;
-    out[3] = uint16_t(base + 2);
-    out[4] = uint16_t(base + 3);
-    out[5] = base;
+    const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
+                              base};
+    std::vector<uint16_t>& indices = m_Indices[material];
+    indices.insert(indices.end(), quad, quad + 6);
 }
 
 void TextLayout::WriteDegenerateQuad(int32_t index, float x0, float x1)

@@ -378,41 +378,58 @@ DepthOrderInput DepthOrderInputOf(const DrawRecord& record)
     return input;
 }
 
-// Stores the records' inputs in the memo; true when they are the ones it held
-// (compared as bytes: the same bits give the same order).
-bool KeepDepthOrderInputs(DepthOrderMemo& memo, const DrawRecord* records, int32_t count, int32_t cellSize)
-{
-    bool same = memo.cellSize == cellSize && memo.inputs.size() == size_t(count);
-    memo.cellSize = cellSize;
-    memo.inputs.resize_uninitialized(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const DepthOrderInput input = DepthOrderInputOf(records[i]);
-        DepthOrderInput& kept = memo.inputs[size_t(i)];
-        if (same && std::memcmp(&kept, &input, sizeof(input)) == 0)
-            continue;
-        same = false;
-        kept = input;
-    }
-    return same;
-}
-
 // The records are read in draw order, out of memory order: each is asked for a few
 // records ahead.
+constexpr int32_t kCopyLead = 8;
+
+void PrefetchRecord(const DrawRecord& record)
+{
+    const char* ahead = reinterpret_cast<const char*>(&record);
+    for (size_t line = 0; line < sizeof(DrawRecord); line += 64)
+        __builtin_prefetch(ahead + line);
+    __builtin_prefetch(ahead + sizeof(DrawRecord) - 1);
+}
+
 void CopyInOrder(const DrawRecord* records, const int32_t* order, int32_t count, DrawRecord* output)
 {
-    constexpr int32_t kCopyLead = 8;
     for (int32_t i = 0; i < count; ++i)
     {
         if (i + kCopyLead < count)
-        {
-            const char* ahead = reinterpret_cast<const char*>(records + order[i + kCopyLead]);
-            for (size_t line = 0; line < sizeof(DrawRecord); line += 64)
-                __builtin_prefetch(ahead + line);
-            __builtin_prefetch(ahead + sizeof(DrawRecord) - 1);
-        }
+            PrefetchRecord(records[order[i + kCopyLead]]);
         output[i] = records[order[i]];
     }
+}
+
+// Copies the records in the memo's order while checking that each one's input is
+// the one the memo holds for its place (compared as bytes: the same bits give the
+// same order), so the records are read once. False at the first difference: the
+// output is then incomplete and the order must be made again.
+bool CopyInKeptOrder(const DrawRecord* records, int32_t count, int32_t cellSize, const DepthOrderMemo& memo,
+                     DrawRecord* output)
+{
+    if (memo.cellSize != cellSize || memo.order.size() != size_t(count) || memo.inputs.size() != size_t(count))
+        return false;
+    const int32_t* order = memo.order.data();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (i + kCopyLead < count)
+            PrefetchRecord(records[order[i + kCopyLead]]);
+        const DrawRecord& record = records[order[i]];
+        const DepthOrderInput input = DepthOrderInputOf(record);
+        if (std::memcmp(&memo.inputs[size_t(i)], &input, sizeof(input)) != 0)
+            return false;
+        output[i] = record;
+    }
+    return true;
+}
+
+// Keeps the inputs in draw order, beside the order they gave.
+void RememberDepthOrder(DepthOrderMemo& memo, const DrawRecord* records, int32_t count, int32_t cellSize)
+{
+    memo.cellSize = cellSize;
+    memo.inputs.resize_uninitialized(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        memo.inputs[size_t(i)] = DepthOrderInputOf(records[memo.order[size_t(i)]]);
 }
 } // namespace
 
@@ -422,7 +439,10 @@ void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecor
     if (count <= 0)
     {
         if (memo != nullptr)
+        {
             memo->inputs.clear();
+            memo->order.clear();
+        }
         return;
     }
     if (memo == nullptr)
@@ -435,11 +455,11 @@ void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecor
     }
     // An unchanged order is not computed again: a canvas rebuilt for new colours
     // (the usual steady change) sorts nothing.
-    if (!KeepDepthOrderInputs(*memo, records, count, cellSize))
-    {
-        memo->order.resize_uninitialized(size_t(count));
-        ComputeDrawRecordOrder(records, count, cellSize, memo->order.data());
-    }
+    if (CopyInKeptOrder(records, count, cellSize, *memo, output))
+        return;
+    memo->order.resize_uninitialized(size_t(count));
+    ComputeDrawRecordOrder(records, count, cellSize, memo->order.data());
+    RememberDepthOrder(*memo, records, count, cellSize);
     CopyInOrder(records, memo->order.data(), count, output);
 }
 

@@ -120,6 +120,8 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
                 slot->vertexData = nullptr;
                 continue;
             }
+            // Its place once the ranges are joined, unless a range before it lost records.
+            slot->ownIndex = int32_t(slot - chain.records);
             ++result.validCount;
             result.indexCount += uint32_t(slot->indexCount);
             result.vertexCount += uint32_t(slot->vertexCount);
@@ -144,8 +146,12 @@ void CombineDrawRecords(void* userData)
         const RangeResult& result = chain.results[r];
         DrawRecord* source = chain.records + chain.recordStarts[r];
         if (source != chain.records + count && result.validCount > 0)
+        {
             std::memmove(static_cast<void*>(chain.records + count), source,
                          size_t(result.validCount) * sizeof(DrawRecord));
+            for (int32_t i = count; i < count + result.validCount; ++i)
+                chain.records[i].ownIndex = i;
+        }
         count += result.validCount;
         chain.indexTotal += result.indexCount;
         chain.vertexTotal += result.vertexCount;
@@ -154,8 +160,6 @@ void CombineDrawRecords(void* userData)
         nonFinite += result.nonFiniteCount;
     }
     chain.recordCount = count;
-    for (int32_t i = 0; i < count; ++i)
-        chain.records[i].ownIndex = i;
     // A mesh with positions that are not numbers would put its element nowhere: it is
     // left out, and said so once per canvas.
     if (nonFinite > 0 && !chain.batchData->reportedNonFiniteBounds)

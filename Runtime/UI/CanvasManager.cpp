@@ -255,11 +255,11 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
         RadixSort(pending->data(), m_SortScratch.data(), pending->size(), int32_t(sizeof(CanvasRenderer*)),
                   [](const CanvasRenderer* renderer, int32_t b) { return uint8_t(uintptr_t(renderer) >> (b * 8)); });
     }
-    // Taken out first: a sync may list the renderer again.
+    // Taken out first: a sync may list the renderer again. Each is marked unlisted
+    // just before its own sync, in the same pass over the renderers; one listed
+    // again by the sync of an earlier one is still to come, and syncs what it got.
     PendingRenderers syncing;
     syncing.swap(*pending);
-    for (CanvasRenderer* renderer : syncing)
-        renderer->m_DirtyListCanvas = nullptr;
     // The renderers and their game objects are blocks all over the heap: each is
     // asked for a few renderers ahead (the renderer first, its game object once
     // the renderer has arrived).
@@ -275,6 +275,7 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
         }
         if (i + kGameObjectLead < syncing.size())
             __builtin_prefetch(syncing[i + kGameObjectLead]->GetGameObjectPtr());
+        syncing[i]->m_DirtyListCanvas = nullptr;
         syncing[i]->SyncToEntries();
     }
     if (pending->empty())

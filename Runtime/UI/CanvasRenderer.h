@@ -96,8 +96,6 @@ public:
     int32_t GetCountedVertices() const { return m_CountedVertices; }
     int32_t GetCountedIndices() const { return m_CountedIndices; }
     void SetRecheckPixelSnap() { m_RecheckPixelSnap = true; }
-    // The canvas whose renderers to sync list this one; null when it is not listed.
-    Canvas* m_DirtyListCanvas = nullptr;
 
     // ---- Messages ----
     void OnTransformChanged(uint32_t changeBits);
@@ -126,7 +124,20 @@ private:
     // The one way m_Canvas changes: the canvas lists the renderers that name it.
     void SetCanvas(Canvas* canvas);
 
+    // First, next to the component's game object: what a recolour and the canvas's
+    // sync of it read and write, so that a canvas recolouring all its elements each
+    // frame reaches one or two lines of each renderer rather than five.
+public:
+    // The canvas whose renderers to sync list this one; null when it is not listed.
+    Canvas* m_DirtyListCanvas = nullptr;
+
+private:
+    Canvas* m_Canvas = nullptr;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    uint16_t m_DirtyFlags = 0;
+    RendererHandle m_MainEntry;
+    RendererHandle m_PopEntry;
+
     SharedMeshData* m_VertexData = nullptr; // counted
     MinMaxAABB m_LocalBounds;
     dynamic_array<SubMesh> m_SubMeshes{kMemRenderer};
@@ -136,17 +147,13 @@ private:
     int32_t m_AlphaTextureID = 0;
     Vector4f m_TexelSize{0.0f, 0.0f, 0.0f, 0.0f};
     bool m_AlphaOnlyTexture = false;
-    uint16_t m_DirtyFlags = 0;
     bool m_Cull = false;
     bool m_ClipEnabled = false;
     Rectf m_ClipRect;
     bool m_HasPopInstruction = false;
-    Canvas* m_Canvas = nullptr;
     size_t m_IndexInCanvas = 0; // in m_Canvas's list of the renderers naming it
     int32_t m_CountedVertices = 0;
     int32_t m_CountedIndices = 0;
     bool m_RecheckPixelSnap = false;
-    RendererHandle m_MainEntry;
-    RendererHandle m_PopEntry;
 };
 } // namespace UI

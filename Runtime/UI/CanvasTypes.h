@@ -173,10 +173,10 @@ struct DepthOrderInput
 };
 
 // The order the depth pass gave the last build's records (positions into them),
-// with the inputs it was made from.
+// with the inputs it was made from, in that order.
 struct DepthOrderMemo
 {
-    dynamic_array<DepthOrderInput> inputs{kMemRenderer};
+    dynamic_array<DepthOrderInput> inputs{kMemRenderer}; // inputs[i]: of the record drawn i-th
     dynamic_array<int32_t> order{kMemRenderer};
     int32_t cellSize = 0;
 };

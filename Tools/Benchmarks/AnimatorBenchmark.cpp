@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@
 // the Spin trigger and back at exit time 2; each clip has 56 curves: every
 // child's local position x, y, z and rotation x, y, z, w), a trigger every 120
 // frames, 600 frames of 1/30 s through the update and write phases with no job
-// workers (the main thread runs every job). The baseline is recorded by a first
-// pass: per Animator and frame, the clips, times and weights used; the plainest
-// loop evaluates those curves there (binary search, Hermite cubic), blends them
-// (lerp, normalised for rotations) and sets the same local positions and
-// rotations. Goals: at most 2x the baseline's processor time; no heap allocation
-// in 60 steady frames. A run on 2 workers is printed too.
+// workers (the main thread runs every job). The baseline is the plainest loop
+// doing the same: per Animator, the state machine written out (the trigger, the
+// cross-fades, each state's time), the clips' curves sampled there (binary
+// search, Hermite cubic) and blended (lerp, normalised for rotations), the same
+// local positions and rotations set and the hierarchy's pending changes sent. A
+// first pass records what the controllers chose, and the plain state machines
+// are checked against it. Goals: at most 2x the baseline's processor time; no
+// heap allocation in 60 steady frames. A run on 2 workers is printed too.
 
 namespace
 {
@@ -122,6 +125,7 @@ struct Scene
 {
     AnimationClip* clips[2] = {};
     std::vector<Animator*> animators;
+    std::vector<Transform*> roots;
     std::vector<std::vector<Transform*>> children;
     int32_t frame = 0;
     // Per frame and Animator: where its uses start (the next entry: where they end).
@@ -210,6 +214,7 @@ Scene& GetScene()
                 std::exit(EXIT_FAILURE);
             }
             built->animators.push_back(animator);
+            built->roots.push_back(root.GetTransform());
             built->children.push_back(std::move(children));
         }
         return built;
@@ -242,40 +247,151 @@ float EvaluatePlain(const AnimationCurve& curve, float t)
     return ((a * u + b) * u + left.outSlope) * u + left.value;
 }
 
-void BaselinePass(Scene& scene)
+// One Animator's state machine written out: Bob (state 0) or Spin (state 1),
+// each state's time in seconds, the Spin trigger and the cross-fade under way.
+struct PlainAnimator
 {
-    const size_t records = scene.useStart.size();
-    float blended[kChildren * kCurvesPerChild];
-    for (size_t r = 0; r < records; ++r)
+    int32_t state = 0;
+    int32_t fadingTo = -1;
+    bool trigger = false;
+    float fadeElapsed = 0.0f;
+    float time[2] = {0.0f, 0.0f};
+};
+
+constexpr float kLengths[2] = {2.0f, 1.0f};
+constexpr float kFadeSeconds = 0.25f;
+constexpr float kSpinExitTime = 2.0f;
+
+struct PlainAnimators
+{
+    std::vector<PlainAnimator> animators = std::vector<PlainAnimator>(kAnimators);
+    int32_t frame = 0;
+};
+
+// Steps one Animator's state machine by a frame and gives the clips it plays
+// (at most two), as the controller chooses them.
+int32_t StepPlain(PlainAnimator& animator, bool triggered, ClipUse (&uses)[2])
+{
+    animator.trigger = animator.trigger || triggered;
+    // The trigger's cross-fade weighs Spin from the next frame on.
+    bool started = false;
+    if (animator.fadingTo < 0 && animator.state == 0 && animator.trigger)
     {
-        std::fill(std::begin(blended), std::end(blended), 0.0f);
-        const uint32_t end = r + 1 < records ? scene.useStart[r + 1] : uint32_t(scene.uses.size());
-        for (uint32_t u = scene.useStart[r]; u < end; ++u)
+        animator.trigger = false;
+        animator.fadingTo = 1;
+        animator.fadeElapsed = 0.0f;
+        animator.time[1] = 0.0f;
+        started = true;
+    }
+    const float before = animator.time[animator.state];
+    animator.time[animator.state] += kStep;
+    if (animator.fadingTo >= 0 && !started)
+    {
+        animator.time[animator.fadingTo] += kStep;
+        animator.fadeElapsed += kStep;
+    }
+    else if (animator.fadingTo < 0 && animator.state == 1)
+    {
+        // Spin's exit time passed in this frame: Bob and the cross-fade start
+        // there, so both have moved by what the frame ran past it.
+        const float exit = kSpinExitTime * kLengths[1];
+        if (before < exit && animator.time[1] >= exit)
         {
-            const ClipUse& use = scene.uses[u];
-            AnimationClip& clip = *scene.clips[use.clip];
-            const float length = use.clip == 0 ? 2.0f : 1.0f;
+            animator.fadingTo = 0;
+            animator.time[0] = animator.time[1] - exit;
+            animator.fadeElapsed = animator.time[0];
+        }
+    }
+    const float fade = animator.fadingTo >= 0 ? std::min(animator.fadeElapsed / kFadeSeconds, 1.0f) : 0.0f;
+    int32_t count = 0;
+    if (1.0f - fade > 0.0f)
+        uses[count++] = ClipUse{uint16_t(animator.state), animator.time[animator.state], 1.0f - fade};
+    if (fade > 0.0f)
+        uses[count++] = ClipUse{uint16_t(animator.fadingTo), animator.time[animator.fadingTo], fade};
+    if (fade >= 1.0f)
+    {
+        animator.state = animator.fadingTo;
+        animator.fadingTo = -1;
+    }
+    return count;
+}
+
+// Each Animator's state machine stepped, its clips' curves sampled (binary
+// search, Hermite cubic) and blended by weight, and its children's local
+// positions and rotations written and the hierarchy's pending changes sent, as
+// the Animator's write and notification steps do.
+void PlainFrame(Scene& scene, PlainAnimators& plain)
+{
+    ++plain.frame;
+    float blended[kChildren * kCurvesPerChild];
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        ClipUse uses[2];
+        const int32_t count = StepPlain(plain.animators[size_t(i)], (plain.frame + i) % 120 == 0, uses);
+        std::fill(std::begin(blended), std::end(blended), 0.0f);
+        for (int32_t u = 0; u < count; ++u)
+        {
+            const ClipUse& use = uses[u];
+            const float length = kLengths[use.clip];
             const float t = use.time - std::floor(use.time / length) * length;
-            const std::vector<FloatCurve>& curves = clip.GetFloatCurves();
+            const std::vector<FloatCurve>& curves = scene.clips[use.clip]->GetFloatCurves();
             for (size_t c = 0; c < curves.size(); ++c)
                 blended[c] += EvaluatePlain(curves[c].curve, t) * use.weight;
         }
-        const std::vector<Transform*>& children = scene.children[r % size_t(kAnimators)];
+        const std::vector<Transform*>& children = scene.children[size_t(i)];
         for (int c = 0; c < kChildren; ++c)
         {
             const float* v = blended + c * kCurvesPerChild;
             children[size_t(c)]->SetLocalPositionNoNotify(Vector3f(v[0], v[1], v[2]));
             children[size_t(c)]->SetLocalRotationNoNotify(Normalize(Quaternionf{v[3], v[4], v[5], v[6]}));
         }
+        scene.roots[size_t(i)]->FlushPendingChanges();
     }
     benchmark::ClobberMemory();
+}
+
+// The plain state machines from the first frame against what the Animators'
+// controllers chose in the recorded frames: the largest difference of a clip
+// use's time or weight, or infinity when they play different clips.
+float LargestDifferenceFromRecord(const Scene& scene)
+{
+    PlainAnimators plain;
+    float largest = 0.0f;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        ++plain.frame;
+        for (int i = 0; i < kAnimators; ++i)
+        {
+            ClipUse uses[2];
+            const int32_t count = StepPlain(plain.animators[size_t(i)], (plain.frame + i) % 120 == 0, uses);
+            const size_t r = size_t(f) * kAnimators + size_t(i);
+            const uint32_t begin = scene.useStart[r];
+            const uint32_t end = r + 1 < scene.useStart.size() ? scene.useStart[r + 1] : uint32_t(scene.uses.size());
+            if (end - begin != uint32_t(count))
+                return std::numeric_limits<float>::infinity();
+            for (int32_t u = 0; u < count; ++u)
+            {
+                const ClipUse* recorded = nullptr;
+                for (uint32_t k = begin; k < end; ++k)
+                    if (scene.uses[k].clip == uses[u].clip)
+                        recorded = &scene.uses[k];
+                if (recorded == nullptr)
+                    return std::numeric_limits<float>::infinity();
+                largest = std::max({largest, std::fabs(recorded->time - uses[u].time),
+                                    std::fabs(recorded->weight - uses[u].weight)});
+            }
+        }
+    }
+    return largest;
 }
 
 void BM_Baseline(benchmark::State& state)
 {
     Scene& scene = GetScene();
+    PlainAnimators plain;
     for (auto _ : state)
-        BaselinePass(scene);
+        for (int f = 0; f < kFrames; ++f)
+            PlainFrame(scene, plain);
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames * kAnimators);
 }
 
@@ -323,6 +439,11 @@ int main(int argc, char** argv)
     for (int f = 0; f < kFrames; ++f)
         scene.Frame(true);
     std::printf("recorded %zu clip uses over %d frames of %d Animators\n", scene.uses.size(), kFrames, kAnimators);
+    std::printf("the plain state machines differ from the recorded clip uses by at most %.6f\n",
+                double(LargestDifferenceFromRecord(scene)));
+    std::printf("baseline: each Animator's state machine written out plainly (trigger, cross-fades, state times), its "
+                "clips' curves sampled and blended, its children's local positions and rotations set and the "
+                "hierarchy's pending changes sent\n");
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_Animators/iterations:2", "BM_Baseline/iterations:2"}},

@@ -21,11 +21,12 @@
 // instances of one controller (Idle; Move, a one-axis blend of two clips on
 // Speed; 0.25 s cross-fades both ways as each instance's Speed oscillates), 600
 // frames of 1/60 s, one thread; every clip has 24 curves with a key every 0.1 s.
-// The baseline is the same state machine written out plainly per instance: the
-// transition conditions tested on Speed, the cross-fade advanced, the blend's
-// weights from Speed, each state's normalized time advanced by its length, and
-// the clips' curves sampled there (binary search over the keys, Hermite cubic)
-// and summed by their weights.
+// The baseline is the same state machine written out plainly per instance: its
+// Speed parameter stored and read back, the transition conditions tested on it,
+// the cross-fade advanced, the blend's weights from Speed, each state's
+// normalized time advanced by its length, and the clips' curves sampled there
+// (binary search over the keys, Hermite cubic) and summed by their weights into
+// the instance's own 24 values, as each controller writes its own.
 // Goals: the controller at most 2x the baseline's processor time; no heap
 // allocation in 60 steady frames.
 
@@ -151,6 +152,7 @@ float EvaluatePlain(const AnimationCurve& curve, float t)
 // each state's normalized time, and the cross-fade under way.
 struct PlainInstance
 {
+    float speed = 0.0f; // the parameter
     int32_t state = 0;
     int32_t fadingTo = -1;
     float fadeElapsed = 0.0f;
@@ -162,12 +164,14 @@ constexpr float kFadeSeconds = 0.25f;
 struct PlainStateMachines
 {
     std::vector<PlainInstance> instances = std::vector<PlainInstance>(kInstances);
+    // Each instance's curve values, kCurves a row.
+    std::vector<float> values = std::vector<float>(size_t(kInstances) * kCurves);
     int32_t frame = 0;
+    float* Values(int i) { return values.data() + size_t(i) * kCurves; }
 };
 
 // Adds one state's clips, sampled at its normalized time, by the state's weight.
-void SampleState(const Fixture& fixture, int32_t state, float normalized, float weight, float runWeight,
-                 std::vector<float>& out)
+void SampleState(const Fixture& fixture, int32_t state, float normalized, float weight, float runWeight, float* out)
 {
     const auto sample = [&](int clip, float clipWeight)
     {
@@ -176,7 +180,7 @@ void SampleState(const Fixture& fixture, int32_t state, float normalized, float 
         const float time = normalized * length;
         const float t = time - std::floor(time / length) * length;
         for (int c = 0; c < kCurves; ++c)
-            out[size_t(c)] += EvaluatePlain(text.curves[size_t(c)], t) * clipWeight;
+            out[c] += EvaluatePlain(text.curves[size_t(c)], t) * clipWeight;
     };
     if (state == 0)
         sample(0, weight);
@@ -189,14 +193,15 @@ void SampleState(const Fixture& fixture, int32_t state, float normalized, float 
     }
 }
 
-void PlainFrame(const Fixture& fixture, PlainStateMachines& machines, std::vector<float>& out)
+void PlainFrame(const Fixture& fixture, PlainStateMachines& machines)
 {
     ++machines.frame;
     const float step = float(kStep);
     for (int i = 0; i < kInstances; ++i)
     {
         PlainInstance& instance = machines.instances[size_t(i)];
-        const float speed = Speed(i, machines.frame);
+        instance.speed = Speed(i, machines.frame);
+        const float speed = instance.speed;
         const float runWeight = std::clamp(speed, 0.0f, 1.0f);
         // A cross-fade begun in this frame moves and weighs its destination from
         // the next frame on.
@@ -219,7 +224,8 @@ void PlainFrame(const Fixture& fixture, PlainStateMachines& machines, std::vecto
             instance.fadeElapsed += step;
             fade = std::min(instance.fadeElapsed / kFadeSeconds, 1.0f);
         }
-        std::fill(out.begin(), out.end(), 0.0f);
+        float* out = machines.Values(i);
+        std::fill(out, out + kCurves, 0.0f);
         SampleState(fixture, instance.state, instance.normalized[instance.state], 1.0f - fade, runWeight, out);
         if (instance.fadingTo >= 0)
             SampleState(fixture, instance.fadingTo, instance.normalized[instance.fadingTo], fade, runWeight, out);
@@ -228,26 +234,25 @@ void PlainFrame(const Fixture& fixture, PlainStateMachines& machines, std::vecto
             instance.state = instance.fadingTo;
             instance.fadingTo = -1;
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out[0]);
     }
     benchmark::ClobberMemory();
 }
 
 // Both run the same frames from the start (the controllers' fixture is fresh);
-// the largest difference of the last instance's curve values after them.
+// the largest difference of any instance's curve values after them.
 float LargestDifferenceFromPlain(Fixture& fixture)
 {
     PlainStateMachines machines;
-    std::vector<float> out(kCurves);
     float largest = 0.0f;
     for (int f = 0; f < kFrames; ++f)
     {
         fixture.Frame();
-        PlainFrame(fixture, machines, out);
+        PlainFrame(fixture, machines);
     }
-    // PlainFrame leaves the last instance's values in out.
-    for (int c = 0; c < kCurves; ++c)
-        largest = std::max(largest, std::fabs(out[size_t(c)] - fixture.runs.back()->Value(size_t(c))));
+    for (int i = 0; i < kInstances; ++i)
+        for (int c = 0; c < kCurves; ++c)
+            largest = std::max(largest, std::fabs(machines.Values(i)[c] - fixture.runs[size_t(i)]->Value(size_t(c))));
     return largest;
 }
 
@@ -255,10 +260,9 @@ void BM_Baseline(benchmark::State& state)
 {
     const Fixture& fixture = Controllers();
     PlainStateMachines machines;
-    std::vector<float> out(kCurves);
     for (auto _ : state)
         for (int f = 0; f < kFrames; ++f)
-            PlainFrame(fixture, machines, out);
+            PlainFrame(fixture, machines);
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames * kInstances);
 }
 
@@ -292,8 +296,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     std::printf("the plain state machines after %d frames differ from the controllers by at most %.4f\n", kFrames,
                 double(LargestDifferenceFromPlain(Controllers())));
-    std::printf("baseline: each instance's state machine written out plainly (transition tests on Speed, cross-fade, "
-                "blend weights, normalized times), its clips' curves sampled and summed by weight\n");
+    std::printf("baseline: each instance's state machine written out plainly (its Speed parameter stored, transition "
+                "tests on it, cross-fade, blend weights, normalized times), its clips' curves sampled and summed by "
+                "weight into its own values\n");
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_Controllers/iterations:2", "BM_Baseline/iterations:2"}},

@@ -29,7 +29,9 @@
 // plainly: each distinct glyph rendered with FreeType and copied into a texture on
 // shelves, then one loop over the text reading its tags, placing each glyph,
 // wrapping words at the width and writing four vertices and six indices for every
-// character (of no area for spaces and tags, as the generator's).
+// character (of no area for spaces and tags, as the generator's), and, as the
+// generator gives them, each character's cursor position and advance and a
+// record of each line.
 
 namespace
 {
@@ -72,6 +74,7 @@ void BM_TextLayoutCold(benchmark::State& state)
         generator.Populate(RichText(), gFont, Request());
         benchmark::DoNotOptimize(generator.GetVertexCount());
     }
+    state.counters["lines"] = double(generator.GetLines().size());
 }
 
 void BM_TextLayoutWarm(benchmark::State& state)
@@ -197,6 +200,8 @@ struct PlainLayout
     std::vector<uint8_t> texture = std::vector<uint8_t>(size_t(kPlainTextureSize) * kPlainTextureSize);
     std::vector<UIVertex> vertices;
     std::vector<uint16_t> indices;
+    std::vector<UICharInfo> characters;
+    std::vector<UILineInfo> lines;
 
     // Renders every glyph and copies its bitmap into the texture, shelf by shelf.
     void RenderGlyphs()
@@ -240,8 +245,9 @@ struct PlainLayout
     }
 
     // A character that shows nothing (a tag's, a space) still has its quad, of no area.
-    void AddEmptyQuad(float x, float y, ColorRGBA8 color)
+    void AddEmptyQuad(float x, float y, ColorRGBA8 color, float advance)
     {
+        characters.push_back(UICharInfo{{x, y}, advance});
         const uint16_t base = uint16_t(vertices.size());
         UIVertex vertex;
         vertex.position = Vector3f{x, y, 0};
@@ -252,13 +258,17 @@ struct PlainLayout
             indices.push_back(uint16_t(base + corner));
     }
 
-    // One pass over the text, four vertices a character: tags change the size,
-    // style and colour; words that pass the width move to the next line with
-    // their vertices.
+    // One pass over the text, four vertices and a cursor a character: tags
+    // change the size, style and colour; words that pass the width move to the
+    // next line with their vertices and cursors, and the line is recorded.
     void Lay(const std::string& text, float width)
     {
+        constexpr int32_t kLineHeight = 20;
         vertices.clear();
         indices.clear();
+        characters.clear();
+        lines.clear();
+        lines.push_back(UILineInfo{0, kLineHeight, 0.0f});
         int32_t size = 16, style = 0;
         ColorRGBA8 color{255, 255, 255, 255};
         float penX = 0, penY = 0, wordX = 0;
@@ -287,14 +297,14 @@ struct PlainLayout
                 else if (tag == "/color")
                     color = ColorRGBA8(255, 255, 255, 255);
                 for (; i <= end; ++i)
-                    AddEmptyQuad(penX, penY, color);
+                    AddEmptyQuad(penX, penY, color, 0.0f);
                 --i;
                 continue;
             }
             const PlainGlyph& glyph = table[PlainSlot(uint8_t(c), size, style)];
             if (c == ' ')
             {
-                AddEmptyQuad(penX, penY, color);
+                AddEmptyQuad(penX, penY, color, glyph.advance);
                 penX += glyph.advance;
                 wordX = penX;
                 wordVertex = vertices.size();
@@ -302,16 +312,23 @@ struct PlainLayout
             }
             if (penX + glyph.advance > width && wordX > 0)
             {
-                const float dx = -wordX, dy = 20.0f;
+                const float dx = -wordX, dy = float(kLineHeight);
                 for (size_t v = wordVertex; v < vertices.size(); ++v)
                 {
                     vertices[v].position.x += dx;
                     vertices[v].position.y -= dy;
                 }
+                for (size_t k = wordVertex / 4; k < characters.size(); ++k)
+                {
+                    characters[k].cursorPos.x += dx;
+                    characters[k].cursorPos.y -= dy;
+                }
                 penX += dx;
                 penY -= dy;
                 wordX = 0;
+                lines.push_back(UILineInfo{int32_t(wordVertex / 4), kLineHeight, penY});
             }
+            characters.push_back(UICharInfo{{penX, penY}, glyph.advance});
             const uint16_t base = uint16_t(vertices.size());
             const Vector3f corners[4] = {{penX + glyph.left, penY - glyph.top, 0},
                                          {penX + glyph.right, penY - glyph.top, 0},
@@ -344,14 +361,19 @@ void BM_FreeTypeAndPlainLayout(benchmark::State& state)
     FT_New_Memory_Face(plain.library, gFontBytes.data(), FT_Long(gFontBytes.size()), 0, &plain.face);
     plain.vertices.reserve(RichText().size() * 4);
     plain.indices.reserve(RichText().size() * 6);
+    plain.characters.reserve(RichText().size());
+    plain.lines.reserve(RichText().size());
     for (auto _ : state)
     {
         plain.RenderGlyphs();
         plain.Lay(RichText(), Request().extents.x);
         benchmark::DoNotOptimize(plain.vertices.data());
+        benchmark::DoNotOptimize(plain.characters.data());
+        benchmark::DoNotOptimize(plain.lines.data());
         benchmark::DoNotOptimize(plain.texture.data());
     }
     state.counters["vertices"] = double(plain.vertices.size());
+    state.counters["lines"] = double(plain.lines.size());
     FT_Done_Face(plain.face);
     FT_Done_FreeType(plain.library);
 }
@@ -400,7 +422,8 @@ int main(int argc, char** argv)
                                {"BM_TextLayoutCold", "BM_FreeTypeEveryCharacter"},
                                {"BM_TextLayoutWarm", "BM_TextLayoutCold"}},
                               "cold layout within 1.5x of FreeType with a plain layout loop (the glyphs rendered "
-                              "and packed, the text laid out and meshed); warm layout under 0.2x of the cold one");
+                              "and packed, the text laid out and meshed, its characters and lines recorded); warm "
+                              "layout under 0.2x of the cold one");
     std::printf("\nheap allocations of one warm layout of %zu characters: %llu (goal: 0)\n", RichText().size(),
                 static_cast<unsigned long long>(AllocationsOfWarmLayout()));
     TextRenderingPrivate::DestroyDynamicFont(gFont);

@@ -39,21 +39,24 @@
 #include <vector>
 
 // One overlay canvas of 10,000 quads in four materials, every quad recoloured each
-// frame, rebuilt (entries, draw records on the job system, depth grid, sort,
-// batches, vertex fill) and drawn on a recording device that keeps nothing; beside
-// one plain loop on one thread doing the same job on the same records: the depth
-// grid of the canvas's cell size in a std::map of record lists, std::sort by key,
-// batch cuts, vertices transformed into a buffer and each mesh's indices moved to
-// them. Both are timed by the processor time of every thread of the process.
+// frame, rebuilt (entries, draw records on the job system, the depth order, batches,
+// vertex fill) and drawn on a recording device that keeps nothing; beside one plain
+// loop on one thread doing the same job on the same records. Both keep the last
+// frame's depth order while no record's place or batch key changed (each frame
+// checks), and make it again otherwise: the loop with the depth grid of the
+// canvas's cell size in a std::map of record lists and std::sort by key. Then batch
+// cuts, vertices transformed into a buffer and each mesh's indices moved to them.
+// Both are timed by the processor time of every thread of the process.
 // Goal: the canvas frame costs at most 1.5x the loop; an unchanged canvas rebuilds
 // nothing and allocates nothing.
 //
 // Then one overlay canvas of 1,000 managed raw images, every one recoloured each
 // frame (the update registry rebuilds their meshes into their canvas renderers)
 // and one tap raycast through the event system over them; beside a native loop
-// writing the same quads (the six channels of a UI mesh: positions, colours, two
-// uv sets, normals, tangents) through the mesh setters into the same canvas renderers
-// and testing the same rectangles, the canvas drawn the same way. Main-thread
+// writing the same quads over each image's rectangle (the six channels of a UI
+// mesh: positions, colours, two uv sets, normals, tangents) through the mesh
+// setters into the same canvas renderers and testing the tap against every image's
+// rect transform, the canvas drawn the same way. Main-thread
 // processor time. Goal: at most 2x; an idle frame (the event system ticking,
 // nothing dirty) allocates nothing, on the engine's heap or the managed one.
 //
@@ -210,6 +213,14 @@ struct PlainBatch
     int32_t vertexCount;
 };
 
+// What a record's depth order depends on.
+struct PlainPlace
+{
+    float minX, minY, maxX, maxY;
+    int32_t material;
+    bool operator==(const PlainPlace&) const = default;
+};
+
 struct PlainFrame
 {
     PlainFrame()
@@ -247,7 +258,8 @@ struct PlainFrame
 
     size_t vertexTotal = 0, indexTotal = 0;
     std::vector<PlainRecord> records;
-    std::vector<uint64_t> keys;
+    std::vector<uint64_t> keys;           // in draw order
+    std::vector<PlainPlace> orderedPlaces; // what the keys were made from, per record
     std::vector<PlainBatch> batches;
     std::vector<PlainVertex> vertices;
     std::vector<uint16_t> indices;
@@ -268,17 +280,35 @@ struct Placed
     int32_t material;
 };
 
-void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
+// Recolours the records; true when every record's place and material are those
+// the kept order was made from.
+bool RecolourKeepingOrder(PlainFrame& frame, uint32_t frameIndex)
 {
-    // Recolour, then the depth of each record from the records placed before it in
-    // its grid cells: over nothing 0; over the highest overlapped depth t, t when
-    // all of those share its material, else t + 1.
-    std::map<int64_t, std::vector<Placed>> grid;
-    frame.keys.clear();
+    bool kept = frame.orderedPlaces.size() == frame.records.size();
     for (size_t i = 0; i < frame.records.size(); ++i)
     {
         PlainRecord& record = frame.records[i];
         record.color = ColourOf(int32_t(i), frameIndex);
+        const PlainPlace place{record.minX, record.minY, record.maxX, record.maxY, record.material};
+        if (kept && frame.orderedPlaces[i] == place)
+            continue;
+        kept = false;
+        frame.orderedPlaces.resize(frame.records.size());
+        frame.orderedPlaces[i] = place;
+    }
+    return kept;
+}
+
+// The depth of each record from the records placed before it in its grid cells:
+// over nothing 0; over the highest overlapped depth t, t when all of those share
+// its material, else t + 1; then the keys sorted.
+void OrderPlainRecords(PlainFrame& frame)
+{
+    std::map<int64_t, std::vector<Placed>> grid;
+    frame.keys.clear();
+    for (size_t i = 0; i < frame.records.size(); ++i)
+    {
+        const PlainRecord& record = frame.records[i];
         const int64_t x0 = int64_t(std::floor(record.minX / kGridCell)), x1 = int64_t(std::ceil(record.maxX / kGridCell));
         const int64_t y0 = int64_t(std::floor(record.minY / kGridCell)), y1 = int64_t(std::ceil(record.maxY / kGridCell));
         int32_t depth = 0;
@@ -306,6 +336,12 @@ void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
         frame.keys.push_back(uint64_t(depth) << 48 | uint64_t(record.material) << 32 | uint64_t(i));
     }
     std::sort(frame.keys.begin(), frame.keys.end());
+}
+
+void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
+{
+    if (!RecolourKeepingOrder(frame, frameIndex))
+        OrderPlainRecords(frame);
 
     // Batch cuts where the material changes or the vertices reach 65,535, the
     // vertices transformed into the buffer and each mesh's indices moved to them.
@@ -435,9 +471,15 @@ void BM_RawImageFrame(benchmark::State& state)
 // The native loop's own quad meshes, one per canvas renderer of the raw images.
 std::vector<Mesh*> gNativeMeshes;
 
+// The raw images' rect transforms: the loop's quads fill their rectangles and the
+// tap is tested against them, as the managed images' meshes and raycast do.
+std::vector<UI::RectTransform*> gImageRects;
+
 void WriteNativeQuad(Mesh& mesh, int32_t index, uint32_t frame)
 {
-    const Vector3f positions[] = {{0, 0, 0}, {0, kImageHeight, 0}, {kImageWidth, kImageHeight, 0}, {kImageWidth, 0, 0}};
+    const Rectf& r = gImageRects[size_t(index)]->GetRect();
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    const Vector3f positions[] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
     const ColorRGBAf c = ColourOf(index, frame);
     const ColorRGBA8 color(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
     const ColorRGBA8 colors[4] = {color, color, color, color};
@@ -456,17 +498,14 @@ void WriteNativeQuad(Mesh& mesh, int32_t index, uint32_t frame)
     mesh.SetIndices(kIndices, 6, 0, kMeshTopologyTriangles, Mesh::kIndicesAre16Bit);
 }
 
-// The front-most of the rectangles under the point (the last drawn), or -1.
-int32_t HitRectangles(float x, float y)
+// The front-most of the images whose rectangle holds the point on the screen (the
+// last drawn), or -1: every image's rect transform tested, as a tap is.
+int32_t HitRectangles(const Vector2f& point)
 {
     int32_t hit = -1;
-    for (int32_t i = 0; i < kImages; ++i)
-    {
-        const float x0 = float(i % kImageColumns) * kImageCellWidth;
-        const float y0 = float(i / kImageColumns) * kImageCellHeight;
-        if (x >= x0 && x <= x0 + kImageWidth && y >= y0 && y <= y0 + kImageHeight)
-            hit = i;
-    }
+    for (size_t i = 0; i < gImageRects.size(); ++i)
+        if (UI::RectangleContainsScreenPoint(point, gImageRects[i], nullptr))
+            hit = int32_t(i);
     return hit;
 }
 
@@ -483,7 +522,7 @@ void BM_NativeRawImageLoop(benchmark::State& state)
             gImageRenderers[size_t(i)]->SetMesh(gNativeMeshes[size_t(i)]);
         }
         DrawImageCanvas();
-        benchmark::DoNotOptimize(HitRectangles(kTapPoint.x, kTapPoint.y));
+        benchmark::DoNotOptimize(HitRectangles(Vector2f(kTapPoint.x, kTapPoint.y)));
         ++frame;
         state.SetIterationTime(GetThreadCpuSeconds() - start);
     }
@@ -521,6 +560,7 @@ bool BuildImageScene(UIDemoScene& scene)
     {
         gImageRenderers.push_back(
             static_cast<UI::CanvasRenderer*>(image->QueryComponentExactClassID(ClassID::CanvasRenderer)));
+        gImageRects.push_back(static_cast<UI::RectTransform*>(image->QueryComponentExactClassID(ClassID::RectTransform)));
         auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->ResetToDefaults();
         mesh->SetSubMeshCount(1, false);
@@ -1030,11 +1070,14 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d cores\n", GetCPUCount());
-    std::printf("\nbaseline: one thread placing the same 10,000 records in a depth grid, sorting them, cutting batches, "
-                "transforming each mesh's vertices and moving its indices into one buffer\n");
+    std::printf("\nbaseline: one thread recolouring the same 10,000 records, keeping the last frame's depth order "
+                "while no record's place or material changed (else placing them in a depth grid and sorting them), "
+                "cutting batches, transforming each mesh's vertices and moving its indices into one buffer\n");
     reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoop/manual_time"}},
                               "a canvas frame costs at most 1.5x the one-thread loop in processor time");
 
+    std::printf("\nbaseline: each image's quad written over its rect transform's rectangle through the mesh setters "
+                "into its canvas renderer, the tap tested against every image's rect transform, the canvas drawn\n");
     reporter.PrintComparisons({{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
                               "1,000 recoloured raw images and a tap raycast within 2x of the native loop (the same six "
                               "channels of each quad through the mesh setters), main thread");

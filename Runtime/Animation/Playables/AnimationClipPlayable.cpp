@@ -116,6 +116,25 @@ void FillBoundaryValues(const ClipConstant& clip, const ClipCurveBindings& b, co
 }
 } // namespace clip_components
 
+namespace
+{
+// A clip's values for one evaluation, in storage its thread keeps for every clip
+// it evaluates (it grows to the largest clip): it stays in cache from one clip and
+// instance to the next, where a buffer per playable was more lines to fetch. The
+// constant curves the cache does not sample are zeroed, as in a new buffer.
+ClipValueBuffer ThreadClipValueBuffer(const ClipCurveData& curveData, const ClipSampleCache& cache)
+{
+    thread_local std::vector<float> storage;
+    const uint32_t constants = curveData.constants.values.count;
+    const uint32_t sampled = curveData.keyStream.curveCount + curveData.sampled.curveCount;
+    const uint32_t count = sampled + constants;
+    if (storage.size() < count)
+        storage.resize(count);
+    std::fill(storage.begin() + sampled + std::min(cache.constantCount, constants), storage.begin() + count, 0.0f);
+    return ClipValueBuffer{count == 0 ? nullptr : storage.data(), count};
+}
+} // namespace
+
 // ---- Clip playable ----
 
 AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Playable::kLockInputs, kType) {}
@@ -163,19 +182,17 @@ void AnimationClipPlayable::Release()
 void AnimationClipPlayable::FreeBoundClip(BoundClip& bound)
 {
     DestroyClipSampleCache(bound.cache, m_Allocator);
-    DestroyClipValueBuffer(bound.buffer, m_Allocator);
     bound = BoundClip{};
 }
 
 void AnimationClipPlayable::Unbind()
 {
     InvalidateBind();
-    BoundClip active{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache, m_Buffer};
+    BoundClip active{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache};
     FreeBoundClip(active);
     for (BoundClip& parked : m_Parked)
         FreeBoundClip(parked);
     m_Cache = nullptr;
-    m_Buffer = nullptr;
     m_Constant = nullptr;
     m_Binding = nullptr;
     m_BoundClip = nullptr;
@@ -188,9 +205,8 @@ void AnimationClipPlayable::Park()
     BoundClip& slot = m_Parked[m_NextParking];
     m_NextParking = (m_NextParking + 1) % kParkedClips;
     FreeBoundClip(slot);
-    slot = BoundClip{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache, m_Buffer};
+    slot = BoundClip{m_BoundClip, m_BoundVersion, m_Constant, m_Binding, m_Cache};
     m_Cache = nullptr;
-    m_Buffer = nullptr;
     m_Constant = nullptr;
     m_Binding = nullptr;
     m_BoundClip = nullptr;
@@ -212,7 +228,6 @@ bool AnimationClipPlayable::Unpark(const AnimationClip* clip, uint32_t version)
         m_Constant = parked.constant;
         m_Binding = parked.binding;
         m_Cache = parked.cache;
-        m_Buffer = parked.buffer;
         parked = BoundClip{};
         return true;
     }
@@ -252,7 +267,6 @@ void AnimationClipPlayable::Bind(const AnimatorEvaluationContext& constant)
             m_Cache = CreateClipSampleCache(*current->curveData, count, m_Allocator);
             if (m_Cache == nullptr)
                 break;
-            m_Buffer = CreateClipValueBuffer(*current->curveData, m_Allocator);
             m_Binding = record.curves;
             m_Constant = current;
             m_BoundClip = m_Clip;
@@ -306,12 +320,13 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
         CapturePreviousHumanMotion(clip, clipInput, *set.motion, *m_Cache);
     else if (constant.rootMotion && set.motion != nullptr)
         ExtractGenericRootMotion(clip, clipInput, *set.motion, *m_Cache);
-    EvaluateClip(*clip.curveData, clipTime.clipTime, *m_Cache, *m_Buffer);
+    ClipValueBuffer buffer = ThreadClipValueBuffer(*clip.curveData, *m_Cache);
+    EvaluateClip(*clip.curveData, clipTime.clipTime, *m_Cache, buffer);
     const uint8_t defaultMark = m_KeepUnanimated ? 0 : 1;
     const ParameterValueArray& readDefaults = defaults != nullptr ? *defaults : *set.values;
     const ParameterValueArray& bindDefaults = constant.defaultValues != nullptr ? *constant.defaultValues : readDefaults;
-    clip_components::FillSampledCurves(*m_Binding, bindDefaults, *m_Buffer);
-    ReadClipValues(readDefaults, m_Constant, *m_Buffer, *m_Binding, 4, *set.values, *set.mask, defaultMark);
+    clip_components::FillSampledCurves(*m_Binding, bindDefaults, buffer);
+    ReadClipValues(readDefaults, m_Constant, buffer, *m_Binding, 4, *set.values, *set.mask, defaultMark);
     // An additive result, and a looping clip whose end is blended onto its start,
     // need the clip's values at its start, its stop and its reference pose.
     const bool loopPose = clip.cyclic != 0 && clip.loopPoseBlend != 0;
@@ -326,7 +341,7 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
     }
     const bool rootBone = constant.avatar != nullptr && constant.avatar->m_RootBoneIndex != -1;
     if (human)
-        EvaluateHumanPose(clip, clipInput, input.additive, set);
+        EvaluateHumanPose(clip, clipInput, buffer.values, input.additive, set);
     else if (rootBone && input.additive && set.motion != nullptr)
         ResetMotionState(*set.motion); // an additive layer adds no root motion
     else if (rootBone && set.motion != nullptr)
@@ -377,11 +392,11 @@ void AnimationClipPlayable::RebaseRootChain(const AnimatorEvaluationContext& con
 
 // The clip's muscles and body motion; an additive result is the difference from
 // the clip's reference pose and carries no motion.
-void AnimationClipPlayable::EvaluateHumanPose(const ClipConstant& clip, const ClipInput& clipInput, bool additive,
-                                              PoseOutputSet& set)
+void AnimationClipPlayable::EvaluateHumanPose(const ClipConstant& clip, const ClipInput& clipInput,
+                                              const float* values, bool additive, PoseOutputSet& set)
 {
     HumanPose& pose = *set.humanPoseA;
-    EvaluateHumanClip(clip, clipInput, m_Buffer->values, *set.motion, pose, *m_Cache);
+    EvaluateHumanClip(clip, clipInput, values, *set.motion, pose, *m_Cache);
     if (additive)
     {
         HumanPose reference;

@@ -93,7 +93,6 @@ private:
         const vuzezuz::ClipConstant* constant = nullptr;
         const vuzezuz::ClipCurveBindings* binding = nullptr;
         vuzezuz::ClipSampleCache* cache = nullptr;
-        vuzezuz::ClipValueBuffer* buffer = nullptr;
     };
     // A state machine moves a playable among a state's few clips: the last ones
     // stay bound, so that returning to a clip allocates nothing.
@@ -106,8 +105,8 @@ private:
     void RebaseRootChain(const AnimatorEvaluationContext& constant, const vuzezuz::MotionState& motion,
                          vuzezuz::ParameterValueArray& values, vuzezuz::ParameterValueArray* start,
                          vuzezuz::ParameterValueArray* stop, bool loopPose);
-    void EvaluateHumanPose(const vuzezuz::ClipConstant& clip, const vuzezuz::ClipInput& clipInput, bool additive,
-                           vuzezuz::PoseOutputSet& set);
+    void EvaluateHumanPose(const vuzezuz::ClipConstant& clip, const vuzezuz::ClipInput& clipInput,
+                           const float* values, bool additive, vuzezuz::PoseOutputSet& set);
     float TransitionEnd(float length) const;
     void Park();
     bool Unpark(const AnimationClip* clip, uint32_t version);
@@ -128,7 +127,6 @@ private:
     const vuzezuz::ClipConstant* m_Constant = nullptr;
     const vuzezuz::ClipCurveBindings* m_Binding = nullptr;
     vuzezuz::ClipSampleCache* m_Cache = nullptr;
-    vuzezuz::ClipValueBuffer* m_Buffer = nullptr;
     AnimationClip* m_Clip = nullptr;
     const vuzezuz::StateMachineMemory* m_StateMachineMemory = nullptr;
     ClipStateIdentity m_State;

@@ -249,6 +249,106 @@ void AnimationPlayable::BindChangedBelow(const AnimatorEvaluationContext& consta
 
 // ---- Mixer ----
 
+namespace
+{
+// What blends evaluate their inputs into and the weights they sum, per thread and
+// per depth of nested blends: shared by the mixers of every graph the thread
+// evaluates, it stays in cache from one instance to the next, where a scratch
+// kept by each mixer was a dozen more lines to fetch in each frame of each
+// instance. It grows to the largest value counts asked of it.
+struct BlendStorage
+{
+    std::vector<uint8_t> bools;
+    std::vector<int32_t> ints;
+    std::vector<float> floats;
+    std::vector<float4> vectors; // positions, then rotations, then scales
+    std::vector<uint8_t> mask;   // per value, in run order
+    std::vector<float> weights;  // per value, in run order
+    MotionState motion;
+    HumanPose humanPoseA;
+    HumanPose humanPoseB;
+
+    BlendStorage()
+    {
+        InitMotionState(motion);
+        HumanPoseInit(humanPoseA);
+        HumanPoseInit(humanPoseB);
+    }
+};
+
+thread_local std::vector<std::unique_ptr<BlendStorage>> tBlendLevels;
+thread_local size_t tBlendDepth = 0;
+
+template <class T> T* Reserve(std::vector<T>& storage, size_t count)
+{
+    if (storage.size() < count)
+        storage.resize(count);
+    return storage.data();
+}
+
+template <class T> void Lay(BlobArray<T>& run, T* elements, uint32_t count)
+{
+    run.count = count;
+    if (count != 0)
+        run.data = elements;
+}
+
+// Lays the per-value runs of a mask or weight set over one array.
+template <class Runs, class T> void LayPerValue(Runs& runs, const ParameterValueArray& like, T* elements)
+{
+    Lay(runs.m_IntValues, elements, like.m_IntValues.count);
+    elements += like.m_IntValues.count;
+    Lay(runs.m_FloatValues, elements, like.m_FloatValues.count);
+    elements += like.m_FloatValues.count;
+    Lay(runs.m_PositionValues, elements, like.m_PositionValues.count);
+    elements += like.m_PositionValues.count;
+    Lay(runs.m_QuaternionValues, elements, like.m_QuaternionValues.count);
+    elements += like.m_QuaternionValues.count;
+    Lay(runs.m_ScaleValues, elements, like.m_ScaleValues.count);
+}
+} // namespace
+
+// The records of one blend's scratch output and weights, laid over this thread's
+// storage for the depth it runs at, with the value counts of the output it blends
+// into (made from the same context as the scratch would be).
+class AnimationMixerPlayable::BlendScratch
+{
+public:
+    BlendScratch(const PoseOutputSet& like, const AnimatorEvaluationContext& constant)
+    {
+        if (tBlendDepth == tBlendLevels.size())
+            tBlendLevels.push_back(std::make_unique<BlendStorage>());
+        BlendStorage& storage = *tBlendLevels[tBlendDepth++];
+        const ParameterValueArray& counts = *like.values;
+        const uint32_t p = counts.m_PositionValues.count, q = counts.m_QuaternionValues.count;
+        const uint32_t perValue = counts.m_IntValues.count + counts.m_FloatValues.count + p + q +
+                                  counts.m_ScaleValues.count;
+        Lay(values.m_BoolValues, Reserve(storage.bools, counts.m_BoolValues.count), counts.m_BoolValues.count);
+        Lay(values.m_IntValues, Reserve(storage.ints, counts.m_IntValues.count), counts.m_IntValues.count);
+        Lay(values.m_FloatValues, Reserve(storage.floats, counts.m_FloatValues.count), counts.m_FloatValues.count);
+        float4* vectors = Reserve(storage.vectors, size_t(p) + q + counts.m_ScaleValues.count);
+        Lay(values.m_PositionValues, vectors, p);
+        Lay(values.m_QuaternionValues, vectors + p, q);
+        Lay(values.m_ScaleValues, vectors + p + q, counts.m_ScaleValues.count);
+        LayPerValue(mask, counts, Reserve(storage.mask, perValue));
+        LayPerValue(weights, counts, Reserve(storage.weights, perValue));
+        output.values = &values;
+        output.mask = &mask;
+        output.motion = constant.RootMotionOrHumanoid() ? &storage.motion : nullptr;
+        output.humanPoseA = constant.humanoid ? &storage.humanPoseA : nullptr;
+        output.humanPoseB = constant.humanoid && !constant.oneHumanPose ? &storage.humanPoseB : nullptr;
+    }
+    ~BlendScratch() { --tBlendDepth; }
+    BlendScratch(const BlendScratch&) = delete;
+    BlendScratch& operator=(const BlendScratch&) = delete;
+
+    // The runs point into the storage relative to these records: they stay put.
+    ParameterValueArray values;
+    ValueMask mask;
+    ValueWeights weights;
+    PoseOutputSet output;
+};
+
 void AnimationMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                                       AnimationOutput& output)
 {
@@ -294,10 +394,10 @@ void AnimationMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
         if (set.humanPoseB != nullptr)
             HumanPoseClearForBlend(*set.humanPoseB);
     }
-    BlendScratch& kept = PrepareBlendScratch(constant);
-    ValueWeights* weights = kept.weights;
+    BlendScratch kept(set, constant);
+    ValueWeights* weights = &kept.weights;
     FillValueWeights(*weights, 0.0f);
-    PoseOutputSet* scratch = kept.output;
+    PoseOutputSet* scratch = &kept.output;
     AnimationOutput scratchOutput{scratch, false};
     ClearPoseOutput(constant, scratchOutput);
     float sum = 0.0f;
@@ -330,42 +430,6 @@ void AnimationMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
         if (set.humanPoseB != nullptr)
             HumanPoseBlendNormalize(*set.humanPoseB, sum);
     }
-}
-
-AnimationMixerPlayable::~AnimationMixerPlayable()
-{
-    FreeBlendScratch();
-}
-
-void AnimationMixerPlayable::Release()
-{
-    FreeBlendScratch();
-    AnimationPlayable::Release();
-}
-
-AnimationMixerPlayable::BlendScratch& AnimationMixerPlayable::PrepareBlendScratch(
-    const AnimatorEvaluationContext& constant)
-{
-    BlendScratch& kept = m_Scratch;
-    if (kept.output != nullptr && kept.table == constant.valueTable && kept.rootMotion == constant.rootMotion &&
-        kept.humanoid == constant.humanoid && kept.oneHumanPose == constant.oneHumanPose)
-        return kept;
-    FreeBlendScratch();
-    kept.table = constant.valueTable;
-    kept.rootMotion = constant.rootMotion;
-    kept.humanoid = constant.humanoid;
-    kept.oneHumanPose = constant.oneHumanPose;
-    kept.output = CreatePoseOutputFor(constant, m_Allocator);
-    kept.weights = CreateValueWeights(constant.valueTable, m_Allocator);
-    return kept;
-}
-
-void AnimationMixerPlayable::FreeBlendScratch()
-{
-    DestroyPoseOutputSet(m_Scratch.output, m_Allocator);
-    if (m_Scratch.weights != nullptr)
-        DestroyValueWeights(m_Scratch.weights, m_Allocator);
-    m_Scratch = BlendScratch();
 }
 
 // ---- Pose ----

@@ -201,27 +201,12 @@ class AnimationMixerPlayable : public AnimationPlayable
 public:
     static constexpr AnimationPlayableType kType = AnimationPlayableType::kMixer;
     AnimationMixerPlayable() : AnimationPlayable(0, kType) {}
-    ~AnimationMixerPlayable() override;
-    void Release() override;
     bool HasOwnEvents() const override { return false; }
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
 
 private:
-    // What a blend of several inputs evaluates each input into, and the weights it
-    // sums, made for one context's values and kept from frame to frame.
-    struct BlendScratch
-    {
-        const vuzezuz::ParameterTable* table = nullptr;
-        bool rootMotion = false;
-        bool humanoid = false;
-        bool oneHumanPose = false;
-        vuzezuz::PoseOutputSet* output = nullptr;
-        vuzezuz::ValueWeights* weights = nullptr;
-    };
-    BlendScratch& PrepareBlendScratch(const AnimatorEvaluationContext& constant);
-    void FreeBlendScratch();
-    BlendScratch m_Scratch;
+    class BlendScratch;
 };
 
 // Replays a pose captured from the layer's last result on request.

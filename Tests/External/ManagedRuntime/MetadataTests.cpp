@@ -129,6 +129,36 @@ TEST_F(MetadataTest, SubclassTestsCountInterfacesButInheritanceDoesNot)
     EXPECT_FALSE(ClassIsSubclassOf(ArrayClassGet(ClassOf<int32_t>()), ArrayClassGet(ClassOf<System::Object>())));
 }
 
+// A built class answers from its interface blocks, an interface by walking what it
+// extends: both see interfaces declared on a base class and those implied by an
+// interface, and neither sees an unrelated one.
+TEST_F(MetadataTest, InterfaceTestsSeeDeclaredInheritedAndImpliedInterfaces)
+{
+    using namespace System::Collections;
+    struct Case
+    {
+        Class* klass;
+        Class* interface;
+        bool implements;
+    };
+    const Case cases[] = {
+        {ClassOf<ArrayList>(), ClassOf<IList>(), true},
+        {ClassOf<ArrayList>(), ClassOf<IEnumerable>(), true},
+        {ClassOf<ArrayList>(), ClassOf<IDictionary>(), false},
+        {ClassOf<ArrayList>(), ClassOf<System::IDisposable>(), false},
+        {ClassOf<Dog>(), ClassOf<IGreeter>(), true},
+        {ClassOf<Dog>(), ClassOf<IEnumerable>(), false},
+        {ClassOf<IList>(), ClassOf<IEnumerable>(), true},
+        {ClassOf<IEnumerable>(), ClassOf<IList>(), false},
+    };
+    for (const Case& c : cases)
+    {
+        InitializeClass(c.klass);
+        EXPECT_EQ(ClassIsSubclassOf(c.klass, c.interface), c.implements)
+            << c.klass->name << " implementing " << c.interface->name;
+    }
+}
+
 TEST_F(MetadataTest, ArrayElementSizes)
 {
     EXPECT_EQ(ClassGetArrayElementSize(ClassOf<bool>()), 1);

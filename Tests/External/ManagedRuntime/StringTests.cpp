@@ -84,6 +84,54 @@ TEST_F(ManagedStringTest, TextsUpToTheirFirstNulStopThereWhereverItLies)
     EXPECT_EQ(StringNewWithLength("0123456789\0bcdefghij", 21)->get_Length(), 21);
 }
 
+// A stored text matches a held string only when the string is exactly its text
+// before the first NUL: a difference, a NUL or a longer text anywhere (inside the
+// first sixteen characters or after them) tells them apart.
+TEST_F(ManagedStringTest, AHeldStringEqualsAStoredTextOnlyUpToItsFirstNul)
+{
+    const std::string longText = "0123456789abcdefghijklmnopqrstuv";
+    struct Case
+    {
+        const char* held;
+        std::string bytes;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"component label", "component label", true},
+        {"component label", std::string("component label\0\0\0", 18), true},
+        {"component label", "component labet", false},
+        {"component label", "component label!", false},
+        {"component label", "component labe", false},
+        {"", std::string("\0x", 2), true},
+        {"", "", true},
+        {"x", "", false},
+        {longText.c_str(), longText, true},
+        {longText.c_str(), longText + std::string("\0pad", 4), true},
+        {longText.c_str(), longText.substr(0, 31) + "V", false},
+        {longText.c_str(), "X" + longText.substr(1), false},
+        {longText.c_str(), longText.substr(0, 20) + std::string("\0", 1) + longText.substr(21), false},
+        {longText.c_str(), longText.substr(0, 3) + std::string("\0", 1) + longText.substr(4), false},
+        {longText.c_str(), longText + "w", false},
+        {"0123456789abcdefghijk", "0123456789abcdefghijk", true},
+        {"0123456789abcdefghijk", "0123456789abcdefghijK", false},
+        {"abcde", "abcde", true},
+        {"abcde", "abcdE", false},
+        {"ab", "ab", true},
+        {"ab", "aB", false},
+        {"caf\xC3\xA9", "caf\xC3\xA9", false},
+        {"0123456789abcde\xC3\xA9xyz", "0123456789abcde\xC3\xA9xyz", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.held) + " / " + c.bytes);
+        EXPECT_EQ(StringEqualsUpToNul(StringNew(c.held), c.bytes.data(), c.bytes.size()), c.equal);
+    }
+    // The text may end without a NUL at the last byte it has.
+    EXPECT_TRUE(StringEqualsUpToNul(StringNew("abc"), "abcdef", 3));
+    EXPECT_FALSE(StringEqualsUpToNul(StringNew("abcd"), "abcdef", 3));
+    EXPECT_FALSE(StringEqualsUpToNul(nullptr, "abc", 3));
+}
+
 TEST_F(ManagedStringTest, UnpairedSurrogatesBecomeReplacementCharacters)
 {
     const char16_t units[] = {u'a', 0xD800, u'b', 0xDC00};

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace vuzezuz;
 
@@ -153,6 +155,76 @@ TEST(AnimationMixerTest, OneInputPassesWholeOrHalfWayToTheDefaults)
     values.Evaluate(*mixer);
     EXPECT_EQ(0, values.set->mask->m_FloatValues[0]) << "no weighted input writes nothing";
     mixer->DestroyTree();
+}
+
+TEST(AnimationMixerTest, NestedBlendsOfGraphsWithOtherValueCountsEachBlendTheirOwnInputs)
+{
+    // Per graph: an outer mixer of (inner mixer, fixed values) at half weight each,
+    // the inner one of two fixed inputs. The graphs have two and three values and
+    // are evaluated in turn on one thread, as graphs of different animators are.
+    struct Case
+    {
+        std::vector<std::vector<float>> inputs; // inner first, inner second, outer second
+        float innerFirstWeight;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {{{6, 8}, {10, 12}, {2, 4}}, 0.5f, {5, 7}},
+        {{{1, 2, 3}, {5, 6, 7}, {0, 0, 30}}, 0.25f, {2, 2.5f, 18}},
+    };
+    struct Graph
+    {
+        CountingAllocator allocator;
+        ParameterTable* table = nullptr;
+        ParameterValueArray* defaults = nullptr;
+        PoseOutputSet* set = nullptr;
+        AnimatorEvaluationContext constant;
+        AnimationMixerPlayable* outer = nullptr;
+    };
+    std::vector<std::unique_ptr<Graph>> graphs;
+    for (const Case& c : cases)
+    {
+        auto graph = std::make_unique<Graph>();
+        const uint32_t count = uint32_t(c.expected.size());
+        graph->table = CreateParameterTable(kParameterFloat, count, graph->allocator);
+        graph->defaults = CreateParameterValueArray(graph->table, graph->allocator);
+        graph->constant.valueTable = graph->table;
+        graph->constant.defaultValues = graph->defaults;
+        graph->set = CreatePoseOutputFor(graph->constant, graph->allocator);
+        auto* inner = new AnimationMixerPlayable();
+        ConnectAnimationPlayable(new FixedValuesPlayable(c.inputs[0]), inner, 0, -1);
+        ConnectAnimationPlayable(new FixedValuesPlayable(c.inputs[1]), inner, 0, -1);
+        inner->SetInputWeight(0, c.innerFirstWeight);
+        inner->SetInputWeight(1, 1.0f - c.innerFirstWeight);
+        graph->outer = new AnimationMixerPlayable();
+        ConnectAnimationPlayable(inner, graph->outer, 0, -1);
+        ConnectAnimationPlayable(new FixedValuesPlayable(c.inputs[2]), graph->outer, 0, -1);
+        graph->outer->SetInputWeight(0, 0.5f);
+        graph->outer->SetInputWeight(1, 0.5f);
+        graphs.push_back(std::move(graph));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t g = 0; g < graphs.size(); ++g)
+        {
+            Graph& graph = *graphs[g];
+            AnimationOutput output{graph.set, false};
+            ClearPoseOutput(graph.constant, output);
+            graph.outer->Evaluate(graph.constant, AnimationFrameInput{}, output);
+            for (size_t v = 0; v < cases[g].expected.size(); ++v)
+            {
+                EXPECT_FLOAT_EQ(cases[g].expected[v], graph.set->values->m_FloatValues[uint32_t(v)])
+                    << "graph " << g << " round " << round << " value " << v;
+                EXPECT_EQ(1, graph.set->mask->m_FloatValues[uint32_t(v)]);
+            }
+        }
+    for (std::unique_ptr<Graph>& graph : graphs)
+    {
+        graph->outer->DestroyTree();
+        DestroyPoseOutputSet(graph->set, graph->allocator);
+        DestroyParameterValueArray(graph->defaults, graph->allocator);
+        DestroyParameterTable(graph->table, graph->allocator);
+        EXPECT_EQ(0u, graph->allocator.LiveBlocks());
+    }
 }
 
 TEST(AnimationMixerTest, TraversalLooksThroughOtherPlayablesAlongTheirFirstInput)

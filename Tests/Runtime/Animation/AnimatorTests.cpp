@@ -325,6 +325,29 @@ TEST_F(AnimatorTest, TheControllerBobsTheQuadAndTheTriggerCrossFadesIntoASpin)
     EXPECT_GT(std::fabs(QuadAngle()), 1.0f);
 }
 
+// The write job leaves the hierarchy's changes pending; the main thread sends
+// them, so a renderer below the Animator draws the pose of every frame.
+TEST_F(AnimatorTest, ARendererOnAnAnimatedTransformHearsOfEachFramesPose)
+{
+    Animator& animator = MakeRig();
+    TestRenderer& renderer = AddRenderer(*m_Quad);
+    Transform& quad = *m_Quad->GetTransform();
+    const TransformAccess access = quad.GetTransformAccess();
+    renderer.RefreshTransformInfoIfDirty();
+    for (int f = 0; f < 40; ++f)
+    {
+        SCOPED_TRACE(f);
+        if (f == 20)
+            animator.SetTrigger(uint32_t(AnimatorStringToHash("Spin")));
+        Frame(animator);
+        EXPECT_EQ(0, access.hierarchy->pendingChanges[access.index]) << "nothing is left unsent";
+        renderer.RefreshTransformInfoIfDirty();
+        const Matrix4x4f posed = quad.GetLocalToWorldMatrix();
+        for (int e = 0; e < 16; ++e)
+            EXPECT_NEAR(posed.m_Data[e], renderer.GetTransformInfo().worldMatrix.m_Data[e], 1e-6f) << "element " << e;
+    }
+}
+
 TEST_F(AnimatorTest, CullingModesDecideWhetherTheAnimatorIsUpdatedAndWritten)
 {
     struct Case
@@ -554,6 +577,57 @@ TEST_F(AnimatorTest, AClipWithMoreCurvesThanItsBindingsReachDrivesNothingAndSays
     ClipBindingSet* set = CreateClipBindingSet({clips.clips[0]}, allocator);
     EXPECT_EQ(nullptr, set->animationSet->clips[0].curves);
     EXPECT_TRUE(log.Contains("The animation clip \"Wide\" has 32769 curves, more than 32768 can be bound"));
+    DestroyClipBindingSet(set, allocator);
+}
+
+TEST_F(AnimatorTest, AConstantCurveABindingLeavesUnsampledReadsZeroAfterOtherClipsSampledIt)
+{
+    // Both clips: "Body/a" animated, "Body/b" flat (a constant curve). The second
+    // clip's record asks for its sampled curves alone, so its constant stays 0,
+    // whatever an evaluation of the first clip on this thread left behind.
+    const auto makeClip = [](const char* name, float constant)
+    {
+        ClipText clip;
+        clip.name = name;
+        clip.curveNames = {"Body/a", "Body/b"};
+        clip.curves = {MakeCurve({{0, 0, 1, 1}, {1, 1, 1, 1}}), MakeCurve({{0, constant, 0, 0}})};
+        return clip;
+    };
+    ClipObjects clips({makeClip("Full", 5.0f), makeClip("Sampled", 7.0f)});
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    ClipBindingSet* set = CreateClipBindingSet(clips.clips, allocator);
+    const vuzezuz::ClipCurveData& sampledData = *clips.clips[1]->GetClipConstant()->curveData;
+    ASSERT_EQ(1u, sampledData.constants.values.count) << "the flat curve is a constant one";
+    std::vector<AnimationClipBinding> records(set->animationSet->clips, set->animationSet->clips + 2);
+    records[1].curveCount = sampledData.keyStream.curveCount + sampledData.sampled.curveCount;
+    vuzezuz::ParameterValueArray* defaults = vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
+    AnimatorEvaluationContext context;
+    context.valueTable = set->animationSet->valueTable;
+    context.defaultValues = defaults;
+    context.clips = records.data();
+    context.clipCount = uint32_t(records.size());
+    vuzezuz::PoseOutputSet* output = CreatePoseOutputFor(context, allocator);
+    const uint32_t b = GetCurveBindingName(set->curves[0]).find("/b") != std::string::npos ? 0u : 1u;
+
+    const auto evaluate = [&](AnimationClip* clip)
+    {
+        auto* playable = new AnimationClipPlayable();
+        playable->SetClip(clip);
+        playable->Bind(context);
+        playable->SetTimes(0.5f, 0.5f);
+        AnimationOutput out{output, false};
+        ClearPoseOutput(context, out);
+        playable->Evaluate(context, AnimationFrameInput{}, out);
+        const float value = output->values->m_FloatValues[b];
+        playable->DestroyTree();
+        return value;
+    };
+    EXPECT_FLOAT_EQ(5.0f, evaluate(clips.clips[0]));
+    EXPECT_FLOAT_EQ(0.0f, evaluate(clips.clips[1]));
+    EXPECT_FLOAT_EQ(5.0f, evaluate(clips.clips[0]));
+
+    DestroyPoseOutputSet(output, allocator);
+    vuzezuz::DestroyParameterValueArray(defaults, allocator);
     DestroyClipBindingSet(set, allocator);
 }
 

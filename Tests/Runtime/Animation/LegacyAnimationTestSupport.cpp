@@ -219,15 +219,18 @@ void EnsureLegacyAnimationClasses()
     }();
     (void)ready;
 }
-// The Animator's message handlers beside the scripts' ones, as the player has
-// them. A rebuild of the dispatch table keeps only the handlers added since the
-// last one, so all of them are added again.
+// The Animator's and the renderers' message handlers beside the scripts' ones,
+// as the player has them. A rebuild of the dispatch table keeps only the
+// handlers added since the last one, so all of them are added again.
 void EnsureAnimatorMessageHandlers()
 {
-    if (GetMessageDispatchTable().IsSupported(ClassID::Animator, kOnTransformChanged.messageID))
+    const MessageDispatchTable& table = GetMessageDispatchTable();
+    if (table.IsSupported(ClassID::Animator, kOnTransformChanged.messageID) &&
+        table.IsSupported(ClassID::Renderer, kOnTransformChanged.messageID))
         return;
     InitializeMonoBehaviourClass();
     InitializeRectTransformClass();
+    InitializeRendererClass();
     InitializeAnimatorClass();
     BuildMessageDispatchTable();
 }

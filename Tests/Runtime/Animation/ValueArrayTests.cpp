@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,69 @@ TEST(ParameterTableTest, ValueArraysCountBoolsAndTriggersTogetherAndStartAtRest)
     EXPECT_EQ(1, fewer->m_BoolValues[0]);
     DestroyParameterValueArray(fewer, allocator);
     DestroyParameterTable(shorter, allocator);
+    DestroyParameterValueArray(values, allocator);
+    DestroyParameterTable(table, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(ParameterTableTest, AnArrayMasksAndWeightsAreEachOneBlockWhoseRunsDoNotOverlap)
+{
+    CountingAllocator allocator;
+    // Counts that end runs off 16 bytes: 3 bools, 5 ints, 3 floats, 2 of each vector.
+    const uint32_t types[] = {kParameterBool,     kParameterTrigger,    kParameterBool,  kParameterInt,
+                              kParameterInt,      kParameterInt,        kParameterInt,   kParameterInt,
+                              kParameterFloat,    kParameterFloat,      kParameterFloat, kParameterPosition,
+                              kParameterPosition, kParameterQuaternion, kParameterQuaternion, kParameterScale,
+                              kParameterScale};
+    const uint32_t count = uint32_t(std::size(types));
+    ParameterTable* table = CreateParameterTable(kParameterBool, count, allocator);
+    for (uint32_t i = 0; i < count; ++i)
+        table->entries[i].type = types[i];
+
+    ParameterValueArray* values = CreateParameterValueArray(table, allocator);
+    EXPECT_EQ(3u, allocator.LiveBlocks()) << "the table's record and entries, then the array";
+    ValueMask* mask = CreateValueMask(table, allocator);
+    ValueWeights* weights = CreateValueWeights(table, allocator);
+    EXPECT_EQ(5u, allocator.LiveBlocks());
+    EXPECT_EQ(0u, mask->m_BoolValues.count);
+    EXPECT_EQ(5u, weights->m_IntValues.count);
+
+    // Every element written with its own number; reading them all back finds none
+    // overwritten by a neighbouring run.
+    float next = 1.0f;
+    const auto fill = [&next](auto& run, auto value)
+    {
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(run.begin()) % 16);
+        for (auto& element : run)
+            element = value(next++);
+    };
+    const auto scalar = [](float n) { return n; };
+    const auto vector = [](float n) { return float4{n, n, n, n}; };
+    fill(values->m_BoolValues, [](float n) { return uint8_t(n); });
+    fill(values->m_IntValues, [](float n) { return int32_t(n); });
+    fill(values->m_FloatValues, scalar);
+    fill(values->m_PositionValues, vector);
+    fill(values->m_QuaternionValues, vector);
+    fill(values->m_ScaleValues, vector);
+    fill(weights->m_IntValues, scalar);
+    fill(weights->m_ScaleValues, scalar);
+    SetValueMask(*mask, 1);
+    float expected = 1.0f;
+    for (uint8_t b : values->m_BoolValues)
+        EXPECT_EQ(uint8_t(expected++), b);
+    for (int32_t i : values->m_IntValues)
+        EXPECT_EQ(int32_t(expected++), i);
+    for (float f : values->m_FloatValues)
+        EXPECT_EQ(expected++, f);
+    for (const BlobArray<float4>* run : {&values->m_PositionValues, &values->m_QuaternionValues, &values->m_ScaleValues})
+        for (const float4& v : *run)
+            ExpectNear4({expected, expected, expected, expected}, v, 0.0f), ++expected;
+    for (const BlobArray<float>* run : {&weights->m_IntValues, &weights->m_ScaleValues})
+        for (float w : *run)
+            EXPECT_EQ(expected++, w);
+
+    DestroyValueWeights(weights, allocator);
+    DestroyValueMask(mask, allocator);
     DestroyParameterValueArray(values, allocator);
     DestroyParameterTable(table, allocator);
     EXPECT_EQ(0u, allocator.LiveBlocks());

@@ -209,6 +209,55 @@ TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
     EXPECT_EQ(device.draws[0].ranges[1].firstIndexByte, 12u);
 }
 
+// A chunk drawn whole draws what was released of it, from its place in the
+// pool buffer: vertex numbers for vertices only, the index bytes and a base
+// vertex for indexed chunks.
+TEST_F(GenericDynamicVBOTest, WholeChunksDrawWhatWasReleasedFromTheirPlace)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t indexCount;
+        uint32_t releasedVertices;
+        uint32_t releasedIndices;
+        DrawBuffersRange drawn;
+    };
+    const Case cases[] = {
+        {"vertices only", 0, 5, 0, {kPrimitiveTriangles, 0, 0, 0, 4, 5, 0, 0}},
+        {"vertices only, fewer released", 0, 2, 0, {kPrimitiveTriangles, 0, 0, 0, 4, 2, 0, 0}},
+        {"indexed", 9, 5, 9, {kPrimitiveTriangles, 16, 9, 4, 0, 5, 0, 0}},
+        {"indexed, fewer released", 9, 5, 3, {kPrimitiveTriangles, 16, 3, 4, 0, 5, 0, 0}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        DynamicVBO::BeginFrame();
+        GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);
+        WriteChunk(vbo, 16, 3);
+        // The next chunk's vertices start at byte 64 (vertex 4), its indices at
+        // byte 16 (the index offset too is rounded up to the stride).
+        DynamicVBOChunkHandle before;
+        ASSERT_TRUE(vbo.GetChunk(16, 1, 2, kPrimitiveTriangles, &before));
+        vbo.ReleaseChunk(before, 1, 2);
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.GetChunk(16, 5, test.indexCount, kPrimitiveTriangles, &chunk));
+        vbo.ReleaseChunk(chunk, test.releasedVertices, test.releasedIndices);
+        device.draws.clear();
+        vbo.DrawChunk(chunk, ChannelAssigns(), 0x01, nullptr);
+        ASSERT_EQ(device.draws.size(), 1u);
+        ASSERT_EQ(device.draws[0].ranges.size(), 1u);
+        const DrawBuffersRange& range = device.draws[0].ranges[0];
+        EXPECT_EQ(device.draws[0].indexed, test.indexCount != 0);
+        EXPECT_EQ(range.topology, test.drawn.topology);
+        EXPECT_EQ(range.firstIndexByte, test.drawn.firstIndexByte);
+        EXPECT_EQ(range.indexCount, test.drawn.indexCount);
+        EXPECT_EQ(range.baseVertex, test.drawn.baseVertex);
+        EXPECT_EQ(range.firstVertex, test.drawn.firstVertex);
+        EXPECT_EQ(range.vertexCount, test.drawn.vertexCount);
+        vbo.EndFrame(0);
+    }
+}
+
 // A caller holding only the base drives a chunk's storage steps itself: the
 // steps find the chunk by its handle, and a handle without a record gets nothing.
 TEST_F(GenericDynamicVBOTest, StorageStepsThroughTheBaseFindTheChunkByItsHandle)

@@ -582,19 +582,28 @@ TEST_F(MeshTest, TrianglesOfEachTopology)
     EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()), (std::vector<uint32_t>{0, 3}));
 }
 
+// Alone or held by another (Clear then rebuilds in a new snapshot), the cleared
+// mesh keeps or drops its layout alike, and a holder keeps what it held.
 TEST_F(MeshTest, ClearKeepsOrDropsTheLayout)
 {
-    for (bool keepLayout : {false, true})
-    {
-        SCOPED_TRACE(keepLayout);
-        Mesh* mesh = NewQuad();
-        mesh->SetSubMeshCount(2, true);
-        mesh->Clear(keepLayout);
-        EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
-        EXPECT_EQ(mesh->GetSharedMeshData().GetIndexCount(), 0u);
-        EXPECT_EQ(mesh->GetVertexCount(), 0u);
-        EXPECT_EQ(mesh->GetChannelMask(), keepLayout ? 0x05u : 0u);
-    }
+    for (bool held : {false, true})
+        for (bool keepLayout : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "held " << held << ", keep layout " << keepLayout);
+            Mesh* mesh = NewQuad();
+            mesh->SetSubMeshCount(2, true);
+            SharedMeshData* holder = held ? mesh->AcquireSharedMeshData() : nullptr;
+            mesh->Clear(keepLayout);
+            EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
+            EXPECT_EQ(mesh->GetSharedMeshData().GetIndexCount(), 0u);
+            EXPECT_EQ(mesh->GetVertexCount(), 0u);
+            EXPECT_EQ(mesh->GetChannelMask(), keepLayout ? 0x05u : 0u);
+            if (holder != nullptr)
+            {
+                EXPECT_EQ(holder->vertexData.GetVertexCount(), 4u);
+                holder->Release(kMemVertexData);
+            }
+        }
 }
 
 TEST_F(MeshTest, CopyTransformedMovesPositionsAndNormals)

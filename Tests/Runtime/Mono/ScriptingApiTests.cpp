@@ -176,6 +176,21 @@ TEST_F(ScriptingApiTest, GenericListIsRecognisedAndItsItemsFieldFound)
     ASSERT_NE(items, nullptr);
     EXPECT_STREQ(ScriptingFieldGetName(items), "_items");
     EXPECT_EQ(ScriptingGenericListItemsField(Class("Base")), nullptr);
+    // The fields found by their place are the named ones, in lists of values and
+    // of references alike.
+    struct Place
+    {
+        ScriptingFieldPtr (*find)(ScriptingClassPtr);
+        const char* name;
+    };
+    for (const Place& place : {Place{&ScriptingGenericListItemsField, "_items"},
+                               Place{&ScriptingGenericListSizeField, "_size"},
+                               Place{&ScriptingGenericListVersionField, "_version"}})
+    {
+        for (ScriptingClassPtr klass : {list, ri2var::ClassOf<List<System::Object*>>()})
+            EXPECT_EQ(place.find(klass), ScriptingClassGetField(klass, place.name)) << place.name;
+        EXPECT_EQ(place.find(Class("Base")), nullptr) << place.name;
+    }
 
     // The engine fills a list through the array and the size field.
     auto* managed = ri2var::New<List<int32_t>>();

@@ -209,3 +209,25 @@ TEST_F(TextTest, QuadTagLaysAnInlineImage)
     EXPECT_EQ(text.layout->GetAdvances()[0], 32.0f);
 }
 } // namespace
+
+// Each glyph's quad adds its two triangles to the indices of its material, by
+// the quad's place in the text; tags and spaces add none.
+TEST_F(TextTest, EachGlyphQuadAddsItsTrianglesToItsMaterialsIndices)
+{
+    auto& font = StaticFont({{'x', 8}, {' ', 4}});
+    TextLayoutSettings settings = PixelCorrect(0);
+    settings.richText = true;
+    LaidOutText text(font, Utf16("x<material=2>x</material> x"), settings);
+    const auto triangles = [](uint16_t quad)
+    {
+        const uint16_t base = uint16_t(quad * 4);
+        return std::vector<uint16_t>{uint16_t(base + 1), uint16_t(base + 2), base,
+                                     uint16_t(base + 2), uint16_t(base + 3), base};
+    };
+    std::vector<uint16_t> plain = triangles(0);
+    const std::vector<uint16_t> last = triangles(26);
+    plain.insert(plain.end(), last.begin(), last.end());
+    EXPECT_EQ(text.layout->GetIndices(0), plain);
+    EXPECT_TRUE(text.layout->GetIndices(1).empty());
+    EXPECT_EQ(text.layout->GetIndices(2), triangles(13));
+}

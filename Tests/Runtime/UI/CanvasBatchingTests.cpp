@@ -382,6 +382,13 @@ TEST(CanvasBatching, AKeptDepthOrderServesOnlyRecordsWhosePlacesAndKeysAreUnchan
         {"a record off the plane", [](std::vector<UI::DrawRecord>& r) { r[11].flat = 0; }},
         {"clip switches", [](std::vector<UI::DrawRecord>& r) { for (size_t i = 0; i < r.size(); i += 2) r[i].clipEnabled = 1; }},
         {"one record fewer", [](std::vector<UI::DrawRecord>& r) { r.pop_back(); }},
+        // Found only after the kept order has copied every other record.
+        {"the record drawn last moved", [](std::vector<UI::DrawRecord>& r) {
+             UI::DrawRecord& last = r[size_t(PlainDepthOrder(r, 10).back())];
+             last.bounds.m_Min.x -= 40.0f;
+             last.bounds.m_Max.x -= 40.0f;
+             last.overlap = UI::MakeOverlapVectors(last.bounds);
+         }},
     };
     for (const Change& change : changes)
     {

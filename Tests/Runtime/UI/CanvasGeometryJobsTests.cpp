@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <chrono>
+#include <numeric>
 #include <limits>
 #include <string>
 #include <thread>
@@ -181,6 +183,7 @@ TEST_F(CanvasGeometryTest, EntriesSplitIntoRangesGiveWhatOneRangeGives)
         std::vector<uint8_t> vertices, indices;
         int32_t drawCalls;
         MinMaxAABB bounds;
+        std::vector<int32_t> ownIndices; // of the sorted records, ascending
     };
     auto build = [&](int32_t workers)
     {
@@ -188,8 +191,15 @@ TEST_F(CanvasGeometryTest, EntriesSplitIntoRangesGiveWhatOneRangeGives)
         CreateJobSystem(workers);
         canvas.SetFlags(UI::kCanvasRebuildBatches);
         UpdateCanvases();
-        return Result{VertexBytes(canvas), IndexBytes(canvas), canvas.GetBatchData().drawCallCount,
-                      canvas.GetBatchData().bounds};
+        const UI::CanvasBatchData& data = canvas.GetBatchData();
+        int32_t drawn = 0; // quads: four vertices each
+        for (int32_t i = 0; i < data.drawCallCount; ++i)
+            drawn += data.drawCalls[size_t(i)].vertexCount / 4;
+        std::vector<int32_t> ownIndices;
+        for (int32_t i = 0; i < drawn; ++i)
+            ownIndices.push_back(data.sortedRecords[size_t(i)].ownIndex);
+        std::sort(ownIndices.begin(), ownIndices.end());
+        return Result{VertexBytes(canvas), IndexBytes(canvas), data.drawCallCount, data.bounds, ownIndices};
     };
     const Result ranges = build(3);
     const Result one = build(0);
@@ -198,6 +208,11 @@ TEST_F(CanvasGeometryTest, EntriesSplitIntoRangesGiveWhatOneRangeGives)
     EXPECT_EQ(ranges.drawCalls, one.drawCalls);
     EXPECT_EQ(ranges.bounds, one.bounds);
     EXPECT_EQ(ranges.drawCalls, 2) << "two materials, nothing overlapping";
+    // Each record's own index is its place among the joined ranges' records: 0, 1, 2, ...
+    std::vector<int32_t> places(size_t(3000 - 273)); // every eleventh element is culled
+    std::iota(places.begin(), places.end(), 0);
+    EXPECT_EQ(ranges.ownIndices, places);
+    EXPECT_EQ(one.ownIndices, places);
 }
 
 // Each channel through the element's matrix (a turn and a scale of 2), missing

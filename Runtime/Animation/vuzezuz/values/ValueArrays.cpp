@@ -1,6 +1,8 @@
 #include "Runtime/Animation/vuzezuz/values/ValueArrays.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace vuzezuz
 {
@@ -33,47 +35,76 @@ TableValueCounts CountTableValues(const ParameterTable* table)
     return counts;
 }
 
-template <class T>
-void AllocateValueRun(BlobArray<T>& run, uint32_t count, uint64_t alignment, const T& initial,
-                      memory::Allocator& allocator)
+// The record and its runs in one block, the record first, each run at 16 bytes:
+// every evaluation reads a record with its runs, and apart they were that many
+// more scattered cache lines in each frame of each instance. Freed as the record.
+template <class Runs> class RunBlock
 {
-    run.count = count;
-    run.data = memory::NewArray<T>(allocator, count, alignment);
-    std::fill(run.begin(), run.end(), initial);
-}
+public:
+    RunBlock(const TableValueCounts& counts, const Runs& probe)
+        : m_Counts(counts),
+          m_Bytes(RoundUp(sizeof(Runs)) + RunBytes(probe.m_BoolValues, counts.bools) +
+                  RunBytes(probe.m_IntValues, counts.ints) + RunBytes(probe.m_FloatValues, counts.floats) +
+                  RunBytes(probe.m_PositionValues, counts.positions) +
+                  RunBytes(probe.m_QuaternionValues, counts.quaternions) + RunBytes(probe.m_ScaleValues, counts.scales))
+    {
+    }
 
-template <class T> void FreeValueRun(BlobArray<T>& run, memory::Allocator& allocator)
-{
-    allocator.Deallocate(run.begin());
-    run.count = 0;
-    run.data = nullptr;
-}
+    // Runs of the counts, every element of a run at its initial value.
+    template <class B, class I, class F, class V>
+    Runs* Create(memory::Allocator& allocator, const B& bools, const I& ints, const F& floats, const V& positions,
+                 const V& quaternions, const V& scales) const
+    {
+        auto* block = static_cast<uint8_t*>(allocator.Allocate(m_Bytes, kRunAlignment));
+        std::memset(block, 0, m_Bytes);
+        Runs* runs = new (block) Runs();
+        uint64_t offset = RoundUp(sizeof(Runs));
+        Place(runs->m_BoolValues, m_Counts.bools, bools, block, offset);
+        Place(runs->m_IntValues, m_Counts.ints, ints, block, offset);
+        Place(runs->m_FloatValues, m_Counts.floats, floats, block, offset);
+        Place(runs->m_PositionValues, m_Counts.positions, positions, block, offset);
+        Place(runs->m_QuaternionValues, m_Counts.quaternions, quaternions, block, offset);
+        Place(runs->m_ScaleValues, m_Counts.scales, scales, block, offset);
+        return runs;
+    }
+
+private:
+    static constexpr uint64_t kRunAlignment = 16;
+    static uint64_t RoundUp(uint64_t bytes) { return (bytes + kRunAlignment - 1) / kRunAlignment * kRunAlignment; }
+    template <class T> static uint64_t RunBytes(const BlobArray<T>&, uint32_t count)
+    {
+        return RoundUp(uint64_t(count) * sizeof(T));
+    }
+    template <class T>
+    static void Place(BlobArray<T>& run, uint32_t count, const T& initial, uint8_t* block, uint64_t& offset)
+    {
+        run.count = count;
+        if (count == 0)
+            return;
+        T* elements = reinterpret_cast<T*>(block + offset);
+        std::fill(elements, elements + count, initial);
+        run.data = elements;
+        offset += RunBytes(run, count);
+    }
+
+    TableValueCounts m_Counts;
+    uint64_t m_Bytes;
+};
 
 template <class Runs> void DestroyValueRuns(Runs* runs, memory::Allocator& allocator)
 {
-    if (runs == nullptr)
-        return;
-    FreeValueRun(runs->m_BoolValues, allocator);
-    FreeValueRun(runs->m_IntValues, allocator);
-    FreeValueRun(runs->m_FloatValues, allocator);
-    FreeValueRun(runs->m_PositionValues, allocator);
-    FreeValueRun(runs->m_QuaternionValues, allocator);
-    FreeValueRun(runs->m_ScaleValues, allocator);
-    allocator.Deallocate(runs);
+    if (runs != nullptr)
+        allocator.Deallocate(runs);
 }
 
 // Runs of one element per int, float, position, quaternion and scale, all zero.
-template <class Runs, class T>
-Runs* CreatePerValueRuns(const ParameterTable* table, uint64_t alignment, memory::Allocator& allocator)
+template <class Runs, class T> Runs* CreatePerValueRuns(const ParameterTable* table, memory::Allocator& allocator)
 {
-    const TableValueCounts counts = CountTableValues(table);
-    Runs* runs = memory::NewRecord<Runs>(allocator);
-    AllocateValueRun<T>(runs->m_IntValues, counts.ints, alignment, T(), allocator);
-    AllocateValueRun<T>(runs->m_FloatValues, counts.floats, alignment, T(), allocator);
-    AllocateValueRun<T>(runs->m_PositionValues, counts.positions, alignment, T(), allocator);
-    AllocateValueRun<T>(runs->m_QuaternionValues, counts.quaternions, alignment, T(), allocator);
-    AllocateValueRun<T>(runs->m_ScaleValues, counts.scales, alignment, T(), allocator);
-    return runs;
+    TableValueCounts counts = CountTableValues(table);
+    counts.bools = 0;
+    const Runs probe;
+    const T zero = T();
+    return RunBlock<Runs>(counts, probe).Create(allocator, zero, zero, zero, zero, zero, zero);
 }
 
 template <class Runs, class Operation> void ForEachPerValueRun(Runs& runs, Operation operation)
@@ -199,15 +230,9 @@ int32_t FindParameterIndex(const ParameterTable* table, uint32_t id)
 // ---- Value arrays ----
 ParameterValueArray* CreateParameterValueArray(const ParameterTable* table, memory::Allocator& allocator)
 {
-    const TableValueCounts counts = CountTableValues(table);
-    ParameterValueArray* values = memory::NewRecord<ParameterValueArray>(allocator);
-    AllocateValueRun<uint8_t>(values->m_BoolValues, counts.bools, 1, 0, allocator);
-    AllocateValueRun<int32_t>(values->m_IntValues, counts.ints, 4, 0, allocator);
-    AllocateValueRun<float>(values->m_FloatValues, counts.floats, 4, 0.0f, allocator);
-    AllocateValueRun<float4>(values->m_PositionValues, counts.positions, 16, float4{0, 0, 0, 0}, allocator);
-    AllocateValueRun<float4>(values->m_QuaternionValues, counts.quaternions, 16, float4{0, 0, 0, 1}, allocator);
-    AllocateValueRun<float4>(values->m_ScaleValues, counts.scales, 16, float4{1, 1, 1, 1}, allocator);
-    return values;
+    const ParameterValueArray probe;
+    return RunBlock<ParameterValueArray>(CountTableValues(table), probe)
+        .Create(allocator, uint8_t(0), int32_t(0), 0.0f, float4{0, 0, 0, 0}, float4{0, 0, 0, 1}, float4{1, 1, 1, 1});
 }
 
 void DestroyParameterValueArray(ParameterValueArray* values, memory::Allocator& allocator)
@@ -251,7 +276,7 @@ void CopyMaskedValues(const ParameterValueArray& source, ParameterValueArray& de
 // ---- Masks and weights ----
 ValueMask* CreateValueMask(const ParameterTable* table, memory::Allocator& allocator)
 {
-    return CreatePerValueRuns<ValueMask, uint8_t>(table, 1, allocator);
+    return CreatePerValueRuns<ValueMask, uint8_t>(table, allocator);
 }
 
 void DestroyValueMask(ValueMask* mask, memory::Allocator& allocator)
@@ -305,7 +330,7 @@ void InvertValueMask(ValueMask& mask)
 
 ValueWeights* CreateValueWeights(const ParameterTable* table, memory::Allocator& allocator)
 {
-    return CreatePerValueRuns<ValueWeights, float>(table, 4, allocator);
+    return CreatePerValueRuns<ValueWeights, float>(table, allocator);
 }
 
 void DestroyValueWeights(ValueWeights* weights, memory::Allocator& allocator)
