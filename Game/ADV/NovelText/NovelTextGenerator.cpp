@@ -487,7 +487,9 @@ void NovelTextGenerator::CountPageExtrasVertices()
     for (int32_t g = 0; g < extras->rubyGroups->get_Count(); ++g)
     {
         NovelTextRubyGroup* group = extras->rubyGroups->get_Item(g);
-        for (int32_t i = 0; onPage(group->line) && i < group->rubyChars->get_Count(); ++i)
+        if (!onPage(group->line))
+            continue;
+        for (int32_t i = 0; i < group->rubyChars->get_Count(); ++i)
             CountPageVertices(group->rubyChars->get_Item(i));
     }
 }
