@@ -199,6 +199,75 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
     }
 }
 
+// Only a missing or empty folder, or a bundle the tool built, is replaced: the
+// novel's own folder, a folder holding it, one inside it, a file and a folder of
+// someone's files are refused with status 1 and keep every file they had.
+TEST(NovelToolTest, BuildReplacesOnlyAFolderItMadeAndNeverTheNovelsOwn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(const std::string& root, const std::string& tutorial)> target;
+        const char* message;
+    };
+    const std::vector<Case> refused = {
+        {"the novel's folder", [](const std::string&, const std::string& t) { return t; }, "is the novel's folder or holds it"},
+        {"a folder holding it", [](const std::string&, const std::string& t) { return t + "/.."; },
+         "is the novel's folder or holds it"},
+        {"a folder inside it", [](const std::string&, const std::string& t) { return t + "/Texture"; },
+         "is inside the novel's folder"},
+        {"a folder of the user's files",
+         [](const std::string& root, const std::string&)
+         {
+             fs::create_directories(root + "/mine");
+             WriteText(root + "/mine/letter.txt", "keep me");
+             return root + "/mine";
+         },
+         "holds files that are not a bundle roved-novel wrote"},
+        {"a file",
+         [](const std::string& root, const std::string&)
+         {
+             WriteText(root + "/notes.txt", "keep me");
+             return root + "/notes.txt";
+         },
+         "is not a folder"},
+    };
+    const auto filesBelow = [](const std::string& root)
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            files.push_back(entry.path().string() +
+                            (entry.is_regular_file() ? " " + std::to_string(std::hash<std::string>()(ReadText(entry.path())))
+                                                     : ""));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const std::string tutorial = CopyTutorial(folder);
+        const std::string target = c.target(folder.Path(), tutorial);
+        const std::vector<std::string> before = filesBelow(folder.Path());
+        const PlayerRun run = RunProcess(ROVED_NOVEL_TOOL, {"build", tutorial, target});
+        EXPECT_EQ(1, run.exitStatus) << run.output;
+        EXPECT_TRUE(run.Printed(c.message)) << run.output;
+        EXPECT_FALSE(run.Printed("built \"")) << run.output;
+        EXPECT_EQ(before, filesBelow(folder.Path()));
+    }
+
+    TemporaryFolder folder;
+    const std::string tutorial = CopyTutorial(folder);
+    fs::create_directories(folder / "empty");
+    for (const std::string& target : {folder / "empty", folder / "empty", folder / "new/"})
+    {
+        SCOPED_TRACE(target);
+        const PlayerRun run = RunProcess(ROVED_NOVEL_TOOL, {"build", tutorial, target});
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(target) / "roved-novel.stamp")) << run.output;
+    }
+}
+
 // A second play of an unchanged folder builds nothing; a changed picture
 // rebuilds the bundle and the frame played shows it.
 TEST(NovelToolTest, PlayRebuildsOnlyWhenAFileChangedAndTheFrameShowsTheChange)

@@ -26,6 +26,8 @@ constexpr const char kUsage[] =
     "       Marot2D models under Marot2D/) and writes the\n"
     "       player's bundle to BUNDLE_DIR. Every fault is printed as file:row:column: what was\n"
     "       expected, all in one run; then the status is 1 and BUNDLE_DIR is left as it was.\n"
+    "       BUNDLE_DIR must be missing, empty, or a bundle roved-novel built before, and lie\n"
+    "       outside AUTHOR_DIR; any other folder is refused and left as it was.\n"
     "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
     "       runs the player on it. Without player options it plays headless (at most 30000\n"
     "       frames) with the folder's input.txt (taps by frame); --window opens a window; other\n"
@@ -35,11 +37,65 @@ constexpr const char kUsage[] =
 
 constexpr const char kHeadlessFrames[] = "30000";
 constexpr const char kStampFile[] = "roved-novel.stamp";
+constexpr const char kPlayCacheFolder[] = ".roved-novel";
+
+bool IsWithin(const fs::path& inner, const fs::path& outer)
+{
+    const auto [outerEnd, innerAt] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return outerEnd == outer.end();
+}
+
+// The tool replaces only what it owns: a missing or empty folder, or a bundle it
+// wrote itself (its stamp file is the marker). The author's folder, any folder
+// holding it and any folder inside it are refused, except the play cache the
+// tool keeps in the folder's ".roved-novel". Answers the refusal, or "".
+fs::path ResolvedPath(const fs::path& path)
+{
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
+    return resolved.has_filename() ? resolved : resolved.parent_path();
+}
+
+std::string RefusalToWrite(const std::string& author, const fs::path& target)
+{
+    std::error_code error;
+    const fs::path authorPath = ResolvedPath(author);
+    const fs::path targetPath = ResolvedPath(target);
+    const fs::path playCache = authorPath / kPlayCacheFolder;
+    if (IsWithin(authorPath, targetPath))
+        return targetPath.string() + " is the novel's folder or holds it; the bundle goes in a folder of its own";
+    if (IsWithin(targetPath, authorPath) && !IsWithin(targetPath, playCache))
+        return targetPath.string() + " is inside the novel's folder; the bundle goes in a folder of its own";
+    if (!fs::exists(fs::symlink_status(target)))
+        return "";
+    if (!fs::is_directory(fs::symlink_status(target)))
+        return targetPath.string() + " is not a folder; nothing was written";
+    if (fs::is_empty(target, error) || fs::is_regular_file(target / kStampFile))
+        return "";
+    return targetPath.string() + " holds files that are not a bundle roved-novel wrote; "
+           "name a new or empty folder (nothing was written or removed)";
+}
+
+// A name beside the target that nothing has yet.
+fs::path UnusedTemporaryBeside(const fs::path& target)
+{
+    const std::string stem = target.string() + ".building-" + std::to_string(getpid());
+    fs::path candidate = stem;
+    for (int suffix = 1; fs::exists(fs::symlink_status(candidate)); ++suffix)
+        candidate = stem + "-" + std::to_string(suffix);
+    return candidate;
+}
 
 // Written beside the target and renamed over it at the end, so that a failed
 // build leaves no half-written bundle.
 int Build(const std::string& author, const std::string& bundle)
 {
+    const fs::path target = ResolvedPath(bundle);
+    if (const std::string refusal = RefusalToWrite(author, target); !refusal.empty())
+    {
+        std::fprintf(stderr, "roved-novel: %s\n", refusal.c_str());
+        return 1;
+    }
     NovelSource novel;
     std::vector<AuthorError> errors;
     if (!ReadAuthorFolder(author, novel, errors))
@@ -50,10 +106,8 @@ int Build(const std::string& author, const std::string& bundle)
                      errors.size() == 1 ? "" : "s");
         return 1;
     }
-    const fs::path target = fs::absolute(bundle).lexically_normal();
-    const fs::path temporary = fs::path(target).concat(".building-" + std::to_string(getpid()));
+    const fs::path temporary = UnusedTemporaryBeside(target);
     std::error_code ignored;
-    fs::remove_all(temporary, ignored);
     std::string error;
     const auto write = [&](const std::string& folder, std::string& failure)
     { return WriteNovelBundle(novel, folder, failure); };
@@ -64,8 +118,22 @@ int Build(const std::string& author, const std::string& bundle)
         return 1;
     }
     std::ofstream(temporary / kStampFile) << AuthorFolderFingerprint(author) << "\n";
+    // Checked again: the folder may have been filled while the bundle was written.
+    if (const std::string refusal = RefusalToWrite(author, target); !refusal.empty())
+    {
+        fs::remove_all(temporary, ignored);
+        std::fprintf(stderr, "roved-novel: %s\n", refusal.c_str());
+        return 1;
+    }
     fs::remove_all(target, ignored);
-    fs::rename(temporary, target);
+    std::error_code renamed;
+    fs::rename(temporary, target, renamed);
+    if (renamed)
+    {
+        std::fprintf(stderr, "roved-novel: cannot move the bundle into %s: %s (it stays in %s)\n", target.c_str(),
+                     renamed.message().c_str(), temporary.c_str());
+        return 1;
+    }
     std::printf("roved-novel: built \"%s\" into %s\n", novel.title.c_str(), target.c_str());
     return 0;
 }
@@ -88,7 +156,7 @@ std::string ScreenOption(const NovelSource& novel)
 
 int Play(const std::string& author, const std::vector<std::string>& playerOptions)
 {
-    const fs::path bundle = fs::path(author) / ".roved-novel" / "bundle";
+    const fs::path bundle = fs::path(author) / kPlayCacheFolder / "bundle";
     if (UpToDate(author, bundle))
         std::printf("roved-novel: %s is up to date\n", bundle.c_str());
     else
