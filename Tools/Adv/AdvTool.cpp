@@ -162,9 +162,18 @@ void PrintSystemSave(BinaryReader* reader)
     int32_t version = reader->ReadInt32();
     System::IO::MemoryStream* stream = reader->get_BaseStream();
     std::printf("kind: system save data\nversion: %d\n", version);
-    std::printf("records: %d bytes (read history, %sconfiguration, gallery%s; laid out by their owners)\n",
-                stream->get_Length() - stream->get_Position(), version >= 3 ? "selected history, " : "",
-                version >= 2 ? ", system parameters" : "");
+    int32_t size = stream->get_Length() - stream->get_Position();
+    const char* checksum = nullptr;
+    if (version >= 4)
+    {
+        ByteArray* records = BinaryUtil::ReadBuffer(reader);
+        size = int32_t(records->Length());
+        checksum = uint32_t(reader->ReadInt32()) == BinaryBufferUtil::Crc32(records) ? "matches" : "DOES NOT MATCH (damaged)";
+    }
+    std::printf("records: %d bytes (read history, %sconfiguration, gallery%s; laid out by their owners)\n", size,
+                version >= 3 ? "selected history, " : "", version >= 2 ? ", system parameters" : "");
+    if (checksum != nullptr)
+        std::printf("checksum: %s\n", checksum);
 }
 
 int DecodeSave(const std::string& path, String* key)

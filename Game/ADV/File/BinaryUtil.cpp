@@ -5,6 +5,7 @@
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 
+#include <array>
 #include <cstring>
 
 using namespace ri2var;
@@ -13,6 +14,28 @@ using RovedEngine::Vector3;
 
 namespace Zurad
 {
+// ---- BinaryBufferUtil ----
+
+uint32_t BinaryBufferUtil::Crc32(ByteArray* bytes)
+{
+    static const auto kTable = []
+    {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uintptr_t i = 0; i < bytes->Length(); ++i)
+        crc = kTable[(crc ^ bytes->Data()[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
 // ---- BinaryUtil ----
 
 void BinaryUtil::WriteBuffer(BinaryWriter* writer, ByteArray* bytes)

@@ -69,6 +69,10 @@ struct BinaryBufferUtil : System::Object
         return bytes;
     }
 
+    // CRC-32 (the polynomial 0xEDB88320 of zip and PNG) of the bytes: a file's
+    // own check that finds a flipped bit, which the codec alone may decode.
+    static uint32_t Crc32(ByteArray* bytes);
+
     template <typename F> static void ReadBase64(String* text, F&& callback)
     {
         ReadBuffer(System::Convert::FromBase64String(text), callback);

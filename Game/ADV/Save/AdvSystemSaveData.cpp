@@ -43,7 +43,36 @@ bool AdvSystemSaveData::TryReadSystemData()
     _path = FilePathUtil::Combine({folder, _fileName});
     if (!_fileIOManager->Exists(_path))
         return false;
-    return _fileIOManager->ReadDecode(_path, [this](BinaryReader* reader) { Read(reader); });
+    if (_fileIOManager->ReadDecode(_path, [this](BinaryReader* reader) { Read(reader); }))
+        return true;
+    if (String* kept = KeepDamagedFile())
+        RovedEngine::Debug::LogWarning(Concat({Str("The system save data "), _path, Str(" could not be read: it is kept as "),
+                                               kept, Str(" and the settings start from their defaults.")}));
+    return false;
+}
+
+String* AdvSystemSaveData::KeepDamagedFile()
+{
+    for (int32_t n = 1; n < 1000; ++n)
+    {
+        String* kept = Concat({_path, Str(".damaged-"), ToText(n)});
+        if (System::IO::File::Exists(kept))
+            continue;
+        try
+        {
+            System::IO::File::Move(_path, kept, false);
+            return kept;
+        }
+        catch (const Ri2VarExceptionWrapper& failure)
+        {
+            RovedEngine::Debug::LogError(Concat({Str("The damaged system save data "), _path,
+                                                 Str(" could not be kept aside: "), failure.GetException()->get_Message()}));
+            _dontUseSystemSaveData = true; // never write over what could not be kept
+            return nullptr;
+        }
+    }
+    _dontUseSystemSaveData = true;
+    return nullptr;
 }
 
 void AdvSystemSaveData::Save()
@@ -73,8 +102,15 @@ void AdvSystemSaveData::SaveOnQuit()
 
 void AdvSystemSaveData::Write(BinaryWriter* writer)
 {
+    ByteArray* records = BinaryBufferUtil::ToBuffer([this](BinaryWriter* w) { WriteRecords(w); });
     writer->Write(MagicID);
     writer->Write(kVersion);
+    BinaryUtil::WriteBuffer(writer, records);
+    writer->Write(int32_t(BinaryBufferUtil::Crc32(records)));
+}
+
+void AdvSystemSaveData::WriteRecords(BinaryWriter* writer)
+{
     _readHistory->Write(writer);
     _selectedHistory->Write(writer);
     _engine->get_Config()->WriteConfig(writer);
@@ -93,6 +129,19 @@ void AdvSystemSaveData::Read(BinaryReader* reader)
         RovedEngine::Debug::LogError(message);
         Throw<System::IO::IOException>(Utf8(message).c_str());
     }
+    if (version < 4)
+    {
+        ReadRecords(reader, version);
+        return;
+    }
+    ByteArray* records = BinaryUtil::ReadBuffer(reader);
+    if (uint32_t(reader->ReadInt32()) != BinaryBufferUtil::Crc32(records))
+        Throw<System::IO::IOException>("The file is damaged: its records do not match their checksum.");
+    BinaryBufferUtil::ReadBuffer(records, [&](BinaryReader* r) { ReadRecords(r, version); });
+}
+
+void AdvSystemSaveData::ReadRecords(BinaryReader* reader, int32_t version)
+{
     _readHistory->Read(reader);
     if (version >= 3)
         _selectedHistory->Read(reader);

@@ -30,7 +30,9 @@ struct AdvSystemSaveData : RovedEngine::MonoBehaviour
     AdvEngine* _engine;
     bool _isInit;
 
-    static constexpr int32_t kVersion = 3;
+    // Version 4 carries its records as one length-prefixed block followed by the
+    // block's CRC-32, so a damaged file is refused before any record is applied.
+    static constexpr int32_t kVersion = 4;
     static constexpr int32_t MagicID = FileIOManager::ToMagicID(u'S', u'y', u's', u't');
 
     void Ctor();
@@ -60,6 +62,12 @@ struct AdvSystemSaveData : RovedEngine::MonoBehaviour
     void OnApplicationQuit() { SaveOnQuit(); }
     void Write(BinaryWriter* writer);
     void Read(BinaryReader* reader);
+    // The records of the version, after the magic id and the version.
+    void WriteRecords(BinaryWriter* writer);
+    void ReadRecords(BinaryReader* reader, int32_t version);
+    // A file that exists but does not read is renamed to "<file>.damaged-N" (the
+    // first N free) before the quit writes the defaults over it; the path kept.
+    String* KeepDamagedFile();
 
     static void Describe(ri2var::ClassBuilder<AdvSystemSaveData>& c);
 };

@@ -13,6 +13,8 @@
 #include "Tests/Game/ADV/ParamTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 using namespace Zurad;
 using namespace EngineHarness;
@@ -199,16 +201,61 @@ TEST_F(SystemSaveTest, OlderVersionsReadTheirRecordsAndUnknownOnesFallBack)
         EXPECT_EQ(m_Log.Count(), 0u);
     }
 
-    WriteSystemFile(4);
+    const int32_t unknown = AdvSystemSaveData::kVersion + 1;
+    WriteSystemFile(unknown);
     AdvEngine* refused = NewEngine();
     refused->get_Config()->set_TextSpeed(0.7f);
     Start(refused);
     // The version's own error, then the read failure naming the file and why.
-    EXPECT_EQ(ErrorsContaining("UnknownVersion: 4"), 2u);
+    EXPECT_EQ(ErrorsContaining("UnknownVersion: " + std::to_string(unknown)), 2u);
     EXPECT_EQ(ErrorsContaining("FileReadFailed: "), 1u);
     EXPECT_EQ(ErrorsContaining("system: "), 1u);
     EXPECT_EQ(refused->get_Config()->get_TextSpeed(), 0.5f); // the default configuration applied
     EXPECT_FALSE(RestoredFrom(refused).readPage);
+}
+
+// A file that does not read is kept beside as system.damaged-N before the quit
+// writes the defaults; each flipped bit of the written file is found, by the
+// codec or by the records' checksum, and no record of a damaged file is applied.
+TEST_F(SystemSaveTest, ADamagedFileIsKeptBesideAndEveryFlippedBitIsRefused)
+{
+    const std::filesystem::path file = m_Folder / "Zurad/Save/system";
+    AdvEngine* writer = NewEngine();
+    Start(writer);
+    FillRecords(writer);
+    writer->get_SystemSaveData()->OnApplicationQuit();
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(written.size(), 16u);
+
+    for (size_t at = 0; at < written.size(); ++at)
+    {
+        for (const std::filesystem::path& kept : {std::filesystem::path(file.string() + ".damaged-1"),
+                                                  std::filesystem::path(file.string() + ".damaged-2")})
+            std::filesystem::remove(kept);
+        std::string damaged = written;
+        damaged[at] = char(damaged[at] ^ 0x10);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        m_Log.Clear();
+        AdvEngine* engine = NewEngine();
+        Start(engine);
+        SCOPED_TRACE("byte " + std::to_string(at));
+        ASSERT_FALSE(RestoredFrom(engine).readPage);
+        ASSERT_EQ(engine->get_Config()->get_TextSpeed(), 0.5f);
+        ASSERT_FALSE(std::filesystem::exists(file));
+        ASSERT_TRUE(std::filesystem::exists(file.string() + ".damaged-1"));
+        ASSERT_EQ(m_Log.CountContaining("is kept as " + file.string() + ".damaged-1"), 1u);
+    }
+
+    // A second damage is kept beside the first, and the quit writes a file that reads.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a save";
+    AdvEngine* again = NewEngine();
+    Start(again)->OnApplicationQuit();
+    EXPECT_TRUE(std::filesystem::exists(file.string() + ".damaged-2"));
+    m_Log.Clear();
+    Start(NewEngine());
+    EXPECT_EQ(m_Log.Count(), 0u);
 }
 
 TEST_F(SystemSaveTest, DoNotUseReadsAndWritesNothing)
