@@ -114,6 +114,8 @@ private:
     std::string m_Url;
     std::string m_User;
     std::string m_Password;
+    // The origin the URL's credentials belong to: they answer only its challenges.
+    std::string m_CredentialOrigin;
     int32_t m_RetryCount = 0;
     WebConnectionCallbacks m_Callbacks;
     std::weak_ptr<RovedWWWConnectionDelegate> m_Self;

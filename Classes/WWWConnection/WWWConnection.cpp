@@ -205,7 +205,9 @@ std::string RovedWWWConnectionDelegate::ExtractUserPassFromUrl(const std::string
 {
     m_User.clear();
     m_Password.clear();
-    return ExtractUserPassword(url, m_User, m_Password);
+    std::string bare = ExtractUserPassword(url, m_User, m_Password);
+    m_CredentialOrigin = NSURLOrigin(bare);
+    return bare;
 }
 
 void RovedWWWConnectionDelegate::SetRequest(NSURLRequest request)
@@ -268,8 +270,12 @@ NSURLAuthChallengeDisposition RovedWWWConnectionDelegate::WillSendRequestForAuth
     NSURLAuthChallengeDisposition disposition = NSURLAuthChallengeDisposition::CancelAuthenticationChallenge;
     if (HandleAuthenticationChallenge(challenge, disposition, credential))
         return disposition;
-    // The URL's credentials are tried once: a second challenge means they were refused.
-    if (m_RetryCount++ == 0 && !m_User.empty() && !m_Password.empty())
+    // The URL's credentials are tried once: a second challenge means they were
+    // refused. They answer only their own origin's challenges, never those of a
+    // server a redirect led to.
+    const bool ownOrigin =
+        !m_CredentialOrigin.empty() && NSURLOrigin(challenge.failureResponse.url) == m_CredentialOrigin;
+    if (ownOrigin && m_RetryCount++ == 0 && !m_User.empty() && !m_Password.empty())
     {
         credential = NSURLCredential{m_User, m_Password};
         return NSURLAuthChallengeDisposition::UseCredential;
@@ -518,9 +524,10 @@ std::string WebConnectionGetRequestURL(const WebConnection* connection)
     return connection->delegate->GetRequest().url;
 }
 
-bool WebConnectionSameHost(const std::string& a, const std::string& b)
+bool WebConnectionSameOrigin(const std::string& a, const std::string& b)
 {
-    return NSURLHost(a) == NSURLHost(b);
+    const std::string origin = NSURLOrigin(a);
+    return !origin.empty() && origin == NSURLOrigin(b);
 }
 
 std::string WebConnectionRedirectURL(const std::string& from, const std::string& to)
@@ -528,7 +535,7 @@ std::string WebConnectionRedirectURL(const std::string& from, const std::string&
     std::string fromUser, fromPassword, toUser, toPassword;
     ExtractUserPassword(from, fromUser, fromPassword);
     const std::string bare = ExtractUserPassword(to, toUser, toPassword);
-    if (!WebConnectionSameHost(from, to))
+    if (!WebConnectionSameOrigin(from, to))
         return bare;
     if (!toUser.empty() || !toPassword.empty() || (fromUser.empty() && fromPassword.empty()))
         return to;

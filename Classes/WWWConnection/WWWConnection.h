@@ -64,8 +64,8 @@ void WebConnectionDestroy(WebConnection* connection);
 std::string WebConnectionGetRequestURL(const WebConnection* connection);
 
 // The URL a redirect goes on to: the target's own user name and password when it
-// has some; else the previous URL's when both are on the same host; never any to
-// another host.
+// has some; else the previous URL's when both have the same origin (scheme, host
+// and port); never any to another origin.
 std::string WebConnectionRedirectURL(const std::string& from, const std::string& to);
-// Whether two URLs name the same host.
-bool WebConnectionSameHost(const std::string& a, const std::string& b);
+// Whether two URLs have the same origin: scheme, host and port.
+bool WebConnectionSameOrigin(const std::string& a, const std::string& b);

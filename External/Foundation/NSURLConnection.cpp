@@ -367,15 +367,21 @@ std::string NSURLResolve(const std::string& base, const std::string& reference)
     return result;
 }
 
-std::string NSURLHost(const std::string& text)
+std::string NSURLOrigin(const std::string& text)
 {
     CURLU* url = curl_url();
     std::string result;
+    char* scheme = nullptr;
     char* host = nullptr;
+    char* port = nullptr;
     if (curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-        result = LowerASCII(host);
+        curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        result = LowerASCII(scheme) + "://" + LowerASCII(host) + ":" + port;
+    curl_free(scheme);
     curl_free(host);
+    curl_free(port);
     curl_url_cleanup(url);
     return result;
 }
@@ -619,9 +625,9 @@ bool NSURLConnection::RunHTTPOnce()
             next.body.clear();
             RemoveHeader(next.headers, "Content-Type");
         }
-        if (NSURLHost(target) != NSURLHost(m_Request.url))
+        if (NSURLOrigin(target) != NSURLOrigin(m_Request.url))
         {
-            // Credentials meant for one host never travel to another.
+            // Credentials meant for one origin (scheme, host and port) never travel to another.
             m_Credential = NSURLCredential();
             RemoveHeader(next.headers, "Authorization");
         }

@@ -138,8 +138,9 @@ bool NSURLIsRedirectStatusCode(int64_t status);
 // The absolute form of a reference relative to a base URL; empty when either
 // cannot be parsed.
 std::string NSURLResolve(const std::string& base, const std::string& reference);
-// The host of a URL, lower-cased; empty when it has none or cannot be parsed.
-std::string NSURLHost(const std::string& url);
+// The URL's origin, "scheme://host:port" (lower-cased, the scheme's default port
+// filled in); empty when it cannot be parsed. Credentials belong to one origin.
+std::string NSURLOrigin(const std::string& url);
 bool NSURLIsFileURL(const std::string& url);
 // The path a file URL names (percent escapes decoded), and the file URL of a path.
 std::string NSURLFilePath(const std::string& fileURL);

@@ -341,7 +341,7 @@ uint32_t RovedWebRequest::ProcessResponse()
             return kWebErrorInvalidRedirect;
         const std::string previous = m_URL;
         m_URL = WebConnectionRedirectURL(previous, *location);
-        if (!WebConnectionSameHost(previous, m_URL))
+        if (!WebConnectionSameOrigin(previous, m_URL))
             m_Headers.RemoveHeader("Authorization");
         if (RedirectHelper::IsGetRedirect(status))
         {

@@ -160,6 +160,35 @@ TEST_F(WWWTest, PostsTheBodyAndFollowsRedirectsItself)
     EXPECT_FLOAT_EQ(post->GetUploadProgress(), 1.0f);
 }
 
+// The redirects it follows itself never carry the URL's credentials to another
+// origin's challenge: another host name or the same host on another port.
+TEST_F(WWWTest, ARedirectToAnotherOriginNeverHearsTheURLsCredentials)
+{
+    TestHttpServer other;
+    ASSERT_TRUE(other.IsRunning());
+    const std::string otherPort = std::to_string(other.GetPort());
+    other.Route("/guarded", RequiringAuthentication([](HttpExchange& exchange) { exchange.Respond(200, "other"); }));
+    m_Server.Route("/guarded", RequiringAuthentication([](HttpExchange& exchange) { exchange.Respond(200, "in"); }));
+    for (const std::string host : {"localhost", "127.0.0.1"})
+    {
+        SCOPED_TRACE(host);
+        m_Server.Route("/away", [host, otherPort](HttpExchange& exchange)
+                       { exchange.Respond(302, "", {{"Location", "http://" + host + ":" + otherPort + "/guarded"}}); });
+        const size_t before = other.GetRequestCount();
+        WWWPtr away = Download("http://alice:secret@127.0.0.1:" + std::to_string(m_Server.GetPort()) + "/away");
+        ASSERT_TRUE(PumpUntilDone(*away));
+        const std::vector<HttpRequestRecord> sent = other.GetRequests();
+        ASSERT_GT(sent.size(), before);
+        for (size_t i = before; i < sent.size(); ++i)
+            EXPECT_FALSE(sent[i].HasHeader("Authorization")) << "request " << i;
+        EXPECT_NE(DataOf(*away), "other");
+    }
+    m_Server.Route("/near", [](HttpExchange& exchange) { exchange.Respond(302, "", {{"Location", "/guarded"}}); });
+    WWWPtr near = Download("http://alice:secret@127.0.0.1:" + std::to_string(m_Server.GetPort()) + "/near");
+    ASSERT_TRUE(PumpUntilDone(*near));
+    EXPECT_EQ(DataOf(*near), "in") << "within its origin the URL's credentials still answer";
+}
+
 TEST_F(WWWTest, AStallingServerFailsTheDownloadNamingTheTimeOut)
 {
     NSURLLoadingSettings settings;

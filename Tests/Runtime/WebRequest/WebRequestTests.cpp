@@ -181,6 +181,51 @@ TEST_F(WebRequestTest, TheURLsCredentialsAnswerTheServersFirstChallengeOnly)
     }
 }
 
+// A redirect to another origin (another host name, or the same host on another
+// port) that asks who calls never hears the URL's credentials; a redirect within
+// the origin still answers with them.
+TEST_F(WebRequestTest, TheURLsCredentialsNeverAnswerAnotherOriginsChallenge)
+{
+    TestHttpServer other;
+    ASSERT_TRUE(other.IsRunning());
+    const std::string otherPort = std::to_string(other.GetPort());
+    other.Route("/guarded", RequiringAuthentication([](HttpExchange& exchange) { exchange.Respond(200, "other"); }));
+    m_Server.Route("/guarded", RequiringAuthentication([](HttpExchange& exchange) { exchange.Respond(200, "in"); }));
+    m_Server.Route("/to-other-host", [otherPort](HttpExchange& exchange)
+                   { exchange.Respond(302, "", {{"Location", "http://localhost:" + otherPort + "/guarded"}}); });
+    m_Server.Route("/to-other-port", [otherPort](HttpExchange& exchange)
+                   { exchange.Respond(302, "", {{"Location", "http://127.0.0.1:" + otherPort + "/guarded"}}); });
+    m_Server.Route("/to-same-origin", [](HttpExchange& exchange) { exchange.Respond(302, "", {{"Location", "/guarded"}}); });
+    const std::string withUser = "http://alice:secret@127.0.0.1:" + std::to_string(m_Server.GetPort());
+    const struct
+    {
+        const char* path;
+        TestHttpServer& challenger;
+        bool done;
+    } cases[] = {
+        {"/to-other-host", other, false},
+        {"/to-other-port", other, false},
+        {"/to-same-origin", m_Server, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const size_t before = c.challenger.GetRequestCount();
+        WebRequestPtr request = Fetch(withUser + c.path);
+        EXPECT_EQ(request->GetState(), c.done ? RovedWebRequest::kStateDone : RovedWebRequest::kStateFailed);
+        const std::vector<HttpRequestRecord> sent = c.challenger.GetRequests();
+        ASSERT_GT(sent.size(), before);
+        size_t answered = 0;
+        for (size_t i = before; i < sent.size(); ++i)
+            if (sent[i].Path() == "/guarded" && sent[i].HasHeader("Authorization"))
+            {
+                ++answered;
+                EXPECT_EQ(sent[i].Header("Authorization"), "Basic YWxpY2U6c2VjcmV0"); // alice:secret
+            }
+        EXPECT_EQ(answered, c.done ? 1u : 0u);
+    }
+}
+
 TEST_F(WebRequestTest, AbortBeforeBeginSendsNothing)
 {
     m_Server.RouteBytes("/never", "x");
