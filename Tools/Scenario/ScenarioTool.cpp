@@ -31,54 +31,40 @@ constexpr const char kUsage[] =
     "          parameters (assignments change them) and prints the result, the error text and\n"
     "          the parameters afterwards; --bool evaluates it as a condition.\n"
     "scenario  reads a scenario sheet (with macro sheets and the parameters its entities\n"
-    "          use) and prints its labels, pages, commands and jump targets. Every keyword\n"
-    "          of the command table makes a command here, whether its class is built or not.\n"
+    "          use) and prints its labels, pages, commands and jump targets, with the\n"
+    "          commands the engine inserts after runs of choices and of random jumps.\n"
     "Every error logged while reading is printed at the end.\n";
 
 std::vector<std::string> gErrors;
 
-// A command for every keyword of the table, so that a sheet shows the structure it
-// will have: its keyword, and the page end and jumps the keyword implies.
+// The commands that shape a sheet (choices, jumps, subroutine calls, if blocks,
+// page controls and the commands they insert) are the engine's own, so a page is
+// listed as the engine holds it. Every other keyword makes a stand-in: the real
+// ones look their labels up in setting tables this tool does not read.
+bool IsShapingCommand(int32_t index)
+{
+    return (index >= 30 && index <= AdvVocabulary::kEndIfCommandIndex) || index == 55 || index == 57;
+}
+
+// A stand-in keeps its row and, for a text row, the page end its page control sets.
 struct ShownCommand : AdvCommand
 {
-    String* _keyword;
-
-    void Ctor(String* keyword, StringGridRow* row)
-    {
-        AdvCommand::Ctor(row);
-        _keyword = keyword;
-    }
     void DoCommand(AdvEngine*) {}
     bool IsTypePageEnd()
     {
         int32_t index = get_CommandIndex();
-        if (index == AdvVocabulary::kJumpSubroutineCommandIndex || index == 55)
-            return true;
-        // A text row ends its page unless its page control says otherwise.
         if ((index == AdvVocabulary::kCharacterCommandIndex || index == AdvVocabulary::kTextCommandIndex) &&
             get_RowData() != nullptr)
             return ri2var::New<AdvScenarioTextDataInPage>(this)->get_IsNextPage();
         return false;
-    }
-    StringArray* GetJumpLabels()
-    {
-        int32_t index = get_CommandIndex();
-        if (get_RowData() == nullptr || (index != AdvVocabulary::kJumpCommandIndex && index != 34 &&
-                                         index != AdvVocabulary::kJumpSubroutineCommandIndex && index != 30))
-            return nullptr;
-        auto* labels = ri2var::NewArray<String*>(1);
-        (*labels)[0] = ParseScenarioLabel(AdvColumnName::Arg1);
-        return labels;
     }
     static void Describe(ri2var::ClassBuilder<ShownCommand>& c)
     {
         using Self = ShownCommand;
         c.Name("RovedScenarioTool", "ShownCommand")
             .Parent<AdvCommand>()
-            .RI2VAR_FIELD(_keyword)
             .RI2VAR_OVERRIDE(DoCommand)
-            .RI2VAR_OVERRIDE(IsTypePageEnd)
-            .RI2VAR_OVERRIDE(GetJumpLabels);
+            .RI2VAR_OVERRIDE(IsTypePageEnd);
     }
 };
 
@@ -87,8 +73,8 @@ struct ShownCommandCreator : System::Object
     void Create(String* keyword, StringGridRow* row, AdvSettingDataManager*, AdvCommand*& command)
     {
         int32_t index = AdvCommandParser::FindCommandIndex(keyword);
-        if (index >= 0 && index != AdvVocabulary::kLabelCommandIndex)
-            command = ri2var::New<ShownCommand>(keyword, row);
+        if (index >= 0 && index != AdvVocabulary::kLabelCommandIndex && !IsShapingCommand(index))
+            command = ri2var::New<ShownCommand>(row);
     }
     static void Describe(ri2var::ClassBuilder<ShownCommandCreator>& c)
     {
@@ -240,12 +226,11 @@ int ShowScenario(const std::string& path, const std::vector<std::string>& params
             std::printf("  page %d\n", page->get_PageNo());
             for (AdvCommand* command : *page->get_CommandList())
             {
-                auto* shown = static_cast<ShownCommand*>(command);
                 std::string cells;
                 if (StringGridRow* row = command->get_RowData())
                     for (String* cell : *row->get_Strings())
                         cells += " | " + Utf8(cell);
-                std::printf("    %s%s%s\n", Utf8(shown->_keyword).c_str(),
+                std::printf("    %s%s%s\n", Utf8(AdvCommandParser::GetKeyword(command->get_CommandIndex())).c_str(),
                             command->get_IsEntityType() ? " (entity)" : "", cells.c_str());
             }
         }

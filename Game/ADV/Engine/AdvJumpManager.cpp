@@ -29,13 +29,8 @@ void AdvIfManager::BeginIf(AdvParamManager* param, ExpressionParser* expression)
     auto* block = New<AdvIfData>();
     block->_parent = _currentIfData;
     _currentIfData = block;
-    if (block->_parent != nullptr && block->_parent->_isSkip)
-    {
-        // A block inside a branch that is not taken runs none of its branches.
-        block->_isBranchTaken = true;
-        block->_isSkip = true;
-        return;
-    }
+    // The enclosing branch is not consulted: stored scenarios rely on a nested
+    // block choosing its branch by its own condition, skipped outer branch or not.
     bool value = param->CalcExpressionBoolean(expression);
     block->_isBranchTaken = value;
     block->_isSkip = !value;

@@ -88,6 +88,8 @@ void AdvDataManager::StartBackGroundDownload(String* label)
     if (!_isBackGroundDownload)
         return;
     StartCoroutine(static_cast<System::Collections::IEnumerator*>(DownloadScenarioLabel(label).ToManaged()));
+    // The tables' pictures and sounds come from the server too, not only the files the scenarios name.
+    _settingDataManager->DownloadAll();
 }
 
 ri2var::Coroutine AdvDataManager::DownloadScenarioLabel(String* label)

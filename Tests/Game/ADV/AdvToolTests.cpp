@@ -1,6 +1,6 @@
 // roved-adv run as a user would: a sheet's rows, columns and logged errors, a
 // save slot decoded with its key, and asset files loaded from a server in two
-// runs, the second from the cache.
+// runs, the second from the cache; roved-scenario listing a sheet's pages.
 
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -246,6 +246,47 @@ TEST_F(AdvToolTest, SampleFilesLoadPlainEncodedAndFromABundleNamedByTheConvertFi
               std::string::npos)
         << bundled.output;
     EXPECT_NE(bundled.output.find("epilogue version 1"), std::string::npos) << bundled.output;
+}
+// The listing holds the commands the engine inserts after a run of choices and a
+// run of random jumps, and a subroutine call's return label among the jumps.
+TEST_F(AdvToolTest, AScenarioListingShowsInsertedCommandsAndEveryJumpTarget)
+{
+    std::ofstream(m_Folder / "Main.tsv") << "Command\tArg1\tArg2\tArg3\tPageCtrl\tText\n"
+                                            "*Start\n"
+                                            "Selection\t*A\t\t\t\tGo to A\n"
+                                            "Selection\t*B\t\t\t\tGo to B\n"
+                                            "*Ask\n"
+                                            "Selection\t*A\t\t\tInput\tOnly A\n"
+                                            "\t\t\t\t\tWhile the choice shows\n"
+                                            "JumpRandom\t*A\n"
+                                            "JumpRandom\t*B\t\t3\n"
+                                            "JumpSubroutine\t*Sub\t\t*B\n"
+                                            "*A\n*B\n*Sub\nEndSubroutine\n";
+    ToolRun run = RunProgram(ROVED_SCENARIO_TOOL, "scenario " + (m_Folder / "Main.tsv"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // A run whose last choice keeps the default page control ends its page; one that
+    // sets a page control does not.
+    EXPECT_NE(run.output.find("label Start\n"
+                              "  page 0\n"
+                              "    Selection | Selection | *A |  |  |  | Go to A\n"
+                              "    Selection | Selection | *B |  |  |  | Go to B\n"
+                              "    SelectionEnd\n"
+                              "    PageControl\n"
+                              "label Ask (ends its flow)\n"
+                              "  page 0\n"
+                              "    Selection | Selection | *A |  |  | Input | Only A\n"
+                              "    SelectionEnd\n"
+                              "    Text |  |  |  |  |  | While the choice shows\n"
+                              "  page 1\n"
+                              "    JumpRandom | JumpRandom | *A\n"
+                              "    JumpRandom | JumpRandom | *B |  | 3\n"
+                              "    JumpRandomEnd\n"
+                              "    JumpSubroutine | JumpSubroutine | *Sub |  | *B\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("jump A\njump B\njump A\njump A\njump B\njump Sub\njump B\nlogged: 0\n"),
+              std::string::npos)
+        << run.output;
 }
 } // namespace
 

@@ -26,7 +26,7 @@ constexpr const char* kTranscriptScenario = "*Start\n"
                                             "EndIf\n"
                                             "Else\n"
                                             "If\tflag\n"
-                                            "Note\tskipped\n"
+                                            "Note\tnested-in-skipped\n"
                                             "EndIf\n"
                                             "EndIf\n"
                                             "Say\t\t\t\t\tAfter the if\n"
@@ -77,9 +77,9 @@ TEST_F(EngineTranscriptTest, AScenarioPlaysToItsEnd)
         "run NoteCommand Start page 1",
         "run AdvCommandEndIf Start page 1",
         "run AdvCommandElse Start page 1",
-        // The nested block of the branch not taken runs none of its commands.
+        // A nested block chooses by its own condition, in the branch not taken too.
         "run AdvCommandIf Start page 1",
-        "skip NoteCommand Start page 1",
+        "run NoteCommand Start page 1",
         "run AdvCommandEndIf Start page 1",
         "run AdvCommandEndIf Start page 1",
         "run SayCommand Start page 1",

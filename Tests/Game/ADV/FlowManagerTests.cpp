@@ -49,6 +49,39 @@ TEST_F(FlowManagerTest, OneBranchOfABlockRunsAndLaterConditionsAreNotEvaluated)
     EXPECT_EQ(AdvTests::ParamText(m_Param, "x"), "1");
 }
 
+TEST_F(FlowManagerTest, ANestedBlockChoosesItsBranchByItsOwnConditionEvenInsideASkippedBranch)
+{
+    struct Case
+    {
+        const char* outer;
+        const char* inner;
+        const char* runs;
+    };
+    for (const Case& c : {Case{"true", "true", "outer inner "}, Case{"true", "false", "outer innerElse "},
+                          Case{"false", "true", "inner outerElse "}, Case{"false", "false", "innerElse outerElse "}})
+    {
+        auto* ifs = ri2var::New<AdvIfManager>();
+        std::string runs;
+        auto note = [&](const char* branch)
+        {
+            if (!ifs->get_CurrentIfData()->get_IsSkip())
+                runs += std::string(branch) + " ";
+        };
+        ifs->BeginIf(m_Param, m_Param->CreateExpressionBoolean(Str(c.outer)));
+        note("outer");
+        ifs->BeginIf(m_Param, m_Param->CreateExpressionBoolean(Str(c.inner)));
+        note("inner");
+        ifs->Else();
+        note("innerElse");
+        ifs->EndIf();
+        ifs->Else();
+        note("outerElse");
+        ifs->EndIf();
+        EXPECT_EQ(runs, c.runs) << c.outer << " / " << c.inner;
+        EXPECT_EQ(ifs->get_CurrentIfData(), nullptr);
+    }
+}
+
 TEST_F(FlowManagerTest, BranchCommandsWithoutAnIfAreReportedUnlessTheLabelStartedMidway)
 {
     for (bool midway : {false, true})

@@ -5,6 +5,7 @@
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Runtime/Files/FileSystem.h"
@@ -645,6 +646,34 @@ TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
     AssetFileManager::PreloadFile(loading);
     EXPECT_EQ(files->get_WaitingList()->get_Count(), waiting);
     EXPECT_EQ(files->get_LoadingList()->get_Count(), 1);
+}
+
+// The background download asks for the tables' files beside the scenarios' own,
+// and only while it is switched on.
+TEST_F(SettingBootTest, TheBackgroundDownloadAlsoQueuesTheTablesFiles)
+{
+    const std::string root = "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/Res";
+    for (bool enabled : {false, true})
+    {
+        auto* data = ri2var::New<RovedEngine::GameObject>(Str("Data"))->AddComponent<AdvDataManager>();
+        data->set_IsBackGroundDownload(enabled);
+        auto* chapter = ri2var::New<AdvChapterData>(Str("chapter"));
+        chapter->get_DataGridList()->Add(
+            SheetGrid("Texture", "Label\tType\tFileName\tVersion\nbg\tBg\ta\t1\n"));
+        chapter->get_DataGridList()->Add(SheetGrid("Main", "Command\n*start\n"));
+        data->get_SettingDataManager()->AddChapter(chapter);
+        data->BootInit(Str(root));
+        data->BootInitScenario();
+        AssetFileManager* files = AssetFileManager::GetInstance();
+        files->_loadFileMax = 0;
+        files->get_WaitingList()->Clear();
+        data->StartBackGroundDownload(Str("*start"));
+        std::vector<std::string> queued;
+        for (AssetFile* file : *files->get_WaitingList())
+            queued.push_back(Utf8(file->get_FileName()));
+        EXPECT_EQ(queued, enabled ? std::vector<std::string>{root + "/Texture/BG/a.jpg"} : std::vector<std::string>{})
+            << "enabled " << enabled;
+    }
 }
 
 // A bare scene, as a tool or a plain script test has it: no platform folders
