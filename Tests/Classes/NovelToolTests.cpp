@@ -175,6 +175,20 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          [](const std::string& f) { WriteText(f + "/Character.tsv", "Character\tPattern\tNameText\tFileName\tFileType\n"
                                                                    "Mia\t\tMia\tmia/mia.model.json\tMarot2D\n"); },
          {"Character.tsv:2:4: no Marot2D model \"mia/mia.model.json\": expected its description at Marot2D/mia/mia.model.json"}},
+        {"a picture named by a path leading up",
+         [](const std::string& f) { ReplaceInFile(f + "/Texture.tsv", "park.png", "../../../outside.png"); },
+         {"Texture.tsv:2:3: \"../../../outside.png\" names a file outside the novel's folder; name a file under "
+          "Texture/BG/"}},
+        {"a sound named by an absolute path",
+         [](const std::string& f) { ReplaceInFile(f + "/Sound.tsv", "Bgm\ttheme", "Bgm\t" + f + "/Sound/BGM/theme"); },
+         {"names a file outside the novel's folder; name a file under Sound/BGM/"}},
+        {"a picture that is a link leading out",
+         [](const std::string& f)
+         {
+             fs::remove(f + "/Texture/BG/park.png");
+             fs::create_symlink(std::string(ROVED_TUTORIAL_DIR) + "/Texture/BG/park.png", f + "/Texture/BG/park.png");
+         },
+         {"Texture.tsv:2:3: \"park.png\" names a file outside the novel's folder"}},
         {"every fault of one run",
          [](const std::string& f)
          {

@@ -236,14 +236,43 @@ public:
         return complete;
     }
 
-    // The file under the folder the sheets name it in, whatever of the given extensions it has.
-    bool HasFile(const std::string& subfolder, const std::string& name, std::initializer_list<const char*> extensions)
+    // A cell names a file below its subfolder: an absolute path or a ".." step
+    // would reach past the novel's folder, whose files alone go into the bundle.
+    static bool NamesAPlaceBelow(const std::string& name)
     {
+        const fs::path relative(name);
+        if (relative.has_root_path())
+            return false;
+        for (const fs::path& part : relative)
+            if (part == "..")
+                return false;
+        return true;
+    }
+    // Whether the file, links followed, lies in the novel's folder.
+    bool LiesInFolder(const fs::path& file) const
+    {
+        std::error_code ignored;
+        const fs::path root = fs::weakly_canonical(m_Folder, ignored);
+        const fs::path real = fs::weakly_canonical(file, ignored);
+        return std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first == root.end();
+    }
+    // The file under the folder the sheets name it in, whatever of the given
+    // extensions it has; empty when there is none.
+    fs::path FoundFile(const std::string& subfolder, const std::string& name,
+                       std::initializer_list<const char*> extensions) const
+    {
+        if (!NamesAPlaceBelow(name))
+            return {};
         const fs::path stem = m_Folder / subfolder / fs::path(name).replace_extension();
         for (const char* extension : extensions)
             if (fs::is_regular_file(fs::path(stem).concat(extension)))
-                return true;
-        return false;
+                return fs::path(stem).concat(extension);
+        return {};
+    }
+    bool HasFile(const std::string& subfolder, const std::string& name, std::initializer_list<const char*> extensions)
+    {
+        const fs::path found = FoundFile(subfolder, name, extensions);
+        return !found.empty() && LiesInFolder(found);
     }
     bool HasPicture(const std::string& subfolder, const std::string& name)
     {
@@ -253,22 +282,39 @@ public:
     {
         return HasFile(subfolder, name, {".ogg", ".mp3", ".wav"});
     }
+    // A fault for a name leading out of the novel's folder; false when it stays in.
+    bool FaultWhenOutside(const Place& place, const std::string& subfolder, const std::string& name,
+                          const fs::path& found)
+    {
+        if (NamesAPlaceBelow(name) && (found.empty() || LiesInFolder(found)))
+            return false;
+        Fault(place, "\"" + name + "\" names a file outside the novel's folder; name a file under " + subfolder +
+                         "/ (the bundle holds only the folder's own files)");
+        return true;
+    }
 
     void NeedsPicture(const Place& place, const std::string& subfolder, const std::string& name)
     {
-        if (!name.empty() && !HasPicture(subfolder, name))
+        if (name.empty() || FaultWhenOutside(place, subfolder, name, FoundFile(subfolder, name, {".png", ".jpg", ".jpeg"})))
+            return;
+        if (!HasPicture(subfolder, name))
             Fault(place, "no picture \"" + name + "\": expected " + subfolder + "/" +
                              fs::path(name).replace_extension().string() + ".png (or .jpg) in the novel's folder");
     }
     void NeedsSound(const Place& place, const std::string& subfolder, const std::string& name)
     {
-        if (!name.empty() && !HasSound(subfolder, name))
+        if (name.empty() || FaultWhenOutside(place, subfolder, name, FoundFile(subfolder, name, {".ogg", ".mp3", ".wav"})))
+            return;
+        if (!HasSound(subfolder, name))
             Fault(place, "no sound \"" + name + "\": expected " + subfolder + "/" +
                              fs::path(name).replace_extension().string() + ".ogg (or .mp3 or .wav) in the novel's folder");
     }
     void NeedsModel(const Place& place, const std::string& name)
     {
-        if (!fs::is_regular_file(m_Folder / Marot2DFolder() / name))
+        const fs::path file = m_Folder / Marot2DFolder() / name;
+        if (FaultWhenOutside(place, Marot2DFolder(), name, fs::is_regular_file(file) ? file : fs::path()))
+            return;
+        if (!fs::is_regular_file(file))
             Fault(place, "no Marot2D model \"" + name + "\": expected its description at " + Marot2DFolder() + "/" +
                              name + " in the novel's folder");
     }
