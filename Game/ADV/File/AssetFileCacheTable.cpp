@@ -94,7 +94,9 @@ void AssetFileCacheTable::Save()
 AssetFileInfo* AssetFileCacheTable::FindInfo(String* key)
 {
     SerializableDictionaryKeyValue* entry = nullptr;
-    return key != nullptr && TryGetEntry(key, entry) ? static_cast<AssetFileInfo*>(entry) : nullptr;
+    return key != nullptr && TryGetEntry(FilePathUtil::WithoutCredentials(key), entry)
+               ? static_cast<AssetFileInfo*>(entry)
+               : nullptr;
 }
 
 LoadableAssetFile* AssetFileCacheTable::GetFileCreateIfMissing(String* path, AssetFileManagerSettings* settings,
@@ -109,6 +111,8 @@ LoadableAssetFile* AssetFileCacheTable::GetFileCreateIfMissing(String* path, Ass
         info = ri2var::New<AssetFileInfo>(OrEmpty(path), settings, convertFiles);
         Add(info);
     }
+    else if (path != nullptr && !String::op_Equality(info->get_FileName(), path))
+        info->UseFileName(path); // a record read from the table file carries no credentials
     return ri2var::New<LoadableAssetFile>(this, info, settingData, _fileIO);
 }
 

@@ -170,7 +170,10 @@ void AssetFileInfo::Write(BinaryWriter* writer)
 
 void AssetFileInfo::Init(String* path, AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles)
 {
-    InitKey(path);
+    // The key names the file in the cache table, which is stored: never with
+    // the user name and password an address may carry. The file name is what
+    // is fetched, credentials and all.
+    InitKey(FilePathUtil::WithoutCredentials(path));
     _fileName = path;
     _setting = settings->FindSettingByPath(path);
     if (_setting->get_FileType() == AssetFileType::Csv &&
@@ -280,7 +283,7 @@ void AssetFileInfo::SetCachePath(int32_t number, String* cacheFolder, bool reada
         _cachePath = StringEmpty();
         return;
     }
-    std::u16string name = readable ? ReadableCacheName(View(_fileName)) : std::u16string();
+    std::u16string name = readable ? ReadableCacheName(View(get_Key())) : std::u16string();
     if (name.empty())
         name = std::u16string(View(ToText(number)));
     _cachePath = FilePathUtil::Combine({cacheFolder, Str(name)});

@@ -80,6 +80,9 @@ struct AssetFileInfo : SerializableDictionaryKeyValue
     void Init(String* path, AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles);
 
     String* get_FileName() { return _fileName; }
+    // The address to fetch for the same key: a stored record comes back without
+    // the user name and password the caller's address carries.
+    void UseFileName(String* path) { _fileName = path; }
     ConvertFileInfo* get_ConvertFileInfo() { return _convertFileInfo; }
     int32_t get_Version() { return _version; }
     int32_t get_CacheVersion() { return _cacheVersion; }

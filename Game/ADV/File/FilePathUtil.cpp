@@ -141,6 +141,24 @@ String* FilePathUtil::AddExtensionIfMissing(String* path, String* extension)
     return CheckExtension(path, extension) ? path : Concat({path, extension});
 }
 
+String* FilePathUtil::WithoutCredentials(String* text)
+{
+    if (text == nullptr)
+        return text;
+    const std::u16string_view view = View(text);
+    const size_t schemeEnd = view.find(u"://");
+    if (schemeEnd == std::u16string_view::npos)
+        return text;
+    const size_t authority = schemeEnd + 3;
+    const size_t authorityEnd = std::min(view.size(), view.find_first_of(u"/?#", authority));
+    const size_t at = view.substr(authority, authorityEnd - authority).rfind(u'@');
+    if (at == std::u16string_view::npos)
+        return text;
+    std::u16string bare(view.substr(0, authority));
+    bare += view.substr(authority + at + 1);
+    return Str(bare);
+}
+
 bool FilePathUtil::IsUri(String* text)
 {
     // Only a text with a scheme (letters before a colon) is an address; sheets

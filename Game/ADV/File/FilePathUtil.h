@@ -38,6 +38,9 @@ struct FilePathUtil : System::Object
     static bool CheckExtensionWithOutDouble(String* path, String* extension, String* doubleExtension);
     static String* AddExtensionIfMissing(String* path, String* extension);
     static bool IsUri(String* text);
+    // The address without the user name and password its authority may carry
+    // ("http://user:pw@host/a" -> "http://host/a"); any other text as it is.
+    static String* WithoutCredentials(String* text);
     static String* EncodeUrl(String* url);
     // The url with the current time as a query value ("?datetime=" and the file
     // time: 100-nanosecond intervals since 1601-01-01 UTC), to pass download caches.

@@ -85,6 +85,35 @@ TEST_F(AssetFileCacheTableTest, DownloadsAreNumberedAndTheTableComesBackInTheNex
     EXPECT_EQ(Utf8(FilePathUtil::GetFileName(c->get_CachePath())), "1");
 }
 
+// The table file keeps addresses without the user name and password they carry,
+// in its records and in readable cache names; the caller's address, credentials
+// and all, still finds its record in the next run and is what is fetched.
+TEST_F(AssetFileCacheTableTest, TheTableStoresAddressesWithoutTheirCredentials)
+{
+    const char* url = "http://alice:secret@example.test:8080/s/a.txt";
+    for (const bool readable : {false, true})
+    {
+        SCOPED_TRACE(readable ? "readable names" : "numbered names");
+        AssetFileCacheTable* table = MakeTable({.readableCacheNames = readable});
+        AssetFileInfo* info = Download(table, url, "alpha");
+        EXPECT_EQ(Utf8(info->get_Key()), "http://example.test:8080/s/a.txt");
+        EXPECT_EQ(Utf8(info->get_FileName()), url);
+        EXPECT_EQ(Utf8(info->get_CachePath()).find("secret"), std::string::npos);
+        const std::vector<uint8_t> stored = ToVector(m_FileIO->Decode(FileIOManager::ReadAllBytes(table->get_TablePath())));
+        const std::string text(stored.begin(), stored.end());
+        EXPECT_EQ(text.find("secret"), std::string::npos);
+        EXPECT_EQ(text.find("alice"), std::string::npos);
+
+        AssetFileCacheTable* next = MakeTable({.readableCacheNames = readable});
+        LoadableAssetFile* again = next->GetFileCreateIfMissing(Str(url), m_Settings, nullptr, nullptr);
+        EXPECT_TRUE(again->get_FileInfo()->get_UseCache());
+        EXPECT_EQ(Utf8(again->get_FileInfo()->get_FileName()), url);
+        next->DeleteCacheAll();
+    }
+    EXPECT_EQ(Utf8(FilePathUtil::WithoutCredentials(Str("https://u@h/p?q=a@b"))), "https://h/p?q=a@b");
+    EXPECT_EQ(Utf8(FilePathUtil::WithoutCredentials(Str("Texture/a@2x.png"))), "Texture/a@2x.png");
+}
+
 TEST_F(AssetFileCacheTableTest, DeferredWriteSavesWaitForTheOwnerButDeletionsSaveAtOnce)
 {
     AssetFileCacheOptions options;
