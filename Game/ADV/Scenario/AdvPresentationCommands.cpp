@@ -673,7 +673,7 @@ void AdvCommandSe::Ctor(StringGridRow* row, AdvSettingDataManager* settingData)
 void AdvCommandSe::DoCommand(AdvEngine* engine)
 {
     if (SoundManager* sound = PresentationCells::SoundOf(engine))
-        sound->PlaySe(_file, _label);
+        sound->PlaySe(_file, _label, int32_t(SePlayMode::Overlap));
 }
 
 void AdvCommandSe::Describe(ClassBuilder<AdvCommandSe>& c)

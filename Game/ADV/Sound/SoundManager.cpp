@@ -200,21 +200,21 @@ SoundVolumeGetter* SoundManager::VolumeGetter(String* groupName)
 
 // ---- Sound effects ----
 
-void SoundManager::PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode)
+void SoundManager::PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode, float volume)
 {
     ++_sePlayCount;
     _lastSe = clip;
-    get_System()->PlaySe(clip, label, SePlayMode(playMode), GetGroupVolume(SeGroupName()) * _defaultPlayVolume);
+    get_System()->PlaySe(clip, label, SePlayMode(playMode), GetGroupVolume(SeGroupName()) * volume);
 }
 
-void SoundManager::PlaySe(AssetFile* file, String* label)
+void SoundManager::PlaySe(AssetFile* file, String* label, int32_t playMode, float volume)
 {
     if (file == nullptr)
         return;
     ++_sePlayCount;
     SoundReport::Report("se " + std::string(AdvPresentation::FormatText(Utf8(label))) + " file " +
                         SoundReport::FileText(file));
-    get_System()->PlaySe(file, label, SePlayMode::Overlap, GetGroupVolume(SeGroupName()) * _defaultPlayVolume);
+    get_System()->PlaySe(file, label, SePlayMode(playMode), GetGroupVolume(SeGroupName()) * volume);
 }
 
 void SoundManager::StopSe(String* label, float fadeTime)
@@ -236,13 +236,14 @@ void SoundManager::PlayBgm(AssetFile* file, float fadeInTime, float fadeOutTime)
                        fadeInTime, fadeOutTime);
 }
 
-void SoundManager::PlayBgm(RovedEngine::AudioClip* clip, bool isStreaming)
+void SoundManager::PlayBgm(RovedEngine::AudioClip* clip, bool isLoop)
 {
     if (!RovedEngine::Object::op_Implicit(clip))
         return;
-    SoundReport::Report("bgm clip " + Utf8(clip->get_name()) + " loop" + SoundReport::Seconds("fadeout", _defaultFadeTime));
-    get_System()->Play(BgmGroupName(), New<EngineAudioClip>(clip), true, isStreaming, false,
-                       VolumeGetter(BgmGroupName()), _defaultPlayVolume, 0.0f, _defaultFadeTime);
+    SoundReport::Report("bgm clip " + Utf8(clip->get_name()) + (isLoop ? " loop" : " once") +
+                        SoundReport::Seconds("fadeout", _defaultFadeTime));
+    get_System()->Play(BgmGroupName(), New<EngineAudioClip>(clip), isLoop, true, false, VolumeGetter(BgmGroupName()),
+                       _defaultPlayVolume, 0.0f, _defaultFadeTime);
 }
 
 void SoundManager::StopBgm(float fadeTime)
@@ -379,14 +380,17 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c)
         .RI2VAR_METHOD(set_SeVolume)
         .RI2VAR_METHOD(GetGroupVolume)
         .RI2VAR_OVERLOAD(PlaySe, void(IAdvAudioClip*, String*, int32_t))
-        .RI2VAR_OVERLOAD(PlaySe, void(AssetFile*, String*))
+        .RI2VAR_OVERLOAD(PlaySe, void(IAdvAudioClip*, String*, int32_t, float))
+        .RI2VAR_OVERLOAD(PlaySe, void(AssetFile*, String*, int32_t))
+        .RI2VAR_OVERLOAD(PlaySe, void(AssetFile*, String*, int32_t, float))
         .RI2VAR_METHOD(StopSe)
         .RI2VAR_METHOD(get_SePlayCount)
         .RI2VAR_OVERLOAD(PlayBgm, void(AssetFile*))
         .RI2VAR_OVERLOAD(PlayBgm, void(AssetFile*, float, float))
         .RI2VAR_OVERLOAD(PlayBgm, void(RovedEngine::AudioClip*, bool))
         .RI2VAR_OVERLOAD(StopBgm, void(float))
-        .RI2VAR_METHOD(PlayAmbience)
+        .RI2VAR_OVERLOAD(PlayAmbience, void(AssetFile*, bool))
+        .RI2VAR_OVERLOAD(PlayAmbience, void(AssetFile*, bool, float, float))
         .RI2VAR_OVERLOAD(StopAmbience, void(float))
         .RI2VAR_METHOD(StopAll)
         .RI2VAR_METHOD(PlayVoice)

@@ -88,9 +88,16 @@ struct SoundManager : RovedEngine::MonoBehaviour
     float GetGroupVolume(String* groupName);
 
     // ---- Sound effects ----
-    void PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode);
-    // A scenario's sound effect; a null file plays nothing.
-    void PlaySe(AssetFile* file, String* label);
+    // Each effect plays at the SE group's volume times its own (the default play
+    // volume when none is given); the volume is taken once, when it starts.
+    void PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode)
+    {
+        PlaySe(clip, label, playMode, _defaultPlayVolume);
+    }
+    void PlaySe(IAdvAudioClip* clip, String* label, int32_t playMode, float volume);
+    // A loaded file's effect; a null file plays nothing.
+    void PlaySe(AssetFile* file, String* label, int32_t playMode) { PlaySe(file, label, playMode, _defaultPlayVolume); }
+    void PlaySe(AssetFile* file, String* label, int32_t playMode, float volume);
     void StopSe(String* label, float fadeTime);
     int32_t get_SePlayCount() { return _sePlayCount; }
     IAdvAudioClip* get_LastSe() { return _lastSe; }
@@ -101,12 +108,13 @@ struct SoundManager : RovedEngine::MonoBehaviour
     void PlayBgm(AssetFile* file, float fadeInTime, float fadeOutTime);
     // A loaded file at once, the sound before it fading out over the default time.
     void PlayBgm(AssetFile* file) { PlayBgm(file, 0.0f, _defaultFadeTime); }
-    // A clip the scene holds (a screen's music), looping, with the default fade-out;
-    // the flag goes to the sound system as the clip's streaming flag.
-    void PlayBgm(RovedEngine::AudioClip* clip, bool isStreaming);
+    // A clip the scene holds (a screen's music), streamed, at once, the sound before
+    // it fading out over the default time.
+    void PlayBgm(RovedEngine::AudioClip* clip, bool isLoop);
     void StopBgm() { StopBgm(_defaultFadeTime); }
     void StopBgm(float fadeTime);
     void PlayAmbience(AssetFile* file, bool isLoop, float fadeInTime, float fadeOutTime);
+    void PlayAmbience(AssetFile* file, bool isLoop) { PlayAmbience(file, isLoop, 0.0f, _defaultFadeTime); }
     void StopAmbience() { StopAmbience(_defaultFadeTime); }
     void StopAmbience(float fadeTime);
     // Fades every group out; sound effects go on.

@@ -68,6 +68,10 @@ Material* Graphic::Dispatch::get_materialForRendering()
 {
     return CallVirtual<&Graphic::get_materialForRendering>(self);
 }
+Color Graphic::Dispatch::get_color()
+{
+    return CallVirtual<&Graphic::get_color>(self);
+}
 Texture* Graphic::Dispatch::get_mainTexture()
 {
     return CallVirtual<&Graphic::get_mainTexture>(self);
@@ -288,7 +292,7 @@ void Graphic::OnPopulateMesh(VertexHelper* vh)
 {
     const Rect r = GetPixelAdjustedRect();
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    const Color32 color = Color32::op_ImplicitFromColor(m_Color);
+    const Color32 color = Color32::op_ImplicitFromColor(Virtual().get_color());
     vh->Clear();
     vh->AddVert(Vector3{x0, y0, 0}, color, Vector2{0, 0});
     vh->AddVert(Vector3{x0, y1, 0}, color, Vector2{0, 1});

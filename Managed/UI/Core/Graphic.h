@@ -133,6 +133,7 @@ protected:
     struct Dispatch
     {
         Graphic* self;
+        Color get_color();
         void SetAllDirty();
         void SetLayoutDirty();
         void SetVerticesDirty();

@@ -35,7 +35,9 @@ void RawImage::set_uvRect(Rect value)
 
 Texture* RawImage::get_mainTexture()
 {
-    if (m_Texture != nullptr)
+    // A destroyed texture counts as none, so the image falls back instead of
+    // failing each rebuild on it.
+    if (Alive(m_Texture))
         return m_Texture;
     Material* material = Virtual().get_material();
     if (Alive(material))
@@ -60,7 +62,7 @@ void RawImage::OnPopulateMesh(VertexHelper* vh)
 {
     vh->Clear();
     Texture* texture = Virtual().get_mainTexture();
-    if (texture == nullptr)
+    if (!Alive(texture))
         return;
     const Rect r = GetPixelAdjustedRect();
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;

@@ -89,6 +89,10 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int32_t su
         for (ListNode<SoundHandle::Instance>* node = m_Live.next; node != &m_Live; node = node->next)
         {
             SoundHandle::Instance& instance = *node->owner;
+            // A failed open stays listed only so that its owner can read the failure;
+            // a new request opens the file again, which may have been mended since.
+            if (instance.m_LoadState == SoundHandle::kLoadStateFailed)
+                continue;
             if ((instance.m_Flags & SoundHandle::kFlagShareable) && instance.m_Resource == resource &&
                 instance.m_SubSoundIndex == subSoundIndex && instance.m_Mode == mode)
                 return instance.MakeHandle();

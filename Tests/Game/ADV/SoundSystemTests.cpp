@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -293,6 +294,63 @@ TEST_F(SoundRecordTest, AnOlderRecordWithoutNamesRestoresMusicThenAmbience)
     ASSERT_NE(nullptr, bgm);
     EXPECT_FLOAT_EQ(0.7f, bgm->get_Volume());
     EXPECT_TRUE(bgm->get_IsLoop());
+}
+
+// The manager's short forms: a screen's music clip plays streamed and loops only
+// when asked; ambience without fade times starts at once and fades the one before
+// out over the default time; an effect plays at the SE volume times its own, the
+// default play volume when it gives none.
+TEST_F(SoundRecordTest, TheManagersShortFormsPlayWithTheirGroupsRulesAndDefaults)
+{
+    String* bgm = SoundManager::BgmGroupName();
+    m_Manager->PlayBgm(ri2var::As<EngineAudioClip>(Clip("menu"))->get_Clip(), false);
+    SoundPlayer* menu = Group(bgm)->get_CurrentPlayer();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FALSE(menu->get_IsLoop());
+    EXPECT_TRUE(menu->get_IsStreaming());
+    Frames(75); // the clip lasts a second
+    EXPECT_FALSE(m_System->IsPlaying(bgm));
+
+    String* ambience = SoundManager::AmbienceGroupName();
+    m_Manager->PlayAmbience(File("Sound/rain.wav"), true);
+    Frame();
+    SoundPlayer* rain = Group(ambience)->get_CurrentPlayer();
+    EXPECT_TRUE(rain->get_IsLoop());
+    m_Manager->PlayAmbience(File("Sound/wind.wav"), false);
+    EXPECT_FALSE(Group(ambience)->get_CurrentPlayer()->get_IsLoop());
+    int frames = 0;
+    for (; Alive(rain) && frames < 60; ++frames)
+        Frame();
+    EXPECT_GE(frames, 12); // 0.2 s of fade at 60 frames a second
+    EXPECT_LE(frames, 14);
+
+    m_Manager->set_SeVolume(0.25f);
+    auto lastSe = [this] { return m_System->_sePlayers->get_Item(m_System->_sePlayers->get_Count() - 1); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> play;
+        float volume;
+    };
+    const Case cases[] = {
+        {"file, volume 2",
+         [&] { m_Manager->PlaySe(File("Sound/door.wav"), Str("door"), int32_t(SePlayMode::Overlap), 2.0f); }, 0.5f},
+        {"clip, volume 2", [&] { m_Manager->PlaySe(Clip("bell"), Str("bell"), int32_t(SePlayMode::Overlap), 2.0f); },
+         0.5f},
+        {"file, default play volume",
+         [&] { m_Manager->PlaySe(File("Sound/knock.wav"), Str("knock"), int32_t(SePlayMode::Overlap)); }, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t before = m_System->_sePlayers->get_Count();
+        c.play();
+        ASSERT_EQ(before + 1, m_System->_sePlayers->get_Count()) << c.what;
+        EXPECT_FLOAT_EQ(c.volume, lastSe()->_volume) << c.what;
+        EXPECT_FLOAT_EQ(c.volume, lastSe()->get_AudioSource()->get_volume()) << c.what;
+    }
+    m_Manager->set_DefaultPlayVolume(2.0f);
+    m_Manager->PlaySe(Clip("chime"), Str("chime"), int32_t(SePlayMode::Overlap));
+    EXPECT_FLOAT_EQ(0.5f, lastSe()->_volume);
 }
 
 TEST_F(SoundRecordTest, AFadingSoundIsSavedAsNoneAndSuchARecordRestoresNothing)

@@ -1,19 +1,25 @@
-// The vertex builder, graphics' dirty protocol and mesh generation, and raw images,
-// down to what their canvas renderers receive.
+// The vertex builder, graphics' dirty protocol, mesh generation, hit filters and
+// canvas sets, and raw images, down to what their canvas renderers receive.
 
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Core/MeshEffects.h"
+#include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/Core/VertexHelper.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Tests/Managed/UI/UITestScripts.h"
 #include "Tests/Managed/UI/UITestSupport.h"
+#include "Tools/SampleData/BuiltinResources.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace RovedEngine::UI;
@@ -297,5 +303,177 @@ TEST_F(UIGraphicTest, RawImagesMapTheirUVRectangle)
     RenderCanvases();
     image->set_texture(texture);
     EXPECT_TRUE(CanvasUpdateRegistry::TryQueueGraphicRebuild(Target(image)));
+}
+// A destroyed texture counts as none: the image falls back to its material's
+// texture or the white one, and its rebuilds go on instead of failing each time.
+TEST_F(UIGraphicTest, ARawImageWhoseTextureIsDestroyedFallsBackAndStillRebuilds)
+{
+    RawImage* image = MakeImage("image", 30, 40);
+    RovedEngine::Texture* texture = image->get_texture();
+    RenderCanvases();
+    ASSERT_EQ(NativeRenderer(image).GetCountedVertices(), 4);
+
+    RovedEngine::Object::DestroyImmediate(texture);
+    EXPECT_NE(image->get_mainTexture(), texture);
+    image->SetVerticesDirty();
+    image->SetMaterialDirty();
+    LogCapture log;
+    RenderCanvases();
+    EXPECT_EQ(log.CountContaining("NullReferenceException"), 0u);
+    // The test engine has no white texture either, so the new mesh is empty.
+    EXPECT_EQ(NativeRenderer(image).GetCountedVertices(), 0);
+    EXPECT_FALSE(image->m_VerticesDirty);
+}
+
+TEST_F(UIGraphicTest, ARawImageWithoutTextureDrawsItsMaterialsMainTexture)
+{
+    auto* shader =
+        static_cast<::Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScriptTextDefault(SampleBuiltinResources::UIShaderText("UI/Default", false).c_str());
+    auto* native =
+        static_cast<::Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    native->ResetToDefaults();
+    native->SetShader(shader);
+    auto* material = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(native));
+    auto* texture = ri2var::New<RovedEngine::Texture2D>(8, 8);
+    material->SetTexture(RovedEngine::UI::Str("_MainTex"), texture);
+
+    // One image never had a texture, the other's was destroyed.
+    RawImage* without = MakeImage("without", 30, 40);
+    without->set_texture(nullptr);
+    RawImage* destroyed = MakeImage("destroyed", 30, 40);
+    RovedEngine::Object::DestroyImmediate(destroyed->get_texture());
+    for (RawImage* image : {without, destroyed})
+    {
+        image->set_material(material);
+        EXPECT_EQ(image->get_mainTexture(), texture) << Utf8(image->get_name());
+        image->SetNativeSize();
+        EXPECT_EQ(image->get_rectTransform()->get_rect().width, 8.0f) << Utf8(image->get_name());
+        RovedEngine::Object::DestroyImmediate(image->get_gameObject().Get());
+    }
+    DeleteObject(native);
+    DeleteObject(shader);
+}
+
+// The raycast filters between a graphic and the top of its hierarchy: a group
+// that stops blocking hides what lies below it, unless a nearer group ignores
+// its parents or a canvas that sorts on its own ends the walk first.
+TEST_F(UIGraphicTest, RaycastAsksTheFiltersUpToTheFirstCanvasThatSortsOnItsOwn)
+{
+    auto blockingGroup = [this](GameObject& parent, const char* name) -> GameObject&
+    {
+        GameObject& gameObject = MakeRectObject(name, parent, 0, 0, 100, 100);
+        AddComponent<UI::CanvasGroup>(gameObject).SetBlocksRaycasts(false);
+        return gameObject;
+    };
+    auto canvasBetween = [this, blockingGroup](bool overrideSorting)
+    {
+        return [this, blockingGroup, overrideSorting](GameObject& root) -> GameObject&
+        {
+            GameObject& gameObject = MakeRectObject("canvas", blockingGroup(root, "outer"), 0, 0, 100, 100, false);
+            UI::Canvas& canvas = AddComponent<UI::Canvas>(gameObject);
+            canvas.UpdateParentCanvas();
+            canvas.SetOverrideSorting(overrideSorting);
+            return gameObject;
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<GameObject&(GameObject&)> parentOfGraphic;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"no filter", [](GameObject& root) -> GameObject& { return root; }, true},
+        {"a group above stops blocking", [&](GameObject& root) -> GameObject& { return blockingGroup(root, "outer"); },
+         false},
+        {"a nearer group ignores its parents",
+         [&](GameObject& root) -> GameObject&
+         {
+             GameObject& inner = MakeRectObject("inner", blockingGroup(root, "outer"), 0, 0, 100, 100);
+             AddComponent<UI::CanvasGroup>(inner).SetIgnoreParentGroups(true);
+             return inner;
+         },
+         true},
+        {"a nearer group ignores its parents but stops blocking itself",
+         [&](GameObject& root) -> GameObject&
+         {
+             GameObject& inner = MakeRectObject("inner", root, 0, 0, 100, 100);
+             UI::CanvasGroup& group = AddComponent<UI::CanvasGroup>(inner);
+             group.SetBlocksRaycasts(false);
+             group.SetIgnoreParentGroups(true);
+             return inner;
+         },
+         false},
+        {"a canvas sorting on its own lies between", canvasBetween(true), true},
+        {"a canvas sorting with its parent lies between", canvasBetween(false), false},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& root = MakeRectObject(c.what, *m_Canvas, 0, 0, 100, 100);
+        GameObject& gameObject = MakeRectObject("graphic", c.parentOfGraphic(root), 0, 0, 100, 100);
+        Graphic* graphic = Add<UITests::PlainGraphic>(gameObject);
+        RenderCanvases();
+        EXPECT_EQ(graphic->Raycast(Vector2{50, 50}, nullptr), c.hit) << c.what;
+    }
+}
+
+TEST_F(UIGraphicTest, AGraphicMovedUnderAnotherCanvasMovesToThatCanvasesSet)
+{
+    GameObject& second = MakeCanvasObject("Second");
+    RawImage* image = MakeImage("image", 30, 40);
+    RenderCanvases();
+    RovedEngine::Canvas* first = image->get_canvas();
+    ASSERT_EQ(GraphicRegistry::GetGraphicsForCanvas(first)->get_Count(), 1);
+
+    image->get_transform()->SetParent(
+        reinterpret_cast<RovedEngine::Transform*>(GetOrCreateScriptingWrapper(second.GetTransform())), false);
+    RenderCanvases();
+    RovedEngine::Canvas* moved = image->get_canvas();
+    ASSERT_NE(moved, first);
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas(first)->get_Count(), 0);
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas(moved)->get_Count(), 1);
+
+    image->set_enabled(false);
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas(moved)->get_Count(), 0);
+}
+
+// A culled graphic's rebuild does nothing and keeps both marks; once unculled
+// and queued again, the pending changes reach its renderer.
+TEST_F(UIGraphicTest, ACulledGraphicKeepsItsDirtyMarksUntilItIsRebuiltUnculled)
+{
+    RawImage* image = MakeImage("image", 30, 40);
+    RenderCanvases();
+    image->get_canvasRenderer()->set_cull(true);
+    image->set_uvRect(RovedEngine::Rect{0, 0, 2, 2});
+    image->SetMaterialDirty();
+    RenderCanvases();
+    EXPECT_TRUE(image->m_VerticesDirty);
+    EXPECT_TRUE(image->m_MaterialDirty);
+
+    image->get_canvasRenderer()->set_cull(false);
+    EXPECT_TRUE(CanvasUpdateRegistry::TryQueueGraphicRebuild(Target(image)));
+    RenderCanvases();
+    EXPECT_FALSE(image->m_VerticesDirty);
+    EXPECT_FALSE(image->m_MaterialDirty);
+}
+
+// The base quad takes its colour through the colour getter, which a subclass may answer.
+TEST_F(UIGraphicTest, TheBaseQuadIsTintedByTheColourGetter)
+{
+    GameObject& gameObject = MakeRectObject("tinted", *m_Canvas, 0, 0, 30, 40);
+    Graphic* graphic = Add<UITests::TintedGraphic>(gameObject);
+    auto* vh = ri2var::New<VertexHelper>();
+    graphic->OnPopulateMesh(vh);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        RovedEngine::UIVertex vertex{};
+        vh->PopulateUIVertex(vertex, i);
+        EXPECT_EQ(vertex.color.r, 255) << "vertex " << i;
+        EXPECT_EQ(vertex.color.g, 0) << "vertex " << i;
+        EXPECT_EQ(vertex.color.a, 127) << "vertex " << i;
+    }
+    vh->Dispose();
 }
 } // namespace

@@ -133,6 +133,12 @@ void PlainGraphic::Describe(ClassBuilder<PlainGraphic>& c)
     c.Name("UITests", "PlainGraphic").Parent<RovedEngine::UI::Graphic>();
 }
 
+void TintedGraphic::Describe(ClassBuilder<TintedGraphic>& c)
+{
+    using Self = TintedGraphic;
+    c.Name("UITests", "TintedGraphic").Parent<RovedEngine::UI::Graphic>().RI2VAR_OVERRIDE(get_color);
+}
+
 // ---- Event handlers ----
 
 namespace
@@ -319,6 +325,7 @@ void DescribeAssembly(AssemblyBuilder& assembly)
     assembly.Add<ExtraVertexModifier>();
     assembly.Add<LegacyTriangleGraphic>();
     assembly.Add<PlainGraphic>();
+    assembly.Add<TintedGraphic>();
 }
 } // namespace
 

@@ -62,6 +62,13 @@ struct PlainGraphic : RovedEngine::UI::Graphic
     static void Describe(ri2var::ClassBuilder<PlainGraphic>& c);
 };
 
+// A graphic whose colour getter answers its own colour, whatever is stored.
+struct TintedGraphic : RovedEngine::UI::Graphic
+{
+    RovedEngine::Color get_color() { return RovedEngine::Color{1, 0, 0, 0.5f}; }
+    static void Describe(ri2var::ClassBuilder<TintedGraphic>& c);
+};
+
 // Pointer handlers that journal each event as "name:role" (the click with its count).
 struct ClickLogger : RovedEngine::UI::UIBehaviour
 {

@@ -129,6 +129,47 @@ TEST_F(AudioTest, ClipsShareAnInstanceOnlyWhenItIsShareable)
     EXPECT_NE(a.GetInstance(), c.GetInstance());
 }
 
+// A failed background open stays with the handle that asked for it, so its owner
+// reads the failure; a later request for the same resource opens the file again.
+TEST_F(AudioTest, AFailedOpenIsNotSharedAndALaterRequestOpensTheMendedFile)
+{
+    StartAudio();
+    const std::string good = WriteWav("good.wav", StereoRamp(4800), 2);
+    StreamedResource resource;
+    resource.m_Source = Path("mended.wav");
+    resource.m_Size = std::filesystem::file_size(good);
+    const uint32_t mode = kModeCreateSample | kModeNonBlocking;
+    auto settle = [&](const SoundHandle& handle)
+    {
+        for (int frame = 0;
+             frame < 300 && handle.IsValid() && handle.GetInstance()->m_LoadState != SoundHandle::kLoadStateLoaded &&
+             handle.GetInstance()->m_LoadState != SoundHandle::kLoadStateFailed;
+             ++frame)
+        {
+            Frame();
+            ThreadSleep(0.002);
+        }
+    };
+    LogCapture log;
+    SoundHandle failed = Sounds().GetHandle(resource, 0, mode, SoundHandle::kFlagShareable, nullptr, false);
+    ASSERT_TRUE(failed.IsValid());
+    settle(failed);
+    ASSERT_TRUE(failed.IsValid());
+    ASSERT_EQ(SoundHandle::kLoadStateFailed, failed.GetInstance()->m_LoadState);
+    EXPECT_FALSE(failed.CreateChannel(false).IsValid());
+
+    std::filesystem::copy_file(good, resource.m_Source);
+    SoundHandle mended = Sounds().GetHandle(resource, 0, mode, SoundHandle::kFlagShareable, nullptr, false);
+    ASSERT_TRUE(mended.IsValid());
+    EXPECT_NE(failed.GetInstance(), mended.GetInstance());
+    settle(mended);
+    ASSERT_EQ(SoundHandle::kLoadStateLoaded, mended.GetInstance()->m_LoadState);
+    SoundChannel channel = mended.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_NE(nullptr, channel->GetFMODChannel());
+    EXPECT_EQ(SoundHandle::kLoadStateFailed, failed.GetInstance()->m_LoadState); // its owner still reads the failure
+}
+
 TEST_F(AudioTest, AStreamPlayedTwiceOpensASecondInstanceThatGoesWhenStoppedBeforeItLoads)
 {
     StartAudio();
