@@ -1202,7 +1202,28 @@ void MulticastDelegate::Describe(ClassBuilder<MulticastDelegate>& c)
 
 namespace ri2var
 {
+namespace
+{
+// A reference parameter that a delegate may pass on to the method's: the same
+// class, or with DelegateReferenceParameters::kAny any class when neither is a value type.
+bool DelegateParameterFits(const Type* delegateParameter, const Type* methodParameter, DelegateReferenceParameters rule)
+{
+    if (delegateParameter->byRef != methodParameter->byRef)
+        return false;
+    if (delegateParameter->klass == methodParameter->klass)
+        return true;
+    return rule == DelegateReferenceParameters::kAny && !delegateParameter->byRef &&
+           !delegateParameter->klass->isValueType && !methodParameter->klass->isValueType;
+}
+} // namespace
+
 System::Delegate* DelegateCreate(Class* delegateClass, System::Object* target, const Method* method)
+{
+    return DelegateCreate(delegateClass, target, method, DelegateReferenceParameters::kExact);
+}
+
+System::Delegate* DelegateCreate(Class* delegateClass, System::Object* target, const Method* method,
+                                 DelegateReferenceParameters rule)
 {
     if (delegateClass == nullptr || method == nullptr)
         Throw<System::ArgumentNullException>("Value cannot be null.");
@@ -1218,10 +1239,7 @@ System::Delegate* DelegateCreate(Class* delegateClass, System::Object* target, c
     bool compatible = invoke != nullptr && invoke->parameters.size() == method->parameters.size() &&
                       invoke->returnType->klass == method->returnType->klass && method->thunk != nullptr;
     for (size_t i = 0; compatible && i < method->parameters.size(); ++i)
-    {
-        compatible = invoke->parameters[i]->klass == method->parameters[i]->klass &&
-                     invoke->parameters[i]->byRef == method->parameters[i]->byRef;
-    }
+        compatible = DelegateParameterFits(invoke->parameters[i], method->parameters[i], rule);
     if (!compatible)
         Throw<System::ArgumentException>("Error binding to target method.");
     if (!method->IsStatic() && target == nullptr)

@@ -71,6 +71,17 @@ template <typename R, typename... A> R InvokeDelegate(System::Delegate* self, A.
 // match the delegate's Invoke, or when an instance method has no target.
 System::Delegate* DelegateCreate(Class* delegateClass, System::Object* target, const Method* method);
 
+enum class DelegateReferenceParameters
+{
+    kExact, // every parameter of the method's class is the delegate's
+    // A reference parameter of the method may be of any reference class: for a
+    // caller that only ever passes arguments of the method's own parameter
+    // classes (a stored argument checked against them when it was stored).
+    kAny,
+};
+System::Delegate* DelegateCreate(Class* delegateClass, System::Object* target, const Method* method,
+                                 DelegateReferenceParameters rule);
+
 template <typename D> D* CreateDelegate(System::Object* target, const Method* method)
 {
     return reinterpret_cast<D*>(DelegateCreate(ClassOf<D>(), target, method));

@@ -1,5 +1,6 @@
 #include "External/UIKit/SDLWindowBackend.h"
 
+#include "External/UIKit/DesktopOpener.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -146,7 +147,7 @@ SDLWindowBackend::~SDLWindowBackend()
 
 bool SDLWindowBackend::OpenURL(const std::string& url)
 {
-    return SDL_OpenURL(url.c_str()) == 0;
+    return OpenWithDesktopOpener(url);
 }
 
 // ---- Display clock ----

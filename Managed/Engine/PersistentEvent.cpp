@@ -1,16 +1,10 @@
 #include "Managed/Engine/PersistentEvent.h"
 
-#include "Managed/Engine/FloatLimits.h"
-
 #include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Component.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DelegateCompat.h"
 #include "Managed/Engine/FloatLimits.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/SerializationCallbackReceiver.h"
-#include "Managed/Engine/Transform.h"
 
 #include <cstring>
 #include <string>
@@ -47,33 +41,6 @@ Class* ResolveObjectArgumentClass(ListenerArguments* arguments)
     if (klass == nullptr)
         klass = ClassFromQualifiedName(text.c_str());
     return klass != nullptr ? klass : ClassOf<RovedEngine::Object>();
-}
-
-// FixedArgumentCall closed over an engine object type: the instances this build
-// carries share one body, so the argument's class picks its constructor.
-using ObjectCallFactory = EventCallBase* (*)(RovedEngine::Object* target, MethodInfo* method,
-                                             RovedEngine::Object* value);
-template <typename T>
-EventCallBase* NewObjectArgumentCall(RovedEngine::Object* target, MethodInfo* method, RovedEngine::Object* value)
-{
-    return New<FixedArgumentCall<T*>>(target, method, reinterpret_cast<T*>(value));
-}
-ObjectCallFactory FindObjectCallFactory(Class* argumentClass)
-{
-    const std::pair<Class*, ObjectCallFactory> factories[] = {
-        {ClassOf<RovedEngine::Object>(), &NewObjectArgumentCall<RovedEngine::Object>},
-        {ClassOf<GameObject>(), &NewObjectArgumentCall<GameObject>},
-        {ClassOf<Component>(), &NewObjectArgumentCall<Component>},
-        {ClassOf<Transform>(), &NewObjectArgumentCall<Transform>},
-        {ClassOf<Behaviour>(), &NewObjectArgumentCall<Behaviour>},
-        {ClassOf<MonoBehaviour>(), &NewObjectArgumentCall<MonoBehaviour>},
-    };
-    for (const auto& [klass, factory] : factories)
-    {
-        if (klass == argumentClass)
-            return factory;
-    }
-    return nullptr;
 }
 
 System::Type* TypeOfClass(Class* klass)
@@ -207,14 +174,17 @@ void SerializedListener::ReportMissingMethod()
 EventCallBase* SerializedListener::CreateObjectArgumentCall(RovedEngine::Object* target, MethodInfo* method,
                                                             ListenerArguments* arguments)
 {
+    // The call is closed over the argument class: any reference class shares the
+    // body of FixedArgumentCall<System.Object>; a value type (an argument of no
+    // engine object) yields no call.
     Class* argumentClass = ResolveObjectArgumentClass(arguments);
-    ObjectCallFactory factory = FindObjectCallFactory(argumentClass);
-    if (factory == nullptr)
+    if (argumentClass->isValueType)
         return nullptr;
-    RovedEngine::Object* value = arguments != nullptr ? arguments->m_ObjectValue : nullptr;
+    System::Object* value =
+        arguments != nullptr ? reinterpret_cast<System::Object*>(arguments->m_ObjectValue) : nullptr;
     if (value != nullptr && !ObjectIsInstanceOf(value, argumentClass))
         value = nullptr;
-    return factory(target, method, value);
+    return New<FixedArgumentCall<System::Object*>>(target, method, value);
 }
 
 void SerializedListener::Describe(ClassBuilder<SerializedListener>& c)
@@ -320,12 +290,21 @@ void EventCallBase::Describe(ClassBuilder<EventCallBase>& c)
         .RI2VAR_METHOD(TargetAlive, kMethodPublic | kMethodStatic);
 }
 
-System::Delegate* MakeEventDelegate(Class* delegateClass, System::Object* target, MethodInfo* method)
+System::Delegate* MakeEventDelegate(Class* delegateClass, System::Object* target, MethodInfo* method,
+                                    DelegateReferenceParameters rule)
 {
-    System::Delegate* made = DelegateCompat::MakeDelegate(method, TypeOfClass(delegateClass), target);
+    System::Delegate* made = rule == DelegateReferenceParameters::kExact
+                                 ? DelegateCompat::MakeDelegate(method, TypeOfClass(delegateClass), target)
+                                 : DelegateCreate(delegateClass, target, MethodOfInfo(method), rule);
     if (made == nullptr || !ObjectIsInstanceOf(made, delegateClass))
         Throw<System::InvalidCastException>("Specified cast is not valid.");
     return System::Delegate::Combine(nullptr, made);
+}
+
+Class* FirstParameterClass(MethodInfo* method)
+{
+    const Method* described = MethodOfInfo(method);
+    return described != nullptr && !described->parameters.empty() ? described->parameters[0]->klass : nullptr;
 }
 
 bool EventDelegateMatches(System::Delegate* callback, System::Object* target, MethodInfo* method)

@@ -165,8 +165,11 @@ struct EventCall : EventCallBase
 };
 
 // Shared by the calls of every arity: the delegate made over (target, method).
-System::Delegate* MakeEventDelegate(ri2var::Class* delegateClass, System::Object* target,
-                                    System::Reflection::MethodInfo* method);
+System::Delegate*
+MakeEventDelegate(ri2var::Class* delegateClass, System::Object* target, System::Reflection::MethodInfo* method,
+                  ri2var::DelegateReferenceParameters rule = ri2var::DelegateReferenceParameters::kExact);
+// The class of the method's first parameter (null when it has none).
+ri2var::Class* FirstParameterClass(System::Reflection::MethodInfo* method);
 bool EventDelegateMatches(System::Delegate* callback, System::Object* target, System::Reflection::MethodInfo* method);
 [[noreturn]] void RaiseEventArgumentCount();
 
@@ -244,7 +247,11 @@ private:
 };
 template <typename T> using EventCall1 = EventCallN<T>;
 
-// A call whose argument is the listener's stored value.
+// A call whose argument is the listener's stored value. Over a reference type
+// one body serves every parameter class of the method (a stored object argument
+// may name any engine class, a script's among them): the delegate takes the
+// method's parameter as it is declared, and only a value of that class is stored,
+// so nothing else ever reaches the method.
 template <typename T> struct FixedArgumentCall : EventCall1<T>
 {
     ri2var::Array<System::Object*>* m_FixedArguments;
@@ -252,11 +259,21 @@ template <typename T> struct FixedArgumentCall : EventCall1<T>
     void Ctor(RovedEngine::Object* target, System::Reflection::MethodInfo* method, T value)
     {
         m_FixedArguments = ri2var::NewArray<System::Object*>(1);
-        EventCall1<T>::Ctor(target, method);
         if constexpr (ri2var::kIsManagedPointer<T>)
-            m_FixedArguments->Data()[0] = reinterpret_cast<System::Object*>(value);
+        {
+            EventCallBase::Ctor(target, method);
+            this->m_Callback = reinterpret_cast<EventCallbackN<T>*>(MakeEventDelegate(
+                ri2var::ClassOf<EventCallbackN<T>>(), target, method, ri2var::DelegateReferenceParameters::kAny));
+            auto* stored = reinterpret_cast<System::Object*>(value);
+            if (stored != nullptr && !ri2var::ObjectIsInstanceOf(stored, FirstParameterClass(method)))
+                ri2var::Throw<System::InvalidCastException>("Specified cast is not valid.");
+            m_FixedArguments->Data()[0] = stored;
+        }
         else
+        {
+            EventCall1<T>::Ctor(target, method);
             m_FixedArguments->Data()[0] = ri2var::ValueBox(ri2var::ClassOf<T>(), &value);
+        }
     }
     void Invoke(ri2var::Array<System::Object*>*) { EventCall1<T>::Invoke(m_FixedArguments); }
     static void Describe(ri2var::ClassBuilder<FixedArgumentCall>& c)

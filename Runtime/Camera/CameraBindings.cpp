@@ -129,16 +129,32 @@ int32_t GetAllCameras(ScriptingArrayPtr cameras)
 // without it) against the layers the camera both draws and sends events to, less
 // layer 2; the hit's body (or collider) game object answers. A destroyed camera
 // still raises.
+// The ray's unit direction for a cast of the distance: none for a distance
+// below the float epsilon or a direction too short to have one.
+bool UnitCastDirection(const CameraRay& ray, float distance, Vector3f& direction)
+{
+    constexpr float kFloatEpsilon = 1.1920929e-7f;
+    constexpr float kShortestDirection = 0.00001f;
+    if (!(distance >= kFloatEpsilon))
+        return false;
+    const float length = Magnitude(ray.direction);
+    if (!(length > kShortestDirection))
+        return false;
+    direction = ray.direction / length;
+    return true;
+}
+
 ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay* ray, float distance, int32_t layerMask,
                               RovedEngine::QueryTriggerInteraction rule)
 {
     Camera& camera = SelfCamera(self);
     IRaycast* raycast = GetIRaycast();
-    if (raycast == nullptr)
+    Vector3f direction;
+    if (raycast == nullptr || !UnitCastDirection(*ray, distance, direction))
         return nullptr;
     const uint32_t mask = uint32_t(layerMask) & camera.GetCullingMask() & camera.GetEventMask() & ~4u;
     RaycastHit hit;
-    if (!raycast->Raycast(ray->origin, ray->direction, hit, mask, int32_t(rule), distance))
+    if (!raycast->Raycast(ray->origin, direction, hit, mask, int32_t(rule), distance))
         return nullptr;
     return GetOrCreateScriptingWrapper(raycast->GetHitGameObject(hit));
 }
@@ -153,11 +169,12 @@ ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay* ray, float d
 {
     Camera& camera = SelfCamera(self);
     IPhysics2D* physics = GetIPhysics2D();
-    if (physics == nullptr)
+    Vector3f direction;
+    if (physics == nullptr || !UnitCastDirection(*ray, distance, direction))
         return nullptr;
     const uint32_t mask = uint32_t(layerMask) & camera.GetCullingMask() & camera.GetEventMask() & ~4u;
     RaycastHit2D hit;
-    if (!physics->RaycastTest(ray->origin, ray->direction, mask, hit, distance))
+    if (!physics->RaycastTest(ray->origin, direction, mask, hit, distance))
         return nullptr;
     return GetOrCreateScriptingWrapper(physics->GetColliderOwner(hit));
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Loading/LoadOperation.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Mono/AsyncOperationBindings.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
@@ -34,10 +35,12 @@ ScriptingObjectPtr ComponentOfType(GameObject* gameObject, ScriptingSystemTypeOb
     return FindComponentsByType(query);
 }
 
-ScriptingObjectPtr Resources_Load(ScriptingStringPtr pathString, ScriptingSystemTypeObjectPtr type)
+namespace
 {
-    if (type == nullptr)
-        RaiseNullReferenceException("(null)");
+// The first object under the path of the requested type (a game object's
+// component of that type counts).
+ScriptingObjectPtr FindResource(ScriptingStringPtr pathString, ScriptingSystemTypeObjectPtr type)
+{
     ScriptingClassPtr requested = ScriptingClassFromSystemType(type);
     std::string path = ICallStringToUTF8(&pathString);
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -62,6 +65,19 @@ ScriptingObjectPtr Resources_Load(ScriptingStringPtr pathString, ScriptingSystem
         }
     }
     return nullptr;
+}
+} // namespace
+
+// Found or not, the procedural materials then integrate what they finished, so
+// that one just loaded is usable at once.
+ScriptingObjectPtr Resources_Load(ScriptingStringPtr pathString, ScriptingSystemTypeObjectPtr type)
+{
+    if (type == nullptr)
+        RaiseNullReferenceException("(null)");
+    ScriptingObjectPtr found = FindResource(pathString, type);
+    if (ISubstanceSystem* substances = GetSubstanceSystem())
+        substances->Integrate(0);
+    return found;
 }
 
 ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingSystemTypeObjectPtr type, ScriptingStringPtr pathString)

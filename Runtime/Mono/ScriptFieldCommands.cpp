@@ -724,18 +724,26 @@ void TransferEngineClassArray(const ScriptTransferClosure& closure, ScriptTransf
 }
 
 // Where an array or list field keeps its array: the field itself, or a list's
-// items array and size (the list created only when an array is stored).
+// items array and size. A read into a list field that holds none reads into a
+// new list made by its default constructor, stored when the read stores its
+// array: after any read the field holds a list, empty when the data has none.
 struct ManagedArrayAccessor
 {
     ScriptingObjectPtr* slot = nullptr;
     ScriptingClassPtr typeClass = nullptr;
     ScriptingClassPtr elementClass = nullptr;
     bool isList = false;
+    ScriptingObjectPtr newList = nullptr;
 
-    ManagedArrayAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
+    ManagedArrayAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context, bool reading)
         : slot(FieldAddress<ScriptingObjectPtr>(closure, context)), typeClass(closure.typeClass),
           elementClass(closure.selectClass), isList(!closure.typeClass->isArray)
     {
+        if (reading && isList && slot != nullptr && *slot == nullptr)
+        {
+            newList = ScriptingObjectNew(typeClass);
+            ScriptingObjectInitLogged(newList);
+        }
     }
 
     // The class of the elements (of the array, or of the list's backing array).
@@ -754,6 +762,8 @@ struct ManagedArrayAccessor
 
     ManagedArraySlot GetArray() const
     {
+        if (newList != nullptr)
+            return {*ItemsOf(newList, typeClass), 0};
         if (slot == nullptr || *slot == nullptr)
             return {};
         if (!isList)
@@ -777,8 +787,12 @@ struct ManagedArrayAccessor
         }
         if (*slot == nullptr)
         {
-            ScriptingObjectPtr list = ScriptingObjectNew(typeClass);
-            ScriptingObjectInitLogged(list);
+            ScriptingObjectPtr list = newList;
+            if (list == nullptr)
+            {
+                list = ScriptingObjectNew(typeClass);
+                ScriptingObjectInitLogged(list);
+            }
             *slot = list;
         }
         *ItemsOf(*slot, typeClass) = array;
@@ -790,7 +804,7 @@ struct ManagedArrayAccessor
 // element command on it and, for the kinds that change data, stores it back.
 template <class K> void ExecuteArrayFieldCommand(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
-    const ManagedArrayAccessor accessor(closure, context);
+    const ManagedArrayAccessor accessor(closure, context, K::kIsReading);
     ManagedArraySlot view = accessor.GetArray();
     if constexpr (K::kIsWriting || K::kIsRemapping)
     {
@@ -804,7 +818,8 @@ template <class K> void ExecuteArrayFieldCommand(const ScriptTransferClosure& cl
     context.arrayView = previous;
     if constexpr (K::kIsReading)
     {
-        // A field absent from stored data keeps its array (a null list stays null).
+        // An array field absent from stored data keeps its array (a null array
+        // stays null); a list field always has a view here.
         if (view.count != -1)
             accessor.SetArray(view, accessor.GetElementClass());
     }

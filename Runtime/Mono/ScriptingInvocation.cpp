@@ -142,6 +142,9 @@ ScriptingThreadPtr ScriptingAttachCurrentThread(ScriptingDomainPtr domain)
     AttachedThreadRegistry& registry = Registry();
     MutexLock lock(registry.mutex);
     const ThreadID self = CurrentThreadID();
+    // The caller's own entry wherever it is, before any free one: an entry freed
+    // before the caller's must not give the caller a second entry, whose
+    // detach would end the runtime thread while the first still counts.
     for (AttachedThreadEntry& entry : registry.entries)
     {
         if (entry.taken && pthread_equal(entry.thread, self))
@@ -149,6 +152,9 @@ ScriptingThreadPtr ScriptingAttachCurrentThread(ScriptingDomainPtr domain)
             ++entry.count;
             return entry.runtimeThread;
         }
+    }
+    for (AttachedThreadEntry& entry : registry.entries)
+    {
         if (!entry.taken)
         {
             entry.taken = true;

@@ -155,8 +155,11 @@ void Texture2D_ReadPixels(ScriptingObjectPtr self, RovedEngine::Rect* source, in
                        destX, destY, false, recalculateMipMaps);
 }
 
+// A texture that is gone encodes to nothing (null), not to an exception.
 ScriptingArrayPtr Texture2D_EncodeToPNG(ScriptingObjectPtr self)
 {
+    if (ScriptingWrapperGetNativePtr(self) == nullptr)
+        return nullptr;
     Texture2D& texture = ReadableTexture(self);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!texture.EncodeToPNG(bytes))

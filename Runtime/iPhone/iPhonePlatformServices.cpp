@@ -1,6 +1,7 @@
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
 #include "External/AVFoundation/AudioServices.h"
+#include "External/UIKit/UIApplication.h"
 
 #include "Runtime/Loading/LoadingServices.h"
 
@@ -59,7 +60,10 @@ public:
         return true;
     }
 
-    // Nothing here hands a URL to a program: it is checked, recorded and logged.
+    // A URL that passes the check is recorded and logged, then goes to the shared
+    // application, whose backend opens it: a window's with the desktop's opener,
+    // the headless one by recording it only. Without an application (a test of
+    // the engine alone) the record is all.
     void OpenURLInSystem(const std::string& url) override
     {
         ROVED_CHECK_VOID(IsURLAllowedToOpen(url),
@@ -67,6 +71,8 @@ public:
                          "open (\"%s\")",
                          url.c_str());
         RecordPlatformRequest("OpenURL " + url);
+        if (UIApplication* application = UIApplication::SharedApplication())
+            application->OpenURL(url);
     }
 
     // An empty path, or a movie already playing, is ignored (and answered as played).

@@ -12,9 +12,10 @@ void InstallIPhonePlatformServices();
 // control characters, spaces or shell metacharacters in it.
 bool IsURLAllowedToOpen(const std::string& url);
 
-// The platform requests of this run that have no device to act on them, in order:
-// "OpenURL <url>", "WebView <url>", "Vibrate", "StartActivityIndicator",
-// "StopActivityIndicator". Each is also logged.
+// The platform requests of this run, in order: "OpenURL <url>" (also handed to
+// the application to open), and those that have no device to act on them,
+// "WebView <url>", "Vibrate", "StartActivityIndicator", "StopActivityIndicator".
+// Each is also logged.
 void RecordPlatformRequest(std::string request);
 const std::vector<std::string>& GetRecordedPlatformRequests();
 void ClearRecordedPlatformRequests();

@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 
@@ -121,6 +122,9 @@ bool SetPass(ScriptingObjectPtr self, int32_t pass)
     ROVED_CHECK(pass >= 0 && pass < passCount, false,
                 "Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass,
                 material.GetName(), passCount);
+    // A pass the quality settings leave unusable (soft vegetation off) is not set.
+    if (!IsMaterialPassUsable(pass, material))
+        return false;
     Shader* shader = material.GetShader();
     gSetPass.shaderInstanceID = shader != nullptr ? shader->GetInstanceID() : 0;
     gSetPass.channels = material.SetPass(pass, GetDefaultPassContext(), 0);

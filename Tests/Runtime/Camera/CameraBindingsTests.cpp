@@ -9,6 +9,8 @@
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
@@ -85,6 +87,69 @@ TEST_F(CameraBindingsTest, ScriptsReadCameraSettingsAndTheCameraLists)
     EXPECT_EQ(nullptr, one->Data()[0]);
     EXPECT_EQ("System.NullReferenceException: (null)",
               ManagedExceptionOf([] { RovedEngine::Camera::GetAllCameras(nullptr); }));
+}
+
+namespace
+{
+// A physics raycast that keeps what it was asked.
+struct RecordingRaycast final : IRaycast
+{
+    std::vector<Vector3f> directions;
+    std::vector<uint32_t> masks;
+    int32_t RaycastBatch(const RaycastSegment*, int32_t, dynamic_array<RaycastBatchHit>&, uint32_t, bool, int32_t,
+                         int32_t, bool) override
+    {
+        return 0;
+    }
+    void RaycastSorted(const RaycastSegment*, uint8_t*, int32_t, Collider* const*, int32_t) override {}
+    bool Raycast(const Vector3f&, const Vector3f& unitDirection, RaycastHit&, uint32_t layerMask, int32_t,
+                 float) override
+    {
+        directions.push_back(unitDirection);
+        masks.push_back(layerMask);
+        return false;
+    }
+    void RaycastAll(const Vector3f&, const Vector3f&, uint32_t, int32_t, float, dynamic_array<RaycastHit>&) override {}
+    GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+};
+} // namespace
+
+// A cast goes out with a unit direction over the layers the camera draws and
+// sends events to, less layer 2; a distance below the float epsilon or a
+// direction of no length casts nothing.
+TEST_F(CameraBindingsTest, CameraCastsTakeAUnitDirectionAndRefuseEmptyRays)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetCullingMask(0xF7);
+    RovedEngine::Camera* managed = Managed(camera);
+    RecordingRaycast raycast;
+    IRaycast* previous = GetIRaycast();
+    SetIRaycast(&raycast);
+    struct Case
+    {
+        RovedEngine::Vector3 direction;
+        float distance;
+        bool casts;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 4.0f}, 100.0f, true},
+        {{0.0f, 3.0f, 4.0f}, 1e-7f, false},
+        {{0.0f, 0.0f, 1e-6f}, 100.0f, false},
+        {{0.0f, 0.0f, 0.0f}, 100.0f, false},
+    };
+    for (const Case& entry : cases)
+    {
+        RovedEngine::Ray ray;
+        ray.origin = RovedEngine::Vector3{0.0f, 0.0f, 0.0f};
+        ray.direction = entry.direction; // as stored data may carry it, not normalised
+        const size_t before = raycast.directions.size();
+        EXPECT_EQ(managed->RaycastTry(ray, entry.distance, -1), nullptr);
+        EXPECT_EQ(raycast.directions.size() > before, entry.casts) << entry.direction.z << " " << entry.distance;
+    }
+    SetIRaycast(previous);
+    ASSERT_EQ(raycast.directions.size(), 1u);
+    EXPECT_FLOAT_EQ(raycast.directions[0].z, 1.0f);
+    EXPECT_EQ(raycast.masks[0], 0xF3u);
 }
 
 TEST_F(CameraBindingsTest, TheMainCameraIsTheFirstEnabledOneTaggedSo)

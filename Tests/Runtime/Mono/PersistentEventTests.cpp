@@ -1,4 +1,6 @@
 #include "Managed/Engine/PersistentEvent.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -114,6 +116,49 @@ TEST_F(PersistentEventTest, StoredArgumentsReachTheirListenersAndObjectsOfTheWro
     AddStored(event, listener, "OnNumber", ListenerArgumentKind::IntValue)->m_ListenerArguments->m_IntValue = 12;
     event->Invoke();
     EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"object set target", "object null target", "number 12 target"}));
+}
+
+// A stored object argument may name any engine class: an asset class such as
+// Sprite, or a script's own class, reaches its method like the core classes do.
+TEST_F(PersistentEventTest, StoredObjectArgumentsOfAnyEngineClassReachTheirListeners)
+{
+    if (Object::GetRTTIByClassID(ClassID::Sprite) == nullptr)
+        Sprite::RegisterClass();
+    ListenerScript* listener = Listener("target");
+    ListenerScript* other = Listener("other");
+    Object* sprite = Object::CreateByClassID(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault);
+    auto* spriteWrapper = reinterpret_cast<RovedEngine::Object*>(GetOrCreateScriptingWrapper(sprite));
+    auto* gameObjectWrapper = reinterpret_cast<RovedEngine::Object*>(GetOrCreateScriptingWrapper(&MakeObject("Go")));
+    auto* event = ri2var::New<PersistentEvent>();
+    struct Case
+    {
+        const char* method;
+        const char* typeName;
+        RovedEngine::Object* value;
+    };
+    const Case cases[] = {
+        {"OnSprite", "RovedEngine.Sprite", spriteWrapper},
+        {"OnSprite", "RovedEngine.Sprite, RovedEngine", gameObjectWrapper}, // not a sprite: arrives as null
+        {"OnScript", "ScriptFieldTests.ListenerScript, ScriptFieldTests", other},
+        {"OnScript", "ScriptFieldTests.ListenerScript, ScriptFieldTests", spriteWrapper},
+    };
+    for (const Case& entry : cases)
+    {
+        SerializedListener* stored = AddStored(event, listener, entry.method, ListenerArgumentKind::ObjectValue);
+        stored->m_ListenerArguments->m_ObjectValue = entry.value;
+        stored->m_ListenerArguments->m_ObjectValueTypeName = ri2var::StringNew(entry.typeName);
+    }
+    event->Invoke();
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"sprite set target", "sprite null target", "script other target",
+                                                       "script null target"}));
+    // Built by hand, such a call refuses a value its method cannot take.
+    System::Reflection::MethodInfo* onSprite = RovedEngine::PersistentEventBase::FindListenerMethod(
+        listener, ri2var::StringNew("OnSprite"),
+        RovedEngine::EventParameterTypes({ri2var::ClassOf<RovedEngine::Sprite>()}));
+    ASSERT_NE(onSprite, nullptr);
+    EXPECT_THROW(ri2var::New<RovedEngine::FixedArgumentCall<System::Object*>>(listener, onSprite, gameObjectWrapper),
+                 ri2var::Ri2VarExceptionWrapper);
+    DeleteObject(sprite);
 }
 
 TEST_F(PersistentEventTest, ABuildCutShortByAnExceptionCallsNoListenerTwice)

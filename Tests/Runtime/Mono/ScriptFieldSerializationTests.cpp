@@ -566,7 +566,7 @@ TEST_F(ScriptFieldTest, ArraysAreReusedOnlyWhenTheStoredCountMatches)
     }
 }
 
-TEST_F(ScriptFieldTest, ListsStoreTheirSizeAndANullListAbsentFromDataStaysNull)
+TEST_F(ScriptFieldTest, ListsStoreTheirSizeAndANullListAbsentFromDataBecomesAnEmptyList)
 {
     GameObject& target = MakeObject("Target");
     EveryKindStored* source = FilledSource(target);
@@ -583,14 +583,21 @@ TEST_F(ScriptFieldTest, ListsStoreTheirSizeAndANullListAbsentFromDataStaysNull)
     EXPECT_EQ(copy->numbers->get_Count(), 2);
     EXPECT_EQ(copy->numbers->get_Item(1), 22);
 
-    // Converting from a layout without the list leaves a null list null.
+    // Converting from a layout without the lists gives each null list a new empty
+    // one; a null array stays null.
     auto* first = NewInstance<FirstCase>();
     const TypeTree firstTree = DescribeFields(first);
     auto* current = NewInstance<EveryKind>();
     ConvertFields(WriteFields(first), firstTree, current);
-    EXPECT_EQ(current->numbers, nullptr);
-    EXPECT_EQ(current->items, nullptr);
+    ASSERT_NE(current->numbers, nullptr);
+    EXPECT_EQ(current->numbers->get_Count(), 0);
+    ASSERT_NE(current->items, nullptr);
+    EXPECT_EQ(current->items->get_Count(), 0);
     EXPECT_EQ(current->bytes, nullptr);
+    // Describing the fields leaves them as they are.
+    auto* described = NewInstance<EveryKind>();
+    DescribeFields(described);
+    EXPECT_EQ(described->numbers, nullptr);
 }
 
 // ---- References -------------------------------------------------------------------------------------

@@ -314,6 +314,14 @@ void ListenerScript::OnObject(RovedEngine::GameObject* value)
 {
     CallbackLog().push_back(std::string("object ") + (value != nullptr ? "set" : "null") + " " + TagOf(this));
 }
+void ListenerScript::OnSprite(RovedEngine::Sprite* value)
+{
+    CallbackLog().push_back(std::string("sprite ") + (value != nullptr ? "set" : "null") + " " + TagOf(this));
+}
+void ListenerScript::OnScript(ListenerScript* value)
+{
+    CallbackLog().push_back("script " + (value != nullptr ? TagOf(value) : std::string("null")) + " " + TagOf(this));
+}
 void ListenerScript::OnRuntime()
 {
     CallbackLog().push_back("runtime " + TagOf(this));
@@ -334,6 +342,8 @@ void ListenerScript::Describe(ClassBuilder<ListenerScript>& c)
         .RI2VAR_METHOD(OnFloat)
         .RI2VAR_METHOD(OnNumber)
         .RI2VAR_METHOD(OnObject)
+        .RI2VAR_METHOD(OnSprite)
+        .RI2VAR_METHOD(OnScript)
         .RI2VAR_METHOD(OnRuntime)
         .RI2VAR_METHOD(OnPair);
 }

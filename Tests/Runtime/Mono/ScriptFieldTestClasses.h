@@ -17,6 +17,7 @@
 #include "Managed/Engine/Quaternion.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/Vector3.h"
@@ -283,6 +284,8 @@ struct ListenerScript : RovedEngine::MonoBehaviour
     void OnFloat(float value);
     void OnNumber(int32_t value);
     void OnObject(RovedEngine::GameObject* value);
+    void OnSprite(RovedEngine::Sprite* value);
+    void OnScript(ListenerScript* value);
     void OnRuntime();
     void OnPair(int32_t number, float value);
     static void Describe(ri2var::ClassBuilder<ListenerScript>& c);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -164,6 +165,39 @@ TEST_F(ScriptingInvocationTest, ConvertingInvocationUnboxesObjectArguments)
     invocation.arguments.AddInt(b); // a plain value stays as it is
     ScriptingExceptionPtr exception;
     EXPECT_EQ(Int(invocation.Invoke(&exception, true)), 42);
+}
+
+// A thread attached behind an entry that another thread frees keeps its own
+// entry when it attaches again, so its inner detach leaves it attached.
+TEST_F(ScriptingInvocationTest, AThreadAttachingAgainBehindAFreedEntryKeepsItsOwn)
+{
+    std::promise<void> firstAttached, secondAttached, firstDetached;
+    std::thread first(
+        [&]
+        {
+            EXPECT_NE(ScriptingAttachCurrentThread(ScriptingDomainGet()), nullptr);
+            firstAttached.set_value();
+            secondAttached.get_future().wait();
+            EXPECT_TRUE(ScriptingDetachCurrentThread());
+            firstDetached.set_value();
+        });
+    std::thread second(
+        [&]
+        {
+            firstAttached.get_future().wait();
+            ScriptingThreadPtr outer = ScriptingAttachCurrentThread(ScriptingDomainGet());
+            EXPECT_NE(outer, nullptr);
+            secondAttached.set_value();
+            firstDetached.get_future().wait();
+            EXPECT_EQ(ScriptingAttachCurrentThread(ScriptingDomainGet()), outer);
+            EXPECT_TRUE(ScriptingDetachCurrentThread());
+            EXPECT_EQ(ScriptingThreadGetCurrent(), outer);
+            EXPECT_TRUE(ScriptingDetachCurrentThread());
+            EXPECT_EQ(ScriptingThreadGetCurrent(), nullptr);
+            EXPECT_FALSE(ScriptingDetachCurrentThread());
+        });
+    first.join();
+    second.join();
 }
 
 TEST_F(ScriptingInvocationTest, AFifthAttachedThreadIsRefused)

@@ -133,5 +133,6 @@ TEST_F(TextureBindingsTest, PixelCallsNeedAReadableTextureAndPngBytesComeBack)
          })
         EXPECT_EQ(ManagedExceptionName(call), "RovedException");
     RE::Object::DestroyImmediate(texture);
+    EXPECT_EQ(texture->EncodeToPNG(), nullptr);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "Managed/Engine/Resources.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -92,4 +93,27 @@ TEST_F(ResourcesBindingsTest, MissingTypesAndPathsRaise)
     EXPECT_EQ("System.ArgumentException: Invalid path",
               ManagedExceptionOf([&] { RE::Resources::GetBuiltinResource(textType, ri2var::StringNew("")); }));
     EXPECT_EQ(nullptr, RE::Resources::GetBuiltinResource(textType, ri2var::StringNew("No Such Resource")));
+}
+
+namespace
+{
+// A procedural-material system that counts the times it is asked to integrate.
+struct CountingSubstances final : ISubstanceSystem
+{
+    int32_t integrations = 0;
+    bool IsBusy() override { return false; }
+    void Integrate(int32_t) override { ++integrations; }
+};
+} // namespace
+
+TEST_F(ResourcesBindingsTest, EveryLoadLetsTheProceduralMaterialsIntegrateTheirWork)
+{
+    System::Type* textType = TypeOfClass(ri2var::ClassOf<RE::TextAsset>());
+    CountingSubstances substances;
+    ISubstanceSystem* previous = GetSubstanceSystem();
+    SetSubstanceSystem(&substances);
+    EXPECT_NE(nullptr, RE::Resources::Load(ri2var::StringNew("texts/intro"), textType));
+    EXPECT_EQ(nullptr, RE::Resources::Load(ri2var::StringNew("texts/outro"), textType));
+    SetSubstanceSystem(previous);
+    EXPECT_EQ(substances.integrations, 2);
 }

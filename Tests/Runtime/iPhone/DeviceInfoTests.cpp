@@ -11,6 +11,7 @@
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/PlatformUtilities.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
+#include "Tests/External/UIKit/UIKitTestSupport.h"
 #include "Tests/Runtime/iPhone/TemporaryUserDefaults.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedDeviceRoot.h"
@@ -240,6 +241,26 @@ TEST(DeviceInfo, OnlyPlainWebAndMailLinksGoToTheSystem)
     }
     EXPECT_EQ(opened, GetRecordedPlatformRequests().size());
     EXPECT_EQ(std::size(cases) - opened, log.CountContaining("OpenURL refused"));
+    SetPlatformServices(nullptr);
+}
+
+// A link that passes the check goes on to the running application, whose backend
+// opens it; the headless one records it and opens nothing.
+TEST(DeviceInfo, AnAllowedLinkGoesToTheApplicationToOpen)
+{
+    InstallIPhonePlatformServices();
+    ClearRecordedPlatformRequests();
+    std::vector<std::string> opened;
+    RecordingDelegate::Hooks hooks;
+    hooks.didFinishLaunching = [&](UIApplication&)
+    {
+        GetPlatformServices().OpenURLInSystem("https://example.org/story?id=2");
+        GetPlatformServices().OpenURLInSystem("https://example.org/`id`");
+        opened = static_cast<HeadlessBackend*>(NSRunLoop::Main().Backend())->OpenedURLs();
+    };
+    EXPECT_EQ(RunApplication(hooks, FreeRunningBackend("0 quit")), 0);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/story?id=2"});
+    EXPECT_EQ(GetRecordedPlatformRequests(), std::vector<std::string>{"OpenURL https://example.org/story?id=2"});
     SetPlatformServices(nullptr);
 }
 

@@ -1,9 +1,13 @@
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
+#include "Managed/Engine/Material.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>
 #include <string>
@@ -263,6 +267,28 @@ SubShader {
         EXPECT_TRUE(IsMaterialPassUsable(1, *material)) << level;
     }
     SetManagerBySlot(kQualitySettingsSlot, nullptr);
+}
+
+// A script's SetPass refuses a pass the quality settings leave unusable and
+// leaves nothing recorded to draw with.
+TEST_F(MaterialTest, ScriptSetPassRefusesAPassTheQualitySettingsLeaveUnusable)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    Material* native = NewMaterial(NewShader(R"shader(Shader "Test/GrassPasses" {
+SubShader {
+  Pass { Tags { "RequireOptions"="SoftVegetation" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader"));
+    auto* material = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(native));
+    ClearSetPassState();
+    EXPECT_FALSE(material->SetPass(0)) << "no quality settings: no soft vegetation";
+    EXPECT_EQ(GetSetPassChannels(), nullptr);
+    EXPECT_TRUE(material->SetPass(1));
+    EXPECT_NE(GetSetPassChannels(), nullptr);
+    ClearSetPassState();
 }
 
 TEST_F(MaterialTest, ACopyTakesTheSourceValuesAndSettings)
