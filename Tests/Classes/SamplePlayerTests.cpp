@@ -4,16 +4,19 @@
 
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/App/AppAssembly.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/Classes/PlayerProcess.h"
@@ -204,6 +207,42 @@ int RunSampleWrittenWith(const std::vector<std::string>& writerFlags)
     return failures == 0 ? 0 : 1;
 }
 
+// The sample's managers file carries the input axes: read into a manager without
+// any, the stored input manager gives it the default table.
+int ReadSampleInputAxes()
+{
+    ConsoleCapture console;
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {});
+    if (written.exitStatus != 0)
+    {
+        Report("%s\n", written.output.c_str());
+        return 2;
+    }
+    static const char* const kArguments[] = {"RovedPlayer"};
+    InitEngineRuntime(1, kArguments);
+    InitEngineWithoutGraphics(bundle.Path().c_str());
+    SerializedFile* file = SerializedFile::Create();
+    if (file->InitializeRead(bundle.Path() + "/Data/globalgamemanagers", ResourceFileGroup(),
+                             SerializedFile::kDefaultCacheSize, 0) != SerializedFile::kInitializeSucceeded)
+        return 3;
+    auto* input = static_cast<InputManager*>(
+        Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
+    input->GetAxes().clear();
+    const TypeTree* tree = nullptr;
+    bool converted = false;
+    file->ReadObject(int64_t(kInputManagerSlot) + 1, 0, true, &tree, &converted, *input);
+    const dynamic_array<InputAxis>& axes = input->GetAxes();
+    const bool read = axes.size() == 18 && axes[0].GetName() == "Horizontal" &&
+                      axes[0].positiveButton == StringToKey("right") && axes[17].GetName() == "Cancel";
+    if (!read)
+        Report("the sample's input manager holds %zu axes\n", axes.size());
+    DeleteObject(input);
+    file->Release();
+    QuitEngine();
+    return read ? 0 : 1;
+}
+
 int RunSample()
 {
     return RunSampleWrittenWith({});
@@ -219,6 +258,11 @@ int RunAnimatedSample()
 TEST(SamplePlayerDeathTest, FramesRunEveryPhaseInItsPlaceAndTheQuitLeavesNothingBehind)
 {
     ExpectZeroFromProcessOfItsOwn(&RunSample);
+}
+
+TEST(SamplePlayerDeathTest, TheManagersFileStoresTheInputAxes)
+{
+    ExpectZeroFromProcessOfItsOwn(&ReadSampleInputAxes);
 }
 
 TEST(SamplePlayerDeathTest, TheAnimatedQuadsSteadyFramesAllocateNothing)
