@@ -269,6 +269,12 @@ void InitEngineGraphics()
     NotifyGfxInited();
     FreeDisplayDeviceBuffers();
     InstallShellDeviceFactories();
+    // The switch asks for graphics jobs as the project setting does.
+    if (HasCommandLineArgument("force-gfx-jobs"))
+    {
+        if (PlayerSettings* settings = GetPlayerSettings())
+            settings->m_GraphicsJobs = true;
+    }
     if (InitializeGfxDevice(0) == nullptr)
         FailBringUp("gfx device intialization failed");
     RemakeDisplayDeviceBuffers();

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/Classes/PlayerProcess.h"
@@ -243,6 +244,31 @@ int ReadSampleInputAxes()
     return read ? 0 : 1;
 }
 
+// "-force-gfx-jobs" turns graphics jobs on when the device is created.
+int BringUpWithGraphicsJobsForced()
+{
+    ConsoleCapture console;
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {});
+    if (written.exitStatus != 0)
+    {
+        Report("%s\n", written.output.c_str());
+        return 2;
+    }
+    static const char* const kArguments[] = {"RovedPlayer", "-force-gfx-jobs"};
+    InitEngineRuntime(2, kArguments);
+    InitEngineWithoutGraphics(bundle.Path().c_str());
+    PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr || settings->m_GraphicsJobs)
+        return 3;
+    InitEngineGraphics();
+    const bool forced = settings->m_GraphicsJobs;
+    QuitEngine();
+    if (!forced)
+        Report("graphics jobs stayed off\n");
+    return forced ? 0 : 1;
+}
+
 int RunSample()
 {
     return RunSampleWrittenWith({});
@@ -263,6 +289,11 @@ TEST(SamplePlayerDeathTest, FramesRunEveryPhaseInItsPlaceAndTheQuitLeavesNothing
 TEST(SamplePlayerDeathTest, TheManagersFileStoresTheInputAxes)
 {
     ExpectZeroFromProcessOfItsOwn(&ReadSampleInputAxes);
+}
+
+TEST(SamplePlayerDeathTest, TheGraphicsJobsSwitchTurnsThemOnAtDeviceCreation)
+{
+    ExpectZeroFromProcessOfItsOwn(&BringUpWithGraphicsJobsForced);
 }
 
 TEST(SamplePlayerDeathTest, TheAnimatedQuadsSteadyFramesAllocateNothing)
