@@ -298,13 +298,14 @@ void PlayerLoop(bool renderThisFrame)
     if (audio != nullptr)
         audio->Update();
     device = FindGfxDevice();
-    if (IsDeviceValid(device))
-        CallHook(gHooks.skinAllRenderers);
     if (renderThisFrame && IsDeviceValid(device))
         CallHook(gHooks.physicsBeforeRender);
     if (ISubstanceSystem* substances = GetSubstanceSystem())
         substances->Integrate(0);
     CallHook(gHooks.globalIlluminationUpdate);
+    // Only what is drawn needs its skinned vertices.
+    if (renderThisFrame && IsDeviceValid(device))
+        CallHook(gHooks.skinAllRenderers);
     DeliverSendMessageQueue();
     GetUpdateManager().Update();
     if (renderThisFrame && IsDeviceValid(device))

@@ -446,6 +446,27 @@ TEST_F(PlayerLoopPresentTest, FramesArePresentedWhenTheDeviceAsks)
     }
 }
 
+TEST_F(PlayerLoopPresentTest, SkinningFollowsTheRenderSideStepsAndOnlyInFramesThatRender)
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physicsBeforeRender = [] { Log("physicsBeforeRender"); };
+    hooks.globalIlluminationUpdate = [] { Log("globalIlluminationUpdate"); };
+    hooks.skinAllRenderers = [] { Log("skinAllRenderers"); };
+    const auto render = [](bool renderThisFrame)
+    {
+        PlayerEventLog().clear();
+        PlayerLoop(renderThisFrame);
+        std::vector<std::string> steps;
+        for (const std::string& entry : PlayerEventLog())
+            if (entry == "physicsBeforeRender" || entry == "globalIlluminationUpdate" || entry == "skinAllRenderers")
+                steps.push_back(entry);
+        return steps;
+    };
+    EXPECT_EQ((std::vector<std::string>{"physicsBeforeRender", "globalIlluminationUpdate", "skinAllRenderers"}),
+              render(true));
+    EXPECT_EQ(std::vector<std::string>{"globalIlluminationUpdate"}, render(false));
+}
+
 TEST_F(PlayerLoopPresentTest, ALostDeviceSkipsRenderingButNotTheFrame)
 {
     m_Device.lost = true;
