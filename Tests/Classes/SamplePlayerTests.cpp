@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/BatchDelete.h"
@@ -269,6 +270,30 @@ int BringUpWithGraphicsJobsForced()
     return forced ? 0 : 1;
 }
 
+// The graphics start-up sets the shaders' time values once, before any frame.
+int BringUpSetsTheShaderTime()
+{
+    ConsoleCapture console;
+    TemporaryFolder bundle;
+    if (WriteSampleBundleWithTool(bundle.Path(), {}).exitStatus != 0)
+        return 2;
+    static const char* const kArguments[] = {"RovedPlayer"};
+    InitEngineRuntime(1, kArguments);
+    InitEngineWithoutGraphics(bundle.Path().c_str());
+    InitEngineGraphics();
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return 3;
+    // At time 0 every cosine is 1; the delta time is clamped into its range.
+    const Vector4f cosTime = GetBuiltinVector(*device, "_CosTime");
+    const Vector4f deltaTime = GetBuiltinVector(*device, "roved_DeltaTime");
+    QuitEngine();
+    const bool set = cosTime.w == 1.0f && deltaTime.x > 0.0f;
+    if (!set)
+        Report("_CosTime.w %g, roved_DeltaTime.x %g\n", cosTime.w, deltaTime.x);
+    return set ? 0 : 1;
+}
+
 int RunSample()
 {
     return RunSampleWrittenWith({});
@@ -294,6 +319,11 @@ TEST(SamplePlayerDeathTest, TheManagersFileStoresTheInputAxes)
 TEST(SamplePlayerDeathTest, TheGraphicsJobsSwitchTurnsThemOnAtDeviceCreation)
 {
     ExpectZeroFromProcessOfItsOwn(&BringUpWithGraphicsJobsForced);
+}
+
+TEST(SamplePlayerDeathTest, GraphicsStartUpSetsTheShaderTimeBeforeTheFirstFrame)
+{
+    ExpectZeroFromProcessOfItsOwn(&BringUpSetsTheShaderTime);
 }
 
 TEST(SamplePlayerDeathTest, TheAnimatedQuadsSteadyFramesAllocateNothing)
