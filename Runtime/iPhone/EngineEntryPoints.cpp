@@ -188,6 +188,7 @@ void InstallPlatformFunctions()
     functions.deliverSendMessageQueue = [] { DeliverQueuedMessages(GetNativeMessageQueue()); };
     functions.deliverQueuedManagedCall = &DrainGameCenterCallbacks;
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
+    functions.captureScreenshot = &CaptureDeviceScreenshot;
     SetPlayerPlatformFunctions(functions);
     SetDisplayRenderingRecordSource(&GetDisplayRenderingRecord);
     RenderManager::SetDisplayRenderQuery(&ShouldRenderDisplay);
