@@ -570,10 +570,10 @@ bool AssetBundleLoadFromStreamAsyncOperation::TryLoadFromCache()
         DeleteIfExists(folder, true);
         return false;
     }
-    const size_t written = cache.WriteEntryInfoNow(folder, names);
-    int64_t now = 0;
-    if (written != 0)
-        cache.ReadEntryInfo(folder, &now, nullptr);
+    // The entry is the newest in the index even when its "__info" cannot be
+    // rewritten.
+    const int64_t now = Cache::Now();
+    cache.WriteEntryInfo(folder, names, now);
     cache.UpdateEntryTime(folder, now);
     if (OpenArchive(JoinPath(folder, kStreamDataFileName), 0) != 0)
     {

@@ -148,6 +148,12 @@ std::string AssetBundleManager::GetSceneArchivePath(const char* sceneName)
 
 // ---- Preload lists ----
 
+void AssetBundleManager::CollectPreloadDependencies(dynamic_array<int32_t>& preload,
+                                                    const std::vector<std::string>& dependencies)
+{
+    CollectPreloadObjects(nullptr, dependencies, false, preload);
+}
+
 AssetBundle* AssetBundleManager::FindOwner(int32_t instanceID, AssetBundle* bundle,
                                            const std::vector<std::string>& dependencies, dynamic_array<int32_t>& run)
 {

@@ -27,6 +27,8 @@ public:
     void UnregisterAssetBundle(AssetBundle& bundle);
     AssetBundle* FindAssetBundleByName(const std::string& name);
     std::string GetSceneArchivePath(const char* sceneName) override;
+    void CollectPreloadDependencies(dynamic_array<int32_t>& preload,
+                                    const std::vector<std::string>& dependencies) override;
     // Widens the list with the runs of not-yet-loaded assets of the bundle and its
     // dependencies (when dependency names are given), keeps only scripts when
     // asked, and orders it scripts first, then by file and local ID.

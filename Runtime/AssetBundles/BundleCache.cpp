@@ -283,6 +283,11 @@ size_t Cache::WriteEntryInfo(const std::string& folder, const std::vector<std::s
     return WriteInfoText(JoinPath(folder, kCacheInfoFileName), text) ? text.size() : 0;
 }
 
+int64_t Cache::Now()
+{
+    return CacheNow();
+}
+
 size_t Cache::WriteEntryInfoNow(const std::string& folder, const std::vector<std::string>& names)
 {
     return WriteEntryInfo(folder, names, CacheNow());

@@ -64,6 +64,8 @@ public:
     std::vector<Entry> GetIndex();
     bool MoveCacheFolder(const std::string& from, const std::string& to);
 
+    // The clock of entry times, in seconds.
+    static int64_t Now();
     // Bytes written, 0 on failure.
     size_t WriteEntryInfo(const std::string& folder, const std::vector<std::string>& names, int64_t time);
     size_t WriteEntryInfoNow(const std::string& folder, const std::vector<std::string>& names);

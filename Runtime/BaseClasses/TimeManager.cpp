@@ -180,7 +180,16 @@ bool TimeManager::StepFixedTime()
 
 int32_t TimeManager::GetMaximumFixedStepsPerFrame() const
 {
-    const double steps = std::ceil(double(m_MaximumAllowedTimestep) / double(m_FixedTime.deltaTime));
+    // A frame's game time is at most the maximum allowed timestep times the time
+    // scale, so these steps (one more for rounding) never cut a frame short. Time
+    // scales above 100, and one that is not a number, are not followed step for
+    // step: a frame of them would never end.
+    constexpr float kMaximumSteppedTimeScale = 100.0f;
+    const float scale = m_TimeScale > 1.0f ? std::min(m_TimeScale, kMaximumSteppedTimeScale) : 1.0f;
+    if (m_MaximumAllowedTimestep <= 0.0f)
+        return 1;
+    const double steps =
+        std::ceil(double(m_MaximumAllowedTimestep) * double(scale) / double(m_FixedTime.deltaTime)) + 1.0;
     return steps >= 1.0 ? int32_t(std::min(steps, double(INT32_MAX))) : 1;
 }
 

@@ -38,7 +38,8 @@ public:
     // True when a fixed step is to run now (the player loop calls it until false).
     // One frame runs at most GetMaximumFixedStepsPerFrame steps.
     bool StepFixedTime();
-    // The steps that cover the maximum allowed timestep (at least 1).
+    // The steps that cover the maximum allowed timestep at the time scale (at
+    // least 1; time scales count up to 100).
     int32_t GetMaximumFixedStepsPerFrame() const;
     void ResetTime(bool playMode);
     // The next frame advances by the nominal 0.02 × timeScale (after a pause).

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
+#include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
@@ -73,6 +74,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_BackBufferColor = m_BackBufferDepth = nullptr;
     if (!m_GL)
         return;
+    // Plug-ins release what they made on the device while it is still whole.
+    SendPluginDeviceEvent(nullptr, m_Renderer, kPluginDeviceEventShutdown);
     ReleaseBaseResources();
     m_Skinning.reset();
     m_Compute.reset();
@@ -162,6 +165,7 @@ bool GfxDeviceGLES::FinishInit()
     InvalidateState();
     m_Threadable = true;
     m_DepthBias = m_SlopeDepthBias = 0.0f;
+    SendPluginDeviceEvent(nullptr, m_Renderer, kPluginDeviceEventInitialize);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Hash/StringHash.h"
 
 #include <algorithm>
@@ -147,69 +148,66 @@ void InputAxis::UpdateKeys(const InputManager& input, float deltaTime)
     }
 }
 
-// ---- InputAxis stored fields ----
-
-InputAxisFields InputAxis::GetFieldsForWrite() const
-{
-    InputAxisFields fields;
-    fields.name = m_Name.str();
-    fields.descriptiveName = descriptiveName.str();
-    fields.descriptiveNegativeName = descriptiveNegativeName.str();
-    fields.negativeButton = KeyToString(negativeButton);
-    fields.positiveButton = KeyToString(positiveButton);
-    fields.altNegativeButton = KeyToString(altNegativeButton);
-    fields.altPositiveButton = KeyToString(altPositiveButton);
-    fields.gravity = gravity;
-    fields.dead = dead;
-    fields.sensitivity = sensitivity;
-    fields.snap = snap;
-    fields.invert = invert;
-    fields.type = type;
-    fields.axis = axis;
-    fields.joyNum = joyNum;
-    return fields;
-}
+// ---- Stored form ----
 
 namespace
 {
-template <typename T> void ReadField(const std::optional<T>& stored, T& target)
-{
-    if (stored)
-        target = *stored;
-}
+// Buttons, the sensitivity, the axis kind and the axis list are not edited per
+// object.
+constexpr uint32_t kNotEditableFlags = 0x800;
 
-void ReadField(const std::optional<std::string>& stored, EngineString& target)
+// Buttons are stored by key name. A read that does not find the field keeps the
+// key; a name that is not in the table reads as no key.
+template <class TransferFunction> void TransferKeyName(TransferFunction& transfer, int32_t& key, const char* name)
 {
-    if (stored)
-        target = *stored;
-}
-
-void ReadKeyField(const std::optional<std::string>& stored, int32_t& key)
-{
-    if (stored)
-        key = StringToKey(*stored);
+    std::string keyName = KeyToString(key);
+    if (TransferReportingPresence(transfer, keyName, name, kNotEditableFlags))
+    {
+        if constexpr (TransferFunction::kIsReading)
+            key = StringToKey(keyName);
+    }
 }
 } // namespace
 
-void InputAxis::SetFieldsFromRead(const InputAxisFields& fields)
+template <class TransferFunction> void InputAxis::Transfer(TransferFunction& transfer)
 {
-    if (fields.name)
-        SetName(fields.name->c_str());
-    ReadField(fields.descriptiveName, descriptiveName);
-    ReadField(fields.descriptiveNegativeName, descriptiveNegativeName);
-    ReadKeyField(fields.negativeButton, negativeButton);
-    ReadKeyField(fields.positiveButton, positiveButton);
-    ReadKeyField(fields.altNegativeButton, altNegativeButton);
-    ReadKeyField(fields.altPositiveButton, altPositiveButton);
-    ReadField(fields.gravity, gravity);
-    ReadField(fields.dead, dead);
-    ReadField(fields.sensitivity, sensitivity);
-    ReadField(fields.snap, snap);
-    ReadField(fields.invert, invert);
-    ReadField(fields.type, type);
-    ReadField(fields.axis, axis);
-    ReadField(fields.joyNum, joyNum);
+    transfer.SetVersion(kSerializedVersion);
+    if (TransferReportingPresence(transfer, m_Name, "m_Name", 0))
+    {
+        if constexpr (TransferFunction::kIsReading)
+            m_NameHash = HashStringFNV(m_Name.c_str());
+    }
+    transfer.Transfer(descriptiveName, "descriptiveName");
+    transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
+    TransferKeyName(transfer, negativeButton, "negativeButton");
+    TransferKeyName(transfer, positiveButton, "positiveButton");
+    TransferKeyName(transfer, altNegativeButton, "altNegativeButton");
+    TransferKeyName(transfer, altPositiveButton, "altPositiveButton");
+    transfer.Transfer(gravity, "gravity");
+    transfer.Transfer(dead, "dead");
+    transfer.Transfer(sensitivity, "sensitivity", kNotEditableFlags);
+    transfer.Transfer(snap, "snap");
+    transfer.Transfer(invert, "invert");
+    transfer.Align();
+    transfer.Transfer(type, "type", kNotEditableFlags);
+    transfer.Transfer(axis, "axis");
+    transfer.Transfer(joyNum, "joyNum");
 }
+ROVED_INSTANTIATE_TRANSFER(InputAxis)
+
+template <class TransferFunction> void InputManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kSerializedVersion);
+    bool storedBeforeSubmitAndCancel = false;
+    if constexpr (TransferFunction::kIsConvertingRead)
+        storedBeforeSubmitAndCancel = transfer.StoredVersionAtMost(1);
+    transfer.Transfer(m_Axes, "m_Axes", kNotEditableFlags);
+    // Data from before the submit and cancel axes existed gets them.
+    if (storedBeforeSubmitAndCancel)
+        AddSubmitCancelAxes();
+}
+ROVED_IMPLEMENT_TRANSFER(InputManager)
 
 // ---- InputManager ----
 
@@ -507,26 +505,6 @@ void InputManager::AddSubmitCancelAxes()
 {
     for (const DefaultAxis& row : kSubmitCancelAxes)
         m_Axes.push_back(MakeAxis(row));
-}
-
-// ---- Stored axes ----
-
-std::vector<InputAxisFields> InputManager::GetAxesForWrite() const
-{
-    std::vector<InputAxisFields> stored;
-    stored.reserve(m_Axes.size());
-    for (const InputAxis& axis : m_Axes)
-        stored.push_back(axis.GetFieldsForWrite());
-    return stored;
-}
-
-void InputManager::SetAxesFromRead(const std::vector<InputAxisFields>& axes, int32_t storedVersion)
-{
-    m_Axes.clear();
-    for (const InputAxisFields& fields : axes)
-        m_Axes.emplace_back().SetFieldsFromRead(fields);
-    if (storedVersion <= 1)
-        AddSubmitCancelAxes();
 }
 
 // ---- Registration ----

@@ -7,10 +7,8 @@
 #include "Runtime/Utilities/EngineString.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class InputManager;
 
@@ -19,28 +17,6 @@ enum InputAxisType : int32_t
     kAxisKeyOrMouseButton = 0,
     kAxisMouseMovement = 1,
     kAxisJoystick = 2,
-};
-
-// The stored fields of one axis, in stored order. A write fills every field; a
-// read applies the fields that are present and leaves the others unchanged.
-// Buttons are stored by key name.
-struct InputAxisFields
-{
-    std::optional<std::string> name;
-    std::optional<std::string> descriptiveName;
-    std::optional<std::string> descriptiveNegativeName;
-    std::optional<std::string> negativeButton;
-    std::optional<std::string> positiveButton;
-    std::optional<std::string> altNegativeButton;
-    std::optional<std::string> altPositiveButton;
-    std::optional<float> gravity;
-    std::optional<float> dead;
-    std::optional<float> sensitivity;
-    std::optional<bool> snap;
-    std::optional<bool> invert;
-    std::optional<int32_t> type;
-    std::optional<int32_t> axis;
-    std::optional<int32_t> joyNum;
 };
 
 // One virtual axis ("Horizontal", "Fire1", ...): a pair of keys or buttons, a
@@ -67,8 +43,9 @@ public:
     float GetRawValue() const { return m_RawValue; }
     void ResetValue() { m_Value = 0.0f; }
 
-    InputAxisFields GetFieldsForWrite() const;
-    void SetFieldsFromRead(const InputAxisFields& fields);
+    // Stored form: the configuration; the current values are not stored.
+    static const char* GetTypeString() { return "InputAxis"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     EngineString descriptiveName;
     EngineString descriptiveNegativeName;
@@ -105,6 +82,7 @@ private:
 class InputManager : public GlobalGameManager
 {
     ROVED_DECLARE_OBJECT_CLASS(InputManager, GlobalGameManager, ClassID::InputManager)
+    ROVED_DECLARE_TRANSFER()
 public:
     static constexpr int32_t kSerializedVersion = 2;
     static constexpr int32_t kJoystickRowCount = 12; // row 0 combines joysticks 1-11
@@ -168,12 +146,6 @@ public:
 
     const dynamic_array<InputAxis>& GetAxes() const { return m_Axes; }
     dynamic_array<InputAxis>& GetAxes() { return m_Axes; }
-
-    // The serialized field "m_Axes": what a write stores, and a read of data whose
-    // InputManager version is storedVersion (older data lacks the submit and
-    // cancel axes, which the read appends).
-    std::vector<InputAxisFields> GetAxesForWrite() const;
-    void SetAxesFromRead(const std::vector<InputAxisFields>& axes, int32_t storedVersion);
 
     // Typed text of this frame; emptied at the end of every frame.
     const std::string& GetFrameText() const { return m_FrameText; }

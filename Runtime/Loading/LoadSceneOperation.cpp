@@ -184,7 +184,15 @@ void LoadSceneOperation::Perform()
         if (preloadData == nullptr)
             preloadData = manager.ReadObjectNoAwake(preloadID);
         if (preloadData != nullptr && preloadData->IsDerivedFrom(ClassID::PreloadData))
-            static_cast<PreloadData*>(preloadData)->GetAssetInstanceIDs(preload);
+        {
+            const auto& data = *static_cast<PreloadData*>(preloadData);
+            data.GetAssetInstanceIDs(preload);
+            // Assets that live in the bundles the scene depends on load before it,
+            // in file order, rather than one by one as the scene first touches them.
+            RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+            if (ISceneBundleRegistry* bundles = scenes != nullptr ? scenes->GetBundleRegistry() : nullptr)
+                bundles->CollectPreloadDependencies(preload, data.m_Dependencies);
+        }
     }
 
     std::vector<int64_t> keptLocalIDs;

@@ -254,6 +254,10 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
+    // What is drawn before the first frame (loading screens, start-up blits)
+    // sees the time manager's time, not zeros.
+    if (GfxDevice* graphics = FindGfxDevice())
+        Shading::SetBuiltinTimeParams(*graphics);
     GetGlobalCallbacks().initializedPlayerGraphics.Invoke();
     return true;
 }

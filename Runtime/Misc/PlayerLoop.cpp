@@ -15,6 +15,7 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -298,13 +299,14 @@ void PlayerLoop(bool renderThisFrame)
     if (audio != nullptr)
         audio->Update();
     device = FindGfxDevice();
-    if (IsDeviceValid(device))
-        CallHook(gHooks.skinAllRenderers);
     if (renderThisFrame && IsDeviceValid(device))
         CallHook(gHooks.physicsBeforeRender);
     if (ISubstanceSystem* substances = GetSubstanceSystem())
         substances->Integrate(0);
     CallHook(gHooks.globalIlluminationUpdate);
+    // Only what is drawn needs its skinned vertices.
+    if (renderThisFrame && IsDeviceValid(device))
+        CallHook(gHooks.skinAllRenderers);
     DeliverSendMessageQueue();
     GetUpdateManager().Update();
     if (renderThisFrame && IsDeviceValid(device))
@@ -323,6 +325,9 @@ void PlayerLoop(bool renderThisFrame)
         device = FindGfxDevice();
         RenderFrameOrSkip(device, batchmode);
         UpdateDelayedCalls(DelayedCallMode::EndOfFramePass);
+        // The Metal back buffer holds the frame until the device ends it.
+        if (device != nullptr && device->GetRenderer() == kGfxRendererMetal)
+            CaptureRequestedScreenshot();
         if (device != nullptr && !batchmode)
         {
             const int32_t presentsAfterDraw = PresentsAfterDraw(*device);

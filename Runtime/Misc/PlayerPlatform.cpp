@@ -39,6 +39,12 @@ void DeliverQueuedManagedCall()
         gFunctions.deliverQueuedManagedCall();
 }
 
+void CaptureRequestedScreenshot()
+{
+    if (gFunctions.captureScreenshot != nullptr)
+        gFunctions.captureScreenshot();
+}
+
 int32_t GetDisplayCount()
 {
     return gFunctions.getDisplayCount != nullptr ? gFunctions.getDisplayCount() : 1;

@@ -14,6 +14,10 @@ struct PlayerPlatformFunctions
     void (*deliverSendMessageQueue)() = nullptr;
     void (*deliverQueuedManagedCall)() = nullptr;
 
+    // The capture step of a requested screenshot, after a Metal frame rendered
+    // (the OpenGL ES surfaces capture when they present).
+    void (*captureScreenshot)() = nullptr;
+
     int32_t (*getDisplayCount)() = nullptr;
     bool (*isDisplayActive)(int32_t display) = nullptr;
 
@@ -31,6 +35,7 @@ void SweepFinishedWebRequests();
 void DeliverPlatformNotifications();
 void DeliverSendMessageQueue();
 void DeliverQueuedManagedCall();
+void CaptureRequestedScreenshot();
 int32_t GetDisplayCount();
 bool IsDisplayActive(int32_t display);
 void ResetInputOnFocusLoss();

@@ -47,6 +47,7 @@ public:
     // The layers that know and load scenes (see SceneLoading.h); null uninstalls.
     void SetBuildList(ISceneBuildList* buildList) { m_BuildList = buildList; }
     void SetBundleRegistry(ISceneBundleRegistry* registry) { m_BundleRegistry = registry; }
+    ISceneBundleRegistry* GetBundleRegistry() const { return m_BundleRegistry; }
     void SetLoader(ISceneLoader* loader) { m_Loader = loader; }
 
     // ---- Scenes ----

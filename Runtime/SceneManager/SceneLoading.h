@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Runtime/Utilities/DynamicArray.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class PreloadManagerOperation;
 class RuntimeScene;
@@ -30,6 +33,11 @@ public:
     virtual ~ISceneBundleRegistry() = default;
     // The archive path of the scene of that name; empty when no bundle has it.
     virtual std::string GetSceneArchivePath(const char* name) = 0;
+    // Replaces a scene's preload list with the assets it needs from the loaded
+    // bundles of those names (and their dependencies), in loading order. Called
+    // on the loading thread.
+    virtual void CollectPreloadDependencies(dynamic_array<int32_t>& preload,
+                                            const std::vector<std::string>& dependencies) = 0;
 };
 
 // The loading layer: the preload queue and the persistent manager.

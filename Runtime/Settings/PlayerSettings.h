@@ -89,7 +89,7 @@ struct PlayerSettingsDefaultedFields
     bool m_ResizableWindow = false;
     bool m_UseMacAppStoreValidation = false;
     bool m_GPUSkinning = false;
-    // Set by the graphics device when the command line holds "force-gfx-jobs".
+    // Also set at graphics device creation when the command line holds "force-gfx-jobs".
     bool m_GraphicsJobs = false;
     bool m_XboxPIXTextureCapture = false;
     bool m_XboxEnableAvatar = false;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -18,6 +19,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Textures/Image.h"
@@ -646,6 +648,40 @@ bool ReadBackBuffer(GLApiTable& gl, Image& image)
 }
 } // namespace displayentry_screenshot
 
+namespace displayentry_screenshot
+{
+// The pending request's capture of a frame of width x height that read reads:
+// handed to the handler, or written (supersampled when asked) to the file.
+void CaptureFrame(int32_t width, int32_t height, const std::function<bool(Image& image)>& read)
+{
+    auto image = std::make_unique<Image>(std::max(width, 1), std::max(height, 1), kTexFormatRGBA32);
+    bool captured = width > 0 && height > 0 && read(*image);
+    if (gScreenshotHandler)
+    {
+        ScreenshotHandler handler = std::move(gScreenshotHandler);
+        gScreenshotHandler = nullptr;
+        handler(captured ? width : 0, captured ? height : 0, captured ? image->pixels : nullptr);
+        if (gPendingPath.empty())
+            return;
+    }
+    std::string path = std::move(gPendingPath);
+    gPendingPath.clear();
+    const int32_t factor = gPendingFactor;
+    gPendingFactor = 0;
+    if (captured && factor >= 2)
+    {
+        image = CaptureSupersampledFrame(width, height, factor, read);
+        captured = image != nullptr;
+    }
+    if (!captured)
+    {
+        LogMessage("Failed to capture screen shot", kLogModeError);
+        return;
+    }
+    StartWriter(std::move(path), std::move(image));
+}
+} // namespace displayentry_screenshot
+
 void CaptureScreenshot()
 {
     using namespace displayentry_screenshot;
@@ -654,33 +690,21 @@ void CaptureScreenshot()
         return;
     // The frame is read from the framebuffer the surface bound for reading.
     const RenderSurfaceGLES* color = glue->BackBufferColor();
-    const int32_t width = color ? color->width : 0;
-    const int32_t height = color ? color->height : 0;
-    auto image = std::make_unique<Image>(std::max(width, 1), std::max(height, 1), kTexFormatRGBA32);
     GLApiTable& gl = glue->GL();
-    bool read = width > 0 && height > 0 && ReadBackBuffer(gl, *image);
-    if (gScreenshotHandler)
-    {
-        ScreenshotHandler handler = std::move(gScreenshotHandler);
-        gScreenshotHandler = nullptr;
-        handler(read ? width : 0, read ? height : 0, read ? image->pixels : nullptr);
-        if (gPendingPath.empty())
-            return;
-    }
-    std::string path = std::move(gPendingPath);
-    gPendingPath.clear();
-    const int32_t factor = gPendingFactor;
-    gPendingFactor = 0;
-    if (read && factor >= 2)
-    {
-        image = CaptureSupersampledFrame(width, height, factor,
-                                         [&](Image& tile) { return ReadBackBuffer(gl, tile); });
-        read = image != nullptr;
-    }
-    if (!read)
-    {
-        LogMessage("Failed to capture screen shot", kLogModeError);
+    CaptureFrame(color ? color->width : 0, color ? color->height : 0,
+                 [&](Image& image) { return ReadBackBuffer(gl, image); });
+}
+
+void CaptureDeviceScreenshot()
+{
+    using namespace displayentry_screenshot;
+    GfxDevice* device = FindGfxDevice();
+    ScreenManager* screen = GetScreenManager();
+    if (device == nullptr || screen == nullptr || !IsScreenshotRequested())
         return;
-    }
-    StartWriter(std::move(path), std::move(image));
+    // The screen's rectangle of the back buffer the frame was drawn into.
+    const RectInt rect = RoundRectToPixels(Rectf(0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight())));
+    CaptureFrame(rect.width, rect.height, [&](Image& image) {
+        return device->CaptureScreenshot(0, 0, image.width, image.height, image.pixels);
+    });
 }

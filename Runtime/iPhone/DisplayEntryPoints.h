@@ -108,6 +108,9 @@ void WaitForScreenshotWriter();
 bool IsScreenshotRequested();
 // Reads the bound read framebuffer at the main display's size.
 void CaptureScreenshot();
+// Reads the graphics device's back buffer at the screen's size (the Metal
+// frames, captured by the player loop before the device ends them).
+void CaptureDeviceScreenshot();
 // Renders the frame factor x factor times, as the player loop does, each time
 // with every camera's projection moved by (c / factor - 0.5, r / factor - 0.5)
 // pixels, and reads each tile (width x height, RGBA) with readTile; tile pixel

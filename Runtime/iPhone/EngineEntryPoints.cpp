@@ -188,6 +188,7 @@ void InstallPlatformFunctions()
     functions.deliverSendMessageQueue = [] { DeliverQueuedMessages(GetNativeMessageQueue()); };
     functions.deliverQueuedManagedCall = &DrainGameCenterCallbacks;
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
+    functions.captureScreenshot = &CaptureDeviceScreenshot;
     SetPlayerPlatformFunctions(functions);
     SetDisplayRenderingRecordSource(&GetDisplayRenderingRecord);
     RenderManager::SetDisplayRenderQuery(&ShouldRenderDisplay);
@@ -269,6 +270,12 @@ void InitEngineGraphics()
     NotifyGfxInited();
     FreeDisplayDeviceBuffers();
     InstallShellDeviceFactories();
+    // The switch asks for graphics jobs as the project setting does.
+    if (HasCommandLineArgument("force-gfx-jobs"))
+    {
+        if (PlayerSettings* settings = GetPlayerSettings())
+            settings->m_GraphicsJobs = true;
+    }
     if (InitializeGfxDevice(0) == nullptr)
         FailBringUp("gfx device intialization failed");
     RemakeDisplayDeviceBuffers();

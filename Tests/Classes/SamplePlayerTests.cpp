@@ -4,16 +4,21 @@
 
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/App/AppAssembly.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/Classes/PlayerProcess.h"
@@ -204,6 +209,91 @@ int RunSampleWrittenWith(const std::vector<std::string>& writerFlags)
     return failures == 0 ? 0 : 1;
 }
 
+// The sample's managers file carries the input axes: read into a manager without
+// any, the stored input manager gives it the default table.
+int ReadSampleInputAxes()
+{
+    ConsoleCapture console;
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {});
+    if (written.exitStatus != 0)
+    {
+        Report("%s\n", written.output.c_str());
+        return 2;
+    }
+    static const char* const kArguments[] = {"RovedPlayer"};
+    InitEngineRuntime(1, kArguments);
+    InitEngineWithoutGraphics(bundle.Path().c_str());
+    SerializedFile* file = SerializedFile::Create();
+    if (file->InitializeRead(bundle.Path() + "/Data/globalgamemanagers", ResourceFileGroup(),
+                             SerializedFile::kDefaultCacheSize, 0) != SerializedFile::kInitializeSucceeded)
+        return 3;
+    auto* input = static_cast<InputManager*>(
+        Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
+    input->GetAxes().clear();
+    const TypeTree* tree = nullptr;
+    bool converted = false;
+    file->ReadObject(int64_t(kInputManagerSlot) + 1, 0, true, &tree, &converted, *input);
+    const dynamic_array<InputAxis>& axes = input->GetAxes();
+    const bool read = axes.size() == 18 && axes[0].GetName() == "Horizontal" &&
+                      axes[0].positiveButton == StringToKey("right") && axes[17].GetName() == "Cancel";
+    if (!read)
+        Report("the sample's input manager holds %zu axes\n", axes.size());
+    DeleteObject(input);
+    file->Release();
+    QuitEngine();
+    return read ? 0 : 1;
+}
+
+// "-force-gfx-jobs" turns graphics jobs on when the device is created.
+int BringUpWithGraphicsJobsForced()
+{
+    ConsoleCapture console;
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {});
+    if (written.exitStatus != 0)
+    {
+        Report("%s\n", written.output.c_str());
+        return 2;
+    }
+    static const char* const kArguments[] = {"RovedPlayer", "-force-gfx-jobs"};
+    InitEngineRuntime(2, kArguments);
+    InitEngineWithoutGraphics(bundle.Path().c_str());
+    PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr || settings->m_GraphicsJobs)
+        return 3;
+    InitEngineGraphics();
+    const bool forced = settings->m_GraphicsJobs;
+    QuitEngine();
+    if (!forced)
+        Report("graphics jobs stayed off\n");
+    return forced ? 0 : 1;
+}
+
+// The graphics start-up sets the shaders' time values once, before any frame.
+int BringUpSetsTheShaderTime()
+{
+    ConsoleCapture console;
+    TemporaryFolder bundle;
+    if (WriteSampleBundleWithTool(bundle.Path(), {}).exitStatus != 0)
+        return 2;
+    static const char* const kArguments[] = {"RovedPlayer"};
+    InitEngineRuntime(1, kArguments);
+    InitEngineWithoutGraphics(bundle.Path().c_str());
+    InitEngineGraphics();
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return 3;
+    // At time 0 every cosine is 1; the delta time is clamped into its range.
+    const Vector4f cosTime = GetBuiltinVector(*device, "_CosTime");
+    const Vector4f deltaTime = GetBuiltinVector(*device, "roved_DeltaTime");
+    QuitEngine();
+    const bool set = cosTime.w == 1.0f && deltaTime.x > 0.0f;
+    if (!set)
+        Report("_CosTime.w %g, roved_DeltaTime.x %g\n", cosTime.w, deltaTime.x);
+    return set ? 0 : 1;
+}
+
 int RunSample()
 {
     return RunSampleWrittenWith({});
@@ -219,6 +309,21 @@ int RunAnimatedSample()
 TEST(SamplePlayerDeathTest, FramesRunEveryPhaseInItsPlaceAndTheQuitLeavesNothingBehind)
 {
     ExpectZeroFromProcessOfItsOwn(&RunSample);
+}
+
+TEST(SamplePlayerDeathTest, TheManagersFileStoresTheInputAxes)
+{
+    ExpectZeroFromProcessOfItsOwn(&ReadSampleInputAxes);
+}
+
+TEST(SamplePlayerDeathTest, TheGraphicsJobsSwitchTurnsThemOnAtDeviceCreation)
+{
+    ExpectZeroFromProcessOfItsOwn(&BringUpWithGraphicsJobsForced);
+}
+
+TEST(SamplePlayerDeathTest, GraphicsStartUpSetsTheShaderTimeBeforeTheFirstFrame)
+{
+    ExpectZeroFromProcessOfItsOwn(&BringUpSetsTheShaderTime);
 }
 
 TEST(SamplePlayerDeathTest, TheAnimatedQuadsSteadyFramesAllocateNothing)

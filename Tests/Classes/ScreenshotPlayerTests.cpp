@@ -155,6 +155,26 @@ TEST(ScreenshotPlayer, ASupersampledShotShowsTheFramesDirectDraws)
     EXPECT_LT(GoldenPixelsApart(firstTile, pictures[0], 8), size_t(firstTile.width * firstTile.height) / 10);
 }
 
+// Metal frames are captured by the player loop from the device's back buffer,
+// at the screen's size: the stand-in draws only the camera's clear.
+TEST(ScreenshotPlayer, AMetalFrameIsWrittenAtTheScreensSize)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    const std::string file = out / "metal.png";
+    PlayerRun run = RunPlayer(
+        {"--bundle", bundle.Path(), "--frames", "4", "--screenshot", file, "--screen", "40x30@1", "--metal-standin"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    GoldenPicture shot;
+    ASSERT_TRUE(ReadGoldenPicture(file, shot)) << run.output;
+    EXPECT_EQ(shot.width, 40);
+    EXPECT_EQ(shot.height, 30);
+    const PngHeader header = ReadPngHeader(file);
+    EXPECT_EQ(header.colorType, 2) << "RGB";
+}
+
 TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
 {
     struct Case

@@ -5,6 +5,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Tests/Runtime/AssetBundles/BundleTestSupport.h"
+#include "Tests/Runtime/Files/FileTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <chrono>
@@ -109,6 +110,56 @@ TEST_F(BundleTest, AnInvalidEntryIsDeletedWhenItIsLookedUp)
     lookup->SetCacheName(name);
     EXPECT_FALSE(lookup->TryLoadFromCache());
     EXPECT_FALSE(std::filesystem::exists(folder));
+    lookup->CompleteNow();
+}
+
+namespace
+{
+// Reads a path as the local files do and refuses to write it.
+class ReadOnlyPath : public PrefixedLocalHandler
+{
+public:
+    using PrefixedLocalHandler::PrefixedLocalHandler;
+    bool Open(FileSystemEntry& entry, int32_t mode, int32_t flags) override
+    {
+        if (mode != kFileReadMode)
+        {
+            entry.Bind(this, this);
+            entry.SetErrorCode(kFileErrorAccessDenied);
+            return false;
+        }
+        return PrefixedLocalHandler::Open(entry, mode, flags);
+    }
+};
+} // namespace
+
+TEST_F(BundleTest, AnEntryUsedWhileItsInfoCannotBeRewrittenIsStillTheNewest)
+{
+    const std::string url = "http://host.test/used.bundle";
+    Hash128 version;
+    version.u32[3] = 1;
+    const std::string name = Cache::GetCacheFolderName(url, version);
+    const std::string folder = CacheRoot() + "/" + name;
+    const std::string bundle = Build(HeroBundle("used"));
+    const int64_t now = int64_t(std::time(nullptr));
+    WriteFile(folder + "/__info", EntryInfo(now - 500));
+    std::filesystem::copy_file(bundle, folder + "/__data");
+    WriteFile(CacheRoot() + "/other/__info", EntryInfo(now - 100));
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    cache.WaitForIndex();
+
+    ReadOnlyPath readOnly(cache.GetCachePath(name, false) + "/__info");
+    BundleOperationPtr lookup(new AssetBundleLoadFromStreamAsyncOperation(url));
+    lookup->SetCacheName(name);
+    {
+        MountScope mount(readOnly);
+        ASSERT_TRUE(lookup->TryLoadFromCache());
+    }
+    // Used just now: evicted after the entry that was used before it.
+    std::vector<std::string> order;
+    for (const Cache::Entry& entry : cache.GetIndex())
+        order.push_back(std::filesystem::path(entry.folder).filename().string());
+    EXPECT_EQ(order, (std::vector<std::string>{"other", name}));
     lookup->CompleteNow();
 }
 

@@ -152,26 +152,63 @@ TEST_F(TimeManagerTest, FixedStepsKeepUpWithTheFrameClock)
     EXPECT_EQ(50, total);
 }
 
+TEST_F(TimeManagerTest, FastTimeScalesRunEveryFixedStepTheirFramesHold)
+{
+    // Frames of 0.2 s at time scale 2 hold 0.4 s of game time, frames of 0.5 s at
+    // time scale 10 hold 3.33 s (the 1/3 s maximum, scaled): every 0.02 s step of
+    // it runs, and the fixed clock ends each frame less than one step behind.
+    const struct
+    {
+        float scale;
+        double frame;
+        int steps;
+    } cases[] = {{2.0f, 0.2, 20}, {10.0f, 0.5, 167}};
+    for (const auto& c : cases)
+    {
+        m_Time->ResetTime(true);
+        m_Time->SetTimeScale(c.scale);
+        // The first two frames after a reset advance by the nominal delta.
+        double now = 200.0;
+        for (int frame = 0; frame < 2; ++frame, now += c.frame)
+        {
+            FrameAt(now);
+            RunFixedSteps();
+        }
+        for (int frame = 0; frame < 3; ++frame, now += c.frame)
+        {
+            FrameAt(now);
+            const int steps = RunFixedSteps();
+            EXPECT_NEAR(c.steps, steps, 1) << c.scale << ", frame " << frame;
+            EXPECT_LT(m_Time->GetFrameTime() - m_Time->GetFixedTime(), double(m_Time->GetFixedDeltaTime()))
+                << c.scale << ", frame " << frame;
+        }
+    }
+}
+
 TEST_F(TimeManagerTest, AFrameRunsNoMoreFixedStepsThanItsMaximumAllowedTimestepHolds)
 {
-    // 1/3 s of 0.02 s steps: 17. A time scale of 1e9 moves the frame clock by
+    // 1/3 s of 0.02 s steps, one more for rounding: 18 at time scale 1, and time
+    // scales count up to 100: 1668. A time scale of 1e9 moves the frame clock by
     // millions of steps, a script's NaN makes the clock unordered: each frame
     // still ends after its steps and the fixed clock drops what is left.
-    ASSERT_EQ(17, m_Time->GetMaximumFixedStepsPerFrame());
+    ASSERT_EQ(18, m_Time->GetMaximumFixedStepsPerFrame());
     m_Time->SetTimeScale(1e9f);
+    const int capped = m_Time->GetMaximumFixedStepsPerFrame();
+    EXPECT_EQ(1668, capped);
     FrameAt(100.0);
     EXPECT_EQ(1, CountFixedSteps());
     for (double now : {100.02, 100.04, 101.0})
     {
         FrameAt(now);
-        EXPECT_EQ(17, CountFixedSteps()) << now;
+        EXPECT_EQ(capped, CountFixedSteps(10000)) << now;
         EXPECT_EQ(m_Time->GetFrameTime(), m_Time->GetFixedTime()) << now;
     }
     m_Time->SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(18, m_Time->GetMaximumFixedStepsPerFrame());
     for (double now : {101.1, 101.2})
     {
         FrameAt(now);
-        EXPECT_LE(CountFixedSteps(), 17) << now;
+        EXPECT_LE(CountFixedSteps(), 18) << now;
     }
 
     // Back to normal frames, the steps keep up again.
@@ -184,7 +221,7 @@ TEST_F(TimeManagerTest, AFrameRunsNoMoreFixedStepsThanItsMaximumAllowedTimestepH
     EXPECT_EQ(5, RunFixedSteps());
 
     m_Time->SetFixedTimestep(0.0001f);
-    EXPECT_EQ(3334, m_Time->GetMaximumFixedStepsPerFrame());
+    EXPECT_EQ(3335, m_Time->GetMaximumFixedStepsPerFrame());
     m_Time->SetMaximumAllowedTimestep(0.0f);
     EXPECT_EQ(1, m_Time->GetMaximumFixedStepsPerFrame()) << "at least one step";
 }

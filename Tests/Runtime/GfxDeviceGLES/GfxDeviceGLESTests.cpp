@@ -1,6 +1,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -280,6 +281,58 @@ TEST_F(GfxDeviceGLESTest, FrontFaceAndForcedCullFollowTheDeviceFlags)
     EXPECT_EQ(culled, GL_FRONT);
     device->SetForceCullMode(-1);
     EXPECT_EQ(device->GL().glIsEnabled(GL_CULL_FACE), GL_FALSE);
+}
+
+namespace
+{
+struct DeviceEvent
+{
+    void* device;
+    int32_t renderer;
+    int32_t type;
+    bool operator==(const DeviceEvent&) const = default;
+};
+std::vector<DeviceEvent> gDeviceEvents;
+void RecordDeviceEvent(void* device, int32_t renderer, int32_t type)
+{
+    gDeviceEvents.push_back({device, renderer, type});
+}
+using GfxDeviceGLESPluginTest = MesaContextTest;
+} // namespace
+
+TEST_F(GfxDeviceGLESPluginTest, PlugInsHearOfTheDevicesCreationAndShutdown)
+{
+    if (!Ready())
+        return;
+    // A plug-in's record for the length of the test.
+    struct PlugIn
+    {
+        PlugIn()
+        {
+            PluginCallbacks record;
+            record.deviceEventCallback = &RecordDeviceEvent;
+            GetPluginCallbacksList().push_back(record);
+        }
+        ~PlugIn() { GetPluginCallbacksList().pop_back(); }
+    } plugIn;
+    gDeviceEvents.clear();
+    {
+        GfxDeviceGLES device;
+        ASSERT_TRUE(device.Init(kGfxLevelES3));
+        EXPECT_EQ(gDeviceEvents, (std::vector<DeviceEvent>{{nullptr, 11, kPluginDeviceEventInitialize}}));
+        EXPECT_EQ(GetPluginRendererCode(), 11);
+    }
+    EXPECT_EQ(gDeviceEvents, (std::vector<DeviceEvent>{{nullptr, 11, kPluginDeviceEventInitialize},
+                                                       {nullptr, 11, kPluginDeviceEventShutdown}}));
+
+    // A device that never came up announces nothing.
+    gDeviceEvents.clear();
+    EAGLContext::SetCurrentContext(nullptr);
+    {
+        GfxDeviceGLES device;
+        EXPECT_FALSE(device.Init(kGfxLevelES3));
+    }
+    EXPECT_TRUE(gDeviceEvents.empty());
 }
 
 TEST(GfxDeviceGLESCreationTest, NoCurrentContextOrUnknownRendererGivesNoDevice)

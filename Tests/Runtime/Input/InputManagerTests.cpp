@@ -1,14 +1,20 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/Hash/StringHash.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -570,82 +576,314 @@ TEST_F(InputManagerTest, ResetToDefaultsRestoresTheTableAndEmptiesTheComposition
 
 // ---- Stored axes ----
 
-TEST_F(InputManagerTest, StoredAxesRoundTripWithButtonsByName)
+namespace
 {
-    const std::vector<InputAxisFields> stored = m_Input->GetAxesForWrite();
-    ASSERT_EQ(18u, stored.size());
-    EXPECT_EQ("Horizontal", stored[0].name);
-    EXPECT_EQ("right", stored[0].positiveButton);
-    EXPECT_EQ("left", stored[0].negativeButton);
-    EXPECT_EQ("d", stored[0].altPositiveButton);
-    EXPECT_EQ("a", stored[0].altNegativeButton);
-    EXPECT_EQ("", stored[6].positiveButton); // no key
-    EXPECT_EQ(true, stored[10].invert);
-    EXPECT_EQ(0.19f, stored[10].dead);
+// One axis as data of InputManager version 1 stored it: without the negative
+// descriptive name, the alternative buttons and the joystick number.
+struct OldInputAxis
+{
+    std::string name;
+    std::string descriptiveName;
+    std::string negativeButton;
+    std::string positiveButton;
+    float gravity = 0.0f;
+    float dead = 0.001f;
+    float sensitivity = 0.1f;
+    bool snap = false;
+    bool invert = false;
+    int32_t type = 0;
+    int32_t axis = 0;
 
-    std::vector<InputAxisFields> changed = stored;
-    changed[0].name = "Steer";
-    changed[0].positiveButton = "joystick 3 button 7";
-    changed.resize(4);
-    m_Input->SetAxesFromRead(changed, InputManager::kSerializedVersion);
-    ASSERT_EQ(4u, m_Input->GetAxes().size()); // the current version appends nothing
-    EXPECT_EQ(397, Axis(0).positiveButton);   // 350 + 20 × (3 - 1) + 7
-    EXPECT_EQ(StringToKey("mouse 0"), Axis(2).altPositiveButton);
-
-    // The renamed axis answers under its new name (its hash was recomputed).
-    Press("joystick 3 button 7");
-    BeginFrame();
-    EXPECT_NEAR(0.06f, m_Input->GetAxis("Steer"), 1e-6f);
-    EXPECT_EQ(0.0f, m_Input->GetAxis("Horizontal"));
-
-    m_Input->SetAxesFromRead(stored, InputManager::kSerializedVersion);
-    const std::vector<InputAxisFields> again = m_Input->GetAxesForWrite();
-    ASSERT_EQ(stored.size(), again.size());
-    for (size_t i = 0; i < stored.size(); ++i)
+    static const char* GetTypeString() { return "InputAxis"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        EXPECT_EQ(stored[i].name, again[i].name) << i;
-        EXPECT_EQ(stored[i].positiveButton, again[i].positiveButton) << i;
-        EXPECT_EQ(stored[i].altPositiveButton, again[i].altPositiveButton) << i;
-        EXPECT_EQ(stored[i].sensitivity, again[i].sensitivity) << i;
-        EXPECT_EQ(stored[i].type, again[i].type) << i;
-        EXPECT_EQ(stored[i].invert, again[i].invert) << i;
+        transfer.SetVersion(2);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(descriptiveName, "descriptiveName");
+        transfer.Transfer(negativeButton, "negativeButton");
+        transfer.Transfer(positiveButton, "positiveButton");
+        transfer.Transfer(gravity, "gravity");
+        transfer.Transfer(dead, "dead");
+        transfer.Transfer(sensitivity, "sensitivity");
+        transfer.Transfer(snap, "snap");
+        transfer.Transfer(invert, "invert");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+        transfer.Transfer(axis, "axis");
+    }
+};
+
+class OldInputManager : public GlobalGameManager
+{
+    ROVED_DECLARE_OBJECT_CLASS(OldInputManager, GlobalGameManager, 312)
+    ROVED_DECLARE_TRANSFER()
+public:
+    OldInputManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    int16_t version = 1;
+    std::vector<OldInputAxis> axes;
+};
+
+template <class TransferFunction> void OldInputManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(version);
+    transfer.Transfer(axes, "m_Axes");
+}
+} // namespace
+
+ROVED_IMPLEMENT_OBJECT_CLASS(OldInputManager, "OldInputManager", false)
+ROVED_IMPLEMENT_TRANSFER(OldInputManager)
+
+namespace
+{
+class StoredInputManagerTest : public InputManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureSerializeTestSetup();
+        InputManagerTest::SetUp();
+        if (Object::GetRTTIByClassID(OldInputManager::kClassID) == nullptr)
+        {
+            RegisterClassCallback(OldInputManager::kClassID, &OldInputManager::RegisterClass, nullptr, nullptr,
+                                  nullptr);
+            RunClassRegistrations();
+        }
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Made)
+            DeleteObject(object);
+        InputManagerTest::TearDown();
+    }
+
+    template <class T> T& Make(int32_t classID)
+    {
+        T* object = CreateTestObject<T>(classID);
+        m_Made.push_back(object);
+        return *object;
+    }
+
+    // Writes the object into "globalgamemanagers" as the input manager and reads it
+    // back the way the global managers load (reset, read, checked); converted
+    // tells whether the read went through the converting reader.
+    InputManager& WriteAndLoad(Object& stored, bool bigEndian, bool& converted, uint32_t formatVersion = 17)
+    {
+        SerializedFileWriteSettings settings;
+        settings.bigEndian = bigEndian;
+        settings.formatVersion = formatVersion;
+        SerializedFileWriter writer(settings);
+        writer.AddObject(1, stored, ClassID::InputManager);
+        const std::string path = m_Folder / "globalgamemanagers";
+        EXPECT_TRUE(writer.WriteFile(path));
+        SerializedFilePtr file(SerializedFile::Create());
+        EXPECT_EQ(SerializedFile::kInitializeSucceeded,
+                  file->InitializeRead(path, ResourceFileGroup(), SerializedFile::kDefaultCacheSize, 0));
+        auto& loaded = Make<InputManager>(ClassID::InputManager);
+        loaded.ResetToDefaults();
+        const TypeTree* tree = nullptr;
+        converted = false;
+        file->ReadObject(1, 0, true, &tree, &converted, loaded);
+        loaded.CheckConsistency();
+        return loaded;
+    }
+
+    TemporaryFolder m_Folder;
+    std::vector<Object*> m_Made;
+};
+} // namespace
+
+TEST_F(StoredInputManagerTest, TypeTreeListsTheAxisFieldsInStoredOrder)
+{
+    TypeTree tree;
+    GenerateTypeTree(*m_Input, tree, 0);
+    EXPECT_EQ(InputManager::kSerializedVersion, tree.Root().GetNode().m_Version);
+    const TypeTreeIterator axes = FindTypeTreeNodeByPath(tree.Root(), "m_Axes");
+    ASSERT_TRUE(axes);
+    EXPECT_STREQ("vector", axes.GetType());
+    EXPECT_EQ(0x800u, axes.GetNode().m_MetaFlag & 0x800u);
+    const TypeTreeIterator element = FindTypeTreeNodeByPath(axes, "Array.data");
+    ASSERT_TRUE(element);
+    EXPECT_STREQ("InputAxis", element.GetType());
+    EXPECT_EQ(3, element.GetNode().m_Version);
+
+    // The axis's own flags, outside the list that passes its flags down.
+    InputAxis one;
+    TypeTree axisTree = StructTypeTree(one, "InputAxis");
+    const TypeTreeIterator axis = axisTree.Root();
+    EXPECT_EQ("m_Name descriptiveName descriptiveNegativeName negativeButton positiveButton altNegativeButton "
+              "altPositiveButton gravity dead sensitivity snap invert type axis joyNum",
+              TypeTreeChildNames(axis));
+
+    struct Field
+    {
+        const char* name;
+        const char* type;
+        uint32_t flags; // of 0x800 (not editable) and 0x4000 (aligned after)
+    };
+    const Field fields[] = {
+        {"m_Name", "string", 0},
+        {"descriptiveNegativeName", "string", 0},
+        {"negativeButton", "string", 0x800},
+        {"positiveButton", "string", 0x800},
+        {"altNegativeButton", "string", 0x800},
+        {"altPositiveButton", "string", 0x800},
+        {"gravity", "float", 0},
+        {"dead", "float", 0},
+        {"sensitivity", "float", 0x800},
+        {"snap", "bool", 0},
+        {"invert", "bool", 0x4000},
+        {"type", "int", 0x800},
+        {"axis", "int", 0},
+        {"joyNum", "int", 0},
+    };
+    for (const Field& field : fields)
+    {
+        const TypeTreeIterator node = FindTypeTreeNodeByPath(axis, field.name);
+        ASSERT_TRUE(node) << field.name;
+        EXPECT_STREQ(field.type, node.GetType()) << field.name;
+        EXPECT_EQ(field.flags, node.GetNode().m_MetaFlag & 0x4800u) << field.name;
     }
 }
 
-TEST_F(InputManagerTest, VersionOneDataReadsEighteenAxes)
+TEST_F(StoredInputManagerTest, AnAxisIsStoredAsItsFieldsWithButtonsByName)
 {
-    // Fifteen axes stored before the submit and cancel axes existed.
-    std::vector<InputAxisFields> stored = m_Input->GetAxesForWrite();
-    stored.resize(15);
-    m_Input->SetAxesFromRead(stored, 1);
+    InputAxis axis("Ab");
+    axis.positiveButton = StringToKey("x");
+    axis.altNegativeButton = StringToKey("mouse 1");
+    axis.gravity = 3.0f;
+    axis.sensitivity = 0.5f;
+    axis.snap = true;
+    axis.type = kAxisMouseMovement;
+    axis.axis = 2;
+    axis.joyNum = 4;
 
-    ASSERT_EQ(18u, m_Input->GetAxes().size());
-    EXPECT_EQ("Jump", Axis(14).GetName().str());
-    EXPECT_EQ("Submit", Axis(15).GetName().str());
-    EXPECT_EQ("Submit", Axis(16).GetName().str());
-    EXPECT_EQ("Cancel", Axis(17).GetName().str());
-    EXPECT_EQ(StringToKey("escape"), Axis(17).positiveButton);
-
-    Press("return");
-    EXPECT_TRUE(m_Input->GetButtonDown("Submit"));
+    std::vector<uint8_t> expected;
+    const auto put32 = [&](uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            expected.push_back(uint8_t(value >> shift));
+    };
+    const auto putFloat = [&](float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        put32(bits);
+    };
+    const auto putString = [&](const std::string& text)
+    {
+        put32(uint32_t(text.size()));
+        expected.insert(expected.end(), text.begin(), text.end());
+        while (expected.size() % 4 != 0)
+            expected.push_back(0);
+    };
+    putString("Ab");
+    putString("");
+    putString("");
+    putString("");        // negativeButton: no key
+    putString("x");       // positiveButton
+    putString("mouse 1"); // altNegativeButton
+    putString("");        // altPositiveButton
+    putFloat(3.0f);
+    putFloat(0.001f);
+    putFloat(0.5f);
+    expected.insert(expected.end(), {1, 0, 0, 0}); // snap, invert, padding
+    put32(1);
+    put32(2);
+    put32(4);
+    EXPECT_EQ(expected, WriteStructBytes(axis));
 }
 
-TEST_F(InputManagerTest, AbsentStoredFieldsLeaveTheAxisUnchanged)
+TEST_F(StoredInputManagerTest, AxesSurviveWriteAndReadInBothByteOrders)
 {
-    InputAxis axis("Throttle");
-    axis.positiveButton = StringToKey("up");
-    axis.gravity = 5.0f;
+    m_Input->GetAxes().resize(3);
+    InputAxis& steer = m_Input->GetAxes()[0];
+    steer.SetName("Steer");
+    steer.descriptiveNegativeName = "links";
+    steer.positiveButton = StringToKey("joystick 3 button 7");
+    steer.negativeButton = StringToKey("left");
+    steer.altPositiveButton = kNoKey;
+    steer.sensitivity = 2.5f;
+    steer.joyNum = 3;
+    steer.invert = true;
 
-    InputAxisFields fields;
-    fields.negativeButton = "down";
-    fields.altPositiveButton = "no such key"; // an unknown name is no key
-    fields.sensitivity = 2.0f;
-    axis.SetFieldsFromRead(fields);
+    // Format 16 keys types by class, so the current layout takes the plain or the
+    // swapped read; format 17 keys them by ordinal, which always converts.
+    const struct
+    {
+        uint32_t formatVersion;
+        bool bigEndian;
+        bool converted;
+    } cases[] = {{16, false, false}, {16, true, false}, {17, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.formatVersion << (c.bigEndian ? " big-endian" : ""));
+        bool converted = !c.converted;
+        InputManager& loaded = WriteAndLoad(*m_Input, c.bigEndian, converted, c.formatVersion);
+        EXPECT_EQ(c.converted, converted);
+        ASSERT_EQ(3u, loaded.GetAxes().size()); // the current version appends nothing
+        const InputAxis& read = loaded.GetAxes()[0];
+        EXPECT_EQ("Steer", read.GetName().str());
+        EXPECT_EQ(HashStringFNV("Steer"), read.GetNameHash());
+        EXPECT_EQ("links", read.descriptiveNegativeName.str());
+        EXPECT_EQ(397, read.positiveButton); // 350 + 20 × (3 - 1) + 7
+        EXPECT_EQ(StringToKey("left"), read.negativeButton);
+        EXPECT_EQ(kNoKey, read.altPositiveButton);
+        EXPECT_EQ(StringToKey("a"), read.altNegativeButton);
+        EXPECT_EQ(2.5f, read.sensitivity);
+        EXPECT_EQ(3, read.joyNum);
+        EXPECT_TRUE(read.invert);
+        EXPECT_TRUE(read.snap);
+        EXPECT_EQ("Fire1", loaded.GetAxes()[2].GetName().str());
+        EXPECT_EQ(StringToKey("mouse 0"), loaded.GetAxes()[2].altPositiveButton);
+    }
+}
 
-    EXPECT_EQ("Throttle", axis.GetName().str());
-    EXPECT_EQ(StringToKey("up"), axis.positiveButton);
-    EXPECT_EQ(StringToKey("down"), axis.negativeButton);
-    EXPECT_EQ(kNoKey, axis.altPositiveButton);
-    EXPECT_EQ(5.0f, axis.gravity);
-    EXPECT_EQ(2.0f, axis.sensitivity);
+TEST_F(StoredInputManagerTest, OlderLayoutsReadThroughTheConvertingReader)
+{
+    // Version 1 lacks the submit and cancel axes, which the read appends; data of
+    // the current version in another layout keeps its count.
+    const struct
+    {
+        int16_t version;
+        size_t count;
+    } cases[] = {{1, 18}, {2, 15}};
+    for (const auto& c : cases)
+    {
+        auto& old = Make<OldInputManager>(OldInputManager::kClassID);
+        old.version = c.version;
+        old.axes.resize(15);
+        old.axes[0] = {"Steer", "right", "", "joystick 3 button 7", 3.0f, 0.001f, 4.0f, true, false, 0, 0};
+        old.axes[1] = {"Odd", "", "no such key", "up", 0.0f, 0.5f, 1.0f, false, true, 0, 0};
+        old.axes[14] = {"Jump", "", "", "space", 1000.0f, 0.001f, 1000.0f, false, false, 0, 0};
+
+        bool converted = false;
+        InputManager& loaded = WriteAndLoad(old, false, converted);
+        EXPECT_TRUE(converted) << c.version;
+        ASSERT_EQ(c.count, loaded.GetAxes().size()) << c.version;
+        const InputAxis& steer = loaded.GetAxes()[0];
+        EXPECT_EQ(397, steer.positiveButton);
+        EXPECT_EQ(kNoKey, steer.negativeButton);
+        EXPECT_EQ(StringToKey("d"), steer.altPositiveButton); // not stored: kept
+        EXPECT_EQ(4.0f, steer.sensitivity);
+        EXPECT_EQ(kNoKey, loaded.GetAxes()[1].negativeButton); // an unknown name is no key
+        EXPECT_TRUE(loaded.GetAxes()[1].invert);
+        EXPECT_EQ("Jump", loaded.GetAxes()[14].GetName().str());
+        if (c.count == 18)
+        {
+            EXPECT_EQ("Submit", loaded.GetAxes()[15].GetName().str());
+            EXPECT_EQ("Submit", loaded.GetAxes()[16].GetName().str());
+            EXPECT_EQ("Cancel", loaded.GetAxes()[17].GetName().str());
+            EXPECT_EQ(StringToKey("escape"), loaded.GetAxes()[17].positiveButton);
+        }
+
+        // The read axes answer under their stored names.
+        SetManagerBySlot(kInputManagerSlot, &loaded);
+        loaded.SetKeyState(397, true);
+        loaded.SetKeyState(StringToKey("return"), true);
+        loaded.ProcessInput();
+        EXPECT_NEAR(0.08f, loaded.GetAxis("Steer"), 1e-6f) << c.version;
+        EXPECT_EQ(c.count == 18, loaded.GetButtonDown("Submit")) << c.version;
+        SetManagerBySlot(kInputManagerSlot, m_Input);
+    }
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneLoading.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -238,12 +239,14 @@ protected:
         {
             FixtureFileBuilder resources;
             resources.Add<TestTexture>(7)->SetName("preloaded");
+            resources.Add<TestTexture>(8)->SetName("from a dependency");
             ASSERT_TRUE(resources.Write(m_Resources));
         }
         {
             FixtureFileBuilder shared;
             auto* preload = shared.Add<PreloadData>(1);
             preload->m_Assets.push_back(PPtr<Object>(shared.ExternalReference(shared.AddExternal(m_Resources), 7)));
+            preload->m_Dependencies = {"characters", "voices"};
             shared.Add<TestTexture>(2)->SetName("shared");
             ASSERT_TRUE(shared.Write(m_Shared));
         }
@@ -381,6 +384,42 @@ TEST_F(SceneLoadingTest, ASingleLoadWaitsForActivationThenReplacesTheWorld)
     EXPECT_EQ(settings, GetManagerBySlot(ManagerContext::kFirstLevelSlot));
     Object::CollectObjectsOfClass(ClassID::TimeManager, timeManagers, false);
     EXPECT_EQ(2 * timeManagerCount, timeManagers.size()) << "global managers of a level file are never read";
+}
+
+namespace
+{
+// Loaded bundles that answer a scene's dependencies with one more asset.
+class DependencyRegistry : public ISceneBundleRegistry
+{
+public:
+    std::string GetSceneArchivePath(const char*) override { return std::string(); }
+    void CollectPreloadDependencies(dynamic_array<int32_t>& preload,
+                                    const std::vector<std::string>& dependencies) override
+    {
+        askedPreload.assign(preload.begin(), preload.end());
+        askedDependencies = dependencies;
+        preload.push_back(extra);
+    }
+    int32_t extra = 0;
+    std::vector<int32_t> askedPreload;
+    std::vector<std::string> askedDependencies;
+};
+} // namespace
+
+TEST_F(SceneLoadingTest, ThePreloadListTakesTheAssetsTheSceneNeedsFromItsBundles)
+{
+    DependencyRegistry registry;
+    registry.extra = GetPersistentManager().GetInstanceIDForPath(m_Resources.c_str(), 8);
+    ISceneBundleRegistry* previous = Scenes().GetBundleRegistry();
+    Scenes().SetBundleRegistry(&registry);
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive);
+    Scenes().SetBundleRegistry(previous);
+
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ((std::vector<std::string>{"characters", "voices"}), registry.askedDependencies);
+    EXPECT_EQ(std::vector<int32_t>{GetPersistentManager().GetInstanceIDForPath(m_Resources.c_str(), 7)},
+              registry.askedPreload);
+    EXPECT_NE(nullptr, Texture(m_Resources, 8)) << "loaded with the scene";
 }
 
 TEST_F(SceneLoadingTest, AnAdditiveLoadKeepsTheCurrentLevelManagers)

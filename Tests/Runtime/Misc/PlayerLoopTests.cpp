@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -347,6 +348,7 @@ public:
     void ResetFrameStats() override { Log("ResetFrameStats"); }
     bool IsValidState() override { return !lost; }
     bool HandleInvalidState() override { return !lost; }
+    void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
 };
 
 class PresentTestScreen : public ScreenManager
@@ -443,6 +445,49 @@ TEST_F(PlayerLoopPresentTest, FramesArePresentedWhenTheDeviceAsks)
                 GetScreenManager()->RequestResolution(800, 600, true, 60);
             EXPECT_EQ(c.frames[frame], Frame()) << "presents after draw " << c.presentsAfterDraw << ", frame " << frame;
         }
+    }
+}
+
+TEST_F(PlayerLoopPresentTest, SkinningFollowsTheRenderSideStepsAndOnlyInFramesThatRender)
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.physicsBeforeRender = [] { Log("physicsBeforeRender"); };
+    hooks.globalIlluminationUpdate = [] { Log("globalIlluminationUpdate"); };
+    hooks.skinAllRenderers = [] { Log("skinAllRenderers"); };
+    const auto render = [](bool renderThisFrame)
+    {
+        PlayerEventLog().clear();
+        PlayerLoop(renderThisFrame);
+        std::vector<std::string> steps;
+        for (const std::string& entry : PlayerEventLog())
+            if (entry == "physicsBeforeRender" || entry == "globalIlluminationUpdate" || entry == "skinAllRenderers")
+                steps.push_back(entry);
+        return steps;
+    };
+    EXPECT_EQ((std::vector<std::string>{"physicsBeforeRender", "globalIlluminationUpdate", "skinAllRenderers"}),
+              render(true));
+    EXPECT_EQ(std::vector<std::string>{"globalIlluminationUpdate"}, render(false));
+}
+
+TEST_F(PlayerLoopPresentTest, AMetalFrameIsCapturedAfterItsEndOfFrameCallsAndBeforeItEnds)
+{
+    PlayerPlatformFunctions functions;
+    functions.captureScreenshot = [] { Log("captureScreenshot"); };
+    SetPlayerPlatformFunctions(functions);
+    GetPlayerLoopHooks().canvasEndFrame = [] { AddDelayedCall(DelayedCallMode::EndOfFramePass, "delayed 32"); };
+    const struct
+    {
+        int32_t renderer;
+        std::string frame;
+    } cases[] = {
+        {kGfxRendererMetal, "| BeginFrame delayed 32 captureScreenshot EndFrame PresentFrame ResetFrameStats "},
+        // The OpenGL ES surfaces capture as they present.
+        {kGfxRendererOpenGLES3x, "| BeginFrame delayed 32 EndFrame PresentFrame ResetFrameStats "},
+    };
+    for (const auto& c : cases)
+    {
+        m_Device.SetRenderer(c.renderer);
+        EXPECT_EQ(c.frame, Frame()) << c.renderer;
     }
 }
 

@@ -50,6 +50,7 @@ protected:
 
     // ---- ISceneBundleRegistry ----
     std::string GetSceneArchivePath(const char* name) override;
+    void CollectPreloadDependencies(dynamic_array<int32_t>&, const std::vector<std::string>&) override {}
 
     // ---- ISceneLoader ----
     struct QueuedLoad
