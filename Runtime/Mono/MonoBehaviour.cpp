@@ -84,6 +84,9 @@ void TransferScriptFields(SwappedBinaryReadTransfer& transfer, MonoBehaviour& be
 }
 void TransferScriptFields(ConvertingReadTransfer& transfer, MonoBehaviour& behaviour)
 {
+    // Field renames registered under the script class's name apply to its fields
+    // (the class keeps the name for longer than the read).
+    transfer.SetCurrentTypeName(ScriptingClassGetName(behaviour.GetScriptClass()));
     gScriptFieldTransfers->ConvertingRead(transfer, behaviour);
 }
 void TransferScriptFields(TypeTreeTransfer& transfer, MonoBehaviour& behaviour)

@@ -11,6 +11,10 @@
 #include "Runtime/IMGUI/IMGUIBindings.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -497,6 +501,47 @@ TEST_F(IMGUIManagedTest, SkinsFindStylesIgnoringCaseAndReturnTheErrorStyleForUnk
     EXPECT_TRUE(missing->get_stretchHeight());
     const auto* native = static_cast<const ::GUIStyle*>(missing->m_Ptr);
     EXPECT_EQ(native->states[0].textColor, (ColorRGBAf{1, 0, 0, 1}));
+}
+
+TEST_F(IMGUIManagedTest, ASkinStoredUnderTheFormerCustomStylesNameReadsThemBack)
+{
+    auto* written = RovedEngine::ScriptableObject::CreateInstance<RovedEngine::GUISkin>();
+    auto* custom = ri2var::New<RovedEngine::GUIStyle>();
+    custom->set_name(ri2var::StringNew("mine"));
+    auto* customs = ri2var::NewArray<RovedEngine::GUIStyle*>(1);
+    (*customs)[0] = custom;
+    written->set_customStyles(customs);
+    MonoBehaviour& stored = Native(written);
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter sink(bytes);
+        BinaryWriteTransfer transfer(0);
+        transfer.GetCursor().Init(sink);
+        stored.TransferWrite(transfer);
+        transfer.GetCursor().Complete();
+    }
+    // The older layout: the same data under "customStyles".
+    TypeTree tree;
+    GenerateTypeTree(stored, tree, 0);
+    int renamed = 0;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.NextSibling())
+        if (std::string(child.GetName()) == "m_CustomStyles")
+        {
+            tree.SetNameString(child, "customStyles");
+            ++renamed;
+        }
+    ASSERT_EQ(renamed, 1);
+
+    auto* read = RovedEngine::ScriptableObject::CreateInstance<RovedEngine::GUISkin>();
+    MemoryCacheReader source(bytes.data(), bytes.size(), 64);
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).Init(source, 0, bytes.size());
+    Native(read).TransferConvertingRead(transfer);
+    ri2var::Array<RovedEngine::GUIStyle*>* styles = read->get_customStyles();
+    ASSERT_NE(styles, nullptr);
+    ASSERT_EQ(styles->Length(), 1u);
+    ASSERT_NE((*styles)[0], nullptr) << "the stored custom styles were not read";
+    EXPECT_EQ(ri2var::StringToUTF8((*styles)[0]->get_name()), "mine");
 }
 
 TEST_F(IMGUIManagedTest, LayoutStatesAreKeptPerOwnerAndApartForWindows)
