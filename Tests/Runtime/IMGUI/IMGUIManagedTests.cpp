@@ -158,6 +158,41 @@ struct TargetedGUI : RovedEngine::MonoBehaviour
     }
 };
 
+// OnGUI for displays 0 and 1, overridden without the attribute and with one of its own.
+struct TwoDisplayGUI : RovedEngine::MonoBehaviour
+{
+    void OnGUI() {}
+    static void Describe(ri2var::ClassBuilder<TwoDisplayGUI>& c)
+    {
+        using Self = TwoDisplayGUI;
+        c.Name("IMGUITests", "TwoDisplayGUI")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_VIRTUAL(OnGUI, ri2var::kMethodFamily)
+            .Attribute<RovedEngine::GUITargetAttribute>(int32_t(0), int32_t(1));
+    }
+};
+struct InheritingGUI : TwoDisplayGUI
+{
+    void OnGUI() {}
+    static void Describe(ri2var::ClassBuilder<InheritingGUI>& c)
+    {
+        using Self = InheritingGUI;
+        c.Name("IMGUITests", "InheritingGUI").Parent<TwoDisplayGUI>().RI2VAR_OVERRIDE(OnGUI, ri2var::kMethodFamily);
+    }
+};
+struct RetargetedGUI : TwoDisplayGUI
+{
+    void OnGUI() {}
+    static void Describe(ri2var::ClassBuilder<RetargetedGUI>& c)
+    {
+        using Self = RetargetedGUI;
+        c.Name("IMGUITests", "RetargetedGUI")
+            .Parent<TwoDisplayGUI>()
+            .RI2VAR_OVERRIDE(OnGUI, ri2var::kMethodFamily)
+            .Attribute<RovedEngine::GUITargetAttribute>(int32_t(2));
+    }
+};
+
 struct DerivedExit : RovedEngine::GUIExitException
 {
     void Ctor() { GUIExitException::Ctor(); }
@@ -174,6 +209,9 @@ void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<StartedGUI>()
         .Add<WindowGUI>()
         .Add<TargetedGUI>()
+        .Add<TwoDisplayGUI>()
+        .Add<InheritingGUI>()
+        .Add<RetargetedGUI>()
         .Add<DerivedExit>();
 }
 const ri2var::AssemblyDefinition kAssembly{"IMGUITests.dll", &DescribeAssembly};
@@ -480,6 +518,9 @@ TEST_F(IMGUIManagedTest, AGUIMethodsDisplayMaskComesFromItsTargetAttribute)
     EXPECT_EQ(mask(ri2var::ClassOf<TargetedGUI>(), "OnGUI"), 2) << "display 1 only";
     EXPECT_EQ(mask(ri2var::ClassOf<ThrowingGUI>(), "OnGUI"), -1) << "no attribute: every display";
     EXPECT_EQ(mask(ri2var::ClassOf<TargetedGUI>(), "Missing"), -1) << "no such method";
+    EXPECT_EQ(mask(ri2var::ClassOf<TwoDisplayGUI>(), "OnGUI"), 3) << "displays 0 and 1";
+    EXPECT_EQ(mask(ri2var::ClassOf<InheritingGUI>(), "OnGUI"), 3) << "an override inherits its base's attribute";
+    EXPECT_EQ(mask(ri2var::ClassOf<RetargetedGUI>(), "OnGUI"), 4) << "an override's own attribute comes first";
 }
 
 TEST_F(IMGUIManagedTest, ControlsOutsideAPassRaiseTheArgumentException)
