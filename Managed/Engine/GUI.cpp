@@ -28,17 +28,29 @@ const Method* FindInstanceMethod(Class* klass, const std::string& name)
                 return method;
     return nullptr;
 }
+
+// The base method an override replaces (same virtual slot and name), or null.
+const Method* OverriddenMethod(const Method& method)
+{
+    if (!method.isOverride || method.klass == nullptr)
+        return nullptr;
+    for (Class* k = method.klass->parent; k != nullptr; k = k->parent)
+        for (const Method* base : k->methods)
+            if (base->IsVirtual() && base->slot == method.slot && base->name == method.name)
+                return base;
+    return nullptr;
+}
 } // namespace
 
 int32_t GUITargetAttribute::GetGUITargetAttrValue(System::Type* type, System::String* methodName)
 {
     Class* klass = type != nullptr ? ClassFromSystemType(type) : nullptr;
     const Method* method = klass != nullptr ? FindInstanceMethod(klass, StringToUTF8(methodName)) : nullptr;
-    if (method == nullptr)
-        return -1;
-    for (const CustomAttribute& attribute : method->attributes)
-        if (attribute.klass == ClassOf<GUITargetAttribute>())
-            return static_cast<GUITargetAttribute*>(CreateAttributeInstance(attribute))->displayMask;
+    // The method's own attributes first, then those it inherits from the methods it overrides.
+    for (const Method* m = method; m != nullptr; m = OverriddenMethod(*m))
+        for (const CustomAttribute& attribute : m->attributes)
+            if (attribute.klass == ClassOf<GUITargetAttribute>())
+                return static_cast<GUITargetAttribute*>(CreateAttributeInstance(attribute))->displayMask;
     return -1;
 }
 
@@ -50,6 +62,7 @@ void GUITargetAttribute::Describe(ClassBuilder<GUITargetAttribute>& c)
         .RI2VAR_FIELD(displayMask, kFieldPrivate)
         .Constructor<Overload<Self, void()>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(int32_t)>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(int32_t, int32_t)>(&Self::Ctor)>()
         .RI2VAR_METHOD(GetGUITargetAttrValue, kMethodPrivate);
 }
 

@@ -27,6 +27,10 @@ struct GUITargetAttribute : System::Attribute
 
     void Ctor() { displayMask = -1; }
     void Ctor(int32_t displayIndex) { displayMask = 1 << displayIndex; }
+    // A method for two displays.
+    void Ctor(int32_t displayIndex, int32_t displayIndex1) { displayMask = (1 << displayIndex) | (1 << displayIndex1); }
+    // The mask of the named instance method's attribute, its own or one on a base
+    // method it overrides; -1 without either.
     static int32_t GetGUITargetAttrValue(System::Type* type, System::String* methodName);
     static void Describe(ri2var::ClassBuilder<GUITargetAttribute>& c);
 };

@@ -193,6 +193,49 @@ GUIStyle* GUISkin::StyleByName(System::String* name)
     return get_errorStyle();
 }
 
+void GUISkin::StyleEnumerator::Ctor(System::Collections::Generic::Dictionary<System::String*, GUIStyle*>* table)
+{
+    m_Table = table;
+    m_Index = -1;
+}
+
+System::Object* GUISkin::StyleEnumerator::get_Current()
+{
+    if (m_Index < 0 || m_Index >= m_Table->_count)
+        Throw<System::InvalidOperationException>("The enumeration is not on a style.");
+    return reinterpret_cast<System::Object*>(m_Table->_values->Data()[m_Index]);
+}
+
+bool GUISkin::StyleEnumerator::MoveNext()
+{
+    // Removed entries keep their place with a negative hash code.
+    while (++m_Index < m_Table->_count)
+        if (m_Table->_hashCodes->Data()[m_Index] >= 0)
+            return true;
+    m_Index = m_Table->_count;
+    return false;
+}
+
+System::Collections::IEnumerator* GUISkin::GetEnumerator()
+{
+    if (styleTable == nullptr)
+        BuildStyleTable();
+    return reinterpret_cast<System::Collections::IEnumerator*>(New<StyleEnumerator>(styleTable));
+}
+
+void GUISkin::StyleEnumerator::Describe(ClassBuilder<StyleEnumerator>& c)
+{
+    using Self = StyleEnumerator;
+    c.Name("", "StyleEnumerator")
+        .Implements<System::Collections::IEnumerator>()
+        .RI2VAR_FIELD(m_Table, kFieldPrivate)
+        .RI2VAR_FIELD(m_Index, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Current)
+        .RI2VAR_METHOD(MoveNext)
+        .RI2VAR_METHOD(Reset);
+}
+
 void GUISkin::add_skinChanged(SkinChangedCallback* callback)
 {
     skinChanged = static_cast<SkinChangedCallback*>(System::Delegate::Combine(skinChanged, callback));
@@ -216,9 +259,11 @@ void GUISkin::Describe(ClassBuilder<GUISkin>& c)
     using Self = GUISkin;
     c.Name("RovedEngine", "GUISkin")
         .Parent<ScriptableObject>()
+        .Implements<System::Collections::IEnumerable>()
         .Sealed()
         .Serializable()
         .Nested<SkinChangedCallback>()
+        .Nested<StyleEnumerator>()
         .RI2VAR_FIELD(m_Font)
         .RI2VAR_FIELD(m_box)
         .RI2VAR_FIELD(m_button)
@@ -255,9 +300,42 @@ void GUISkin::Describe(ClassBuilder<GUISkin>& c)
         .RI2VAR_METHOD(set_box)
         .RI2VAR_METHOD(get_button)
         .RI2VAR_METHOD(set_button)
+        .RI2VAR_METHOD(get_toggle)
+        .RI2VAR_METHOD(set_toggle)
         .RI2VAR_METHOD(get_label)
-        .RI2VAR_METHOD(get_window)
         .RI2VAR_METHOD(set_label)
+        .RI2VAR_METHOD(get_textField)
+        .RI2VAR_METHOD(set_textField)
+        .RI2VAR_METHOD(get_textArea)
+        .RI2VAR_METHOD(set_textArea)
+        .RI2VAR_METHOD(get_window)
+        .RI2VAR_METHOD(set_window)
+        .RI2VAR_METHOD(get_horizontalSlider)
+        .RI2VAR_METHOD(set_horizontalSlider)
+        .RI2VAR_METHOD(get_horizontalSliderThumb)
+        .RI2VAR_METHOD(set_horizontalSliderThumb)
+        .RI2VAR_METHOD(get_verticalSlider)
+        .RI2VAR_METHOD(set_verticalSlider)
+        .RI2VAR_METHOD(get_verticalSliderThumb)
+        .RI2VAR_METHOD(set_verticalSliderThumb)
+        .RI2VAR_METHOD(get_horizontalScrollbar)
+        .RI2VAR_METHOD(set_horizontalScrollbar)
+        .RI2VAR_METHOD(get_horizontalScrollbarThumb)
+        .RI2VAR_METHOD(set_horizontalScrollbarThumb)
+        .RI2VAR_METHOD(get_horizontalScrollbarLeftButton)
+        .RI2VAR_METHOD(set_horizontalScrollbarLeftButton)
+        .RI2VAR_METHOD(get_horizontalScrollbarRightButton)
+        .RI2VAR_METHOD(set_horizontalScrollbarRightButton)
+        .RI2VAR_METHOD(get_verticalScrollbar)
+        .RI2VAR_METHOD(set_verticalScrollbar)
+        .RI2VAR_METHOD(get_verticalScrollbarThumb)
+        .RI2VAR_METHOD(set_verticalScrollbarThumb)
+        .RI2VAR_METHOD(get_verticalScrollbarUpButton)
+        .RI2VAR_METHOD(set_verticalScrollbarUpButton)
+        .RI2VAR_METHOD(get_verticalScrollbarDownButton)
+        .RI2VAR_METHOD(set_verticalScrollbarDownButton)
+        .RI2VAR_METHOD(get_scrollView)
+        .RI2VAR_METHOD(set_scrollView)
         .RI2VAR_METHOD(get_customStyles)
         .RI2VAR_METHOD(set_customStyles)
         .RI2VAR_METHOD(get_settings)
@@ -266,6 +344,7 @@ void GUISkin::Describe(ClassBuilder<GUISkin>& c)
         .RI2VAR_METHOD(Activate)
         .RI2VAR_METHOD(StyleByName)
         .RI2VAR_METHOD(LookUpStyle)
+        .RI2VAR_METHOD(GetEnumerator)
         .RI2VAR_METHOD(add_skinChanged)
         .RI2VAR_METHOD(remove_skinChanged);
 }

@@ -801,9 +801,11 @@ void InitializeCameraClass()
                              "_LastCameraDepthNormalsTexture", "_Reflection"})
         FastPropertyName::GetID(name);
     InstallCameraRenderTargetHooks();
+    InstallScriptRenderObjectHooks();
 }
 
 void CleanupCameraClass()
 {
+    RemoveScriptRenderObjectHooks();
     RemoveCameraRenderTargetHooks();
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 #include <algorithm>
 
@@ -285,8 +287,9 @@ void RenderManager::ReleasingRenderBuffers(const RenderSurfaceBase* colorSurface
 
 void RenderManager::AddOnRenderObject(RenderObjectListener& listener)
 {
-    if (std::find(m_OnRenderObject.begin(), m_OnRenderObject.end(), &listener) == m_OnRenderObject.end())
-        m_OnRenderObject.push_back(&listener);
+    // Out of the list first (also of a running walk), so that it is listed once.
+    RemoveOnRenderObject(listener);
+    m_OnRenderObject.push_front(&listener);
 }
 
 void RenderManager::RemoveOnRenderObject(RenderObjectListener& listener)
@@ -307,4 +310,55 @@ void RenderManager::InvokeOnRenderObject()
         m_OnRenderObject.splice(m_OnRenderObject.end(), m_PendingOnRenderObject, m_PendingOnRenderObject.begin());
         listener->OnRenderObject();
     }
+}
+
+// ---- Script behaviours with OnRenderObject -------------------------------------------------
+
+class ScriptRenderObjectListener final : public RenderObjectListener
+{
+public:
+    explicit ScriptRenderObjectListener(MonoBehaviour& behaviour) : m_Behaviour(behaviour) {}
+    void OnRenderObject() override { m_Behaviour.CallOnRenderObject(); }
+
+private:
+    MonoBehaviour& m_Behaviour;
+};
+
+namespace
+{
+ScriptRenderObjectListener* CreateScriptRenderObjectListener(MonoBehaviour& behaviour)
+{
+    return NewWithLabel<ScriptRenderObjectListener>(kMemRenderer, behaviour);
+}
+
+void LinkScriptRenderObjectListener(ScriptRenderObjectListener* listener)
+{
+    GetRenderManager().AddOnRenderObject(*listener);
+}
+
+void UnlinkScriptRenderObjectListener(ScriptRenderObjectListener* listener)
+{
+    GetRenderManager().RemoveOnRenderObject(*listener);
+}
+
+void ReleaseScriptRenderObjectListener(ScriptRenderObjectListener* listener)
+{
+    GetRenderManager().RemoveOnRenderObject(*listener);
+    DeleteWithLabel(listener, kMemRenderer);
+}
+
+const ScriptRenderObjectHooks kScriptRenderObjectHooks{&CreateScriptRenderObjectListener,
+                                                       &LinkScriptRenderObjectListener,
+                                                       &UnlinkScriptRenderObjectListener,
+                                                       &ReleaseScriptRenderObjectListener};
+} // namespace
+
+void InstallScriptRenderObjectHooks()
+{
+    SetScriptRenderObjectHooks(&kScriptRenderObjectHooks);
+}
+
+void RemoveScriptRenderObjectHooks()
+{
+    SetScriptRenderObjectHooks(nullptr);
 }

@@ -69,6 +69,7 @@ public:
     void ReleasingRenderBuffers(const RenderSurfaceBase* colorSurface, const RenderSurfaceBase* depthSurface,
                                 int32_t renderTextureInstanceID);
 
+    // Links the listener at the front (unlinked first when it is listed).
     void AddOnRenderObject(RenderObjectListener& listener);
     void RemoveOnRenderObject(RenderObjectListener& listener);
     // Each listener once; listeners that remove themselves or others meanwhile, and
@@ -103,6 +104,11 @@ private:
 };
 
 RenderManager& GetRenderManager();
+
+// Script behaviours whose script has OnRenderObject join the list while they are
+// in their managers (installed with the camera class, removed at its cleanup).
+void InstallScriptRenderObjectHooks();
+void RemoveScriptRenderObjectHooks();
 
 // What a display renders at: a camera of a display other than the main one
 // takes its size from here. The platform layer keeps one record per display it

@@ -34,6 +34,7 @@ constexpr float kStartCallDelay = -10.0f;
 ScriptFieldTransfers* gScriptFieldTransfers;
 const ScriptImageFilterHooks* gImageFilterHooks;
 const ScriptAudioFilterHooks* gAudioFilterHooks;
+const ScriptRenderObjectHooks* gRenderObjectHooks;
 
 bool IsWorldPlaying()
 {
@@ -83,6 +84,9 @@ void TransferScriptFields(SwappedBinaryReadTransfer& transfer, MonoBehaviour& be
 }
 void TransferScriptFields(ConvertingReadTransfer& transfer, MonoBehaviour& behaviour)
 {
+    // Field renames registered under the script class's name apply to its fields
+    // (the class keeps the name for longer than the read).
+    transfer.SetCurrentTypeName(ScriptingClassGetName(behaviour.GetScriptClass()));
     gScriptFieldTransfers->ConvertingRead(transfer, behaviour);
 }
 void TransferScriptFields(TypeTreeTransfer& transfer, MonoBehaviour& behaviour)
@@ -99,9 +103,11 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behav
 
 MonoBehaviour::~MonoBehaviour()
 {
-    // Deleted without its cleanup: nothing may wait on a behaviour that is gone.
+    // Deleted without its cleanup: nothing may wait on a behaviour that is gone,
+    // nor call it after a camera renders.
     if (gScriptFieldTransfers != nullptr)
         gScriptFieldTransfers->DropWaitingReferences(*this);
+    ReleaseRenderObjectListener();
 }
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
@@ -432,8 +438,10 @@ void MonoBehaviour::AddToManagers()
         GetFixedBehaviourManager().AddBehaviour(fixedUpdateNode, order);
     if (GetMethod(kMethodLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(lateUpdateNode, order);
-    // OnRenderObject and OnGUI lists belong to the render manager and the IMGUI
-    // module; without them only the missing-module notice applies.
+    if (GetMethod(kMethodOnRenderObject) != nullptr)
+        JoinRenderObjectList();
+    // The OnGUI list belongs to the IMGUI module; without it only the
+    // missing-module notice applies.
     if (GetMethod(kMethodOnGUI) != nullptr)
     {
         if (IIMGUI* imgui = GetIIMGUI())
@@ -473,7 +481,7 @@ void MonoBehaviour::RemoveFromManagers()
     fixedUpdateNode.RemoveFromList();
     lateUpdateNode.RemoveFromList();
     guiNode.RemoveFromList();
-    renderObjectNode.RemoveFromList();
+    LeaveRenderObjectList();
     if (HasInstance())
         RemoveImageFilter();
     if (IsNonSharedStateMachineAsset() || !HasInstance())
@@ -589,6 +597,33 @@ void SetScriptImageFilterHooks(const ScriptImageFilterHooks* hooks)
 void SetScriptAudioFilterHooks(const ScriptAudioFilterHooks* hooks)
 {
     gAudioFilterHooks = hooks;
+}
+
+void SetScriptRenderObjectHooks(const ScriptRenderObjectHooks* hooks)
+{
+    gRenderObjectHooks = hooks;
+}
+
+void MonoBehaviour::JoinRenderObjectList()
+{
+    if (gRenderObjectHooks == nullptr)
+        return;
+    if (renderObjectNode == nullptr)
+        renderObjectNode = gRenderObjectHooks->create(*this);
+    gRenderObjectHooks->link(renderObjectNode);
+}
+
+void MonoBehaviour::LeaveRenderObjectList()
+{
+    if (renderObjectNode != nullptr && gRenderObjectHooks != nullptr)
+        gRenderObjectHooks->unlink(renderObjectNode);
+}
+
+void MonoBehaviour::ReleaseRenderObjectListener()
+{
+    if (renderObjectNode != nullptr && gRenderObjectHooks != nullptr)
+        gRenderObjectHooks->release(renderObjectNode);
+    renderObjectNode = nullptr;
 }
 
 Roved::Component* MonoBehaviour::GetCamera() const
@@ -725,7 +760,7 @@ void MonoBehaviour::CleanupBeforeDelete()
     fixedUpdateNode.RemoveFromList();
     lateUpdateNode.RemoveFromList();
     guiNode.RemoveFromList();
-    renderObjectNode.RemoveFromList();
+    ReleaseRenderObjectListener();
     ReleaseAudioFilter();
     methods = nullptr;
     if (gScriptFieldTransfers != nullptr)

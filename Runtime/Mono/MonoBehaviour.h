@@ -25,6 +25,7 @@
 
 class MonoScript;
 class ScriptAudioFilter;
+class ScriptRenderObjectListener;
 struct MessageData;
 struct MonoScriptCache;
 
@@ -171,6 +172,10 @@ private:
     void EnableAudioFilter();
     void BypassAudioFilter();
     void ReleaseAudioFilter();
+    // Membership in the render manager's OnRenderObject list, through the hooks.
+    void JoinRenderObjectList();
+    void LeaveRenderObjectList();
+    void ReleaseRenderObjectListener();
 
     PPtr<MonoScript> m_Script;
     EngineString m_Name;
@@ -188,7 +193,8 @@ private:
     BehaviourListNode fixedUpdateNode{this};
     BehaviourListNode lateUpdateNode{this};
     BehaviourListNode guiNode{this};
-    BehaviourListNode renderObjectNode{this};
+    // Made on the first join, listed while the behaviour is in its managers.
+    ScriptRenderObjectListener* renderObjectNode = nullptr;
     ScriptAudioFilter* audioFilter = nullptr;
     std::unique_ptr<ControlIDList> guiState;
 };
@@ -235,9 +241,10 @@ private:
 // ---- Module hooks ----
 // What a script component needs of the rendering and audio modules: its
 // OnRenderImage as an image filter of the camera on its game object, its
-// OnAudioFilterRead as a custom audio filter. Each module installs its hooks when
-// it starts and removes them (null) at shutdown; without them behaviours with
-// those methods join their managers without a filter.
+// OnRenderObject as a listener of the render manager, its OnAudioFilterRead as
+// a custom audio filter. Each module installs its hooks when it starts and
+// removes them (null) at shutdown; without them behaviours with those methods
+// join their managers without a filter or listener.
 struct ScriptImageFilterHooks
 {
     // Adds MonoBehaviour::RenderImageFilter of the behaviour to the camera's filters.
@@ -252,8 +259,22 @@ struct ScriptAudioFilterHooks
     void (*setBypass)(ScriptAudioFilter* filter, bool bypass);
     void (*release)(ScriptAudioFilter* filter);
 };
+// Its OnRenderObject as a listener of the render manager, which calls its list
+// after each camera's halos and flares.
+struct ScriptRenderObjectHooks
+{
+    // A new listener (owned by the rendering module) whose calls run the
+    // behaviour's CallOnRenderObject; not listed yet.
+    ScriptRenderObjectListener* (*create)(MonoBehaviour& behaviour);
+    // Unlinks the listener when it is listed, then links it at the list's front.
+    void (*link)(ScriptRenderObjectListener* listener);
+    void (*unlink)(ScriptRenderObjectListener* listener);
+    // Unlinks and frees it.
+    void (*release)(ScriptRenderObjectListener* listener);
+};
 void SetScriptImageFilterHooks(const ScriptImageFilterHooks* hooks);
 void SetScriptAudioFilterHooks(const ScriptAudioFilterHooks* hooks);
+void SetScriptRenderObjectHooks(const ScriptRenderObjectHooks* hooks);
 
 // Resets the object to defaults, then from context, then (when asked) awakes it
 // as created from code.

@@ -159,8 +159,10 @@ TEST_F(RenderManagerTest, ScriptsRenderDisabledCamerasAndOnRenderObjectListeners
 
     RenderManager& manager = GetRenderManager();
     RecordingListener a, b, added;
-    manager.AddOnRenderObject(a);
+    // Each joins at the front, and only once.
     manager.AddOnRenderObject(b);
+    manager.AddOnRenderObject(a);
+    manager.AddOnRenderObject(a);
     // The first listener removes the second and adds a third during the walk.
     a.onCall = [&]
     {

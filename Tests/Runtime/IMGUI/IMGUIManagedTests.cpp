@@ -11,6 +11,10 @@
 #include "Runtime/IMGUI/IMGUIBindings.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -20,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -152,6 +158,41 @@ struct TargetedGUI : RovedEngine::MonoBehaviour
     }
 };
 
+// OnGUI for displays 0 and 1, overridden without the attribute and with one of its own.
+struct TwoDisplayGUI : RovedEngine::MonoBehaviour
+{
+    void OnGUI() {}
+    static void Describe(ri2var::ClassBuilder<TwoDisplayGUI>& c)
+    {
+        using Self = TwoDisplayGUI;
+        c.Name("IMGUITests", "TwoDisplayGUI")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_VIRTUAL(OnGUI, ri2var::kMethodFamily)
+            .Attribute<RovedEngine::GUITargetAttribute>(int32_t(0), int32_t(1));
+    }
+};
+struct InheritingGUI : TwoDisplayGUI
+{
+    void OnGUI() {}
+    static void Describe(ri2var::ClassBuilder<InheritingGUI>& c)
+    {
+        using Self = InheritingGUI;
+        c.Name("IMGUITests", "InheritingGUI").Parent<TwoDisplayGUI>().RI2VAR_OVERRIDE(OnGUI, ri2var::kMethodFamily);
+    }
+};
+struct RetargetedGUI : TwoDisplayGUI
+{
+    void OnGUI() {}
+    static void Describe(ri2var::ClassBuilder<RetargetedGUI>& c)
+    {
+        using Self = RetargetedGUI;
+        c.Name("IMGUITests", "RetargetedGUI")
+            .Parent<TwoDisplayGUI>()
+            .RI2VAR_OVERRIDE(OnGUI, ri2var::kMethodFamily)
+            .Attribute<RovedEngine::GUITargetAttribute>(int32_t(2));
+    }
+};
+
 struct DerivedExit : RovedEngine::GUIExitException
 {
     void Ctor() { GUIExitException::Ctor(); }
@@ -168,6 +209,9 @@ void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<StartedGUI>()
         .Add<WindowGUI>()
         .Add<TargetedGUI>()
+        .Add<TwoDisplayGUI>()
+        .Add<InheritingGUI>()
+        .Add<RetargetedGUI>()
         .Add<DerivedExit>();
 }
 const ri2var::AssemblyDefinition kAssembly{"IMGUITests.dll", &DescribeAssembly};
@@ -474,6 +518,9 @@ TEST_F(IMGUIManagedTest, AGUIMethodsDisplayMaskComesFromItsTargetAttribute)
     EXPECT_EQ(mask(ri2var::ClassOf<TargetedGUI>(), "OnGUI"), 2) << "display 1 only";
     EXPECT_EQ(mask(ri2var::ClassOf<ThrowingGUI>(), "OnGUI"), -1) << "no attribute: every display";
     EXPECT_EQ(mask(ri2var::ClassOf<TargetedGUI>(), "Missing"), -1) << "no such method";
+    EXPECT_EQ(mask(ri2var::ClassOf<TwoDisplayGUI>(), "OnGUI"), 3) << "displays 0 and 1";
+    EXPECT_EQ(mask(ri2var::ClassOf<InheritingGUI>(), "OnGUI"), 3) << "an override inherits its base's attribute";
+    EXPECT_EQ(mask(ri2var::ClassOf<RetargetedGUI>(), "OnGUI"), 4) << "an override's own attribute comes first";
 }
 
 TEST_F(IMGUIManagedTest, ControlsOutsideAPassRaiseTheArgumentException)
@@ -497,6 +544,146 @@ TEST_F(IMGUIManagedTest, SkinsFindStylesIgnoringCaseAndReturnTheErrorStyleForUnk
     EXPECT_TRUE(missing->get_stretchHeight());
     const auto* native = static_cast<const ::GUIStyle*>(missing->m_Ptr);
     EXPECT_EQ(native->states[0].textColor, (ColorRGBAf{1, 0, 0, 1}));
+}
+
+TEST_F(IMGUIManagedTest, EachBuiltinSlotHasAGetterAndASetterThatTheTableFollows)
+{
+    using Skin = RovedEngine::GUISkin;
+    struct Slot
+    {
+        RovedEngine::GUIStyle* (Skin::*get)();
+        void (Skin::*set)(RovedEngine::GUIStyle*);
+        const char* property; // the style's name in the table, in another letter case
+    };
+    const Slot slots[] = {
+        {&Skin::get_box, &Skin::set_box, "box"},
+        {&Skin::get_button, &Skin::set_button, "button"},
+        {&Skin::get_toggle, &Skin::set_toggle, "toggle"},
+        {&Skin::get_label, &Skin::set_label, "label"},
+        {&Skin::get_textField, &Skin::set_textField, "textField"},
+        {&Skin::get_textArea, &Skin::set_textArea, "textArea"},
+        {&Skin::get_window, &Skin::set_window, "window"},
+        {&Skin::get_horizontalSlider, &Skin::set_horizontalSlider, "horizontalSlider"},
+        {&Skin::get_horizontalSliderThumb, &Skin::set_horizontalSliderThumb, "horizontalSliderThumb"},
+        {&Skin::get_verticalSlider, &Skin::set_verticalSlider, "verticalSlider"},
+        {&Skin::get_verticalSliderThumb, &Skin::set_verticalSliderThumb, "verticalSliderThumb"},
+        {&Skin::get_horizontalScrollbar, &Skin::set_horizontalScrollbar, "horizontalScrollbar"},
+        {&Skin::get_horizontalScrollbarThumb, &Skin::set_horizontalScrollbarThumb, "horizontalScrollbarThumb"},
+        {&Skin::get_horizontalScrollbarLeftButton, &Skin::set_horizontalScrollbarLeftButton,
+         "horizontalScrollbarLeftButton"},
+        {&Skin::get_horizontalScrollbarRightButton, &Skin::set_horizontalScrollbarRightButton,
+         "horizontalScrollbarRightButton"},
+        {&Skin::get_verticalScrollbar, &Skin::set_verticalScrollbar, "verticalScrollbar"},
+        {&Skin::get_verticalScrollbarThumb, &Skin::set_verticalScrollbarThumb, "verticalScrollbarThumb"},
+        {&Skin::get_verticalScrollbarUpButton, &Skin::set_verticalScrollbarUpButton, "verticalScrollbarUpButton"},
+        {&Skin::get_verticalScrollbarDownButton, &Skin::set_verticalScrollbarDownButton, "verticalScrollbarDownButton"},
+        {&Skin::get_scrollView, &Skin::set_scrollView, "scrollView"},
+    };
+    auto* skin = RovedEngine::ScriptableObject::CreateInstance<Skin>();
+    for (const Slot& slot : slots)
+    {
+        SCOPED_TRACE(slot.property);
+        auto* style = ri2var::New<RovedEngine::GUIStyle>();
+        (skin->*slot.set)(style);
+        EXPECT_EQ((skin->*slot.get)(), style);
+        std::string name = slot.property;
+        for (char& c : name)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(skin->LookUpStyle(ri2var::StringNew(name.c_str())), style) << "the setter did not refresh the table";
+    }
+    // Each setter has its own slot.
+    for (int32_t slot = 1; slot <= Skin::kBuiltinStyleCount; ++slot)
+        EXPECT_EQ((skin->*slots[slot - 1].get)(), skin->GetBuiltinStyle(slot)) << slot;
+    // Scripts reach them by name.
+    for (const Slot& slot : slots)
+    {
+        const std::string getter = "get_" + std::string(slot.property);
+        const std::string setter = "set_" + std::string(slot.property);
+        EXPECT_NE(ScriptingClassGetMethod(ri2var::ClassOf<Skin>(), getter.c_str(), 0), nullptr) << getter;
+        EXPECT_NE(ScriptingClassGetMethod(ri2var::ClassOf<Skin>(), setter.c_str(), 1), nullptr) << setter;
+    }
+}
+
+TEST_F(IMGUIManagedTest, EnumeratingASkinYieldsEveryStyleOfItsTable)
+{
+    auto* skin = RovedEngine::ScriptableObject::CreateInstance<RovedEngine::GUISkin>();
+    auto walk = [&]
+    {
+        std::vector<RovedEngine::GUIStyle*> styles;
+        auto* items = ri2var::Cast<System::Collections::IEnumerable>(reinterpret_cast<System::Object*>(skin))
+                          ->GetEnumerator();
+        EXPECT_EQ(ManagedExceptionOf([&] { items->get_Current(); }).rfind("System.InvalidOperationException", 0), 0u);
+        while (items->MoveNext())
+            styles.push_back(reinterpret_cast<RovedEngine::GUIStyle*>(items->get_Current()));
+        EXPECT_FALSE(items->MoveNext());
+        return styles;
+    };
+    std::vector<RovedEngine::GUIStyle*> builtin;
+    for (int32_t slot = 1; slot <= RovedEngine::GUISkin::kBuiltinStyleCount; ++slot)
+        builtin.push_back(skin->GetBuiltinStyle(slot));
+    ASSERT_EQ(std::count(builtin.begin(), builtin.end(), nullptr), 0) << "the skin's table is built on enabling";
+
+    auto sorted = [](std::vector<RovedEngine::GUIStyle*> styles)
+    {
+        std::sort(styles.begin(), styles.end());
+        return styles;
+    };
+    EXPECT_EQ(sorted(walk()), sorted(builtin)) << "a new skin's custom entry is null";
+
+    // A custom style under a built-in name takes that entry; one under a name of its own adds one.
+    auto* renamed = ri2var::New<RovedEngine::GUIStyle>();
+    renamed->set_name(ri2var::StringNew("Toggle"));
+    auto* extra = ri2var::New<RovedEngine::GUIStyle>();
+    extra->set_name(ri2var::StringNew("extra"));
+    auto* customs = ri2var::NewArray<RovedEngine::GUIStyle*>(2);
+    (*customs)[0] = renamed;
+    (*customs)[1] = extra;
+    skin->set_customStyles(customs);
+    std::vector<RovedEngine::GUIStyle*> expected = builtin;
+    expected[2] = renamed;
+    expected.push_back(extra);
+    EXPECT_EQ(sorted(walk()), sorted(expected));
+}
+
+TEST_F(IMGUIManagedTest, ASkinStoredUnderTheFormerCustomStylesNameReadsThemBack)
+{
+    auto* written = RovedEngine::ScriptableObject::CreateInstance<RovedEngine::GUISkin>();
+    auto* custom = ri2var::New<RovedEngine::GUIStyle>();
+    custom->set_name(ri2var::StringNew("mine"));
+    auto* customs = ri2var::NewArray<RovedEngine::GUIStyle*>(1);
+    (*customs)[0] = custom;
+    written->set_customStyles(customs);
+    MonoBehaviour& stored = Native(written);
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter sink(bytes);
+        BinaryWriteTransfer transfer(0);
+        transfer.GetCursor().Init(sink);
+        stored.TransferWrite(transfer);
+        transfer.GetCursor().Complete();
+    }
+    // The older layout: the same data under "customStyles".
+    TypeTree tree;
+    GenerateTypeTree(stored, tree, 0);
+    int renamed = 0;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.NextSibling())
+        if (std::string(child.GetName()) == "m_CustomStyles")
+        {
+            tree.SetNameString(child, "customStyles");
+            ++renamed;
+        }
+    ASSERT_EQ(renamed, 1);
+
+    auto* read = RovedEngine::ScriptableObject::CreateInstance<RovedEngine::GUISkin>();
+    MemoryCacheReader source(bytes.data(), bytes.size(), 64);
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).Init(source, 0, bytes.size());
+    Native(read).TransferConvertingRead(transfer);
+    ri2var::Array<RovedEngine::GUIStyle*>* styles = read->get_customStyles();
+    ASSERT_NE(styles, nullptr);
+    ASSERT_EQ(styles->Length(), 1u);
+    ASSERT_NE((*styles)[0], nullptr) << "the stored custom styles were not read";
+    EXPECT_EQ(ri2var::StringToUTF8((*styles)[0]->get_name()), "mine");
 }
 
 TEST_F(IMGUIManagedTest, LayoutStatesAreKeptPerOwnerAndApartForWindows)
