@@ -220,6 +220,19 @@ bool Double::TryParse(String* text, Globalization::NumberStyles style, double& v
     if (text == nullptr)
         return false;
     std::u16string_view v = TextView(text);
+    // The invariant culture's symbols, which ToString writes for the values no
+    // digits spell, read back whatever the style, white space around allowed.
+    const std::u16string_view symbol = TrimWhite(v);
+    if (symbol == u"Infinity" || symbol == u"-Infinity")
+    {
+        value = symbol[0] == u'-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (symbol == u"NaN")
+    {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
     if (Has(style, NumberStyles::AllowLeadingWhite))
         while (!v.empty() && IsWhite(v.front()))
             v.remove_prefix(1);
@@ -310,7 +323,8 @@ bool Single::TryParse(String* text, Globalization::NumberStyles style, float& va
     double parsed = 0;
     if (!Double::TryParse(text, style, parsed))
         return false;
-    if (std::fabs(parsed) > double(std::numeric_limits<float>::max()))
+    // Digits beyond the single range overflow; the infinity symbols do not.
+    if (std::isfinite(parsed) && std::fabs(parsed) > double(std::numeric_limits<float>::max()))
         return false;
     value = float(parsed);
     return true;

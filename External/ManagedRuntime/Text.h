@@ -69,13 +69,16 @@ struct Int64 : Object
 
 struct Double : Object
 {
+    // Digits in the style's form, or the symbols "Infinity", "-Infinity" and
+    // "NaN" (white space around allowed); digits beyond the double range fail.
     static bool TryParse(String* text, Globalization::NumberStyles style, double& value);
     static bool TryParse(String* text, double& value); // Float | AllowThousands
 };
 
 struct Single : Object
 {
-    // Parsed as a double and narrowed; beyond the single range fails.
+    // Parsed as a double and narrowed (the symbols included); digits beyond the
+    // single range fail.
     static bool TryParse(String* text, Globalization::NumberStyles style, float& value);
     static bool TryParse(String* text, float& value); // Float | AllowThousands
     // The general format of the invariant culture with 7 significant digits:

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 using namespace ri2var;
@@ -245,5 +247,39 @@ TEST_F(ManagedStringTest, UriComponentsPickTheirPartsWithTheirSeparators)
         System::Uri* uri = nullptr;
         ASSERT_TRUE(System::Uri::TryCreate(StringNew(c.uri), System::UriKind::Absolute, uri));
         EXPECT_EQ(StringToUTF8(uri->GetComponents(c.components, System::UriFormat::UriEscaped)), c.expected);
+    }
+}
+
+TEST_F(ManagedStringTest, FloatTextsReadBackTheSymbolsToStringWritesAndDigitsBeyondTheRangeFail)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float value : {kInfinity, -kInfinity, nan, 1.5f})
+    {
+        const std::string text = StringToUTF8(System::Single::ToString(value));
+        SCOPED_TRACE(text);
+        float parsed = 0;
+        ASSERT_TRUE(System::Single::TryParse(StringNew(text.c_str()), parsed));
+        EXPECT_TRUE(parsed == value || (std::isnan(parsed) && std::isnan(value)));
+    }
+    const struct
+    {
+        const char* text;
+        bool single;
+        bool dbl;
+    } cases[] = {
+        {" -Infinity\t", true, true}, // white space around
+        {"infinity", false, false},   // the symbols are matched exactly
+        {"+Infinity", false, false},
+        {"1e39", false, true}, // digits beyond the single range
+        {"1e309", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        float single = 0;
+        double dbl = 0;
+        EXPECT_EQ(System::Single::TryParse(StringNew(c.text), single), c.single);
+        EXPECT_EQ(System::Double::TryParse(StringNew(c.text), dbl), c.dbl);
     }
 }

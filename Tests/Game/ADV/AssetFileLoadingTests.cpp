@@ -849,6 +849,12 @@ protected:
     }
     void TearDown() override
     {
+        // The loading thread these loads started reads through the engine's
+        // persistent manager: it finishes its work and ends while that manager
+        // still exists, so no later test's operation meets a thread left behind.
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        StopPreloadManager();
+        DestroyPreloadManager();
         m_Server.Stop();
         DestroyCachingManager();
         SetLibraryDirectory(m_PreviousLibrary);

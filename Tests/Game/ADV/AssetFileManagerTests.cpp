@@ -7,6 +7,7 @@
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/Save/Language.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -168,6 +169,11 @@ protected:
     }
     void TearDown() override
     {
+        // An engine sweep queues its operation on the loading thread; this
+        // process has no persistent manager for it to run on, so it is cancelled
+        // rather than left for a later test's thread to perform.
+        StopPreloadManager();
+        DestroyPreloadManager();
         AdvSystemDialogs::Install(nullptr);
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);

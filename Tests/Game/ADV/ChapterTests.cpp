@@ -170,6 +170,35 @@ TEST_F(DataManagerTest, TheFirstSheetOfANameWinsAndSettingSheetsGoToTheirTables)
     EXPECT_EQ(Utf8(m_Data->NextScenarioLabelData(Str("Main"))->get_ScenarioLabel()), "a");
 }
 
+TEST_F(DataManagerTest, MacroSheetsNeverBecomeScenariosAndALocalLabelInAMacroIsTheCallers)
+{
+    Chapter("one", {{"Main", kHeader + "Hop\tthere\n**there\nSay\tx\n"},
+                    {"MacroMoves", kHeader + "*Hop\nGo\t**%Arg1\nEndMacro\n"},
+                    {"Macro", kHeader + "*M\nSay\tm\nEndMacro\n"},
+                    {"AMacro", kHeader + "*N\nSay\tn\n"}});
+    m_Data->BootInitScenario();
+    struct Case
+    {
+        const char* sheet;
+        bool macro;
+        const char* label;
+    };
+    const Case cases[] = {{"Macro", true, "M"}, {"MacroMoves", true, "Hop"}, {"AMacro", false, "N"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sheet);
+        EXPECT_EQ(m_Data->get_ScenarioDataTbl()->ContainsKey(Str(c.sheet)), !c.macro);
+        EXPECT_EQ(m_Data->get_MacroManager()->get_MacroTable()->ContainsKey(Str(c.label)), c.macro);
+        EXPECT_EQ(m_Data->FindScenarioLabelData(Str(c.label)) != nullptr, !c.macro);
+    }
+    // "**" in the macro's row names a label of the sheet that calls the macro.
+    AdvScenarioData* main = m_Data->get_ScenarioDataTbl()->get_Item(Str("Main"));
+    ASSERT_EQ(main->get_JumpDataList()->get_Count(), 1);
+    EXPECT_EQ(Utf8(main->get_JumpDataList()->get_Item(0)->get_JumpLabel()), "Main*there");
+    EXPECT_NE(m_Data->FindScenarioLabelData(Str("Main*there")), nullptr);
+    EXPECT_EQ(m_Log.Count(), 0u);
+}
+
 TEST_F(DataManagerTest, AJumpCycleIsDownloadedOnceAndTheWalkEnds)
 {
     Chapter("one", {{"A", kHeader + "Go\t*B\nGo\t*missing\n"},

@@ -197,6 +197,42 @@ TEST_F(ParamManagerTest, SaveBuffersReadBackByName)
     EXPECT_FALSE(loaded->get_HasChangedSystemParam());
 }
 
+TEST_F(ParamManagerTest, ValuesNoDigitsSpellSurviveASaveAndKeepTheOthers)
+{
+    // An expression may leave a Float parameter infinite or NaN; its saved text
+    // reads back, and the parameters saved beside it are not lost.
+    const std::string sheet = std::string(kParamSheet) + "sf\tFloat\t0\tSystem\n";
+    struct Case
+    {
+        const char* division;
+        const char* text;
+    };
+    const Case cases[] = {{"5.0/0", "Infinity"}, {"-5.0/0", "-Infinity"}, {"0.0/0", "NaN"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.division);
+        AdvParamManager* saved = ManagerFromSheets({{"Param", sheet}});
+        for (const std::string& assignment : {std::string("f = ") + c.division, std::string("sf = ") + c.division,
+                                             std::string("n = 9"), std::string("seen = true")})
+            saved->CalcExpression(saved->CreateExpression(Str(assignment)));
+        ASSERT_EQ(ParamText(saved, "f"), c.text);
+        ASSERT_EQ(ParamText(saved, "sf"), c.text);
+
+        AdvParamManager* slot = ManagerFromSheets({{"Param", sheet}});
+        slot->ReadSaveBuffer(saved->ToSaveBuffer());
+        EXPECT_EQ(ParamText(slot, "f"), c.text);
+        EXPECT_EQ(Utf8(slot->GetParameter(Str("f")).ToText()), c.text);
+        EXPECT_EQ(ParamText(slot, "n"), "9");
+
+        AdvParamManager* system = ManagerFromSheets({{"Param", sheet}});
+        ByteArray* systemData = BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { saved->WriteSystemData(writer); });
+        BinaryBufferUtil::ReadBuffer(systemData, [&](BinaryReader* reader) { system->Read(reader); });
+        EXPECT_EQ(Utf8(system->GetParameter(Str("sf")).ToText()), c.text);
+        EXPECT_EQ(ParamText(system, "seen"), "True");
+        EXPECT_EQ(ErrorsContaining(""), 0u);
+    }
+}
+
 TEST_F(ParamManagerTest, OlderAndNewerBuffers)
 {
     AdvParamManager* manager = ManagerFromSheets({{"Param", kParamSheet}});

@@ -399,7 +399,7 @@ TEST_F(PresentationCommandTest, SoundRowsReachTheSoundManagerWithTheirFadeTimes)
              "Voice\tFriend\t\t\t\t\t\t\t\t\thi\n"
              "StopVoice\n"
              "StopSound\n"
-             "\t\t\t\t\t\t\t\t\tAfter.\n");
+             "\t\t\t\t\t\t\t\t\tAfter.\tyo\n");
     int32_t stopVoices = m_Sound->get_StopVoiceCount();
     PlayUntilRun("Sound", "run AdvCommandText Sound page 0");
     // Sound files take the platform's extension.
@@ -418,6 +418,8 @@ TEST_F(PresentationCommandTest, SoundRowsReachTheSoundManagerWithTheirFadeTimes)
                                      // Stopping all sound leaves sound effects and the voice alone.
                                      "[sound] stop bgm fade 0.15",
                                      "[sound] stop ambience fade 0.15",
+                                     // A text row's voice is nobody's.
+                                     "[sound] voice - file yo.mp3",
                                  }));
     EXPECT_EQ(m_Sound->get_StopVoiceCount() - stopVoices, 1);
     EXPECT_EQ(CommandErrors(), std::vector<std::string>{});

@@ -683,16 +683,28 @@ TEST_F(SettingBootTest, TheBackgroundDownloadAlsoQueuesTheTablesFiles)
 class BareSceneTest : public ScriptTest
 {
 protected:
+    // Suites that load files start the engine's file system for the rest of the
+    // process: it is taken away for this test and a fresh one is back afterwards.
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        m_HadFileSystem = GetFileSystem() != nullptr;
+        if (m_HadFileSystem)
+            DestroyFileSystem();
+    }
     void TearDown() override
     {
         AssetFileManager::s_Instance = nullptr;
         ScriptTest::TearDown();
+        if (m_HadFileSystem)
+            CreateFileSystem();
     }
+    bool m_HadFileSystem = false;
 };
 
 TEST_F(BareSceneTest, AGraphicOfABareLabelReportsTheFoldersItCannotNameInsteadOfCrashing)
 {
-    ASSERT_EQ(GetFileSystem(), nullptr) << "the case needs a process without the engine's file system";
+    ASSERT_EQ(GetFileSystem(), nullptr);
     AssetFileManager::s_Instance = nullptr;
     LogCapture log;
     auto* graphic = ri2var::New<GraphicInfoList>(Str("room"));
