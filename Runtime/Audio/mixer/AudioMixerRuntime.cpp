@@ -108,6 +108,15 @@ Result FaderRead(DSPState* state, float* in, float* out, uint32_t length, int32_
             }
             fader->rmsBlockMax[c] = rmsMax;
             fader->peakBlockMax[c] = peakMax;
+            if (peakMax >= fader->heldPeak[c])
+            {
+                fader->heldPeak[c] = peakMax;
+                fader->heldPeakHold[c] = fader->holdLength;
+            }
+            else if (fader->heldPeakHold[c] > 0)
+                fader->heldPeakHold[c] = std::max(0, fader->heldPeakHold[c] - int32_t(length));
+            else
+                fader->heldPeak[c] *= std::pow(fader->releaseFactor, float(length));
         }
     }
     if (fader->groupMetering)
@@ -343,6 +352,10 @@ void AudioMixer::Build()
             group.fader.metering = true;
             group.fader.rmsCoefficient = MixerMeterCoefficient(0.01f, 0.3f * float(m_SampleRate));
             group.fader.peakDecay = FastPow2(FastLog2(0.1f) / (1.7f * float(m_SampleRate)));
+            // Exactly: the fast power is 5% off this close to 1, which a meter falling
+            // over seconds would show.
+            group.fader.releaseFactor = std::pow(10.0f, -0.5f / float(m_SampleRate));
+            group.fader.holdLength = 2 * m_SampleRate;
         }
         ChannelGroup* parent = g == 0 ? m_MuteGroup : m_Groups[size_t(constant.groups[g].parent)].channelGroup;
         if (parent != nullptr && group.channelGroup != nullptr)
