@@ -254,12 +254,17 @@ TEST_F(TweenRuntimeTest, AValueTweenStopsTheConflictWalk)
     EXPECT_EQ(Tweener::Tally(S(kKindTravel)), 2);
 }
 
-TEST_F(TweenRuntimeTest, ACallbackThatIsNotTextDisposesTheTween)
+// The tween destroys itself; its registry entry stays until a registry-wide stop.
+TEST_F(TweenRuntimeTest, ACallbackThatIsNotTextDestroysTheTweenAndLeavesItsEntry)
 {
     ManagedObject* target = Make("Target");
     Tweener::TravelToward(target, Tweener::Hash(kLocation, Vector3{1, 0, 0}, kOnBegin, 3.0f));
     RunFrame(0.1);
     EXPECT_EQ(m_Log.CountContaining("a callback must name a method"), 1u);
+    RunFrame(0.1);
+    EXPECT_EQ(Tweener::Tally(target), 0) << "the component is gone";
+    EXPECT_EQ(Tweener::Tally(), 1);
+    Tweener::Stop();
     EXPECT_EQ(Tweener::Tally(), 0);
 }
 
