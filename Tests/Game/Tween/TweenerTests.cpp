@@ -336,6 +336,19 @@ TEST_F(TweenPrepareTest, APathEntersFromWhereTheObjectStands)
     EXPECT_TRUE(Near(elsewhere[5], 2.0f * c - b));
 }
 
+// An empty path is not refused up front: its preparation fails with an index
+// error at its first read, which the start coroutine reports.
+TEST_F(TweenPrepareTest, AnEmptyPathFailsWithAnIndexError)
+{
+    ManagedObject* target = Make("Traveller");
+    Tweener::TravelToward(target, Tweener::Hash(kWaypoints, ri2var::NewArray<Vector3>(0)));
+    RunFrame(0.1);
+    EXPECT_EQ(m_Log.CountContaining("IndexOutOfRangeException"), 1u);
+    EXPECT_EQ(m_Log.CountContaining("at least two points"), 0u);
+    ASSERT_NE(TweenOn(target), nullptr);
+    EXPECT_EQ(TweenOn(target)->vec3Slots, nullptr) << "it failed at the first read, before building the path";
+}
+
 // ---- Apply ----
 
 using TweenApplyTest = TweenTest;
