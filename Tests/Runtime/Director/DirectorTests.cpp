@@ -711,3 +711,21 @@ TEST_F(DirectorTest, ACustomAnimationPlayableMadeByNewThrowsAndTheEnginesBinding
     EXPECT_TRUE(custom->get_handle().IsValid());
     EXPECT_EQ(0, custom->get_inputCount());
 }
+
+// A value-type class (the handle struct itself) takes the handle into its fields:
+// the node first, the version second.
+TEST_F(DirectorTest, CastingToAHandleStructWritesTheNodeAndVersionIntoItsFields)
+{
+    CountingPlayable& node = Make();
+    ScriptingClassPtr klass = ri2var::ClassOf<Managed::Playable>();
+    node.castable = klass;
+    ScriptingObjectPtr boxed = node.CreateScriptPlayableObject(klass);
+    ASSERT_NE(nullptr, boxed);
+    const PlayableHandle handle = node.GetHandle();
+    const auto* value = reinterpret_cast<const Managed::Playable*>(reinterpret_cast<const uint8_t*>(boxed) +
+                                                                    ri2var::kObjectHeaderSize);
+    EXPECT_EQ(intptr_t(handle.node), value->m_Handle);
+    EXPECT_EQ(handle.version, value->m_Version);
+    Managed::Playable copy = *value;
+    EXPECT_TRUE(copy.IsValid());
+}
