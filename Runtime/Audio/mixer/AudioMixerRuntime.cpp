@@ -643,13 +643,14 @@ void AudioMixer::Update(float timeStep, float suspendPower)
         GroupState& state = m_Groups[g];
         if (group.volumeValue >= 0 && m_Changed[size_t(group.volumeValue)])
         {
+            // The group's fader units carry its gain, ramped over each block at their
+            // place in the chain; the channel group's own volume stays at 1, or the
+            // gain would be applied twice (a group at -6 dB would sound at -12 dB).
             const float gain = MixerDecibelsToGain(m_Current[size_t(group.volumeValue)]);
             if (state.fader.active)
                 state.fader.targetGain = gain;
             if (state.effectFader.active)
                 state.effectFader.targetGain = gain;
-            if (state.channelGroup != nullptr)
-                MIXER_KIT(state.channelGroup->setVolume(gain));
         }
         if (group.pitchValue >= 0 && m_Changed[size_t(group.pitchValue)] && state.channelGroup != nullptr)
             MIXER_KIT(state.channelGroup->setPitch(m_Current[size_t(group.pitchValue)]));

@@ -118,9 +118,27 @@ TEST_F(AudioTest, ATransitionMovesGroupGainsByEachValuesCurve)
     EXPECT_NEAR(-20.0f, mixer.GetCurrentValue(1), 1e-5f); // squared: a quarter of the way
     mixer.Update(0.5f, 0.0f);
     EXPECT_EQ(0.0f, mixer.GetGroupGain(1)); // −80 dB is silence
-    float volume = 1.0f;
+    float volume = 0.0f;
     mixer.GetGroupChannelGroup(1)->getVolume(&volume);
-    EXPECT_EQ(0.0f, volume);
+    EXPECT_EQ(1.0f, volume) << "the fader carries the gain, not the channel group";
+}
+
+// A group's gain reaches the signal once: a group at -6 dB halves what it plays.
+TEST_F(AudioTest, AGroupsVolumeIsAppliedOnce)
+{
+    StartAudio();
+    AudioMixerConstant constant = TwoGroupMixer();
+    constant.snapshots = {{{0.0f, -6.0206f}, {0, 0}}};
+    AudioMixer mixer(SettingsOf("Mix", constant));
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    AudioClip& clip = *MakeClip(WriteWav("half.wav", std::vector<float>(2 * 4 * 48000, 0.5f), 2));
+    PlayClip(clip, mixer.GetGroupChannelGroup(1));
+    for (int frame = 0; frame < 180; ++frame) // past the peak meter's fall from the first ramp
+    {
+        Frame();
+        mixer.Update(1.0f / 60.0f, 0.0f);
+    }
+    EXPECT_NEAR(0.25f, mixer.GetGroupFader(0).peakBlockMax[0], 1e-3f);
 }
 
 TEST_F(AudioTest, ATransitionThatInterruptsAnotherBlendsFromTheCapturedValuesLinearly)
