@@ -42,13 +42,6 @@ void VertexHelper::Ctor(Mesh* mesh)
     AppendAll(m_Indices, mesh->GetIndices(0));
 }
 
-void VertexHelper::RequireStreams() const
-{
-    // Dispose hands the lists back and leaves null in every field.
-    if (m_Positions == nullptr)
-        RaiseNullReference();
-}
-
 void VertexHelper::Clear()
 {
     RequireStreams();

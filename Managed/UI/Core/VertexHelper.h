@@ -64,8 +64,13 @@ struct VertexHelper : System::Object
     static void Describe(ri2var::ClassBuilder<VertexHelper>& c);
 
 private:
-    // Every operation of a disposed builder raises NullReferenceException.
-    void RequireStreams() const;
+    // Every operation of a disposed builder raises NullReferenceException (Dispose
+    // hands the lists back and leaves null in every field).
+    void RequireStreams() const
+    {
+        if (m_Positions == nullptr)
+            ri2var::RaiseNullReference();
+    }
     // The vertex's fields straight into the streams: spread into the six-argument
     // form, a vertex went through the stack in pieces the processor could not
     // forward from the stores that wrote them (most of a quad's time).
