@@ -237,6 +237,9 @@ void Tweener::PreparePathTravel()
         return;
     }
     const uintptr_t n = points->Length();
+    // An empty path has no first point to compare the position with.
+    if (n == 0)
+        Throw<System::IndexOutOfRangeException>("Index was outside the bounds of the array.");
     Vector3 here = cachedTransform->get_position();
     bool enter = !Has(args, Key<TweenKeys::kEnterPath>()) || Read<bool>(args, Key<TweenKeys::kEnterPath>());
     bool offPath = !Vector3::op_Equality(here, points->Data()[0]);

@@ -241,8 +241,8 @@ void Tweener::FireCallback(String* callbackKey)
     {
         RovedEngine::Debug::LogError(reinterpret_cast<System::Object*>(
             String::Concat(StringNew("Tweener: a callback must name a method; the tween ends. Key: "), callbackKey)));
-        // Disposing (not only destroying) takes the table out of the registry too.
-        DisposeTween();
+        // Destroyed only: its table stays registered until a registry-wide stop.
+        RovedEngine::Object::Destroy(this);
         return;
     }
     System::Object* payload = Has(args, keys.payload) ? Get(args, keys.payload) : nullptr;

@@ -531,9 +531,9 @@ void SetReceiveShadows(Object& renderer, float value)
 
 RendererAnimationBindingInstaller gBindingInstaller = nullptr;
 
-// The renderer's plain properties that curves may drive, and the material ones the
-// rendering module binds; registered once the animation module exists (after the
-// engine's modules were created).
+// The material bindings the rendering module installs, then the renderer's plain
+// properties that curves may drive (registry indices 21, 22, then 26); registered
+// once the animation module exists (after the engine's modules were created).
 void RegisterRendererAnimationBindings()
 {
     static GenericPropertyBinding binding;
@@ -542,9 +542,9 @@ void RegisterRendererAnimationBindings()
     IAnimation* animation = GetIAnimation();
     if (animation == nullptr)
         return;
-    animation->RegisterAnimationBinding(ClassID::Renderer, kRendererGenericBindingIndex, &binding);
     if (gBindingInstaller != nullptr)
         gBindingInstaller(*animation);
+    animation->RegisterAnimationBinding(ClassID::Renderer, kRendererGenericBindingIndex, &binding);
 }
 } // namespace
 

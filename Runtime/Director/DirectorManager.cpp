@@ -330,7 +330,11 @@ void DirectorManager::DrainQueues()
     while (LockFreeNode* node = LockFreeStack::Pop(m_AddQueue))
     {
         auto* request = reinterpret_cast<Request*>(node);
-        AddNow(static_cast<PlayableGraphRunner*>(request->payload));
+        auto* runner = static_cast<PlayableGraphRunner*>(request->payload);
+        // A runner released since it was queued (its player may be gone) never
+        // joins; its removal below frees it.
+        if (!runner->destroyRequested)
+            AddNow(runner);
         delete request;
     }
     DrainRemovalsAndDestructions();
@@ -338,15 +342,22 @@ void DirectorManager::DrainQueues()
 
 void DirectorManager::DrainRemovalsAndDestructions()
 {
+    // A runner may be queued for removal more than once (a switch to the manual
+    // clock, then its release): it is freed once, after its last request.
+    std::vector<PlayableGraphRunner*> released;
     while (LockFreeNode* node = LockFreeStack::Pop(m_RemoveQueue))
     {
         auto* request = reinterpret_cast<Request*>(node);
         auto* runner = static_cast<PlayableGraphRunner*>(request->payload);
         RemoveNow(runner);
-        if (runner->destroyRequested)
-            delete runner;
+        if (runner->destroyRequested && std::find(released.begin(), released.end(), runner) == released.end())
+            released.push_back(runner);
         delete request;
     }
+    if (!released.empty())
+        DropQueuedAdds(released);
+    for (PlayableGraphRunner* runner : released)
+        delete runner;
     while (LockFreeNode* node = LockFreeStack::Pop(m_DestroyQueue))
     {
         auto* request = reinterpret_cast<Request*>(node);
@@ -355,6 +366,23 @@ void DirectorManager::DrainRemovalsAndDestructions()
         delete playable;
         delete request;
     }
+}
+
+void DirectorManager::DropQueuedAdds(const std::vector<PlayableGraphRunner*>& released)
+{
+    // Popped and pushed back in reverse, so the survivors keep their order.
+    std::vector<Request*> kept;
+    while (LockFreeNode* node = LockFreeStack::Pop(m_AddQueue))
+    {
+        auto* request = reinterpret_cast<Request*>(node);
+        auto* runner = static_cast<PlayableGraphRunner*>(request->payload);
+        if (std::find(released.begin(), released.end(), runner) != released.end())
+            delete request;
+        else
+            kept.push_back(request);
+    }
+    for (auto request = kept.rbegin(); request != kept.rend(); ++request)
+        LockFreeStack::Push(m_AddQueue, &(*request)->link);
 }
 
 void DirectorManager::AdvanceRunners(std::vector<PlayableGraphRunner*>& runners, float delta, float unscaledDelta)

@@ -125,6 +125,8 @@ private:
     void Post(LockFreeStack* queue, void* payload);
     void DrainQueues();
     void DrainRemovalsAndDestructions();
+    // Takes the released runners' pending additions out of the queue.
+    void DropQueuedAdds(const std::vector<PlayableGraphRunner*>& released);
     void AddNow(PlayableGraphRunner* runner);
     void RemoveNow(PlayableGraphRunner* runner);
     void AdvanceRunners(std::vector<PlayableGraphRunner*>& runners, float delta, float unscaledDelta);

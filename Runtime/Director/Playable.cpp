@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -384,8 +386,24 @@ ScriptingObjectPtr Playable::CreateScriptPlayableObject(ScriptingClassPtr klass)
         return nullptr;
     ScriptingObjectPtr object = ScriptingObjectNew(klass);
     const PlayableHandle handle = GetHandle();
-    ScriptingMethodPtr setHandle = ScriptingClassFindMethod(klass, "SetHandle", 2, 0);
-    if (setHandle != nullptr)
+    if (ScriptingClassIsValueType(klass))
+    {
+        // A handle struct (the boxed copy): the node in its first field, the
+        // version in its second.
+        std::vector<ScriptingFieldPtr> fields;
+        ScriptingClassGetFields(klass, fields);
+        std::erase_if(fields,
+                      [](ScriptingFieldPtr field) { return (ScriptingFieldGetFlags(field) & ri2var::kFieldStatic) != 0; });
+        if (object != nullptr && fields.size() >= 2)
+        {
+            auto* bytes = reinterpret_cast<uint8_t*>(object);
+            const intptr_t node = intptr_t(handle.node);
+            const int32_t version = handle.version;
+            std::memcpy(bytes + ScriptingFieldGetOffset(fields[0]), &node, sizeof node);
+            std::memcpy(bytes + ScriptingFieldGetOffset(fields[1]), &version, sizeof version);
+        }
+    }
+    else if (ScriptingMethodPtr setHandle = ScriptingClassFindMethod(klass, "SetHandle", 2, 0))
     {
         ScriptingInvocation invocation(object, setHandle);
         invocation.arguments.AddInt(handle.version);

@@ -168,12 +168,15 @@ void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defa
     // Asked before anything of the parsed character is read: a reveal step finds
     // nearly every record unchanged.
     const int32_t build = generator->get_BuildCount();
+    const bool keptBaseline = generator->get_KeepBitmapFontBaseline();
     if (verts != nullptr && vertsBuild == build && vertsX == x && vertsY == y && vertsWidth == width &&
-        SameColor(vertsDefaultColor, defaultColor) && SameColor(vertsEffectColor, effectColor))
+        SameColor(vertsDefaultColor, defaultColor) && SameColor(vertsEffectColor, effectColor) &&
+        vertsKeptBaseline == keptBaseline)
         return;
     if (IsNotDrawnAsGlyph())
         return;
     vertsBuild = build;
+    vertsKeptBaseline = keptBaseline;
     vertsX = x;
     vertsY = y;
     vertsWidth = width;

@@ -53,6 +53,7 @@ struct NovelTextCharLayout : System::Object
     float vertsWidth;
     RovedEngine::Color vertsDefaultColor;
     RovedEngine::Color vertsEffectColor;
+    bool vertsKeptBaseline;
 
     // A parsed character (or a stroke's dash) with the generator's font and settings.
     void Ctor(TextCharData* charData, NovelTextGenerator* generator);

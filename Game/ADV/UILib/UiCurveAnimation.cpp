@@ -110,16 +110,25 @@ void UiCurveAnimation::Describe(ClassBuilder<UiCurveAnimation>& c)
 
 // ---- UiAlphaAnimation ----
 
+RovedEngine::UI::Graphic& UiAlphaAnimation::Target()
+{
+    // An object without a UI graphic leaves the reference empty: its plays raise
+    // NullReferenceException, which the event system logs.
+    if (targetGraphic == nullptr)
+        RaiseNullReference();
+    return *targetGraphic;
+}
+
 void UiAlphaAnimation::SetAlpha(float alpha)
 {
-    RovedEngine::Color color = targetGraphic->get_color();
+    RovedEngine::Color color = Target().get_color();
     color.a = alpha;
-    targetGraphic->set_color(color);
+    Target().set_color(color);
 }
 
 void UiAlphaAnimation::StartAnimation()
 {
-    const float alpha = targetGraphic->get_color().a;
+    const float alpha = Target().get_color().a;
     switch (animationType)
     {
     case UiAnimationType::CurrentToEnd:
@@ -147,7 +156,7 @@ void UiAlphaAnimation::StartAnimation()
 void UiAlphaAnimation::UpdateAnimation(float)
 {
     const float value = currentFrom + (currentTo - currentFrom) * RovedEngine::Mathf::Clamp01(get_Value());
-    SetAlpha(animationType == UiAnimationType::Relative ? targetGraphic->get_color().a + value : value);
+    SetAlpha(animationType == UiAnimationType::Relative ? Target().get_color().a + value : value);
 }
 
 void UiAlphaAnimation::Describe(ClassBuilder<UiAlphaAnimation>& c)

@@ -97,6 +97,7 @@ struct UiAlphaAnimation : UiCurveAnimation
     static void Describe(ri2var::ClassBuilder<UiAlphaAnimation>& c);
 
 private:
+    RovedEngine::UI::Graphic& Target();
     void SetAlpha(float alpha);
 };
 } // namespace Zurad

@@ -19,14 +19,33 @@ namespace Marot2D
 {
 namespace
 {
-// A fade time in milliseconds: the value's text as a decimal integer, else FormatException.
+// A fade time in milliseconds: the value's text as a 32-bit decimal integer,
+// blanks around it allowed; FormatException for other text, OverflowException
+// for a number out of range.
 int32_t ParseMilliseconds(Marot2DJsonValue* value)
 {
     const std::string text = Utf8(JsonText(value));
-    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.size() || text.size() > 10 || !std::all_of(text.begin() + long(i), text.end(), ::isdigit))
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    const bool negative = begin < end && text[begin] == '-';
+    if (begin < end && (text[begin] == '-' || text[begin] == '+'))
+        ++begin;
+    if (begin == end || !std::all_of(text.begin() + long(begin), text.begin() + long(end), ::isdigit))
         Throw<System::FormatException>(text.c_str());
-    return int32_t(std::stol(text));
+    const int64_t limit = negative ? -int64_t(INT32_MIN) : int64_t(INT32_MAX);
+    int64_t magnitude = 0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > limit)
+            Throw<System::OverflowException>(text.c_str());
+    }
+    return int32_t(negative ? -magnitude : magnitude);
 }
 
 void LogEntryError(String* name, String* path, const Ri2VarExceptionWrapper& wrapper)

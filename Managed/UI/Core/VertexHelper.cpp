@@ -44,8 +44,7 @@ void VertexHelper::Ctor(Mesh* mesh)
 
 void VertexHelper::Clear()
 {
-    if (m_Positions == nullptr)
-        RaiseNullReference();
+    RequireStreams();
     m_Positions->Clear();
     m_Colors->Clear();
     m_Uv0S->Clear();
@@ -57,6 +56,7 @@ void VertexHelper::Clear()
 
 void VertexHelper::PopulateUIVertex(UIVertex& vertex, int32_t i)
 {
+    RequireStreams();
     vertex.position = m_Positions->get_Item(i);
     vertex.color = m_Colors->get_Item(i);
     vertex.texCoord0 = m_Uv0S->get_Item(i);
@@ -67,6 +67,7 @@ void VertexHelper::PopulateUIVertex(UIVertex& vertex, int32_t i)
 
 void VertexHelper::SetUIVertex(UIVertex vertex, int32_t i)
 {
+    RequireStreams();
     m_Positions->set_Item(i, vertex.position);
     m_Colors->set_Item(i, vertex.color);
     m_Uv0S->set_Item(i, vertex.texCoord0);
@@ -77,9 +78,10 @@ void VertexHelper::SetUIVertex(UIVertex vertex, int32_t i)
 
 void VertexHelper::FillMesh(Mesh* mesh)
 {
-    if (mesh == nullptr || m_Positions == nullptr)
+    if (mesh == nullptr)
         RaiseNullReference();
     mesh->Clear();
+    RequireStreams();
     if (m_Positions->get_Count() >= kVertexLimit)
         Throw<System::ArgumentException>("A UI mesh holds fewer than 65000 vertices.");
     mesh->SetVertices(m_Positions);
@@ -94,6 +96,7 @@ void VertexHelper::FillMesh(Mesh* mesh)
 
 void VertexHelper::Dispose()
 {
+    RequireStreams();
     ListPool<Vector3>::Release(m_Positions);
     ListPool<Color32>::Release(m_Colors);
     ListPool<Vector2>::Release(m_Uv0S);
@@ -112,8 +115,7 @@ void VertexHelper::Dispose()
 
 void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
 {
-    if (m_Positions == nullptr)
-        RaiseNullReference();
+    RequireStreams();
     m_Positions->Add(position);
     m_Colors->Add(color);
     m_Uv0S->Add(uv0);
@@ -124,8 +126,7 @@ void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2
 
 void VertexHelper::AppendVertex(const UIVertex& vertex)
 {
-    if (m_Positions == nullptr)
-        RaiseNullReference();
+    RequireStreams();
     m_Positions->Add(vertex.position);
     m_Colors->Add(vertex.color);
     m_Uv0S->Add(vertex.texCoord0);
@@ -136,8 +137,7 @@ void VertexHelper::AppendVertex(const UIVertex& vertex)
 
 void VertexHelper::AddTriangle(int32_t i0, int32_t i1, int32_t i2)
 {
-    if (m_Indices == nullptr)
-        RaiseNullReference();
+    RequireStreams();
     m_Indices->Add(i0);
     m_Indices->Add(i1);
     m_Indices->Add(i2);
@@ -145,6 +145,7 @@ void VertexHelper::AddTriangle(int32_t i0, int32_t i1, int32_t i2)
 
 void VertexHelper::AddUIVertexQuad(Array<UIVertex>* vertices)
 {
+    RequireStreams();
     if (vertices == nullptr)
         RaiseNullReference();
     if (vertices->get_Length() < 4)
@@ -154,8 +155,6 @@ void VertexHelper::AddUIVertexQuad(Array<UIVertex>* vertices)
             AppendVertex(vertices->Data()[i]);
         Throw<System::IndexOutOfRangeException>("Index was outside the bounds of the array.");
     }
-    if (m_Positions == nullptr || m_Indices == nullptr)
-        RaiseNullReference();
     // Each stream grows once for the four vertices (text fills a quad per glyph).
     const int32_t start = get_currentVertCount();
     const UIVertex* quad = vertices->Data();
@@ -191,6 +190,7 @@ void VertexHelper::SplitIntoStreams(List<UIVertex>* vertices)
 
 void VertexHelper::AddUIVertexStream(List<UIVertex>* vertices, List<int32_t>* indices)
 {
+    RequireStreams();
     if (vertices != nullptr)
         SplitIntoStreams(vertices);
     if (indices != nullptr)
@@ -200,6 +200,7 @@ void VertexHelper::AddUIVertexStream(List<UIVertex>* vertices, List<int32_t>* in
 
 void VertexHelper::AddUIVertexTriangleStream(List<UIVertex>* vertices)
 {
+    RequireStreams();
     if (vertices == nullptr)
         return;
     CanvasRenderer::SplitUIVertexStreams(vertices, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents,
@@ -208,6 +209,7 @@ void VertexHelper::AddUIVertexTriangleStream(List<UIVertex>* vertices)
 
 void VertexHelper::GetUIVertexStream(List<UIVertex>* stream)
 {
+    RequireStreams();
     if (stream == nullptr)
         return;
     CanvasRenderer::CreateUIVertexStream(stream, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents,

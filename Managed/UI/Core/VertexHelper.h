@@ -29,8 +29,16 @@ struct VertexHelper : System::Object
     // The streams of the mesh, indices from its first sub-mesh.
     void Ctor(Mesh* mesh);
     void Clear();
-    int32_t get_currentVertCount() { return m_Positions->get_Count(); }
-    int32_t get_currentIndexCount() { return m_Indices->get_Count(); }
+    int32_t get_currentVertCount()
+    {
+        RequireStreams();
+        return m_Positions->get_Count();
+    }
+    int32_t get_currentIndexCount()
+    {
+        RequireStreams();
+        return m_Indices->get_Count();
+    }
     void PopulateUIVertex(UIVertex& vertex, int32_t i);
     void SetUIVertex(UIVertex vertex, int32_t i);
     // Raises ArgumentException for 65,000 vertices or more, after the mesh was emptied.
@@ -56,6 +64,13 @@ struct VertexHelper : System::Object
     static void Describe(ri2var::ClassBuilder<VertexHelper>& c);
 
 private:
+    // Every operation of a disposed builder raises NullReferenceException (Dispose
+    // hands the lists back and leaves null in every field).
+    void RequireStreams() const
+    {
+        if (m_Positions == nullptr)
+            ri2var::RaiseNullReference();
+    }
     // The vertex's fields straight into the streams: spread into the six-argument
     // form, a vertex went through the stack in pieces the processor could not
     // forward from the stores that wrote them (most of a quad's time).

@@ -133,6 +133,15 @@ struct StandaloneInputModule : PointerInputModule
     int32_t get_inputMode() { return 0; }
     float get_inputActionsPerSecond() { return m_InputActionsPerSecond; }
     void set_inputActionsPerSecond(float value) { m_InputActionsPerSecond = value; }
+    // The names of the input axes and buttons the module reads.
+    System::String* get_horizontalAxis() { return m_HorizontalAxis; }
+    void set_horizontalAxis(System::String* value) { m_HorizontalAxis = value; }
+    System::String* get_verticalAxis() { return m_VerticalAxis; }
+    void set_verticalAxis(System::String* value) { m_VerticalAxis = value; }
+    System::String* get_submitButton() { return m_SubmitButton; }
+    void set_submitButton(System::String* value) { m_SubmitButton = value; }
+    System::String* get_cancelButton() { return m_CancelButton; }
+    void set_cancelButton(System::String* value) { m_CancelButton = value; }
     float get_repeatDelay() { return m_RepeatDelay; }
     void set_repeatDelay(float value) { m_RepeatDelay = value; }
 

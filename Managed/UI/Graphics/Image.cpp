@@ -40,11 +40,6 @@ float Size(Rect r, int32_t axis)
 {
     return axis == 0 ? r.width : r.height;
 }
-// The remainder with the sign of the divisor: origins outside 0-3 still pick a corner.
-int32_t Corner(int32_t value)
-{
-    return ((value % 4) + 4) % 4;
-}
 } // namespace
 
 // ---- Properties ----
@@ -519,7 +514,7 @@ void Image::BuildFilledMesh(VertexHelper* vh, bool preserveAspect)
     {
         if (m_FillMethod == FillMethod::Radial90)
         {
-            if (ApplyRadialCut(s_QuadPositions, s_QuadUVs, amount, m_FillClockwise, Corner(m_FillOrigin)))
+            if (ApplyRadialCut(s_QuadPositions, s_QuadUVs, amount, m_FillClockwise, m_FillOrigin))
                 AddQuad(vh, s_QuadPositions, color, s_QuadUVs);
         }
         else if (m_FillMethod == FillMethod::Radial180)
@@ -533,7 +528,7 @@ void Image::BuildFilledMesh(VertexHelper* vh, bool preserveAspect)
 
 void Image::AddRadial180(VertexHelper* vh, Vector4 v, Vector4 uv, Color32 color)
 {
-    const int32_t origin = Corner(m_FillOrigin);
+    const int32_t origin = m_FillOrigin;
     const int32_t even = origin > 1 ? 1 : 0;
     for (int32_t side = 0; side < 2; ++side)
     {
@@ -550,15 +545,16 @@ void Image::AddRadial180(VertexHelper* vh, Vector4 v, Vector4 uv, Color32 color)
         }
         SetQuadCorners(v, uv, fx0, fx1, fy0, fy1);
         const float value = m_FillClockwise ? m_FillAmount * 2 - float(side) : m_FillAmount * 2 - float(1 - side);
-        if (ApplyRadialCut(s_QuadPositions, s_QuadUVs, Mathf::Clamp01(value), m_FillClockwise,
-                           Corner(side + origin + 3)))
+        if (ApplyRadialCut(s_QuadPositions, s_QuadUVs, Mathf::Clamp01(value), m_FillClockwise, (side + origin + 3) % 4))
             AddQuad(vh, s_QuadPositions, color, s_QuadUVs);
     }
 }
 
 void Image::AddRadial360(VertexHelper* vh, Vector4 v, Vector4 uv, Color32 color)
 {
-    const int32_t origin = Corner(m_FillOrigin);
+    // The remainders keep the dividend's sign: a negative origin shifts every
+    // quadrant's share instead of picking another start.
+    const int32_t origin = m_FillOrigin;
     for (int32_t corner = 0; corner < 4; ++corner)
     {
         const bool left = corner < 2;
@@ -592,6 +588,10 @@ bool Image::ApplyRadialCut(Array<Vector3>* positions, Array<Vector3>* uvs, float
 
 void Image::RadialCutArray(Array<Vector3>* points, float c, float s, bool invert, int32_t corner)
 {
+    // A corner outside the four (an origin the setter let through) fails the
+    // mesh population as any read past the array would.
+    if (corner < 0 || corner > 3)
+        Throw<System::IndexOutOfRangeException>("Index was outside the bounds of the array.");
     Vector3* xy = points->Data();
     const int32_t i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
     if ((corner & 1) == 1)

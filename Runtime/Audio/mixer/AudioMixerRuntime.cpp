@@ -108,6 +108,15 @@ Result FaderRead(DSPState* state, float* in, float* out, uint32_t length, int32_
             }
             fader->rmsBlockMax[c] = rmsMax;
             fader->peakBlockMax[c] = peakMax;
+            if (peakMax >= fader->heldPeak[c])
+            {
+                fader->heldPeak[c] = peakMax;
+                fader->heldPeakHold[c] = fader->holdLength;
+            }
+            else if (fader->heldPeakHold[c] > 0)
+                fader->heldPeakHold[c] = std::max(0, fader->heldPeakHold[c] - int32_t(length));
+            else
+                fader->heldPeak[c] *= std::pow(fader->releaseFactor, float(length));
         }
     }
     if (fader->groupMetering)
@@ -343,6 +352,10 @@ void AudioMixer::Build()
             group.fader.metering = true;
             group.fader.rmsCoefficient = MixerMeterCoefficient(0.01f, 0.3f * float(m_SampleRate));
             group.fader.peakDecay = FastPow2(FastLog2(0.1f) / (1.7f * float(m_SampleRate)));
+            // Exactly: the fast power is 5% off this close to 1, which a meter falling
+            // over seconds would show.
+            group.fader.releaseFactor = std::pow(10.0f, -0.5f / float(m_SampleRate));
+            group.fader.holdLength = 2 * m_SampleRate;
         }
         ChannelGroup* parent = g == 0 ? m_MuteGroup : m_Groups[size_t(constant.groups[g].parent)].channelGroup;
         if (parent != nullptr && group.channelGroup != nullptr)
@@ -630,13 +643,14 @@ void AudioMixer::Update(float timeStep, float suspendPower)
         GroupState& state = m_Groups[g];
         if (group.volumeValue >= 0 && m_Changed[size_t(group.volumeValue)])
         {
+            // The group's fader units carry its gain, ramped over each block at their
+            // place in the chain; the channel group's own volume stays at 1, or the
+            // gain would be applied twice (a group at -6 dB would sound at -12 dB).
             const float gain = MixerDecibelsToGain(m_Current[size_t(group.volumeValue)]);
             if (state.fader.active)
                 state.fader.targetGain = gain;
             if (state.effectFader.active)
                 state.effectFader.targetGain = gain;
-            if (state.channelGroup != nullptr)
-                MIXER_KIT(state.channelGroup->setVolume(gain));
         }
         if (group.pitchValue >= 0 && m_Changed[size_t(group.pitchValue)] && state.channelGroup != nullptr)
             MIXER_KIT(state.channelGroup->setPitch(m_Current[size_t(group.pitchValue)]));

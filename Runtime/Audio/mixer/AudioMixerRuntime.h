@@ -135,11 +135,18 @@ public:
         bool groupMetering = false;
         float rmsCoefficient = 0.0f;
         float peakDecay = 0.0f;
+        // The held peak's fall per sample once its hold (in samples) ran out.
+        float releaseFactor = 0.0f;
+        int32_t holdLength = 0;
         float rms[8] = {};
         float peak[8] = {};
         // The highest level of each channel in the last block.
         float rmsBlockMax[8] = {};
         float peakBlockMax[8] = {};
+        // Each channel's loudest recent peak: kept for holdLength samples after it
+        // was reached, then falling by releaseFactor per sample.
+        float heldPeak[8] = {};
+        int32_t heldPeakHold[8] = {};
         float groupLevel = 0.0f;
         std::atomic<int32_t> holdSamples{0};
     };

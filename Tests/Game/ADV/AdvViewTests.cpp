@@ -11,6 +11,8 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Views/AdvViews.h"
+#include "Managed/Engine/Application.h"
+#include "Managed/UI/Controls/Scrollbar.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -25,6 +27,21 @@ using RovedEngine::UI::PointerEventData;
 
 namespace
 {
+int32_t gButtonDown = -1;
+float gWheel = 0;
+bool FakeMouseButtonDown(int32_t button)
+{
+    return button == gButtonDown;
+}
+float FakeAxis(System::String*)
+{
+    return gWheel;
+}
+int32_t DesktopPlayer()
+{
+    return 13;
+}
+
 class AdvViewTest : public NovelTextTest
 {
 protected:
@@ -71,6 +88,29 @@ protected:
         auto* view = object->AddComponent<AdvMessageWindowView>();
         view->set_Parts(text, name_, root, group);
         return view;
+    }
+    // A backlog view with its list, item prefab and scroll rect, set as the manager's.
+    AdvBacklogView* MakeBacklogView()
+    {
+        MGameObject* viewObject = Rect("Backlog", m_UiObject);
+        MGameObject* content = Rect("Content", viewObject);
+        content->AddComponent<VerticalAlignGroup>();
+        auto* scroll = viewObject->AddComponent<RovedEngine::UI::ScrollRect>();
+        scroll->set_content(ri2var::Cast<RectTransform>(content->get_transform()));
+        auto* list = viewObject->AddComponent<ListView>();
+        list->set_ScrollType(1);
+        MGameObject* prefab = Rect("Item", nullptr);
+        MGameObject* itemText = Rect("Text", prefab);
+        itemText->AddComponent<NovelTextGenerator>();
+        auto* item = prefab->AddComponent<AdvBacklogItemView>();
+        item->set_Parts(itemText->AddComponent<NovelText>(),
+                        Rect("Name", prefab)->AddComponent<RovedEngine::UI::Text>(), Rect("Icon", prefab));
+        prefab->AddComponent<RovedEngine::UI::Button>();
+        list->set_ItemPrefab(prefab);
+        auto* backlog = viewObject->AddComponent<AdvBacklogView>();
+        backlog->set_ListView(list);
+        m_Ui->set_BacklogView(backlog);
+        return backlog;
     }
     PointerEventData* Press(PointerEventData::InputButton button = PointerEventData::InputButton::Left)
     {
@@ -211,24 +251,9 @@ TEST_F(AdvViewTest, ReadColourModeZeroKeepsTheScenesColour)
 
 TEST_F(AdvViewTest, TheBacklogShowsTheNewestEntryFirst)
 {
-    MGameObject* viewObject = Rect("Backlog", m_UiObject);
-    MGameObject* content = Rect("Content", viewObject);
-    content->AddComponent<VerticalAlignGroup>();
-    auto* scroll = viewObject->AddComponent<RovedEngine::UI::ScrollRect>();
-    scroll->set_content(ri2var::Cast<RectTransform>(content->get_transform()));
-    auto* list = viewObject->AddComponent<ListView>();
-    list->set_ScrollType(1);
-    MGameObject* prefab = Rect("Item", nullptr);
-    MGameObject* itemText = Rect("Text", prefab);
-    itemText->AddComponent<NovelTextGenerator>();
-    auto* item = prefab->AddComponent<AdvBacklogItemView>();
-    item->set_Parts(itemText->AddComponent<NovelText>(), Rect("Name", prefab)->AddComponent<RovedEngine::UI::Text>(),
-                    Rect("Icon", prefab));
-    prefab->AddComponent<RovedEngine::UI::Button>();
-    list->set_ItemPrefab(prefab);
-    auto* backlog = viewObject->AddComponent<AdvBacklogView>();
-    backlog->set_ListView(list);
-    m_Ui->set_BacklogView(backlog);
+    AdvBacklogView* backlog = MakeBacklogView();
+    ListView* list = backlog->listView.Get();
+    MGameObject* viewObject = backlog->get_gameObject();
     for (int i = 0; i < 3; ++i)
         m_Backlog->get_Backlogs()->Add(ri2var::New<AdvBacklogEntry>());
 
@@ -240,6 +265,51 @@ TEST_F(AdvViewTest, TheBacklogShowsTheNewestEntryFirst)
     backlog->Back();
     EXPECT_EQ(m_Ui->get_Status(), AdvUiStatus::Default);
     EXPECT_FALSE(viewObject->get_activeSelf());
+}
+
+// On a desktop a right click closes the open backlog; a wheel turned down closes
+// it only when the view is set to, and only with its scrollbar at the bottom.
+TEST_F(AdvViewTest, ARightClickOrAWheelDownAtTheBottomClosesTheBacklog)
+{
+    AdvBacklogView* backlog = MakeBacklogView();
+    auto* bar = Rect("Scrollbar", backlog->get_gameObject())->AddComponent<RovedEngine::UI::Scrollbar>();
+    backlog->listView->get_ScrollRect()->set_verticalScrollbar(bar);
+    RovedEngine::InputCalls::GetMouseButtonDown.cell = &FakeMouseButtonDown;
+    RovedEngine::InputCalls::GetAxis.cell = &FakeAxis;
+    RovedEngine::ApplicationCalls::get_platform.cell = &DesktopPlayer;
+    const auto frameWith = [&](int32_t button, float wheel) {
+        gButtonDown = button;
+        gWheel = wheel;
+        RunFrame();
+        gButtonDown = -1;
+        gWheel = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        bool closeOnWheel;
+        float barValue;
+        int32_t button;
+        float wheel;
+        bool closes;
+    };
+    for (const Case& c : {Case{"right click", false, 1, 1, 0, true}, Case{"left click", false, 1, 0, 0, false},
+                          Case{"wheel down, not set to", false, 0, -1, -1, false},
+                          Case{"wheel down above the bottom", true, 0.5f, -1, -1, false},
+                          Case{"wheel down at the bottom", true, 0, -1, -1, true},
+                          Case{"wheel up at the bottom", true, 0, -1, 1, false}})
+    {
+        SCOPED_TRACE(c.what);
+        backlog->closeOnWheelDownAtBottom = c.closeOnWheel;
+        m_Ui->set_Status(AdvUiStatus::Backlog);
+        bar->set_value(c.barValue);
+        frameWith(c.button, c.wheel);
+        EXPECT_EQ(m_Ui->get_Status(), c.closes ? AdvUiStatus::Default : AdvUiStatus::Backlog);
+        m_Ui->set_Status(AdvUiStatus::Default);
+    }
+    RovedEngine::InputCalls::GetMouseButtonDown.cell = nullptr;
+    RovedEngine::InputCalls::GetAxis.cell = nullptr;
+    RovedEngine::ApplicationCalls::get_platform.cell = nullptr;
 }
 
 // Damaged data can leave the backlog view without its list, or a message window

@@ -8,6 +8,7 @@
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -138,3 +139,19 @@ TEST_F(UiCurveAnimationTest, ANewPlayRestartsFromTheAlphaItFinds)
     EXPECT_FLOAT_EQ(Alpha(), 0.0f);
 }
 } // namespace
+
+// On an object without a UI graphic a play fails as a null reference: Play
+// raises it, and the event system logs it and carries on.
+TEST_F(UiCurveAnimationTest, WithoutAGraphicAPlayRaisesNullReferenceException)
+{
+    using namespace RovedEngine::UI;
+    RovedEngine::GameObject* bare = RectObject("Bare", CodeCanvas()->get_gameObject());
+    auto* animation = bare->AddComponent<UiAlphaAnimation>();
+    ASSERT_EQ(animation->get_TargetGraphic(), nullptr);
+    EXPECT_EQ(ManagedExceptionOf([&] { animation->Play(); }).rfind("System.NullReferenceException", 0), 0u);
+
+    m_Log.Clear();
+    ExecuteEvents::Execute(bare, ri2var::New<PointerEventData>(nullptr), ExecuteEvents::get_endDragHandler());
+    EXPECT_TRUE(m_Log.Contains("NullReferenceException"));
+    EXPECT_FALSE(animation->get_IsPlaying());
+}

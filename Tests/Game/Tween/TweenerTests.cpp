@@ -254,12 +254,17 @@ TEST_F(TweenRuntimeTest, AValueTweenStopsTheConflictWalk)
     EXPECT_EQ(Tweener::Tally(S(kKindTravel)), 2);
 }
 
-TEST_F(TweenRuntimeTest, ACallbackThatIsNotTextDisposesTheTween)
+// The tween destroys itself; its registry entry stays until a registry-wide stop.
+TEST_F(TweenRuntimeTest, ACallbackThatIsNotTextDestroysTheTweenAndLeavesItsEntry)
 {
     ManagedObject* target = Make("Target");
     Tweener::TravelToward(target, Tweener::Hash(kLocation, Vector3{1, 0, 0}, kOnBegin, 3.0f));
     RunFrame(0.1);
     EXPECT_EQ(m_Log.CountContaining("a callback must name a method"), 1u);
+    RunFrame(0.1);
+    EXPECT_EQ(Tweener::Tally(target), 0) << "the component is gone";
+    EXPECT_EQ(Tweener::Tally(), 1);
+    Tweener::Stop();
     EXPECT_EQ(Tweener::Tally(), 0);
 }
 
@@ -329,6 +334,19 @@ TEST_F(TweenPrepareTest, APathEntersFromWhereTheObjectStands)
     EXPECT_TRUE(Near(elsewhere[1], p));
     EXPECT_TRUE(Near(elsewhere[2], a));
     EXPECT_TRUE(Near(elsewhere[5], 2.0f * c - b));
+}
+
+// An empty path is not refused up front: its preparation fails with an index
+// error at its first read, which the start coroutine reports.
+TEST_F(TweenPrepareTest, AnEmptyPathFailsWithAnIndexError)
+{
+    ManagedObject* target = Make("Traveller");
+    Tweener::TravelToward(target, Tweener::Hash(kWaypoints, ri2var::NewArray<Vector3>(0)));
+    RunFrame(0.1);
+    EXPECT_EQ(m_Log.CountContaining("IndexOutOfRangeException"), 1u);
+    EXPECT_EQ(m_Log.CountContaining("at least two points"), 0u);
+    ASSERT_NE(TweenOn(target), nullptr);
+    EXPECT_EQ(TweenOn(target)->vec3Slots, nullptr) << "it failed at the first read, before building the path";
 }
 
 // ---- Apply ----
@@ -504,6 +522,63 @@ TEST_F(TweenEntryTest, TravelBackJumpsToTheStartAndStoresWhereItWas)
     EXPECT_TRUE(Near(Read<Vector3>(TweenOn(target)->args, Key<kLocation>()), Vector3{1, 1, 1}));
     RunUntilDone(target, 0.25);
     EXPECT_TRUE(Near(Position(target), Vector3{1, 1, 1}));
+}
+
+// The other back forms: each puts the object at its start at once and stores
+// where it was, in the space its keys ask for.
+TEST_F(TweenEntryTest, BackFormsStartWhereTheirKeysSayAndStoreTheCurrentValue)
+{
+    ManagedObject* grown = Make("Grown");
+    grown->get_transform()->set_localScale(Vector3{2, 2, 2});
+    Tweener::ResizeBack(grown, Vector3{1, 3, 1}, 1.0f);
+    EXPECT_TRUE(Near(grown->get_transform()->get_localScale(), Vector3{1, 3, 1}));
+    EXPECT_TRUE(Near(Read<Vector3>(TweenOn(grown)->args, Key<kScaling>()), Vector3{2, 2, 2}));
+
+    // Local mode with a Transform under the angles: that Transform's world angles.
+    ManagedObject* parent = Make("Parent");
+    parent->get_transform()->set_eulerAngles(Vector3{0, 90, 0});
+    ManagedObject* child = Make("Child", parent);
+    ManagedObject* pointer = Make("Pointer");
+    pointer->get_transform()->set_eulerAngles(Vector3{0, 30, 0});
+    Tweener::SpinBack(child, Tweener::Hash(kAngles, pointer->get_transform(), kUseLocal, true));
+    EXPECT_NEAR(child->get_transform()->get_localEulerAngles().y, 30.0f, 1e-3f) << "set as local angles";
+    EXPECT_TRUE(Near(Read<Vector3>(TweenOn(child)->args, Key<kAngles>()), Vector3{0, 0, 0}));
+
+    // Only the y angle of the look is kept; the tween turns it back.
+    ManagedObject* looker = Make("Looker");
+    Tweener::AimBack(looker, Tweener::Hash(kAimAt, Vector3{10, 10, 0}, kOnlyAxis, kYPart, kSeconds, 0.5f));
+    const Vector3 turned = looker->get_transform()->get_eulerAngles();
+    EXPECT_NEAR(turned.y, 90.0f, 1e-3f);
+    EXPECT_NEAR(turned.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(turned.z, 0.0f, 1e-3f);
+    RunUntilDone(looker, 0.1);
+    EXPECT_NEAR(looker->get_transform()->get_eulerAngles().y, 0.0f, 1e-3f);
+}
+
+// A path back: a last point where the object stands adds nothing; otherwise the
+// object's position (local in local mode) ends the path.
+TEST_F(TweenEntryTest, TravelBackAlongAPathEndsWhereTheObjectStood)
+{
+    const auto pathOf = [&](ManagedObject* target) {
+        auto* points = ri2var::Cast<ri2var::Array<Vector3>>(Get(TweenOn(target)->args, Key<kWaypoints>()));
+        return std::vector<Vector3>(points->Data(), points->Data() + points->Length());
+    };
+    Vector3 path[] = {Vector3{0, 0, 0}, Vector3{4, 0, 0}, Vector3{4, 4, 0}};
+    ManagedObject* onEnd = Make("OnEnd");
+    onEnd->get_transform()->set_position(Vector3{4, 4, 0});
+    Tweener::TravelBack(onEnd, Tweener::Hash(kWaypoints, ri2var::NewArrayCopy(path, 3)));
+    EXPECT_EQ(pathOf(onEnd).size(), 3u);
+    EXPECT_TRUE(Near(Position(onEnd), Vector3{0, 0, 0})) << "at the first point";
+
+    ManagedObject* parent = Make("Parent");
+    parent->get_transform()->set_position(Vector3{10, 0, 0});
+    ManagedObject* child = Make("Child", parent);
+    child->get_transform()->set_localPosition(Vector3{1, 0, 0});
+    Tweener::TravelBack(child, Tweener::Hash(kWaypoints, ri2var::NewArrayCopy(path, 3), kUseLocal, true));
+    const std::vector<Vector3> extended = pathOf(child);
+    ASSERT_EQ(extended.size(), 4u) << "(11, 0, 0) is not the last point";
+    EXPECT_TRUE(Near(extended[3], Vector3{1, 0, 0})) << "its local position";
+    EXPECT_TRUE(Near(child->get_transform()->get_localPosition(), Vector3{0, 0, 0}));
 }
 
 TEST_F(TweenEntryTest, ATintOnAParentRunsOnItsChildrenFirst)

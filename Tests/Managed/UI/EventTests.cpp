@@ -772,4 +772,45 @@ TEST_F(UIEventTest, AHeldAxisMovesAtOnceAfterTheDelayAndThenAtTheRate)
     // At once, after the repeat delay (0.5 s), then at the repeat rate (0.1 s).
     EXPECT_EQ(moves, (std::vector<double>{0, 0.51, 0.62}));
 }
+// Scripts rename the axes and buttons the module reads: a held axis under
+// another name moves nothing until the module is pointed back at it.
+TEST_F(UIEventTest, TheModuleReadsTheAxisAndButtonNamesItIsGiven)
+{
+    const auto registered = [](const std::string& name) {
+        for (const ri2var::Method* method : ri2var::ClassOf<StandaloneInputModule>()->methods)
+            if (method->name == name)
+                return true;
+        return false;
+    };
+    for (const char* name : {"horizontalAxis", "verticalAxis", "submitButton", "cancelButton"})
+        for (const std::string accessor : {"get_", "set_"})
+            EXPECT_TRUE(registered(accessor + name)) << accessor << name;
+    EXPECT_EQ(ri2var::StringToUTF8(m_Module->get_submitButton()), "Submit");
+    EXPECT_EQ(ri2var::StringToUTF8(m_Module->get_cancelButton()), "Cancel");
+    EXPECT_EQ(ri2var::StringToUTF8(m_Module->get_verticalAxis()), "Vertical");
+
+    GameObject& selected = MakeObject("selected");
+    With<SelectLogger>(selected);
+    m_EventSystem->SetSelectedGameObject(Managed(selected));
+    Activate();
+    const auto moved = [&] {
+        UITests::Mouse().horizontal = 1;
+        UITests::Mouse().horizontalDown = true;
+        Journal().clear();
+        Frame({}, 1.0);
+        UITests::Mouse().horizontal = 0;
+        UITests::Mouse().horizontalDown = false;
+        Frame({}, 1.0);
+        for (const std::string& entry : Journal())
+            if (entry == "selected:move 2")
+                return true;
+        return false;
+    };
+    m_Module->set_horizontalAxis(ri2var::StringNew("Steer"));
+    m_Module->set_verticalAxis(ri2var::StringNew("Climb"));
+    EXPECT_FALSE(moved());
+    m_Module->set_horizontalAxis(ri2var::StringNew("Horizontal"));
+    EXPECT_EQ(ri2var::StringToUTF8(m_Module->get_horizontalAxis()), "Horizontal");
+    EXPECT_TRUE(moved());
+}
 } // namespace

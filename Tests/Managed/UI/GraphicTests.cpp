@@ -14,12 +14,14 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Tests/Managed/UI/UITestScripts.h"
 #include "Tests/Managed/UI/UITestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tools/SampleData/BuiltinResources.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace RovedEngine::UI;
@@ -69,6 +71,46 @@ TEST_F(UIGraphicTest, VertexHelperFillsMeshesBelowTheLimitOnly)
     EXPECT_EQ(mesh->get_vertices()->get_Length(), 0);
     vh->Dispose();
     EXPECT_THROW(vh->Clear(), ri2var::Ri2VarExceptionWrapper);
+}
+
+// A disposed builder gave its lists back: every operation, a second Dispose too,
+// raises NullReferenceException for the caller to catch, even with null lists.
+TEST_F(UIGraphicTest, EveryOperationOfADisposedVertexHelperRaisesNullReferenceException)
+{
+    auto* vh = ri2var::New<VertexHelper>();
+    vh->AddVert(Vector3{1, 2, 3}, Color32{1, 2, 3, 4}, Vector2{0, 0});
+    vh->Dispose();
+    auto* vertices = ri2var::New<List<RovedEngine::UIVertex>>();
+    vertices->Add(RovedEngine::UIVertex{});
+    auto* indices = ri2var::New<List<int32_t>>();
+    indices->Add(0);
+    RovedEngine::UIVertex vertex{};
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"Clear", [&] { vh->Clear(); }},
+        {"currentVertCount", [&] { vh->get_currentVertCount(); }},
+        {"currentIndexCount", [&] { vh->get_currentIndexCount(); }},
+        {"PopulateUIVertex", [&] { vh->PopulateUIVertex(vertex, 0); }},
+        {"SetUIVertex", [&] { vh->SetUIVertex(vertex, 0); }},
+        {"FillMesh", [&] { vh->FillMesh(ri2var::New<RovedEngine::Mesh>()); }},
+        {"AddVert", [&] { vh->AddVert(vertex); }},
+        {"AddTriangle", [&] { vh->AddTriangle(0, 1, 2); }},
+        {"AddUIVertexQuad", [&] { vh->AddUIVertexQuad(ri2var::NewArray<RovedEngine::UIVertex>(4)); }},
+        {"AddUIVertexStream", [&] { vh->AddUIVertexStream(vertices, indices); }},
+        {"AddUIVertexStream of indices", [&] { vh->AddUIVertexStream(nullptr, indices); }},
+        {"AddUIVertexStream of nothing", [&] { vh->AddUIVertexStream(nullptr, nullptr); }},
+        {"AddUIVertexTriangleStream", [&] { vh->AddUIVertexTriangleStream(vertices); }},
+        {"AddUIVertexTriangleStream of nothing", [&] { vh->AddUIVertexTriangleStream(nullptr); }},
+        {"GetUIVertexStream", [&] { vh->GetUIVertexStream(vertices); }},
+        {"GetUIVertexStream of nothing", [&] { vh->GetUIVertexStream(nullptr); }},
+        {"Dispose", [&] { vh->Dispose(); }},
+    };
+    for (const auto& [name, operation] : operations)
+        EXPECT_EQ(ManagedExceptionOf(operation).rfind("System.NullReferenceException", 0), 0u) << name;
+
+    // The pools took each list once: the next builder gets them back, empty.
+    auto* next = ri2var::New<VertexHelper>();
+    EXPECT_EQ(next->get_currentVertCount(), 0);
+    next->Dispose();
 }
 
 TEST_F(UIGraphicTest, VertexHelperQuadsExpandToTriangleStreams)

@@ -6,10 +6,12 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Tests/Managed/UI/UITestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace RovedEngine::UI;
@@ -161,27 +163,41 @@ TEST_F(UIImageTest, RadialFillsCutAroundTheirOrigin)
         float amount;
         int32_t origin;
         int32_t vertices;
+        bool raises = false;
+        bool clockwise = true;
     };
     const Case cases[] = {
         {Image::FillMethod::Radial360, 0.25f, 0, 4}, // one quadrant in full, the others empty
         {Image::FillMethod::Radial360, 1, 0, 4},     // amount 1: the whole quad once
         {Image::FillMethod::Radial180, 1, 0, 4},
-        {Image::FillMethod(7), 0.5f, 0, 0},          // unknown method below 1: nothing
+        {Image::FillMethod(7), 0.5f, 0, 0}, // unknown method below 1: nothing
         {Image::FillMethod(7), 1, 0, 4},
-        {Image::FillMethod::Radial90, 0.5f, 6, 4},   // an origin outside 0-3 wraps instead of throwing
-        {Image::FillMethod::Radial180, 0.5f, -5, 4},
-        {Image::FillMethod::Radial360, 0.6f, 9, 12},
+        // Origins outside 0-3: a corner index outside the four raises; the
+        // remainders keep the dividend's sign.
+        {Image::FillMethod::Radial90, 0.5f, 6, 0, true},
+        {Image::FillMethod::Radial90, 0.5f, -1, 0, true},
+        {Image::FillMethod::Radial90, 0.0005f, 6, 0}, // too little to cut: no corner is read
+        {Image::FillMethod::Radial180, 0.3f, -4, 0, true},
+        {Image::FillMethod::Radial180, 0.5f, -4, 4}, // the first half whole, the second empty: no corner read
+        {Image::FillMethod::Radial180, 0.9998f, -5, 4, true, false}, // the first half went in
+        {Image::FillMethod::Radial180, 0.5f, -3, 4},
+        {Image::FillMethod::Radial180, 0.5f, 5, 4},
+        {Image::FillMethod::Radial360, 0.6f, 9, 12}, // as origin 1
+        {Image::FillMethod::Radial360, 0.6f, 3, 12},
+        {Image::FillMethod::Radial360, 0.6f, -1, 16}, // not as origin 3
     };
     for (const Case& c : cases)
     {
         image->set_fillMethod(c.method);
         image->set_fillAmount(c.amount);
         image->set_fillOrigin(c.origin);
-        EXPECT_NO_THROW(Populate(image));
+        image->set_fillClockwise(c.clockwise);
+        const std::string error = ManagedExceptionOf([&] { Populate(image); });
+        EXPECT_EQ(error.rfind("System.IndexOutOfRangeException", 0) == 0, c.raises) << error;
         EXPECT_EQ(m_Helper->get_currentVertCount(), c.vertices)
             << "method " << int(c.method) << " amount " << c.amount << " origin " << c.origin;
     }
-    EXPECT_EQ(image->get_fillOrigin(), 9) << "the setter stores the origin unchanged";
+    EXPECT_EQ(image->get_fillOrigin(), -1) << "the setter stores the origin unchanged";
 }
 
 TEST_F(UIImageTest, AlphaHitTestThresholdsAndUnreadableTextures)

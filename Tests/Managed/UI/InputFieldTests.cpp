@@ -422,6 +422,57 @@ TEST_F(UIInputFieldTest, ALongSingleLineValueShowsAWindowAroundTheCaret)
     EXPECT_EQ(Shown(), "aaaaa");
 }
 
+// A press on a focused field puts the caret at the character under it; a drag
+// held left of a single-line field extends the selection one character every
+// 0.05 s of real time, also while the game's clock stands still.
+TEST_F(UIInputFieldTest, APressPlacesTheCaretAndADragOutsideStepsTheSelectionInRealTime)
+{
+    auto* font = static_cast<TextRenderingPrivate::Font*>(
+        Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+    font->ResetToDefaults();
+    font->m_FontSize = 32;
+    font->AddCharacterInfoEntry(uint16_t('a'), Rectf{0, 0, 0.1f, 0.1f}, Rectf{0, 10, 20, -10}, 20, 32, 0, 1.0f, false);
+    m_Field = MakeField(Wrap(font));
+    m_Field->get_textComponent()->set_fontSize(32);
+    m_Field->get_textComponent()->get_rectTransform()->set_sizeDelta(RE::Vector2{100 - 160, -13});
+    m_Field->set_text(ri2var::StringNew("aaaaaaaaaaaaaaaaaaaa"));
+    gFieldPlatform = 13;
+    m_Field->ActivateInputField();
+    RunFrame();
+    m_Field->MoveTextEnd(false);
+    ASSERT_EQ(m_Field->m_DrawStart, 15);
+    RenderCanvases(); // the shown characters' places
+
+    // Screen points of the text's rectangle (the canvas draws in screen space).
+    RE::Vector3 corners[4];
+    auto* cornerArray = ri2var::NewArray<RE::Vector3>(4);
+    m_Field->get_textComponent()->get_rectTransform()->FillWorldCorners(cornerArray);
+    std::copy(cornerArray->Data(), cornerArray->Data() + 4, corners);
+    const float middleY = (corners[0].y + corners[1].y) / 2;
+    auto* press = ri2var::New<PointerEventData>(m_EventSystem);
+    press->button = PointerEventData::InputButton::Left;
+    press->position = RE::Vector2{corners[0].x + 41, middleY}; // nearer the third letter's left edge
+    m_Field->OnPointerDown(press);
+    EXPECT_EQ(m_Field->get_caretPosition(), 15 + 2);
+    EXPECT_EQ(m_Field->get_selectionAnchorPosition(), m_Field->get_selectionFocusPosition());
+
+    m_Time->SetTimeScale(0.0f);
+    press->position = RE::Vector2{corners[0].x - 30, middleY};
+    m_Field->OnBeginDrag(press);
+    m_Field->OnDrag(press);
+    // The routine steps once at once, then every second frame of 0.03 s.
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 15 - 1);
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame(0.03);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 15 - 1 - 5);
+    EXPECT_EQ(m_Field->get_selectionAnchorPosition(), 17) << "the press keeps the other end";
+    m_Field->OnEndDrag(press);
+    RunFrame(0.03);
+    RunFrame(0.03);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 15 - 1 - 5) << "the routine ended with the drag";
+    m_Time->SetTimeScale(1.0f);
+}
+
 TEST_F(UIInputFieldTest, ASelectionOverThreeLinesDrawsThreeRectangles)
 {
     m_Field->set_lineType(InputField::LineType::MultiLineNewline);

@@ -4,6 +4,7 @@
 
 #include "Managed/UI/Graphics/Text.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/UI/Canvas.h"
 #include "Tests/Managed/UI/UITestSupport.h"
 #include "Tests/Runtime/TextRendering/TextTestSupport.h"
@@ -151,6 +152,49 @@ TEST_F(UITextTest, AFontRebuildDuringItsOwnPopulationIsIgnored)
     text->m_IgnoreFontTextureChanges = false;
     FontUpdateTracker::OnFontTextureRebuilt(text->get_font());
     EXPECT_TRUE(text->m_VerticesDirty) << "outside the passes a rebuild dirties the text";
+}
+
+// Texts are listed once under their font, and the tracker listens to font
+// rebuilds exactly while it lists any: the last text leaving detaches it, the
+// next one attaches it once.
+TEST_F(UITextTest, TheFontTrackerListsEachTextOnceAndListensOnlyWhileItListsAny)
+{
+    RE::Font* font = StaticFont();
+    Text* first = MakeText(font, "a");
+    Text* second = MakeText(font, "b");
+    List<Text*>* listed = nullptr;
+    ASSERT_TRUE(FontUpdateTracker::s_TextsByFont->TryGetValue(font, listed));
+    EXPECT_EQ(listed->get_Count(), 2);
+    FontUpdateTracker::TrackText(first);
+    EXPECT_EQ(listed->get_Count(), 2) << "tracked twice, listed once";
+    ASSERT_NE(RE::Font::fontTextureRebuilt, nullptr);
+
+    first->set_enabled(false);
+    second->set_enabled(false);
+    EXPECT_FALSE(FontUpdateTracker::s_TextsByFont->ContainsKey(font));
+    EXPECT_EQ(FontUpdateTracker::s_TextsByFont->get_Count(), 0);
+    EXPECT_EQ(RE::Font::fontTextureRebuilt, nullptr) << "detached with the last text";
+    second->set_enabled(true);
+    EXPECT_EQ(RE::Font::fontTextureRebuilt, FontUpdateTracker::s_RebuiltHandler) << "attached once again";
+    FontUpdateTracker::OnFontTextureRebuilt(StaticFont()); // a font no text uses: nothing
+    first->set_enabled(true);
+
+    // A destroyed text still listed first: one notice removes it, and the second,
+    // moved into its place, waits for the next.
+    DestroyObjectWithChecks(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(first)), true);
+    FontUpdateTracker::UntrackText(second);
+    FontUpdateTracker::TrackText(first);
+    FontUpdateTracker::TrackText(second);
+    RenderCanvases();
+    ASSERT_TRUE(FontUpdateTracker::s_TextsByFont->TryGetValue(font, listed));
+    ASSERT_EQ(listed->get_Count(), 2);
+    ASSERT_FALSE(second->m_VerticesDirty);
+    FontUpdateTracker::OnFontTextureRebuilt(font);
+    EXPECT_EQ(listed->get_Count(), 1);
+    EXPECT_EQ(listed->get_Item(0), second);
+    EXPECT_FALSE(second->m_VerticesDirty) << "not reached in that pass";
+    FontUpdateTracker::OnFontTextureRebuilt(font);
+    EXPECT_TRUE(second->m_VerticesDirty);
 }
 
 TEST_F(UITextTest, StoredFontSizesAreRepaired)

@@ -118,9 +118,27 @@ TEST_F(AudioTest, ATransitionMovesGroupGainsByEachValuesCurve)
     EXPECT_NEAR(-20.0f, mixer.GetCurrentValue(1), 1e-5f); // squared: a quarter of the way
     mixer.Update(0.5f, 0.0f);
     EXPECT_EQ(0.0f, mixer.GetGroupGain(1)); // −80 dB is silence
-    float volume = 1.0f;
+    float volume = 0.0f;
     mixer.GetGroupChannelGroup(1)->getVolume(&volume);
-    EXPECT_EQ(0.0f, volume);
+    EXPECT_EQ(1.0f, volume) << "the fader carries the gain, not the channel group";
+}
+
+// A group's gain reaches the signal once: a group at -6 dB halves what it plays.
+TEST_F(AudioTest, AGroupsVolumeIsAppliedOnce)
+{
+    StartAudio();
+    AudioMixerConstant constant = TwoGroupMixer();
+    constant.snapshots = {{{0.0f, -6.0206f}, {0, 0}}};
+    AudioMixer mixer(SettingsOf("Mix", constant));
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    AudioClip& clip = *MakeClip(WriteWav("half.wav", std::vector<float>(2 * 4 * 48000, 0.5f), 2));
+    PlayClip(clip, mixer.GetGroupChannelGroup(1));
+    for (int frame = 0; frame < 180; ++frame) // past the peak meter's fall from the first ramp
+    {
+        Frame();
+        mixer.Update(1.0f / 60.0f, 0.0f);
+    }
+    EXPECT_NEAR(0.25f, mixer.GetGroupFader(0).peakBlockMax[0], 1e-3f);
 }
 
 TEST_F(AudioTest, ATransitionThatInterruptsAnotherBlendsFromTheCapturedValuesLinearly)
@@ -466,6 +484,38 @@ TEST_F(AudioTest, TheMastersFaderMetersWhatItsGroupsPlay)
     EXPECT_LE(master.groupLevel, 0.25f + 1e-4f);
     // The other groups do not meter.
     EXPECT_EQ(0.0f, mixer.GetGroupFader(1).peakBlockMax[0]);
+}
+
+// The master's held peak stays at the loudest peak for two seconds of samples,
+// then falls by 10^(-0.5 / rate) per sample (10 dB a second), while the plain
+// peak reading decays on its own from the first silent sample.
+TEST_F(AudioTest, TheMastersHeldPeakStaysTwoSecondsThenFallsTenDecibelsASecond)
+{
+    StartAudio();
+    const AudioMixerConstant constant = TwoGroupMixer();
+    AudioMixer mixer(SettingsOf("Mix", constant));
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    const AudioMixer::Fader& master = mixer.GetGroupFader(0);
+    ASSERT_EQ(48000, SoundFiles::kRate);
+    EXPECT_EQ(2 * 48000, master.holdLength);
+    EXPECT_NEAR(std::pow(10.0f, -0.5f / 48000.0f), master.releaseFactor, 1e-7f);
+
+    AudioClip& clip = *MakeClip(WriteWav("blip.wav", std::vector<float>(2 * 4800, 0.5f), 2));
+    PlayClip(clip, mixer.GetGroupChannelGroup(1));
+    const auto run = [&](double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.02)
+        {
+            Frame(0.02);
+            mixer.Update(0.02f, 0.0f);
+        }
+    };
+    run(0.1 + 1.5); // the 0.1 s blip, then 1.5 s of silence
+    EXPECT_NEAR(0.5f, master.heldPeak[0], 1e-3f) << "still held";
+    EXPECT_LT(master.peakBlockMax[0], 0.1f) << "the plain peak fell";
+    run(1.5); // 1 s past the hold
+    EXPECT_NEAR(0.5f * std::pow(10.0f, -0.5f), master.heldPeak[0], 0.01f);
+    EXPECT_EQ(0.0f, master.heldPeak[2]) << "channels the output lacks stay silent";
+    EXPECT_EQ(0.0f, mixer.GetGroupFader(1).heldPeak[0]) << "the other groups do not meter";
 }
 
 TEST_F(AudioTest, ASendsLevelRampsAcrossABlockInsteadOfJumping)

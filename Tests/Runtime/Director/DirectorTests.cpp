@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 // Counts its frame calls and its deletion.
@@ -382,6 +385,61 @@ TEST_F(DirectorTest, ADestroyedPlayerTakesItsRunnerOutOfTheManagerAtOnce)
     EXPECT_EQ(0, root.processed);
 }
 
+// Runs an action at its first frame call, inside the phase.
+class ActingPlayable : public CountingPlayable
+{
+public:
+    std::function<void()> action;
+    void ProcessFrame(const FrameData& frame, ScriptingObjectPtr data) override
+    {
+        CountingPlayable::ProcessFrame(frame, data);
+        if (std::function<void()> once = std::exchange(action, nullptr))
+            once();
+    }
+};
+
+// A player that plays during a phase waits for the next one to join; destroyed
+// (or stopped) before that, its runner never joins and is freed once, even when
+// it was also queued for leaving by a switch to the manual clock.
+TEST_F(DirectorTest, ARunnerReleasedWhileItWaitsToJoinNeverJoins)
+{
+    GameObject& object = MakeObject("Player");
+    TestDirectorPlayer& player = AddPlayer(object);
+    auto* acting = new ActingPlayable();
+    m_Playables.push_back(acting);
+    player.Play(acting, nullptr);
+
+    GameObject& late = MakeObject("Late");
+    TestDirectorPlayer* latePlayer = &AddPlayer(late);
+    CountingPlayable& lateRoot = Make();
+    acting->action = [&] {
+        latePlayer->Play(&lateRoot, nullptr);
+        DestroyObjectWithChecks(latePlayer, true);
+    };
+    GetDirectorManager().RunPhase(2);
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(1u, GetDirectorManager().GetFrameRunnerCount());
+    EXPECT_EQ(0, lateRoot.processed);
+
+    // Played and stopped within a phase: the same.
+    TestDirectorPlayer& again = AddPlayer(late);
+    acting->action = [&] {
+        again.Play(&lateRoot, nullptr);
+        again.Stop();
+    };
+    GetDirectorManager().RunPhase(2);
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(1u, GetDirectorManager().GetFrameRunnerCount());
+    EXPECT_EQ(0, lateRoot.processed);
+
+    // Queued to leave twice before a phase drains the requests.
+    again.Play(&lateRoot, nullptr);
+    again.GetRunner()->SetTimeMode(3);
+    again.Stop();
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(1u, GetDirectorManager().GetFrameRunnerCount());
+}
+
 TEST_F(DirectorTest, PlayingAgainReplacesTheRunnerWhichLeavesAtTheNextPhase)
 {
     GameObject& object = MakeObject("Player");
@@ -652,4 +710,22 @@ TEST_F(DirectorTest, ACustomAnimationPlayableMadeByNewThrowsAndTheEnginesBinding
     auto* custom = reinterpret_cast<Managed::CustomAnimationPlayable*>(bound);
     EXPECT_TRUE(custom->get_handle().IsValid());
     EXPECT_EQ(0, custom->get_inputCount());
+}
+
+// A value-type class (the handle struct itself) takes the handle into its fields:
+// the node first, the version second.
+TEST_F(DirectorTest, CastingToAHandleStructWritesTheNodeAndVersionIntoItsFields)
+{
+    CountingPlayable& node = Make();
+    ScriptingClassPtr klass = ri2var::ClassOf<Managed::Playable>();
+    node.castable = klass;
+    ScriptingObjectPtr boxed = node.CreateScriptPlayableObject(klass);
+    ASSERT_NE(nullptr, boxed);
+    const PlayableHandle handle = node.GetHandle();
+    const auto* value = reinterpret_cast<const Managed::Playable*>(reinterpret_cast<const uint8_t*>(boxed) +
+                                                                    ri2var::kObjectHeaderSize);
+    EXPECT_EQ(intptr_t(handle.node), value->m_Handle);
+    EXPECT_EQ(handle.version, value->m_Version);
+    Managed::Playable copy = *value;
+    EXPECT_TRUE(copy.IsValid());
 }

@@ -3,6 +3,7 @@
 // material untouched), and the receive-shadows switch.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Rendering/RendererAnimationBindings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -194,3 +195,60 @@ TEST_F(RendererBindingTest, AnAnimatedEmissionColourReachesTheRealtimeGIOnItsBlu
     }
     SetIEnlighten(saved);
 }
+
+// An animation module that only records what is registered with it.
+class RecordingAnimation : public IAnimation
+{
+public:
+    bool BindSkeletonBones(Object&, const int32_t*, int32_t, uint16_t*) override { return false; }
+    void RegisterAnimationBinding(int32_t classID, int32_t registryIndex, IAnimationBinding* binding) override
+    {
+        registered.push_back({classID, registryIndex, binding});
+    }
+    void* GetJobFence(Object&) override { return nullptr; }
+    struct Registration
+    {
+        int32_t classID, index;
+        IAnimationBinding* binding;
+    };
+    std::vector<Registration> registered;
+};
+
+// The renderer class registers its material bindings, then the receive-shadows
+// switch, whose curve writes the renderer's flag past a small dead band.
+TEST_F(RendererBindingTest, TheRendererRegistersItsBindingsInOrderAndCurvesDriveReceiveShadows)
+{
+    RecordingAnimation module;
+    IAnimation* saved = GetIAnimation();
+    InstallRendererAnimationBindings();
+    SetIAnimation(&module);
+    InitializeRendererClass();
+    SetIAnimation(saved);
+    std::vector<int32_t> indices;
+    for (const RecordingAnimation::Registration& registration : module.registered)
+    {
+        EXPECT_EQ(registration.classID, ClassID::Renderer);
+        indices.push_back(registration.index);
+    }
+    ASSERT_EQ(indices, (std::vector<int32_t>{21, 22, 26}));
+
+    const IAnimationBinding& shadows = *module.registered[2].binding;
+    CurveTarget target;
+    int32_t type = 0;
+    EXPECT_FALSE(Bind(shadows, "m_ReceiveShadows", true, target)) << "never as an object reference";
+    EXPECT_FALSE(Bind(shadows, "m_receiveShadows", false, target));
+    ASSERT_TRUE(Bind(shadows, "m_ReceiveShadows", false, target, &type));
+    EXPECT_EQ(type, kAnimationBindingBool);
+    const struct
+    {
+        float value;
+        bool receives;
+    } writes[] = {{0.5f, true}, {0.0005f, false}, {-1.0f, true}, {0.0f, false}};
+    for (const auto& write : writes)
+    {
+        shadows.SetFloatValue(target, write.value);
+        EXPECT_EQ(write.receives, (m_Renderer->GetFlags() & kRendererReceiveShadows) != 0) << write.value;
+        EXPECT_EQ(write.receives ? 1.0f : 0.0f, shadows.GetFloatValue(target));
+    }
+}
+

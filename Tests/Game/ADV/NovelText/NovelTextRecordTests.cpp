@@ -207,3 +207,23 @@ TEST_F(NovelTextTest, ARebuildMakesTheLastBuildsRecordsOverAsNewOnes)
     EXPECT_GT(sameArrays, int32_t(earlier.size()) / 2) << "the vertex arrays are filled again";
 }
 } // namespace
+
+// Keeping a bitmap font's baseline is a setting of every vertex build: switched
+// with only the vertices rebuilt, the glyphs move by the font size at once.
+TEST_F(NovelTextTest, SwitchingTheBitmapBaselineMovesTheGlyphsAtTheNextVertexBuild)
+{
+    MakeNovel(StaticFont(u"ab"), u"ab", 400, 100);
+    const auto firstCornerY = [&] {
+        Fill();
+        RovedEngine::UIVertex corner{};
+        m_Helper->PopulateUIVertex(corner, 0);
+        return corner.position.y;
+    };
+    const float raised = firstCornerY();
+    m_Generator->set_KeepBitmapFontBaseline(true);
+    m_Generator->SetVerticesDirty();
+    EXPECT_FLOAT_EQ(firstCornerY(), raised - 30.0f) << "no longer raised by the font size";
+    m_Generator->set_KeepBitmapFontBaseline(false);
+    m_Generator->SetVerticesDirty();
+    EXPECT_FLOAT_EQ(firstCornerY(), raised);
+}

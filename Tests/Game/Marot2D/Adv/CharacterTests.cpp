@@ -204,12 +204,15 @@ TEST_F(CharacterModelTest, FadesAreDecimalIntegersAndAFailingEntryIsSkipped)
 {
     const char* json = R"({"model": "model", "textures": [], "motions": {
         "Idle": [{"file": "a", "fadeIn": 500}, {"file": "b", "fadeIn": "500", "fadeOut": 250},
-                 {"file": "c", "fadeIn": 500.5}, {"file": "missing"}, {"file": "a"}]},
+                 {"file": "c", "fadeIn": 500.5}, {"file": "missing"}, {"file": "a"}],
+        "Wide": [{"file": "d", "fadeIn": " 300\t", "fadeOut": "-2147483648"}, {"file": "e", "fadeIn": "9999999999"},
+                 {"file": "f", "fadeIn": "2147483648"}, {"file": "g", "fadeIn": "3 0"}]},
         "expressions": [{"name": "smile", "file": "smile.json"}, {"name": "bad", "file": "nothing.json"}],
         "hitAreas": [{"name": "Head", "id": "Face"}],
         "initParams": [{"id": "P", "value": 0.5}]})";
     Marot2DCharacterModel* character = Character(
-        json, {{"a.moc", kMotion}, {"b.moc", kMotion}, {"c.moc", kMotion}, {"smile.json", R"({"params": []})"}});
+        json, {{"a.moc", kMotion}, {"b.moc", kMotion}, {"c.moc", kMotion}, {"d.moc", kMotion}, {"e.moc", kMotion},
+               {"f.moc", kMotion}, {"g.moc", kMotion}, {"smile.json", R"({"params": []})"}});
     ASSERT_NE(character->get_Model(), nullptr);
     EXPECT_FLOAT_EQ(character->get_Width(), 4.0f) << "400 canvas units at 100 per unit";
     EXPECT_EQ(character->FindMotion(S("a"))->_described->GetFadeIn(), 500);
@@ -223,6 +226,15 @@ TEST_F(CharacterModelTest, FadesAreDecimalIntegersAndAFailingEntryIsSkipped)
     EXPECT_FALSE(character->SetExpression(S("bad")));
     EXPECT_FLOAT_EQ(character->get_Model()->GetParameter(S("P")), 0.5f);
     EXPECT_EQ(Logged("Marot2D description chara/student.model.json: c.moc: 500.5"), 1u);
+    // Blanks around the number pass, as a platform integer parse lets them; a
+    // number past 32 bits fails its entry instead of wrapping.
+    ASSERT_NE(character->FindMotion(S("d")), nullptr);
+    EXPECT_EQ(character->FindMotion(S("d"))->_described->GetFadeIn(), 300);
+    EXPECT_EQ(character->FindMotion(S("d"))->_described->GetFadeOut(), INT32_MIN);
+    EXPECT_EQ(character->FindMotion(S("e")), nullptr);
+    EXPECT_EQ(character->FindMotion(S("f")), nullptr);
+    EXPECT_EQ(character->FindMotion(S("g")), nullptr);
+    EXPECT_EQ(Logged("e.moc: 9999999999"), 1u);
 }
 
 TEST_F(CharacterModelTest, ACanvasMapsCentredIntoWorldUnits)
