@@ -175,6 +175,18 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          [](const std::string& f) { WriteText(f + "/Character.tsv", "Character\tPattern\tNameText\tFileName\tFileType\n"
                                                                    "Mia\t\tMia\tmia/mia.model.json\tMarot2D\n"); },
          {"Character.tsv:2:4: no Marot2D model \"mia/mia.model.json\": expected its description at Marot2D/mia/mia.model.json"}},
+        {"numbers the player's readers refuse",
+         [](const std::string& f)
+         {
+             ReplaceInFile(f + "/Main.tsv", "Bg\tpark\t\t\t\t\t1", "Bg\tpark\t\t\t\t\tnan");
+             ReplaceInFile(f + "/Param.tsv", "hill\tInt\t0", "hill\tInt\t99999999999");
+             ReplaceInFile(f + "/Layer.tsv", "Center\tCharacter\t100", "Center\tCharacter\t99999999999999");
+             WriteText(f + "/Extra.tsv", "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tText\nBg\tpark\t\t\t\t\t1e999\t\n"
+                                             "Bg\tpark\t\t\t\t\t0x1p3\t\n");
+         },
+         {"Main.tsv:5:7: \"nan\" is not a number", "Extra.tsv:3:7: \"0x1p3\" is not a number",
+          "Extra.tsv:2:7: \"1e999\" is not a number", "Param.tsv:2:3: the Int parameter's value \"99999999999\" is not a whole number",
+          "Layer.tsv:3:3: the layer's order \"99999999999999\" is not a whole number"}},
         {"a picture named by a path leading up",
          [](const std::string& f) { ReplaceInFile(f + "/Texture.tsv", "park.png", "../../../outside.png"); },
          {"Texture.tsv:2:3: \"../../../outside.png\" names a file outside the novel's folder; name a file under "

@@ -1,5 +1,6 @@
 #include "Tools/SampleData/AuthorFolder.h"
 
+#include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/AdvVocabulary.h"
 #include "Runtime/Textures/ImageDecoding.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -415,21 +417,20 @@ std::string ExpressionFault(const std::string& expression, const std::set<std::s
     return {};
 }
 
+// The player reads numbers with the class library's parsers: the build checks
+// them with the same ones, so a cell that builds also plays. A number the
+// player would take as infinite or not a number is refused here as well: no
+// time, position or size of a sheet means one.
 bool IsNumber(const std::string& text)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+    float value = 0;
+    return !text.empty() && System::Single::TryParse(ri2var::StringNew(text.c_str()), value) && std::isfinite(value);
 }
 
 bool IsWholeNumber(const std::string& text)
 {
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, failure] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
-    return !text.empty() && failure == std::errc() && at == end;
+    int32_t value = 0;
+    return !text.empty() && System::Int32::TryParse(ri2var::StringNew(text.c_str()), value);
 }
 
 // What an argument column of a command holds, as the scenario vocabulary names it
