@@ -355,8 +355,9 @@ System::Collections::Generic::Dictionary<System::String*, System::String*>* Rove
     ri2var::Array<System::String*>* keys = RovedWebRequestCalls::InternalGetResponseHeaderKeys(this);
     if (keys == nullptr)
         return nullptr;
-    auto* headers =
-        New<System::Collections::Generic::Dictionary<System::String*, System::String*>>(int32_t(keys->Length()));
+    auto* headers = New<System::Collections::Generic::Dictionary<System::String*, System::String*>>(
+        int32_t(keys->Length()), Cast<System::Collections::Generic::IEqualityComparer<System::String*>>(
+                                     System::StringComparer::get_OrdinalIgnoreCase()));
     for (System::String* key : *keys)
         headers->Add(key, GetResponseHeader(key));
     return headers;

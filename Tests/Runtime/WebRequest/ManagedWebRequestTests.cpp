@@ -213,9 +213,13 @@ TEST_F(ManagedWebRequestTest, APostedFormCarriesItsTypeAndTheResponseHeadersCome
     EXPECT_EQ(m_Server.GetRequests()[0].body, "who=me+%26+you");
     auto* headers = request->GetResponseHeaders();
     ASSERT_NE(headers, nullptr);
-    System::String* seen = nullptr;
-    ASSERT_TRUE(headers->TryGetValue(NetText("X-Seen"), seen));
-    EXPECT_EQ(NetUtf8(seen), "application/x-www-form-urlencoded");
+    // Names match whatever their case, as servers spell them as they like.
+    for (const char* name : {"X-Seen", "x-seen", "X-SEEN"})
+    {
+        System::String* seen = nullptr;
+        ASSERT_TRUE(headers->TryGetValue(NetText(name), seen)) << name;
+        EXPECT_EQ(NetUtf8(seen), "application/x-www-form-urlencoded");
+    }
     request->Dispose();
 
     Net::RovedWebRequest* text =
