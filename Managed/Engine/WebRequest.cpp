@@ -41,8 +41,11 @@ const char* const kStandardVerbs[] = {"GET", "POST", "PUT", "HEAD"};
 // Addresses without a scheme are completed from this base.
 constexpr const char* kDefaultBaseScheme = "http";
 constexpr const char* kDefaultBaseHost = "localhost";
-// A host name with at least one dot, an optional port and path, and no scheme.
-constexpr const char* kBareHostPattern = "^[A-Za-z0-9][A-Za-z0-9-]*(\\.[A-Za-z0-9-]+)+(:[0-9]+)?(/.*)?$";
+// A host name and no scheme: one with at least one dot and an optional port, or a
+// dotless one ("localhost") with a port, which would otherwise read as a scheme;
+// then an optional path.
+constexpr const char* kBareHostPattern =
+    "^[A-Za-z0-9][A-Za-z0-9-]*((\\.[A-Za-z0-9-]+)+(:[0-9]+)?|:[0-9]+)(/.*)?$";
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
 constexpr const char* kMultipartContentType = "multipart/form-data; boundary=";
 
@@ -263,7 +266,7 @@ void RovedWebRequest::Finalize()
 }
 
 // An address without scheme ("//host/..."), a path ("/...") or a bare host
-// ("host.domain/...") is completed from the default base address; what does not
+// ("host.domain/...", "host:port/...") is completed from the default base address; what does not
 // parse as an absolute address then is taken relative to that base.
 void RovedWebRequest::set_url(System::String* url)
 {

@@ -287,7 +287,9 @@ TEST_F(ManagedWebRequestTest, URLsWithoutSchemeAreCompletedAndErrorCodesHaveText
     };
     for (const Case& c : {Case{"http://example.com/a b", "http://example.com/a%20b"},
                           Case{"//example.com/x", "http://example.com/x"}, Case{"/path/file", "http://localhost/path/file"},
-                          Case{"example.com:8080/y", "http://example.com:8080/y"}, Case{"relative", "http://localhost/relative"}})
+                          Case{"example.com:8080/y", "http://example.com:8080/y"},
+                          Case{"localhost:8080/x", "http://localhost:8080/x"},
+                          Case{"127.0.0.1:81/z", "http://127.0.0.1:81/z"}, Case{"relative", "http://localhost/relative"}})
     {
         auto* request = ri2var::New<Net::RovedWebRequest>(NetText(c.given));
         EXPECT_EQ(NetUtf8(request->get_url()), c.sent) << c.given;
