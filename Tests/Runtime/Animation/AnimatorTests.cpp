@@ -1306,6 +1306,21 @@ TEST_F(AnimatorTest, ANewAnimationEventHasEmptyStringsAndItsSenderGetterLogsAnEr
     EXPECT_EQ(2u, log.Count());
 }
 
+// The hash mixes the name's string hash with the time's bits, so events differing
+// in either differ; a null name raises.
+TEST_F(AnimatorTest, AnAnimationEventsHashMixesItsFunctionNameAndTime)
+{
+    auto* event = ri2var::New<RovedEngine::AnimationEvent>();
+    System::String* name = ri2var::StringNew("OnStep");
+    event->set_functionName(name);
+    event->set_time(0.5f); // bits 0x3F000000
+    EXPECT_EQ(event->GetEventHash(), int32_t(uint32_t(name->GetHashCode()) * 33u + 0x3F000000u));
+    event->set_time(0.0f);
+    EXPECT_EQ(event->GetEventHash(), int32_t(uint32_t(name->GetHashCode()) * 33u));
+    event->set_functionName(nullptr);
+    EXPECT_THROW(event->GetEventHash(), ri2var::Ri2VarExceptionWrapper);
+}
+
 // ---- StateMachineBehaviour messages ----
 
 namespace
