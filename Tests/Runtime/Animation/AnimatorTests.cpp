@@ -1336,6 +1336,13 @@ struct TwoParameterStateScript : RovedEngine::StateMachineBehaviour
             .RI2VAR_METHOD(OnStateEnter);
     }
 };
+struct PlainStateScript : RovedEngine::StateMachineBehaviour
+{
+    static void Describe(ri2var::ClassBuilder<PlainStateScript>& c)
+    {
+        c.Name("AnimatorTests", "PlainStateScript").Parent<RovedEngine::StateMachineBehaviour>();
+    }
+};
 struct WrongTypesStateScript : RovedEngine::StateMachineBehaviour
 {
     void OnStateEnter(float, float, float) {}
@@ -1493,6 +1500,7 @@ void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<PoseReadingIKScript>()
         .Add<MoveScript>()
         .Add<TwoParameterStateScript>()
+        .Add<PlainStateScript>()
         .Add<WrongTypesStateScript>()
         .Add<RecordingStateScript>()
         .Add<SharedStateScript>();
@@ -1525,6 +1533,31 @@ TEST_F(StateMessageTest, TwoParametersAreAcceptedUncheckedAndThreeOfTheWrongType
     EXPECT_EQ(nullptr, refused->GetMethod(kOnStateEnter));
     EXPECT_TRUE(log.Contains("The function will be ignored.")) << log.Count();
     refused->Release();
+}
+
+// The base class declares the seven messages in both forms with empty bodies; a
+// script defining none of them has none in its cache, so it answers nothing and
+// leaves the root motion to the Animator.
+TEST_F(StateMessageTest, TheBaseDeclaresEveryMessageInBothFormsAndAScriptDefiningNoneHasNoneToCall)
+{
+    std::vector<ScriptingMethodPtr> methods;
+    ScriptingClassGetMethods(ri2var::ClassOf<RovedEngine::StateMachineBehaviour>(), methods);
+    for (const char* name : {"OnStateEnter", "OnStateUpdate", "OnStateExit", "OnStateMove", "OnStateIK",
+                             "OnStateMachineEnter", "OnStateMachineExit"})
+    {
+        std::vector<int32_t> counts;
+        for (ScriptingMethodPtr method : methods)
+            if (std::strcmp(ScriptingMethodGetName(method), name) == 0)
+                counts.push_back(ScriptingMethodGetParameterCount(method));
+        const int32_t shortForm = std::strncmp(name, "OnStateMachine", 14) == 0 ? 2 : 3;
+        EXPECT_EQ((std::vector<int32_t>{shortForm, shortForm + 1}), counts) << name;
+    }
+
+    constexpr int32_t kOnStateEnter = 22;
+    MonoScriptCache* plain = BuildScriptCache(ri2var::ClassOf<PlainStateScript>(), nullptr);
+    for (int32_t entry = kOnStateEnter; entry < kOnStateEnter + 7; ++entry)
+        EXPECT_EQ(nullptr, plain->GetMethod(entry)) << entry;
+    plain->Release();
 }
 
 // ---- StateMachineBehaviours on a running Animator ----
