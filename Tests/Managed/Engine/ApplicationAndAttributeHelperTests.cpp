@@ -25,6 +25,7 @@ using RovedEngine::MonoBehaviour;
 
 namespace
 {
+using RovedEngine::RequiredComponentAttribute;
 using RovedEngine::RequiresComponentsAttribute;
 using RovedEngine::RunsInEditModeAttribute;
 using RovedEngine::SingleInstanceComponentAttribute;
@@ -83,6 +84,28 @@ struct NeedsMore : NeedsOne
             .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<NeedB>(), nullptr, TypeArgument<Transform>())
             .ClassAttribute<SingleInstanceComponentAttribute>()
             .ClassAttribute<RunsInEditModeAttribute>();
+    }
+};
+
+// The one-type form, alone and beside the three-slot form.
+struct NeedsOneType : MonoBehaviour
+{
+    static void Describe(ClassBuilder<NeedsOneType>& c)
+    {
+        c.Name("AttributeTests", "NeedsOneType")
+            .Parent<MonoBehaviour>()
+            .ClassAttribute<RequiredComponentAttribute>(TypeArgument<NeedB>());
+    }
+};
+
+struct NeedsBothForms : MonoBehaviour
+{
+    static void Describe(ClassBuilder<NeedsBothForms>& c)
+    {
+        c.Name("AttributeTests", "NeedsBothForms")
+            .Parent<MonoBehaviour>()
+            .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<NeedA>(), nullptr, nullptr)
+            .ClassAttribute<RequiredComponentAttribute>(TypeArgument<NeedB>());
     }
 };
 
@@ -154,6 +177,10 @@ TEST_F(ApplicationAndAttributeHelperTest, RequiredComponentsKeepTheSlotsOnlyDire
               (std::vector<std::string>{"NeedB", "Transform", "NeedA"}));
     EXPECT_EQ(AttributeHelperEngine::GetRequiredComponents(TypeOfClass<PlainScript>()), nullptr);
     EXPECT_EQ(AttributeHelperEngine::GetRequiredComponents(nullptr), nullptr);
+    EXPECT_EQ(TypeNames(AttributeHelperEngine::GetRequiredComponents(TypeOfClass<NeedsOneType>())),
+              (std::vector<std::string>{"NeedB"}));
+    EXPECT_EQ(TypeNames(AttributeHelperEngine::GetRequiredComponents(TypeOfClass<NeedsBothForms>())),
+              (std::vector<std::string>{"NeedA", "NeedB"}));
 }
 
 TEST_F(ApplicationAndAttributeHelperTest, SingleInstanceAnswersTheBaseMostMarkedClass)
