@@ -125,6 +125,8 @@ template <typename T> System::Type* TypeOfClass()
 std::vector<std::string> TypeNames(ri2var::Array<System::Type*>* types)
 {
     std::vector<std::string> names;
+    if (types == nullptr)
+        return {"(no array)"};
     for (int32_t i = 0; i < types->get_Length(); ++i)
     {
         System::Type* type = types->Data()[i];
