@@ -193,7 +193,14 @@ TEST_F(InputAndApplicationBindingsTest, TouchesAreCopiedWholeFromThePlatform)
     EXPECT_EQ(RE::Input::get_touchCount(), 2);
     RE::Touch touch = RE::Input::GetTouch(1);
     EXPECT_EQ(std::memcmp(&touch, &m_Platform.touches[1], sizeof touch), 0);
-    EXPECT_EQ(touch.get_fingerId(), int32_t(m_Platform.touches[1].words[0]));
+    EXPECT_EQ(touch.get_touchId(), int32_t(m_Platform.touches[1].words[0]));
+    EXPECT_EQ(touch.get_kind(), int32_t(m_Platform.touches[1].words[10]));
+    // Scripts find the getters under these names.
+    for (const char* name : {"get_touchId", "get_position", "get_phase", "get_kind"})
+        EXPECT_NE(ri2var::ClassGetMethodByParameters(ri2var::ClassOf<RE::Touch>(), name,
+                                                     ri2var::kBindingInstance | ri2var::kBindingPublic, nullptr, 0),
+                  nullptr)
+            << name;
 }
 
 TEST_F(InputAndApplicationBindingsTest, TouchIndexesOutsideTheTableRaise)
