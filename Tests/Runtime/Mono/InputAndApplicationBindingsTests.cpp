@@ -233,6 +233,25 @@ TEST_F(InputAndApplicationBindingsTest, WaitForRealSecondsWaitsUntilTheRealClock
     EXPECT_TRUE(longWait->MoveNext());
     // An end already behind the clock lets the coroutine go at the first poll.
     EXPECT_FALSE(ri2var::New<RE::WaitForRealSeconds>(-1.0f)->MoveNext());
+    EXPECT_TRUE(ri2var::CallVirtual<&RE::CustomYield::get_keepWaiting>(longWait));
+}
+
+// The waits the engine recognises stand on YieldBase, the real-clock wait on
+// CustomYield, which asks its subclass's keepWaiting on every poll.
+TEST_F(InputAndApplicationBindingsTest, WaitInstructionsStandOnTheirNamedBases)
+{
+    const auto parentName = [](ri2var::Class* klass) {
+        return klass->parent != nullptr ? klass->parent->name : std::string("(none)");
+    };
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForSeconds>()), "YieldBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForFixedUpdate>()), "YieldBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForEndOfFrame>()), "YieldBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::YieldBase>()), "YieldInstructionBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForRealSeconds>()), "CustomYield");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::CustomYield>()), "PollingYieldInstruction");
+    EXPECT_NE(ri2var::ClassGetMethodByParameters(ri2var::ClassOf<RE::WaitForRealSeconds>(), "get_keepWaiting",
+                                                 ri2var::kBindingInstance | ri2var::kBindingPublic, nullptr, 0),
+              nullptr);
 }
 
 // ---- Application ----
