@@ -258,6 +258,7 @@ TEST_F(ApplicationAndAttributeHelperTest, ParametersCarryTheSourceTextOfTheirDef
         {"RovedEngine.Animation", "CrossFade", 3, 2, "PlayMode.StopSameLayer"},
         {"RovedEngine.Font", "GetCharacterInfo", 4, 3, "FontStyle.Normal"},
         {"RovedEngine.TouchScreenKeyboard", "Open", 7, 1, "TouchScreenKeyboardType.Default"},
+        {"RovedEngine.TouchScreenKeyboard", "Open", 7, 6, "\"\""},
     };
     auto* attributeType =
         reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<DefaultArgumentTextAttribute>()));
