@@ -259,6 +259,37 @@ TEST_F(IMGUIManagedTest, EventHashesEqualityAndCleanup)
               "System.NullReferenceException: GetRef");
 }
 
+// The text of an event names its type; keyboard and command events add their data.
+TEST_F(IMGUIManagedTest, AnEventsTextNamesItsType)
+{
+    struct Case
+    {
+        int64_t type;
+        uint16_t character;
+        const char* command;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kGUIEventRepaint, 0, nullptr, "Repaint"},
+        {kGUIEventLayout, 0, nullptr, "Layout"},
+        {12, 0, nullptr, "Used"},
+        {kGUIEventKeyDown, 0, nullptr, "Event:KeyDown   Character:\\0   Modifiers:2   KeyCode:97"},
+        {kGUIEventKeyDown, 65, nullptr, "Event:KeyDown   Character:65   Modifiers:2   KeyCode:97"},
+        {14, 0, "Copy", "Event: ExecuteCommand  \"Copy\""},
+    };
+    for (const Case& c : cases)
+    {
+        auto* event = ri2var::New<RovedEngine::Event>();
+        auto* record = static_cast<GUIEventRecord*>(event->m_Ptr);
+        record->type = c.type;
+        record->character = c.character;
+        record->keyCode = 97;
+        record->modifiers = 2;
+        record->SetCommandName(c.command);
+        EXPECT_EQ(ri2var::StringToUTF8(event->ToString()), c.text) << c.type;
+    }
+}
+
 TEST_F(IMGUIManagedTest, MouseAndKeyEventsAreToldByTheTypeTheGUIStateSees)
 {
     struct Case
