@@ -378,6 +378,32 @@ TEST_F(IMGUIManagedTest, ACopiedStyleHasEveryStateOffsetAndFlagOfItsSourceInARec
     EXPECT_FLOAT_EQ(native.states[7].textColor.r, 0.7f);
 }
 
+// A state's handle is made once and kept; assigning a state copies it into the
+// style's own record; both clip-offset properties reach the one offset.
+TEST_F(IMGUIManagedTest, StateHandlesAreKeptAssignedStatesCopiedAndBothClipOffsetsShared)
+{
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    auto* other = ri2var::New<RovedEngine::GUIStyle>();
+    auto& native = *static_cast<::GUIStyle*>(style->m_Ptr);
+    auto& otherNative = *static_cast<::GUIStyle*>(other->m_Ptr);
+    RovedEngine::GUIStyleState* normal = style->get_normal();
+    EXPECT_EQ(style->get_normal(), normal);
+    EXPECT_EQ(normal->m_Ptr, static_cast<void*>(&native.states[0]));
+
+    otherNative.states[0] = GUIStyleState{7, ColorRGBAf{0.5f, 0.25f, 0.125f, 1.0f}};
+    style->set_normal(other->get_normal());
+    EXPECT_EQ(native.states[0].background, 7);
+    EXPECT_FLOAT_EQ(native.states[0].textColor.g, 0.25f);
+    other->get_normal()->set_textColor(RovedEngine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_FLOAT_EQ(native.states[0].textColor.g, 0.25f) << "the assigned state is a copy";
+    EXPECT_EQ(style->get_normal(), normal) << "the handle stays the style's own";
+
+    style->set_clipOffset(RovedEngine::Vector2{4.0f, -2.0f});
+    EXPECT_EQ(style->get_Internal_clipOffset().x, 4.0f);
+    style->set_Internal_clipOffset(RovedEngine::Vector2{1.0f, 3.0f});
+    EXPECT_EQ(style->get_clipOffset().y, 3.0f);
+}
+
 // A null content is measured as an empty one, with one warning per call; no
 // window answers for an ID that names none.
 TEST_F(IMGUIManagedTest, ANullContentWarnsOncePerCallAndUnknownWindowsHaveAnEmptyRect)
