@@ -165,6 +165,20 @@ TEST_F(ManagedWebRequestTest, ChecksRefuseBadInputBeforeAndInTheEngine)
     EXPECT_EQ(request->get_redirectLimit(), -1);
     EXPECT_EQ(RequestRaisedMessage([&] { request->set_method(NetText("")); }),
               "Cannot set a null or empty HTTP method");
+    // The class keeps its pattern, its 20 refused names and its 4 verbs as static
+    // data scripts' reflection sees, made once.
+    for (const char* name : {"domainRegex", "forbiddenHeaderKeys", "verbCodes"})
+    {
+        const ri2var::Field* field = ri2var::ClassGetFieldFromName(ri2var::ClassOf<Net::RovedWebRequest>(), name);
+        ASSERT_NE(field, nullptr) << name;
+    }
+    ASSERT_NE(Net::RovedWebRequest::forbiddenHeaderKeys, nullptr);
+    EXPECT_EQ(Net::RovedWebRequest::forbiddenHeaderKeys->Length(), 20u);
+    ASSERT_NE(Net::RovedWebRequest::verbCodes, nullptr);
+    EXPECT_EQ(Net::RovedWebRequest::verbCodes->get_Count(), 4);
+    auto* regex = Net::RovedWebRequest::domainRegex;
+    ri2var::New<Net::RovedWebRequest>(NetText("example.com/z"))->Dispose();
+    EXPECT_EQ(Net::RovedWebRequest::domainRegex, regex);
 
     auto* empty = ri2var::New<Net::UploadHandlerRaw>();
     EXPECT_EQ(RequestRaisedMessage([&] { empty->Ctor(ri2var::NewArray<uint8_t>(0)); }),
