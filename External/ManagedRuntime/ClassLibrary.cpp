@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cwctype>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -1026,6 +1028,105 @@ void Hashtable::Describe(ClassBuilder<Hashtable>& c)
 }
 } // namespace Collections
 
+// ---- String comparers ---------------------------------------------------
+
+namespace
+{
+OrdinalComparer* gOrdinalComparer;
+OrdinalComparer* gOrdinalIgnoreCaseComparer;
+
+StringComparer* SharedComparer(OrdinalComparer*& shared, bool ignoreCase)
+{
+    if (shared == nullptr)
+    {
+        auto* comparer = New<OrdinalComparer>();
+        comparer->_ignoreCase = ignoreCase;
+        shared = comparer;
+    }
+    return shared;
+}
+
+// Upper case by the invariant rules: the C.UTF-8 locale's mapping, made once and
+// never the process's locale; ASCII alone where that locale is missing.
+char16_t InvariantUpper(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? char16_t(unit - u'a' + u'A') : unit;
+    static const locale_t invariant = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    if (invariant == locale_t(0) || (unit >= 0xD800 && unit <= 0xDFFF))
+        return unit;
+    const wint_t upper = towupper_l(wint_t(unit), invariant);
+    return upper <= 0xFFFF ? char16_t(upper) : unit;
+}
+} // namespace
+
+StringComparer* StringComparer::get_Ordinal()
+{
+    return SharedComparer(gOrdinalComparer, false);
+}
+
+StringComparer* StringComparer::get_OrdinalIgnoreCase()
+{
+    return SharedComparer(gOrdinalIgnoreCaseComparer, true);
+}
+
+void StringComparer::Describe(ClassBuilder<StringComparer>& c)
+{
+    using Self = StringComparer;
+    c.Name("System", "StringComparer")
+        .Serializable()
+        .Abstract()
+        .Implements<Collections::Generic::IEqualityComparer<String*>>()
+        .RI2VAR_METHOD(get_Ordinal)
+        .RI2VAR_METHOD(get_OrdinalIgnoreCase)
+        .RI2VAR_VIRTUAL(Equals)
+        .RI2VAR_VIRTUAL(GetHashCode);
+}
+
+bool OrdinalComparer::Equals(String* x, String* y)
+{
+    if (!_ignoreCase || x == nullptr || y == nullptr)
+        return StringEquals(x, y);
+    if (x->m_stringLength != y->m_stringLength)
+        return false;
+    for (int32_t i = 0; i < x->m_stringLength; ++i)
+    {
+        if (InvariantUpper(x->Chars()[i]) != InvariantUpper(y->Chars()[i]))
+            return false;
+    }
+    return true;
+}
+
+int32_t OrdinalComparer::GetHashCode(String* obj)
+{
+    if (obj == nullptr)
+        return 0;
+    if (!_ignoreCase)
+        return StringHash(obj);
+    // The ordinal hash of the upper-cased text, so that equal keys hash alike.
+    uint32_t hash1 = 5381;
+    uint32_t hash2 = hash1;
+    for (int32_t i = 0; i < obj->m_stringLength; i += 2)
+    {
+        hash1 = ((hash1 << 5) + hash1) ^ InvariantUpper(obj->Chars()[i]);
+        if (i + 1 < obj->m_stringLength)
+            hash2 = ((hash2 << 5) + hash2) ^ InvariantUpper(obj->Chars()[i + 1]);
+    }
+    return int32_t(hash1 + hash2 * 1566083941u);
+}
+
+void OrdinalComparer::Describe(ClassBuilder<OrdinalComparer>& c)
+{
+    using Self = OrdinalComparer;
+    c.Name("System", "OrdinalComparer")
+        .Serializable()
+        .Sealed()
+        .Parent<StringComparer>()
+        .RI2VAR_FIELD(_ignoreCase, kFieldPrivate)
+        .RI2VAR_OVERRIDE(Equals)
+        .RI2VAR_OVERRIDE(GetHashCode);
+}
+
 // ---- The collector ----------------------------------------------------
 
 void GC::Collect()
@@ -1393,6 +1494,8 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Collections::DictionaryEntry>()
         .Add<Collections::IDictionaryEnumerator>()
         .Add<Collections::Stack>()
+        .Add<StringComparer>()
+        .Add<OrdinalComparer>()
         .Add<Delegate>()
         .Add<MulticastDelegate>()
         .Add<Action<>>()
@@ -1416,6 +1519,7 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<AppDomain>();
     assembly.AddGenericDefinition("System.Collections.Generic", "List`1", 1);
     assembly.AddGenericDefinition("System.Collections.Generic", "Dictionary`2", 2);
+    assembly.AddGenericDefinition("System.Collections.Generic", "IEqualityComparer`1", 1);
     assembly.AddGenericDefinition("System", "Nullable`1", 1);
     for (int32_t arity = 1; arity <= 4; ++arity)
         assembly.AddGenericDefinition("System", kActionNames[arity], arity);

@@ -269,6 +269,53 @@ private:
     }
 };
 
+// ---- Equality comparers ----
+
+// How a dictionary compares its keys when it is not to use their own Equals and
+// GetHashCode.
+template <typename T> struct IEqualityComparer : Object
+{
+    bool Equals(T x, T y) { return ri2var::CallVirtual<&IEqualityComparer::Equals>(this, x, y); }
+    int32_t GetHashCode(T obj) { return ri2var::CallVirtual<&IEqualityComparer::GetHashCode>(this, obj); }
+
+    static void Describe(ri2var::ClassBuilder<IEqualityComparer>& c)
+    {
+        c.Name("System.Collections.Generic", "IEqualityComparer`1")
+            .Interface()
+            .template GenericInstance<T>()
+            .template Method<&IEqualityComparer::Equals>("Equals")
+            .template Method<&IEqualityComparer::GetHashCode>("GetHashCode");
+    }
+};
+} // namespace System::Collections::Generic
+
+namespace System
+{
+// Comparers of strings by their UTF-16 units, as the class library has them:
+// Ordinal compares the units as they are, OrdinalIgnoreCase after mapping each
+// to upper case by the invariant rules (the same answer in every locale). A null
+// string equals only null and hashes to 0.
+struct StringComparer : Object
+{
+    static StringComparer* get_Ordinal();
+    static StringComparer* get_OrdinalIgnoreCase();
+    bool Equals(String* x, String* y) { return ri2var::CallVirtual<&StringComparer::Equals>(this, x, y); }
+    int32_t GetHashCode(String* obj) { return ri2var::CallVirtual<&StringComparer::GetHashCode>(this, obj); }
+    static void Describe(ri2var::ClassBuilder<StringComparer>& c);
+};
+
+struct OrdinalComparer : StringComparer
+{
+    bool _ignoreCase;
+
+    bool Equals(String* x, String* y);
+    int32_t GetHashCode(String* obj);
+    static void Describe(ri2var::ClassBuilder<OrdinalComparer>& c);
+};
+} // namespace System
+
+namespace System::Collections::Generic
+{
 // ---- Dictionary ----
 
 template <typename TKey, typename TValue> struct Dictionary : Object
@@ -282,14 +329,18 @@ template <typename TKey, typename TValue> struct Dictionary : Object
     int32_t _freeList;
     int32_t _freeCount;
     int32_t _version;
+    IEqualityComparer<TKey>* _comparer; // null: the keys' own Equals and GetHashCode
 
     void Ctor() {}
-    void Ctor(int32_t capacity)
+    void Ctor(int32_t capacity) { Ctor(capacity, nullptr); }
+    void Ctor(IEqualityComparer<TKey>* comparer) { Ctor(0, comparer); }
+    void Ctor(int32_t capacity, IEqualityComparer<TKey>* comparer)
     {
         if (capacity < 0)
             ri2var::RaiseArgumentOutOfRange("capacity");
         if (capacity > 0)
             Initialize(capacity);
+        _comparer = comparer;
     }
 
     int32_t get_Count() { return _count - _freeCount; }
@@ -322,12 +373,12 @@ template <typename TKey, typename TValue> struct Dictionary : Object
         ri2var::RaiseIfNullKey(key);
         if (_buckets == nullptr)
             return false;
-        int32_t hash = ri2var::DefaultHash(key) & 0x7FFFFFFF;
+        int32_t hash = KeyHash(key) & 0x7FFFFFFF;
         int32_t bucket = hash % int32_t(_buckets->Length());
         int32_t previous = -1;
         for (int32_t i = _buckets->Data()[bucket] - 1; i >= 0; previous = i, i = _next->Data()[i])
         {
-            if (_hashCodes->Data()[i] == hash && ri2var::DefaultEquals(_keys->Data()[i], key))
+            if (_hashCodes->Data()[i] == hash && KeysEqual(_keys->Data()[i], key))
             {
                 if (previous < 0)
                     _buckets->Data()[bucket] = _next->Data()[i] + 1;
@@ -384,8 +435,12 @@ template <typename TKey, typename TValue> struct Dictionary : Object
             .template Field<&Dictionary::_freeList>("_freeList", ri2var::kFieldPrivate)
             .template Field<&Dictionary::_freeCount>("_freeCount", ri2var::kFieldPrivate)
             .template Field<&Dictionary::_version>("_version", ri2var::kFieldPrivate)
+            .template Field<&Dictionary::_comparer>("_comparer", ri2var::kFieldPrivate)
             .template Constructor<static_cast<void (Dictionary::*)()>(&Dictionary::Ctor)>()
             .template Constructor<static_cast<void (Dictionary::*)(int32_t)>(&Dictionary::Ctor)>()
+            .template Constructor<static_cast<void (Dictionary::*)(IEqualityComparer<TKey>*)>(&Dictionary::Ctor)>()
+            .template Constructor<static_cast<void (Dictionary::*)(int32_t, IEqualityComparer<TKey>*)>(
+                &Dictionary::Ctor)>()
             .template Method<&Dictionary::get_Count>("get_Count")
             .template Method<&Dictionary::get_Item>("get_Item")
             .template Method<&Dictionary::set_Item>("set_Item")
@@ -398,6 +453,15 @@ template <typename TKey, typename TValue> struct Dictionary : Object
     }
 
 private:
+    int32_t KeyHash(const TKey& key)
+    {
+        return _comparer == nullptr ? ri2var::DefaultHash(key) : _comparer->GetHashCode(key);
+    }
+    bool KeysEqual(const TKey& a, const TKey& b)
+    {
+        return _comparer == nullptr ? ri2var::DefaultEquals(a, b) : _comparer->Equals(a, b);
+    }
+
     void Initialize(int32_t capacity)
     {
         int32_t size = ri2var::HashPrimeAtLeast(capacity);
@@ -414,10 +478,10 @@ private:
         ri2var::RaiseIfNullKey(key);
         if (_buckets == nullptr)
             return -1;
-        int32_t hash = ri2var::DefaultHash(key) & 0x7FFFFFFF;
+        int32_t hash = KeyHash(key) & 0x7FFFFFFF;
         for (int32_t i = _buckets->Data()[hash % int32_t(_buckets->Length())] - 1; i >= 0; i = _next->Data()[i])
         {
-            if (_hashCodes->Data()[i] == hash && ri2var::DefaultEquals(_keys->Data()[i], key))
+            if (_hashCodes->Data()[i] == hash && KeysEqual(_keys->Data()[i], key))
                 return i;
         }
         return -1;
@@ -434,11 +498,11 @@ private:
         ri2var::RaiseIfNullKey(key);
         if (_buckets == nullptr)
             Initialize(0);
-        int32_t hash = ri2var::DefaultHash(key) & 0x7FFFFFFF;
+        int32_t hash = KeyHash(key) & 0x7FFFFFFF;
         int32_t bucket = hash % int32_t(_buckets->Length());
         for (int32_t i = _buckets->Data()[bucket] - 1; i >= 0; i = _next->Data()[i])
         {
-            if (_hashCodes->Data()[i] == hash && ri2var::DefaultEquals(_keys->Data()[i], key))
+            if (_hashCodes->Data()[i] == hash && KeysEqual(_keys->Data()[i], key))
             {
                 if (behavior == InsertBehavior::ThrowOnExisting)
                     ri2var::Throw<ArgumentException>("An item with the same key has already been added.");

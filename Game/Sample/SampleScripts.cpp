@@ -94,7 +94,7 @@ void SampleBehaviour::ReportTouchesAndTyping()
         if (phase != 0 && phase != 3)
             continue;
         const RovedEngine::Vector2 at = touch.get_position();
-        Log("SampleBehaviour: touch " + std::to_string(touch.get_fingerId()) + (phase == 0 ? " began" : " ended") +
+        Log("SampleBehaviour: touch " + std::to_string(touch.get_touchId()) + (phase == 0 ? " began" : " ended") +
             " at (" + std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")");
         if (phase != 0)
             continue;

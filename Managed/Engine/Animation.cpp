@@ -5,6 +5,8 @@
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Debug.h"
 
+#include <cstring>
+
 using namespace ri2var;
 
 namespace RovedEngine
@@ -138,6 +140,15 @@ AnimatorClipInfo AnimationEvent::get_animatorClipInfo()
     return m_AnimatorClipInfo;
 }
 
+int32_t AnimationEvent::GetEventHash()
+{
+    if (m_FunctionName == nullptr)
+        RaiseNullReference();
+    uint32_t timeBits;
+    std::memcpy(&timeBits, &m_Time, sizeof timeBits);
+    return int32_t(uint32_t(m_FunctionName->GetHashCode()) * 33u + timeBits);
+}
+
 void AnimationEvent::Describe(ClassBuilder<AnimationEvent>& c)
 {
     using Self = AnimationEvent;
@@ -177,7 +188,8 @@ void AnimationEvent::Describe(ClassBuilder<AnimationEvent>& c)
         .RI2VAR_METHOD(get_data)
         .Attribute<System::ObsoleteAttribute>("Use stringParameter instead")
         .RI2VAR_METHOD(set_data)
-        .Attribute<System::ObsoleteAttribute>("Use stringParameter instead");
+        .Attribute<System::ObsoleteAttribute>("Use stringParameter instead")
+        .RI2VAR_METHOD(GetEventHash);
 }
 
 void Animation::StateEnumerator::Describe(ClassBuilder<StateEnumerator>& c)

@@ -146,6 +146,9 @@ struct AnimationEvent : System::Object
     // The older name of the string parameter.
     System::String* get_data() { return m_StringParameter; }
     void set_data(System::String* value) { m_StringParameter = value; }
+    // The function name's string hash times 33 plus the bits of the time; a null
+    // name raises NullReferenceException.
+    int32_t GetEventHash();
 
     static void Describe(ri2var::ClassBuilder<AnimationEvent>& c);
 };

@@ -56,14 +56,17 @@ TypeArray* AttributeHelperEngine::GetRequiredComponents(Type* klass)
         return nullptr;
     Type* monoBehaviour = static_cast<Type*>(ClassGetSystemType(ClassOf<MonoBehaviour>()));
     Type* attributeType = static_cast<Type*>(ClassGetSystemType(ClassOf<RequiresComponentsAttribute>()));
+    Type* singleType = static_cast<Type*>(ClassGetSystemType(ClassOf<RequiredComponentAttribute>()));
     List<Type*>* result = nullptr;
     for (Type* type = klass; type != nullptr && type != monoBehaviour;)
     {
         auto* attributes = Cast<Array<RequiresComponentsAttribute*>>(type->GetCustomAttributes(attributeType, false));
+        auto* singles = Cast<Array<RequiredComponentAttribute*>>(type->GetCustomAttributes(singleType, false));
         Type* baseType = type->get_BaseType();
         // A script directly on MonoBehaviour with one attribute keeps the attribute's
         // three slots as they are, nulls included.
-        if (result == nullptr && attributes->get_Length() == 1 && baseType == monoBehaviour)
+        if (result == nullptr && attributes->get_Length() == 1 && singles->get_Length() == 0 &&
+            baseType == monoBehaviour)
         {
             RequiresComponentsAttribute* attribute = attributes->Data()[0];
             TypeArray* slots = NewArray<Type*>(3);
@@ -80,6 +83,12 @@ TypeArray* AttributeHelperEngine::GetRequiredComponents(Type* klass)
             AppendNonNull(result, attribute->m_Type0);
             AppendNonNull(result, attribute->m_Type1);
             AppendNonNull(result, attribute->m_Type2);
+        }
+        for (int32_t i = 0; i < singles->get_Length(); ++i)
+        {
+            if (result == nullptr)
+                result = New<List<Type*>>();
+            AppendNonNull(result, singles->Data()[i]->requiredType);
         }
         type = baseType;
     }

@@ -58,6 +58,15 @@ void RequiresComponentsAttribute::Describe(ClassBuilder<RequiresComponentsAttrib
         .RI2VAR_METHOD(get_requiredType);
 }
 
+void RequiredComponentAttribute::Describe(ClassBuilder<RequiredComponentAttribute>& c)
+{
+    using Self = RequiredComponentAttribute;
+    c.Name("RovedEngine", "RequiredComponentAttribute")
+        .Parent<System::Attribute>()
+        .RI2VAR_FIELD(requiredType)
+        .Constructor<&Self::Ctor>();
+}
+
 void SerializeField::Describe(ClassBuilder<SerializeField>& c)
 {
     c.Name("RovedEngine", "SerializeField").Parent<System::Attribute>().Sealed();

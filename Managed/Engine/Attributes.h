@@ -74,6 +74,16 @@ struct RequiresComponentsAttribute : System::Attribute
     static void Describe(ri2var::ClassBuilder<RequiresComponentsAttribute>& c);
 };
 
+// One component class a script needs on its game object; the required-components
+// lookup adds it after the classes of the three-slot form.
+struct RequiredComponentAttribute : System::Attribute
+{
+    System::Type* requiredType;
+
+    void Ctor(System::Type* type) { requiredType = type; }
+    static void Describe(ri2var::ClassBuilder<RequiredComponentAttribute>& c);
+};
+
 // A private field that is serialized.
 struct SerializeField : System::Attribute
 {

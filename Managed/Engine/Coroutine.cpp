@@ -35,11 +35,16 @@ void Coroutine::Describe(ClassBuilder<Coroutine>& c)
         .RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 
+void YieldBase::Describe(ClassBuilder<YieldBase>& c)
+{
+    c.Name("RovedEngine", "YieldBase").Parent<YieldInstructionBase>().Constructor<&YieldBase::Ctor>(kMethodFamily);
+}
+
 void WaitForSeconds::Describe(ClassBuilder<WaitForSeconds>& c)
 {
     using Self = WaitForSeconds;
     c.Name("RovedEngine", "WaitForSeconds")
-        .Parent<YieldInstructionBase>()
+        .Parent<YieldBase>()
         .Sealed()
         .RI2VAR_FIELD(seconds, kFieldPrivate)
         .Constructor<&Self::Ctor>();
@@ -48,7 +53,7 @@ void WaitForSeconds::Describe(ClassBuilder<WaitForSeconds>& c)
 void WaitForFixedUpdate::Describe(ClassBuilder<WaitForFixedUpdate>& c)
 {
     c.Name("RovedEngine", "WaitForFixedUpdate")
-        .Parent<YieldInstructionBase>()
+        .Parent<YieldBase>()
         .Sealed()
         .Constructor<&WaitForFixedUpdate::Ctor>();
 }
@@ -56,7 +61,7 @@ void WaitForFixedUpdate::Describe(ClassBuilder<WaitForFixedUpdate>& c)
 void WaitForEndOfFrame::Describe(ClassBuilder<WaitForEndOfFrame>& c)
 {
     c.Name("RovedEngine", "WaitForEndOfFrame")
-        .Parent<YieldInstructionBase>()
+        .Parent<YieldBase>()
         .Sealed()
         .Constructor<&WaitForEndOfFrame::Ctor>();
 }
@@ -80,14 +85,31 @@ void PollingYieldInstruction::Describe(ClassBuilder<PollingYieldInstruction>& c)
         .RI2VAR_METHOD(Reset);
 }
 
+bool CustomYield::get_keepWaiting()
+{
+    // Abstract: every concrete class overrides it, so this body is never dispatched to.
+    return false;
+}
+
+void CustomYield::Describe(ClassBuilder<CustomYield>& c)
+{
+    using Self = CustomYield;
+    c.Name("RovedEngine", "CustomYield")
+        .Abstract()
+        .Parent<PollingYieldInstruction>()
+        .Constructor<&Self::Ctor>(kMethodFamily)
+        .RI2VAR_VIRTUAL(get_keepWaiting, kMethodPublic | kMethodAbstract)
+        .RI2VAR_OVERRIDE(get_stillWaiting);
+}
+
 void WaitForRealSeconds::Describe(ClassBuilder<WaitForRealSeconds>& c)
 {
     using Self = WaitForRealSeconds;
     c.Name("RovedEngine", "WaitForRealSeconds")
-        .Parent<PollingYieldInstruction>()
+        .Parent<CustomYield>()
         .RI2VAR_FIELD(endTime, kFieldPrivate)
         .Constructor<&Self::Ctor>()
-        .RI2VAR_OVERRIDE(get_stillWaiting);
+        .RI2VAR_OVERRIDE(get_keepWaiting);
 }
 } // namespace RovedEngine
 

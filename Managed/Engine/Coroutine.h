@@ -35,31 +35,38 @@ struct Coroutine : YieldInstructionBase
     static void Describe(ri2var::ClassBuilder<Coroutine>& c);
 };
 
+// The base of the wait instructions the engine recognises by their class.
+struct YieldBase : YieldInstructionBase
+{
+    void Ctor() { YieldInstructionBase::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<YieldBase>& c);
+};
+
 // Resume once that many seconds have passed on the delayed-call clock, and not
 // before the next frame.
-struct WaitForSeconds : YieldInstructionBase
+struct WaitForSeconds : YieldBase
 {
     float seconds;
 
     void Ctor(float time)
     {
-        YieldInstructionBase::Ctor();
+        YieldBase::Ctor();
         seconds = time;
     }
     static void Describe(ri2var::ClassBuilder<WaitForSeconds>& c);
 };
 
 // Resume after the next fixed step.
-struct WaitForFixedUpdate : YieldInstructionBase
+struct WaitForFixedUpdate : YieldBase
 {
-    void Ctor() { YieldInstructionBase::Ctor(); }
+    void Ctor() { YieldBase::Ctor(); }
     static void Describe(ri2var::ClassBuilder<WaitForFixedUpdate>& c);
 };
 
 // Resume at the end of the current frame.
-struct WaitForEndOfFrame : YieldInstructionBase
+struct WaitForEndOfFrame : YieldBase
 {
-    void Ctor() { YieldInstructionBase::Ctor(); }
+    void Ctor() { YieldBase::Ctor(); }
     static void Describe(ri2var::ClassBuilder<WaitForEndOfFrame>& c);
 };
 // The base of yield instructions whose condition is polled: yielded from a
@@ -79,18 +86,31 @@ struct PollingYieldInstruction : System::Object
     static void Describe(ri2var::ClassBuilder<PollingYieldInstruction>& c);
 };
 
+// A polling instruction whose subclass says whether to keep waiting: its
+// keepWaiting is what every poll asks.
+struct CustomYield : PollingYieldInstruction
+{
+    void Ctor() { PollingYieldInstruction::Ctor(); }
+
+    // Supplied by each subclass.
+    bool get_keepWaiting();
+    bool get_stillWaiting() { return ri2var::CallVirtual<&CustomYield::get_keepWaiting>(this); }
+
+    static void Describe(ri2var::ClassBuilder<CustomYield>& c);
+};
+
 // Waits on the real clock, untouched by the time scale. The end is fixed when the
 // instruction is made, so an expired instance yielded again does not wait.
-struct WaitForRealSeconds : PollingYieldInstruction
+struct WaitForRealSeconds : CustomYield
 {
     float endTime;
 
     void Ctor(float seconds)
     {
-        PollingYieldInstruction::Ctor();
+        CustomYield::Ctor();
         endTime = Time::get_realtimeSinceStartup() + seconds;
     }
-    bool get_stillWaiting() { return Time::get_realtimeSinceStartup() < endTime; }
+    bool get_keepWaiting() { return Time::get_realtimeSinceStartup() < endTime; }
 
     static void Describe(ri2var::ClassBuilder<WaitForRealSeconds>& c);
 };

@@ -2,6 +2,9 @@
 
 #include "External/ManagedRuntime/Declare.h"
 
+#include <iterator>
+#include <string>
+
 using namespace ri2var;
 
 namespace RovedEngine
@@ -81,29 +84,45 @@ bool Event::Equals(System::Object* other)
     return false;
 }
 
+namespace
+{
+// The type as its name, as a type prints; a number of no name as the number.
+std::string EventTypeText(int32_t type)
+{
+    static const char* const kNames[] = {"MouseDown", "MouseUp", "MouseMove", "MouseDrag",       "KeyDown",
+                                         "KeyUp",     "ScrollWheel", "Repaint", "Layout",         nullptr,
+                                         nullptr,     "Ignore",  "Used",      "ValidateCommand", "ExecuteCommand"};
+    if (type >= 0 && type < int32_t(std::size(kNames)) && kNames[type] != nullptr)
+        return kNames[type];
+    return std::to_string(type);
+}
+} // namespace
+
 System::String* Event::ToString()
 {
     const int32_t type = get_type();
+    const std::string typeText = EventTypeText(type);
     std::string text;
     if (IsKeyType(type))
     {
+        const std::string keyCode = std::to_string(uint16_t(get_keyCode()));
         if (get_character() == 0)
-            text = "Event:" + std::to_string(type) + "   Character:\\0   Modifiers:" + std::to_string(get_modifiers()) +
-                   "   KeyCode:" + std::to_string(get_keyCode());
+            text = "Event:" + typeText + "   Character:\\0   Modifiers:" + std::to_string(get_modifiers()) +
+                   "   KeyCode:" + keyCode;
         else
-            text = "Event:" + std::to_string(type) + "   Character:" + std::to_string(int32_t(get_character())) +
-                   "   Modifiers:" + std::to_string(get_modifiers()) + "   KeyCode:" + std::to_string(get_keyCode());
+            text = "Event:" + typeText + "   Character:" + std::to_string(int32_t(get_character())) +
+                   "   Modifiers:" + std::to_string(get_modifiers()) + "   KeyCode:" + keyCode;
     }
     else if (IsMouseType(type))
     {
         const Vector2 p = get_mousePosition();
-        text = "Event: " + std::to_string(type) + "   Position: (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+        text = "Event: " + typeText + "   Position: (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
                ") Modifiers: " + std::to_string(get_modifiers());
     }
     else if (type == int32_t(EventType::ValidateCommand) || type == int32_t(EventType::ExecuteCommand))
-        text = "Event: " + std::to_string(type) + "  \"" + StringToUTF8(get_commandName()) + "\"";
+        text = "Event: " + typeText + "  \"" + StringToUTF8(get_commandName()) + "\"";
     else
-        text = "Event: " + std::to_string(type);
+        text = typeText;
     return StringNew(text.c_str());
 }
 

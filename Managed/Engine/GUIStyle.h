@@ -337,6 +337,9 @@ struct GUIStyle : System::Object
     void set_contentOffset(Vector2 value) { GUIStyleCalls::INTERNAL_set_contentOffset(this, &value); }
     Vector2 get_Internal_clipOffset();
     void set_Internal_clipOffset(Vector2 value) { GUIStyleCalls::INTERNAL_set_Internal_clipOffset(this, &value); }
+    // The same offset under its public name.
+    Vector2 get_clipOffset() { return get_Internal_clipOffset(); }
+    void set_clipOffset(Vector2 value) { set_Internal_clipOffset(value); }
     float get_fixedWidth() { return GUIStyleCalls::get_fixedWidth(this); }
     void set_fixedWidth(float value) { GUIStyleCalls::set_fixedWidth(this, value); }
     float get_fixedHeight() { return GUIStyleCalls::get_fixedHeight(this); }

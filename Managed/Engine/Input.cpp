@@ -46,10 +46,10 @@ void Touch::Describe(ClassBuilder<Touch>& c)
         .RI2VAR_FIELD(m_RadiusVariance, kFieldPrivate)
         .RI2VAR_FIELD(m_Altitude, kFieldPrivate)
         .RI2VAR_FIELD(m_Azimuth, kFieldPrivate)
-        .RI2VAR_METHOD(get_fingerId)
+        .RI2VAR_METHOD(get_touchId)
         .RI2VAR_METHOD(get_position)
         .RI2VAR_METHOD(get_phase)
-        .RI2VAR_METHOD(get_type);
+        .RI2VAR_METHOD(get_kind);
 }
 
 void Input::Describe(ClassBuilder<Input>& c)

@@ -78,12 +78,11 @@ struct Touch
     float m_Altitude;
     float m_Azimuth;
 
-    // Plain field reads: the UI reads every touch of every frame. The UI's input
-    // modules know the identity as the finger ID and the kind as the touch type.
-    int32_t get_fingerId() { return m_TouchId; }
+    // Plain field reads: the UI reads every touch of every frame.
+    int32_t get_touchId() { return m_TouchId; }
     Vector2 get_position() { return m_Position; }
     int32_t get_phase() { return m_Phase; }
-    int32_t get_type() { return m_Kind; }
+    int32_t get_kind() { return m_Kind; }
 
     static void Describe(ri2var::ClassBuilder<Touch>& c);
 };

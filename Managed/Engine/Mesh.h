@@ -124,22 +124,22 @@ struct Mesh : Object
     void Ctor() { MeshCalls::Internal_Create(this); }
 
     // ---- Vertex channels ----
-    Array<Vector3>* get_vertices() { return GetAllocArrayFromChannel<Vector3>(Channel::Vertex); }
-    void set_vertices(Array<Vector3>* value) { SetArrayForChannel(Channel::Vertex, value); }
-    Array<Vector3>* get_normals() { return GetAllocArrayFromChannel<Vector3>(Channel::Normal); }
-    Array<Vector4>* get_tangents() { return GetAllocArrayFromChannel<Vector4>(Channel::Tangent); }
-    Array<Vector2>* get_uv() { return GetAllocArrayFromChannel<Vector2>(Channel::TexCoord0); }
-    void set_uv(Array<Vector2>* value) { SetArrayForChannel(Channel::TexCoord0, value); }
-    Array<Vector2>* get_uv2() { return GetAllocArrayFromChannel<Vector2>(Channel::TexCoord1); }
-    Array<Color>* get_colors() { return GetAllocArrayFromChannel<Color>(Channel::Color); }
-    void set_colors(Array<Color>* value) { SetArrayForChannel(Channel::Color, value); }
-    Array<Color32>* get_colors32() { return GetAllocArrayFromChannel<Color32>(Channel::Color, Format::Color32, 1); }
+    Array<Vector3>* get_vertices() { return GetChannelArray<Vector3>(Channel::Vertex); }
+    void set_vertices(Array<Vector3>* value) { SetChannelFromArray(Channel::Vertex, value); }
+    Array<Vector3>* get_normals() { return GetChannelArray<Vector3>(Channel::Normal); }
+    Array<Vector4>* get_tangents() { return GetChannelArray<Vector4>(Channel::Tangent); }
+    Array<Vector2>* get_uv() { return GetChannelArray<Vector2>(Channel::TexCoord0); }
+    void set_uv(Array<Vector2>* value) { SetChannelFromArray(Channel::TexCoord0, value); }
+    Array<Vector2>* get_uv2() { return GetChannelArray<Vector2>(Channel::TexCoord1); }
+    Array<Color>* get_colors() { return GetChannelArray<Color>(Channel::Color); }
+    void set_colors(Array<Color>* value) { SetChannelFromArray(Channel::Color, value); }
+    Array<Color32>* get_colors32() { return GetChannelArray<Color32>(Channel::Color, Format::Color32, 1); }
 
-    void SetVertices(List<Vector3>* values) { SetListForChannel(Channel::Vertex, values); }
-    void SetNormals(List<Vector3>* values) { SetListForChannel(Channel::Normal, values); }
-    void SetTangents(List<Vector4>* values) { SetListForChannel(Channel::Tangent, values); }
-    void SetColors(List<Color32>* values) { SetListForChannel(Channel::Color, Format::Color32, 1, values); }
-    void SetUVs(int32_t channel, List<Vector2>* values) { SetUVsForChannel(channel, 2, values); }
+    void SetVertices(List<Vector3>* values) { SetChannelFromList(Channel::Vertex, values); }
+    void SetNormals(List<Vector3>* values) { SetChannelFromList(Channel::Normal, values); }
+    void SetTangents(List<Vector4>* values) { SetChannelFromList(Channel::Tangent, values); }
+    void SetColors(List<Color32>* values) { SetChannelFromList(Channel::Color, Format::Color32, 1, values); }
+    void SetUVs(int32_t channel, List<Vector2>* values) { SetUVsFromList(channel, 2, values); }
 
     // ---- Indices and submeshes ----
     // Replaces every submesh with one triangle list and recalculates the bounds.
@@ -189,7 +189,7 @@ struct Mesh : Object
 
     // The channel as a new T[]; an empty one when the mesh is unreadable or lacks
     // the channel. A result of another element type raises InvalidCastException.
-    template <typename T> Array<T>* GetAllocArrayFromChannel(Channel channel, Format format, int32_t dimension)
+    template <typename T> Array<T>* GetChannelArray(Channel channel, Format format, int32_t dimension)
     {
         if (!get_canAccess())
             PrintErrorCantAccessMesh(channel);
@@ -198,32 +198,32 @@ struct Mesh : Object
                 MeshCalls::GetAllocArrayFromChannelImpl(this, channel, format, dimension)));
         return ri2var::NewArray<T>(0);
     }
-    template <typename T> Array<T>* GetAllocArrayFromChannel(Channel channel)
+    template <typename T> Array<T>* GetChannelArray(Channel channel)
     {
-        return GetAllocArrayFromChannel<T>(channel, Format::Float, DefaultDimensionForChannel(channel));
+        return GetChannelArray<T>(channel, Format::Float, DefaultDimensionForChannel(channel));
     }
-    template <typename T> void SetArrayForChannel(Channel channel, Array<T>* values)
+    template <typename T> void SetChannelFromArray(Channel channel, Array<T>* values)
     {
         const int32_t dimension = DefaultDimensionForChannel(channel);
         SetSizedArrayForChannel(channel, Format::Float, dimension, values, SafeLength(values));
     }
-    template <typename T> void SetListForChannel(Channel channel, Format format, int32_t dimension, List<T>* values)
+    template <typename T> void SetChannelFromList(Channel channel, Format format, int32_t dimension, List<T>* values)
     {
         SetSizedArrayForChannel(channel, format, dimension, ExtractArrayFromList(values), ListLength(values));
     }
-    template <typename T> void SetListForChannel(Channel channel, List<T>* values)
+    template <typename T> void SetChannelFromList(Channel channel, List<T>* values)
     {
-        SetListForChannel(channel, Format::Float, DefaultDimensionForChannel(channel), values);
+        SetChannelFromList(channel, Format::Float, DefaultDimensionForChannel(channel), values);
     }
     // Logs and sets nothing for a uvIndex outside 0..3.
-    template <typename T> void SetUVsForChannel(int32_t uvIndex, int32_t dimension, List<T>* values)
+    template <typename T> void SetUVsFromList(int32_t uvIndex, int32_t dimension, List<T>* values)
     {
         if (uvIndex < 0 || uvIndex > 3)
         {
             LogBadUVIndex();
             return;
         }
-        SetListForChannel(GetUVChannel(uvIndex), Format::Float, dimension, values);
+        SetChannelFromList(GetUVChannel(uvIndex), Format::Float, dimension, values);
     }
 
     static void Describe(ri2var::ClassBuilder<Mesh>& c);

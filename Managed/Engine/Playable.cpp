@@ -83,6 +83,11 @@ int32_t Playable::GetHashCode() const
     return int32_t(std::hash<intptr_t>{}(m_Handle)) ^ m_Version;
 }
 
+bool Playable::EqualsObject(int32_t hash, System::Object* other)
+{
+    return other != nullptr && CallVirtual<&System::Object::GetHashCode>(other) == hash;
+}
+
 void Playable::Describe(ClassBuilder<Playable>& c)
 {
     using Self = Playable;
@@ -108,7 +113,8 @@ void Playable::Describe(ClassBuilder<Playable>& c)
         .RI2VAR_METHOD(Destroy)
         .RI2VAR_METHOD(Connect)
         .RI2VAR_METHOD(Disconnect)
-        .RI2VAR_METHOD(GetHashCode)
+        .RI2VAR_OVERRIDE(GetHashCode)
+        .Override<Overload<Self, bool(System::Object*) const>(&Self::Equals)>("Equals")
         .RI2VAR_METHOD(IsValidInternal, kMethodPrivate)
         .RI2VAR_METHOD(GetPlayStateInternal, kMethodPrivate)
         .RI2VAR_METHOD(SetPlayStateInternal, kMethodPrivate)
@@ -132,7 +138,22 @@ void Playables::Describe(ClassBuilder<Playables>& c)
         .RI2VAR_METHOD(CastToInternal, kMethodPrivate)
         .RI2VAR_METHOD(InternalDestroy, kMethodPrivate)
         .RI2VAR_METHOD(ConnectInternal, kMethodPrivate)
-        .RI2VAR_METHOD(DisconnectInternal, kMethodPrivate);
+        .RI2VAR_METHOD(DisconnectInternal, kMethodPrivate)
+        .RI2VAR_METHOD(IsValid)
+        .RI2VAR_METHOD(GetInputCount)
+        .RI2VAR_METHOD(GetOutputCount)
+        .RI2VAR_METHOD(GetPlayState)
+        .RI2VAR_METHOD(SetPlayState)
+        .RI2VAR_METHOD(GetTime)
+        .RI2VAR_METHOD(SetTime)
+        .RI2VAR_METHOD(GetDuration)
+        .RI2VAR_METHOD(SetDuration)
+        .RI2VAR_METHOD(GetInput)
+        .RI2VAR_METHOD(GetOutput)
+        .RI2VAR_METHOD(GetInputWeight)
+        .RI2VAR_METHOD(SetInputWeight)
+        .RI2VAR_METHOD(CheckInputBounds)
+        .Method<Overload<Self, bool(Playable, System::Object*)>(&Self::Equals)>("Equals");
 }
 
 // ---- Inputs ----
@@ -211,7 +232,8 @@ void AnimationPlayableInputs::Describe(ClassBuilder<AnimationPlayableInputs>& c)
         .RI2VAR_METHOD(IsValid)                                                                                    \
         .RI2VAR_METHOD(get_inputCount)                                                                             \
         .RI2VAR_METHOD(GetInput)                                                                                   \
-        .RI2VAR_METHOD(GetHashCode)                                                                                \
+        .RI2VAR_OVERRIDE(GetHashCode)                                                                              \
+        .Override<Overload<Self, bool(System::Object*) const>(&Self::Equals)>("Equals")                          \
         .RI2VAR_METHOD(op_Implicit)
 
 void AnimationPlayable::Describe(ClassBuilder<AnimationPlayable>& c)

@@ -125,9 +125,12 @@ struct Playable
     void Destroy();
     static bool Connect(Playable source, Playable target, int32_t sourceOutputPort, int32_t targetInputPort);
     static void Disconnect(Playable target, int32_t inputPort);
-    // Two handle-carrying values are equal when their hashes are.
+    // Two handle-carrying values are equal when their hashes are, whatever their
+    // types: a wrapper equals the Playable it holds, both ways.
     int32_t GetHashCode() const;
     bool Equals(Playable other) const { return GetHashCode() == other.GetHashCode(); }
+    bool Equals(System::Object* other) const { return EqualsObject(GetHashCode(), other); }
+    static bool EqualsObject(int32_t hash, System::Object* other);
 
     static void Describe(ri2var::ClassBuilder<Playable>& c);
 };
@@ -147,6 +150,27 @@ struct Playables : System::Object
     {
         PlayablesCalls::DisconnectInternal(target, inputPort);
     }
+
+    // The Playable members as statics taking the handle first.
+    static bool IsValid(Playable playable) { return playable.IsValid(); }
+    static int32_t GetInputCount(Playable playable) { return playable.get_inputCount(); }
+    static int32_t GetOutputCount(Playable playable) { return playable.get_outputCount(); }
+    static int32_t GetPlayState(Playable playable) { return playable.get_state(); }
+    static void SetPlayState(Playable playable, int32_t state) { playable.set_state(state); }
+    static double GetTime(Playable playable) { return playable.get_time(); }
+    static void SetTime(Playable playable, double time) { playable.set_time(time); }
+    static double GetDuration(Playable playable) { return playable.get_duration(); }
+    static void SetDuration(Playable playable, double duration) { playable.set_duration(duration); }
+    static Playable GetInput(Playable playable, int32_t index) { return playable.GetInput(index); }
+    static Playable GetOutput(Playable playable, int32_t index) { return playable.GetOutput(index); }
+    static float GetInputWeight(Playable playable, int32_t index) { return playable.GetInputWeight(index); }
+    static bool SetInputWeight(Playable playable, int32_t index, float weight)
+    {
+        return playable.SetInputWeight(index, weight);
+    }
+    static bool CheckInputBounds(Playable playable, int32_t index) { return playable.CheckInputBounds(index); }
+    static bool Equals(Playable playable, System::Object* other) { return playable.Equals(other); }
+
     static void Describe(ri2var::ClassBuilder<Playables>& c);
 };
 
@@ -170,6 +194,7 @@ struct AnimationPlayableInputs : System::Object
     Playable GetInput(int32_t index) { return m_Playable.GetInput(index); }                                        \
     int32_t GetHashCode() const { return m_Playable.GetHashCode(); }                                               \
     bool Equals(Playable other) const { return m_Playable.Equals(other); }                                         \
+    bool Equals(System::Object* other) const { return m_Playable.Equals(other); }                                  \
     static Playable op_Implicit(Self wrapper) { return wrapper.m_Playable; }                                       \
     static void Describe(ri2var::ClassBuilder<Self>& c);
 

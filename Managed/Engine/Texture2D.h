@@ -72,6 +72,12 @@ struct Texture2D : Texture
     // The colours, row by row from the bottom, into the whole of mip level 0.
     void SetPixels(ri2var::Array<Color>* colors) { SetPixels(colors, 0); }
     void SetPixels(ri2var::Array<Color>* colors, int32_t miplevel);
+    // The colours, row by row from the bottom, into the block at (x, y) of the level.
+    void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, ri2var::Array<Color>* colors,
+                   int32_t miplevel)
+    {
+        Texture2DCalls::SetPixels(this, x, y, blockWidth, blockHeight, colors, miplevel);
+    }
     // Uploads the pixels set since the last upload.
     void Apply() { Apply(true, false); }
     void Apply(bool updateMipmaps, bool makeNoLongerReadable)

@@ -158,7 +158,8 @@ HeaderDictionary* WWW::ParseHeaderText(System::String* text)
 {
     if (text == nullptr)
         Throw<System::ArgumentException>("input");
-    auto* headers = New<HeaderDictionary>();
+    auto* headers = New<HeaderDictionary>(Cast<System::Collections::Generic::IEqualityComparer<System::String*>>(
+        System::StringComparer::get_OrdinalIgnoreCase()));
     ForEachHeaderLine(text->Chars(), size_t(text->get_Length()),
                       [headers](std::u16string_view name, std::u16string_view value) {
                           headers->set_Item(StringOf(UpperCased(name)), StringOf(value));

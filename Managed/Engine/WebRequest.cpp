@@ -5,6 +5,7 @@
 #include "Managed/Engine/Random.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,11 @@ const char* const kStandardVerbs[] = {"GET", "POST", "PUT", "HEAD"};
 // Addresses without a scheme are completed from this base.
 constexpr const char* kDefaultBaseScheme = "http";
 constexpr const char* kDefaultBaseHost = "localhost";
-// A host name with at least one dot, an optional port and path, and no scheme.
-constexpr const char* kBareHostPattern = "^[A-Za-z0-9][A-Za-z0-9-]*(\\.[A-Za-z0-9-]+)+(:[0-9]+)?(/.*)?$";
+// A host name and no scheme: one with at least one dot and an optional port, or a
+// dotless one ("localhost") with a port, which would otherwise read as a scheme;
+// then an optional path.
+constexpr const char* kBareHostPattern =
+    "^[A-Za-z0-9][A-Za-z0-9-]*((\\.[A-Za-z0-9-]+)+(:[0-9]+)?|:[0-9]+)(/.*)?$";
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
 constexpr const char* kMultipartContentType = "multipart/form-data; boundary=";
 
@@ -263,10 +267,22 @@ void RovedWebRequest::Finalize()
 }
 
 // An address without scheme ("//host/..."), a path ("/...") or a bare host
-// ("host.domain/...") is completed from the default base address; what does not
+// ("host.domain/...", "host:port/...") is completed from the default base address; what does not
 // parse as an absolute address then is taken relative to that base.
+void RovedWebRequest::InitializeClass()
+{
+    if (domainRegex != nullptr)
+        return;
+    domainRegex = New<System::Text::RegularExpressions::Regex>(StringNew(kBareHostPattern));
+    auto* names = NewArray<System::String*>(std::size(kForbiddenRequestHeaders));
+    for (size_t i = 0; i < std::size(kForbiddenRequestHeaders); ++i)
+        names->Data()[i] = StringNew(kForbiddenRequestHeaders[i]);
+    forbiddenHeaderKeys = names;
+}
+
 void RovedWebRequest::set_url(System::String* url)
 {
+    InitializeClass();
     if (url == nullptr)
         RaiseNullReference();
     std::string text = StringToUTF8(url);
@@ -276,8 +292,7 @@ void RovedWebRequest::set_url(System::String* url)
         text = scheme + ":" + text;
     if (text.starts_with("/"))
         text = scheme + "://" + host + text;
-    auto* bareHost = New<System::Text::RegularExpressions::Regex>(StringNew(kBareHostPattern));
-    if (bareHost->IsMatch(StringNew(text.c_str())))
+    if (domainRegex->IsMatch(StringNew(text.c_str())))
         text = scheme + "://" + text;
     System::Uri* parsed = nullptr;
     if (!System::Uri::TryCreate(StringNew(text.c_str()), System::UriKind::Absolute, parsed))
@@ -302,16 +317,21 @@ void RovedWebRequest::set_method(System::String* verb)
 {
     if (System::String::IsNullOrEmpty(verb))
         RaiseArgument("Cannot set a null or empty HTTP method");
-    const std::string upper = AsciiCase(verb, true);
-    for (int32_t code = 0; code < 4; ++code)
+    System::String* upper = StringNew(AsciiCase(verb, true).c_str());
+    if (verbCodes == nullptr)
     {
-        if (upper == kStandardVerbs[code])
-        {
-            RovedWebRequestCalls::InternalSetMethod(this, code);
-            return;
-        }
+        auto* table = New<System::Collections::Generic::Dictionary<System::String*, int32_t>>(4);
+        for (int32_t code = 0; code < 4; ++code)
+            table->Add(StringNew(kStandardVerbs[code]), code);
+        verbCodes = table;
     }
-    RovedWebRequestCalls::InternalSetCustomMethod(this, StringNew(upper.c_str()));
+    int32_t code = 0;
+    if (verbCodes->TryGetValue(upper, code))
+    {
+        RovedWebRequestCalls::InternalSetMethod(this, code);
+        return;
+    }
+    RovedWebRequestCalls::InternalSetCustomMethod(this, upper);
 }
 
 bool RovedWebRequest::IsAllowedHeaderName(System::String* name)
@@ -321,9 +341,11 @@ bool RovedWebRequest::IsAllowedHeaderName(System::String* name)
     const std::string lower = AsciiCase(name, false);
     if (lower.rfind("proxy-", 0) == 0 || lower.rfind("sec-", 0) == 0)
         return false;
-    for (const char* forbidden : kForbiddenRequestHeaders)
+    InitializeClass();
+    System::String* key = StringNew(lower.c_str());
+    for (System::String* forbidden : *forbiddenHeaderKeys)
     {
-        if (lower == forbidden)
+        if (System::String::op_Equality(key, forbidden))
             return false;
     }
     return true;
@@ -355,8 +377,9 @@ System::Collections::Generic::Dictionary<System::String*, System::String*>* Rove
     ri2var::Array<System::String*>* keys = RovedWebRequestCalls::InternalGetResponseHeaderKeys(this);
     if (keys == nullptr)
         return nullptr;
-    auto* headers =
-        New<System::Collections::Generic::Dictionary<System::String*, System::String*>>(int32_t(keys->Length()));
+    auto* headers = New<System::Collections::Generic::Dictionary<System::String*, System::String*>>(
+        int32_t(keys->Length()), Cast<System::Collections::Generic::IEqualityComparer<System::String*>>(
+                                     System::StringComparer::get_OrdinalIgnoreCase()));
     for (System::String* key : *keys)
         headers->Add(key, GetResponseHeader(key));
     return headers;
@@ -615,6 +638,9 @@ void RovedWebRequest::Describe(ClassBuilder<RovedWebRequest>& c)
         .RI2VAR_FIELD(m_Ptr, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(ownsDownloadHandler, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(ownsUploadHandler, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_STATIC_FIELD(domainRegex, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(forbiddenHeaderKeys, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(verbCodes, kFieldPrivate)
         .Constructor<Overload<Self, void()>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(System::String*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(System::String*, System::String*)>(&Self::Ctor)>()

@@ -4,6 +4,7 @@
 // handlers. Each is a thin object over a native one of the engine's web-request
 // module; transport, redirects, header storage and decoding happen there.
 
+#include "External/ManagedRuntime/Regex.h"
 #include "Managed/Engine/AsyncOperation.h"
 #include "Managed/Engine/HandleHolder.h"
 #include "Managed/Engine/Hash128.h"
@@ -222,6 +223,14 @@ struct RovedWebRequest : System::Object
     void* m_Ptr;
     bool ownsDownloadHandler;
     bool ownsUploadHandler;
+
+    // Made once by the class initialiser: the pattern of a bare host and the
+    // header names scripts may not set (lower case); the verb table by the first
+    // set_method.
+    static inline System::Text::RegularExpressions::Regex* domainRegex;
+    static inline ri2var::Array<System::String*>* forbiddenHeaderKeys;
+    static inline System::Collections::Generic::Dictionary<System::String*, int32_t>* verbCodes;
+    static void InitializeClass();
 
     void Ctor();
     void SetOwnershipDefaults();

@@ -145,10 +145,20 @@ BehaviourMessageClasses LookUpMessageClasses()
                                    classes.animatorControllerPlayable};
 }
 
+// The base class's own empty messages: a script that defines a message not
+// itself has none to call, so it neither answers it nor takes the root motion.
+bool IsBaseClassMessage(ScriptingMethodPtr method)
+{
+    return ScriptingMethodGetClass(method) ==
+           FindScriptingClass(kEngineAssembly, "RovedEngine", "StateMachineBehaviour");
+}
+
 // (Animator, AnimatorStateInfo, int[, AnimatorControllerPlayable]); other
 // parameter counts are accepted unchecked.
 ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
 {
+    if (IsBaseClassMessage(method))
+        return nullptr;
     const BehaviourMessageClasses c = LookUpMessageClasses();
     switch (ScriptingMethodGetParameterCount(method))
     {
@@ -166,6 +176,8 @@ ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPt
 // (Animator, int[, AnimatorControllerPlayable]).
 ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
 {
+    if (IsBaseClassMessage(method))
+        return nullptr;
     const BehaviourMessageClasses c = LookUpMessageClasses();
     switch (ScriptingMethodGetParameterCount(method))
     {

@@ -301,7 +301,7 @@ void PointerInputModule::RemovePointerData(PointerEventData* data)
 PointerEventData* PointerInputModule::GetTouchPointerEventData(Touch* input, bool& pressed, bool& released)
 {
     PointerEventData* data = nullptr;
-    const bool created = GetPointerData(input->get_fingerId(), data, true);
+    const bool created = GetPointerData(input->get_touchId(), data, true);
     CallVirtual<&AbstractEventData::Reset>(data);
     pressed = created || input->get_phase() == kTouchBegan;
     released = input->get_phase() == kTouchCanceled || input->get_phase() == kTouchEnded;
@@ -637,7 +637,7 @@ bool PointerInputModule::ProcessTouches()
     for (int32_t i = 0; i < count; ++i)
     {
         Touch touch = Input::GetTouch(i);
-        if (touch.get_type() == kTouchIndirect)
+        if (touch.get_kind() == kTouchIndirect)
             continue;
         bool pressed = false;
         bool released = false;

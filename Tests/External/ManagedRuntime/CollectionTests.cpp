@@ -219,6 +219,53 @@ TEST_F(CollectionTest, DictionaryAddOverwriteRemoveAndMissingKeys)
     EXPECT_THROW(byName->TryAdd(nullptr, 1), Ri2VarExceptionWrapper);
 }
 
+// A dictionary given the ordinal ignore-case comparer finds, replaces and removes
+// a key whatever the case it is asked in, also after it grew, and refuses to add
+// one that differs only in case; ordinal keeps the cases apart.
+TEST_F(CollectionTest, DictionaryKeysCompareThroughTheGivenComparer)
+{
+    using System::StringComparer;
+    using StringEquality = System::Collections::Generic::IEqualityComparer<System::String*>;
+    auto* headers =
+        New<Dictionary<System::String*, int32_t>>(Cast<StringEquality>(StringComparer::get_OrdinalIgnoreCase()));
+    headers->Add(StringNew("Content-Type"), 1);
+    for (int32_t i = 0; i < 40; ++i)
+        headers->Add(StringNew(("X-Field-" + std::to_string(i)).c_str()), i);
+    headers->Add(StringNew("Caf\xc3\xa9"), 2);
+    struct Case
+    {
+        const char* key;
+        int32_t value;
+    };
+    for (const Case& c : {Case{"content-type", 1}, Case{"CONTENT-TYPE", 1}, Case{"x-field-39", 39},
+                          Case{"CAF\xc3\x89", 2}, Case{"Content-Typ", -1}, Case{"Content-Type ", -1}})
+    {
+        int32_t value = -1;
+        EXPECT_EQ(headers->TryGetValue(StringNew(c.key), value), c.value >= 0) << c.key;
+        EXPECT_EQ(value, c.value >= 0 ? c.value : 0) << c.key;
+    }
+    try
+    {
+        headers->Add(StringNew("content-TYPE"), 3);
+        FAIL() << "a key equal but for its case was added";
+    }
+    catch (const Ri2VarExceptionWrapper& wrapper)
+    {
+        EXPECT_TRUE(IsInstance<System::ArgumentException>(reinterpret_cast<System::Object*>(wrapper.GetException())));
+    }
+    headers->set_Item(StringNew("CONTENT-type"), 4);
+    EXPECT_EQ(headers->get_Item(StringNew("Content-Type")), 4);
+    EXPECT_TRUE(headers->Remove(StringNew("X-FIELD-0")));
+    EXPECT_FALSE(headers->ContainsKey(StringNew("x-field-0")));
+    EXPECT_EQ(headers->get_Count(), 41);
+
+    auto* exact = New<Dictionary<System::String*, int32_t>>(8, Cast<StringEquality>(StringComparer::get_Ordinal()));
+    exact->Add(StringNew("Content-Type"), 1);
+    exact->Add(StringNew("content-type"), 2);
+    EXPECT_EQ(exact->get_Item(StringNew("content-type")), 2);
+    EXPECT_FALSE(exact->ContainsKey(StringNew("CONTENT-TYPE")));
+}
+
 TEST_F(CollectionTest, NullableBoxesAsItsValueOrNull)
 {
     System::Nullable<int32_t> none{false, 0};

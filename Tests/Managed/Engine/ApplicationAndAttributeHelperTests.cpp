@@ -25,6 +25,7 @@ using RovedEngine::MonoBehaviour;
 
 namespace
 {
+using RovedEngine::RequiredComponentAttribute;
 using RovedEngine::RequiresComponentsAttribute;
 using RovedEngine::RunsInEditModeAttribute;
 using RovedEngine::SingleInstanceComponentAttribute;
@@ -86,6 +87,28 @@ struct NeedsMore : NeedsOne
     }
 };
 
+// The one-type form, alone and beside the three-slot form.
+struct NeedsOneType : MonoBehaviour
+{
+    static void Describe(ClassBuilder<NeedsOneType>& c)
+    {
+        c.Name("AttributeTests", "NeedsOneType")
+            .Parent<MonoBehaviour>()
+            .ClassAttribute<RequiredComponentAttribute>(TypeArgument<NeedB>());
+    }
+};
+
+struct NeedsBothForms : MonoBehaviour
+{
+    static void Describe(ClassBuilder<NeedsBothForms>& c)
+    {
+        c.Name("AttributeTests", "NeedsBothForms")
+            .Parent<MonoBehaviour>()
+            .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<NeedA>(), nullptr, nullptr)
+            .ClassAttribute<RequiredComponentAttribute>(TypeArgument<NeedB>());
+    }
+};
+
 struct BelowEditModeScript : NeedsMore
 {
     static void Describe(ClassBuilder<BelowEditModeScript>& c)
@@ -102,6 +125,8 @@ template <typename T> System::Type* TypeOfClass()
 std::vector<std::string> TypeNames(ri2var::Array<System::Type*>* types)
 {
     std::vector<std::string> names;
+    if (types == nullptr)
+        return {"(no array)"};
     for (int32_t i = 0; i < types->get_Length(); ++i)
     {
         System::Type* type = types->Data()[i];
@@ -154,6 +179,10 @@ TEST_F(ApplicationAndAttributeHelperTest, RequiredComponentsKeepTheSlotsOnlyDire
               (std::vector<std::string>{"NeedB", "Transform", "NeedA"}));
     EXPECT_EQ(AttributeHelperEngine::GetRequiredComponents(TypeOfClass<PlainScript>()), nullptr);
     EXPECT_EQ(AttributeHelperEngine::GetRequiredComponents(nullptr), nullptr);
+    EXPECT_EQ(TypeNames(AttributeHelperEngine::GetRequiredComponents(TypeOfClass<NeedsOneType>())),
+              (std::vector<std::string>{"NeedB"}));
+    EXPECT_EQ(TypeNames(AttributeHelperEngine::GetRequiredComponents(TypeOfClass<NeedsBothForms>())),
+              (std::vector<std::string>{"NeedA", "NeedB"}));
 }
 
 TEST_F(ApplicationAndAttributeHelperTest, SingleInstanceAnswersTheBaseMostMarkedClass)
@@ -229,6 +258,7 @@ TEST_F(ApplicationAndAttributeHelperTest, ParametersCarryTheSourceTextOfTheirDef
         {"RovedEngine.Animation", "CrossFade", 3, 2, "PlayMode.StopSameLayer"},
         {"RovedEngine.Font", "GetCharacterInfo", 4, 3, "FontStyle.Normal"},
         {"RovedEngine.TouchScreenKeyboard", "Open", 7, 1, "TouchScreenKeyboardType.Default"},
+        {"RovedEngine.TouchScreenKeyboard", "Open", 7, 6, "\"\""},
     };
     auto* attributeType =
         reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<DefaultArgumentTextAttribute>()));

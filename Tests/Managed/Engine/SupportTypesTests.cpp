@@ -5,6 +5,7 @@
 #include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/NativeRefBase.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/UIRecords.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -131,4 +132,26 @@ TEST_F(SupportTypesTest, TheSimpleVertexFacesTheCameraInOpaqueWhite)
     EXPECT_EQ(vertex.tangent.x, UIVertex::defaultTangent.x);
     EXPECT_EQ(vertex.tangent.w, -1.0f);
     EXPECT_EQ(vertex.texCoord0.x + vertex.texCoord0.y + vertex.texCoord1.x + vertex.texCoord1.y, 0.0f);
+}
+
+// An event argument passes when null or of the expected class (a subclass too);
+// any other raises ArgumentException naming both types.
+TEST_F(SupportTypesTest, AnEventArgumentMustBeNullOrOfTheExpectedClass)
+{
+    using RovedEngine::EventCallBase;
+    EventCallBase::CheckArgument<System::String*>(nullptr);
+    EventCallBase::CheckArgument<System::String*>(reinterpret_cast<System::Object*>(ri2var::StringNew("text")));
+    EventCallBase::CheckArgument<System::Object*>(reinterpret_cast<System::Object*>(ri2var::StringNew("text")));
+    std::string message = "(nothing raised)";
+    try
+    {
+        EventCallBase::CheckArgument<System::String*>(ri2var::Box<int32_t>(3));
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        EXPECT_TRUE(ri2var::IsInstance<System::ArgumentException>(
+            reinterpret_cast<System::Object*>(wrapper.GetException())));
+        message = ri2var::ExceptionGetMessage(wrapper.GetException());
+    }
+    EXPECT_EQ(message, "Passed argument of type System.Int32 does not fit this event, which expects System.String.");
 }

@@ -1306,6 +1306,21 @@ TEST_F(AnimatorTest, ANewAnimationEventHasEmptyStringsAndItsSenderGetterLogsAnEr
     EXPECT_EQ(2u, log.Count());
 }
 
+// The hash mixes the name's string hash with the time's bits, so events differing
+// in either differ; a null name raises.
+TEST_F(AnimatorTest, AnAnimationEventsHashMixesItsFunctionNameAndTime)
+{
+    auto* event = ri2var::New<RovedEngine::AnimationEvent>();
+    System::String* name = ri2var::StringNew("OnStep");
+    event->set_functionName(name);
+    event->set_time(0.5f); // bits 0x3F000000
+    EXPECT_EQ(event->GetEventHash(), int32_t(uint32_t(name->GetHashCode()) * 33u + 0x3F000000u));
+    event->set_time(0.0f);
+    EXPECT_EQ(event->GetEventHash(), int32_t(uint32_t(name->GetHashCode()) * 33u));
+    event->set_functionName(nullptr);
+    EXPECT_THROW(event->GetEventHash(), ri2var::Ri2VarExceptionWrapper);
+}
+
 // ---- StateMachineBehaviour messages ----
 
 namespace
@@ -1319,6 +1334,13 @@ struct TwoParameterStateScript : RovedEngine::StateMachineBehaviour
         c.Name("AnimatorTests", "TwoParameterStateScript")
             .Parent<RovedEngine::StateMachineBehaviour>()
             .RI2VAR_METHOD(OnStateEnter);
+    }
+};
+struct PlainStateScript : RovedEngine::StateMachineBehaviour
+{
+    static void Describe(ri2var::ClassBuilder<PlainStateScript>& c)
+    {
+        c.Name("AnimatorTests", "PlainStateScript").Parent<RovedEngine::StateMachineBehaviour>();
     }
 };
 struct WrongTypesStateScript : RovedEngine::StateMachineBehaviour
@@ -1478,6 +1500,7 @@ void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<PoseReadingIKScript>()
         .Add<MoveScript>()
         .Add<TwoParameterStateScript>()
+        .Add<PlainStateScript>()
         .Add<WrongTypesStateScript>()
         .Add<RecordingStateScript>()
         .Add<SharedStateScript>();
@@ -1510,6 +1533,31 @@ TEST_F(StateMessageTest, TwoParametersAreAcceptedUncheckedAndThreeOfTheWrongType
     EXPECT_EQ(nullptr, refused->GetMethod(kOnStateEnter));
     EXPECT_TRUE(log.Contains("The function will be ignored.")) << log.Count();
     refused->Release();
+}
+
+// The base class declares the seven messages in both forms with empty bodies; a
+// script defining none of them has none in its cache, so it answers nothing and
+// leaves the root motion to the Animator.
+TEST_F(StateMessageTest, TheBaseDeclaresEveryMessageInBothFormsAndAScriptDefiningNoneHasNoneToCall)
+{
+    std::vector<ScriptingMethodPtr> methods;
+    ScriptingClassGetMethods(ri2var::ClassOf<RovedEngine::StateMachineBehaviour>(), methods);
+    for (const char* name : {"OnStateEnter", "OnStateUpdate", "OnStateExit", "OnStateMove", "OnStateIK",
+                             "OnStateMachineEnter", "OnStateMachineExit"})
+    {
+        std::vector<int32_t> counts;
+        for (ScriptingMethodPtr method : methods)
+            if (std::strcmp(ScriptingMethodGetName(method), name) == 0)
+                counts.push_back(ScriptingMethodGetParameterCount(method));
+        const int32_t shortForm = std::strncmp(name, "OnStateMachine", 14) == 0 ? 2 : 3;
+        EXPECT_EQ((std::vector<int32_t>{shortForm, shortForm + 1}), counts) << name;
+    }
+
+    constexpr int32_t kOnStateEnter = 22;
+    MonoScriptCache* plain = BuildScriptCache(ri2var::ClassOf<PlainStateScript>(), nullptr);
+    for (int32_t entry = kOnStateEnter; entry < kOnStateEnter + 7; ++entry)
+        EXPECT_EQ(nullptr, plain->GetMethod(entry)) << entry;
+    plain->Release();
 }
 
 // ---- StateMachineBehaviours on a running Animator ----

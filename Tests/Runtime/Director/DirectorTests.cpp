@@ -675,6 +675,53 @@ TEST_F(DirectorTest, ManagedSetInputsWeighsExtraInputsZeroAddsMissingOnesAndRefu
     EXPECT_EQ(first, root.GetInput(0));
 }
 
+// Scripts reach every handle query and setter through the statics of Playables
+// as well, the weight setter checking the index first.
+TEST_F(DirectorTest, ManagedPlayablesStaticsForwardToTheHandle)
+{
+    CountingPlayable& root = Make();
+    ASSERT_TRUE(ConnectPlayables(&Make(), &root, 0, -1));
+    const Managed::Playable handle = HandleOf(root);
+    EXPECT_TRUE(Managed::Playables::IsValid(handle));
+    EXPECT_EQ(1, Managed::Playables::GetInputCount(handle));
+    EXPECT_TRUE(Managed::Playables::SetInputWeight(handle, 0, 0.25f));
+    EXPECT_EQ(0.25f, Managed::Playables::GetInputWeight(handle, 0));
+    EXPECT_NE("", ManagedExceptionOf([&] { Managed::Playables::SetInputWeight(handle, 1, 1.0f); }));
+    Managed::Playables::SetDuration(handle, 2.0);
+    EXPECT_EQ(2.0, Managed::Playables::GetDuration(handle));
+    EXPECT_TRUE(Managed::Playables::GetInput(handle, 0).IsValid());
+    EXPECT_NE("", ManagedExceptionOf([&] { Managed::Playables::CheckInputBounds(handle, 1); }));
+
+    const ri2var::Class* playables = ri2var::ClassOf<Managed::Playables>();
+    const ri2var::Class* playable = ri2var::ClassOf<Managed::Playable>();
+    const ri2var::Class* withIndex[] = {playable, ri2var::ClassOf<int32_t>()};
+    const int32_t statics = ri2var::kBindingStatic | ri2var::kBindingPublic;
+    for (const char* name : {"IsValid", "GetInputCount", "GetOutputCount", "GetPlayState", "GetTime", "GetDuration"})
+        EXPECT_NE(nullptr, ri2var::ClassGetMethodByParameters(playables, name, statics, &playable, 1)) << name;
+    for (const char* name : {"GetInput", "GetOutput", "GetInputWeight", "CheckInputBounds"})
+        EXPECT_NE(nullptr, ri2var::ClassGetMethodByParameters(playables, name, statics, withIndex, 2)) << name;
+}
+
+// The managed Equals of a handle-carrying value compares the hashes, so a wrapper
+// and the Playable it holds are equal both ways, boxed as scripts see them.
+TEST_F(DirectorTest, ManagedWrappersAndTheirPlayableAreEqualBothWays)
+{
+    const Managed::Playable handle = HandleOf(Make());
+    const Managed::AnimationPlayable wrapper{handle};
+    const Managed::Playable other = HandleOf(Make());
+    System::Object* boxedHandle = ri2var::ValueBox(ri2var::ClassOf<Managed::Playable>(), &handle);
+    System::Object* boxedWrapper = ri2var::ValueBox(ri2var::ClassOf<Managed::AnimationPlayable>(), &wrapper);
+    System::Object* boxedOther = ri2var::ValueBox(ri2var::ClassOf<Managed::Playable>(), &other);
+    const auto equals = [](System::Object* a, System::Object* b) {
+        return ri2var::CallVirtual<&System::Object::Equals>(a, b);
+    };
+    EXPECT_TRUE(equals(boxedWrapper, boxedHandle));
+    EXPECT_TRUE(equals(boxedHandle, boxedWrapper));
+    EXPECT_FALSE(equals(boxedHandle, boxedOther));
+    EXPECT_FALSE(equals(boxedWrapper, nullptr));
+    EXPECT_TRUE(Managed::Playables::Equals(handle, boxedWrapper));
+}
+
 TEST_F(DirectorTest, LockedPlayablesLogTheirRefusalsAndStayUnchanged)
 {
     CountingPlayable& root = Make();

@@ -303,6 +303,37 @@ TEST_F(IMGUIManagedTest, EventHashesEqualityAndCleanup)
               "System.NullReferenceException: GetRef");
 }
 
+// The text of an event names its type; keyboard and command events add their data.
+TEST_F(IMGUIManagedTest, AnEventsTextNamesItsType)
+{
+    struct Case
+    {
+        int64_t type;
+        uint16_t character;
+        const char* command;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kGUIEventRepaint, 0, nullptr, "Repaint"},
+        {kGUIEventLayout, 0, nullptr, "Layout"},
+        {12, 0, nullptr, "Used"},
+        {kGUIEventKeyDown, 0, nullptr, "Event:KeyDown   Character:\\0   Modifiers:2   KeyCode:97"},
+        {kGUIEventKeyDown, 65, nullptr, "Event:KeyDown   Character:65   Modifiers:2   KeyCode:97"},
+        {14, 0, "Copy", "Event: ExecuteCommand  \"Copy\""},
+    };
+    for (const Case& c : cases)
+    {
+        auto* event = ri2var::New<RovedEngine::Event>();
+        auto* record = static_cast<GUIEventRecord*>(event->m_Ptr);
+        record->type = c.type;
+        record->character = c.character;
+        record->keyCode = 97;
+        record->modifiers = 2;
+        record->SetCommandName(c.command);
+        EXPECT_EQ(ri2var::StringToUTF8(event->ToString()), c.text) << c.type;
+    }
+}
+
 TEST_F(IMGUIManagedTest, MouseAndKeyEventsAreToldByTheTypeTheGUIStateSees)
 {
     struct Case
@@ -389,6 +420,32 @@ TEST_F(IMGUIManagedTest, ACopiedStyleHasEveryStateOffsetAndFlagOfItsSourceInARec
     EXPECT_EQ(native.padding.left, 9);
     EXPECT_EQ(native.fontSize, 21);
     EXPECT_FLOAT_EQ(native.states[7].textColor.r, 0.7f);
+}
+
+// A state's handle is made once and kept; assigning a state copies it into the
+// style's own record; both clip-offset properties reach the one offset.
+TEST_F(IMGUIManagedTest, StateHandlesAreKeptAssignedStatesCopiedAndBothClipOffsetsShared)
+{
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    auto* other = ri2var::New<RovedEngine::GUIStyle>();
+    auto& native = *static_cast<::GUIStyle*>(style->m_Ptr);
+    auto& otherNative = *static_cast<::GUIStyle*>(other->m_Ptr);
+    RovedEngine::GUIStyleState* normal = style->get_normal();
+    EXPECT_EQ(style->get_normal(), normal);
+    EXPECT_EQ(normal->m_Ptr, static_cast<void*>(&native.states[0]));
+
+    otherNative.states[0] = GUIStyleState{7, ColorRGBAf{0.5f, 0.25f, 0.125f, 1.0f}};
+    style->set_normal(other->get_normal());
+    EXPECT_EQ(native.states[0].background, 7);
+    EXPECT_FLOAT_EQ(native.states[0].textColor.g, 0.25f);
+    other->get_normal()->set_textColor(RovedEngine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_FLOAT_EQ(native.states[0].textColor.g, 0.25f) << "the assigned state is a copy";
+    EXPECT_EQ(style->get_normal(), normal) << "the handle stays the style's own";
+
+    style->set_clipOffset(RovedEngine::Vector2{4.0f, -2.0f});
+    EXPECT_EQ(style->get_Internal_clipOffset().x, 4.0f);
+    style->set_Internal_clipOffset(RovedEngine::Vector2{1.0f, 3.0f});
+    EXPECT_EQ(style->get_clipOffset().y, 3.0f);
 }
 
 // A null content is measured as an empty one, with one warning per call; no

@@ -193,7 +193,14 @@ TEST_F(InputAndApplicationBindingsTest, TouchesAreCopiedWholeFromThePlatform)
     EXPECT_EQ(RE::Input::get_touchCount(), 2);
     RE::Touch touch = RE::Input::GetTouch(1);
     EXPECT_EQ(std::memcmp(&touch, &m_Platform.touches[1], sizeof touch), 0);
-    EXPECT_EQ(touch.get_fingerId(), int32_t(m_Platform.touches[1].words[0]));
+    EXPECT_EQ(touch.get_touchId(), int32_t(m_Platform.touches[1].words[0]));
+    EXPECT_EQ(touch.get_kind(), int32_t(m_Platform.touches[1].words[10]));
+    // Scripts find the getters under these names.
+    for (const char* name : {"get_touchId", "get_position", "get_phase", "get_kind"})
+        EXPECT_NE(ri2var::ClassGetMethodByParameters(ri2var::ClassOf<RE::Touch>(), name,
+                                                     ri2var::kBindingInstance | ri2var::kBindingPublic, nullptr, 0),
+                  nullptr)
+            << name;
 }
 
 TEST_F(InputAndApplicationBindingsTest, TouchIndexesOutsideTheTableRaise)
@@ -226,6 +233,25 @@ TEST_F(InputAndApplicationBindingsTest, WaitForRealSecondsWaitsUntilTheRealClock
     EXPECT_TRUE(longWait->MoveNext());
     // An end already behind the clock lets the coroutine go at the first poll.
     EXPECT_FALSE(ri2var::New<RE::WaitForRealSeconds>(-1.0f)->MoveNext());
+    EXPECT_TRUE(ri2var::CallVirtual<&RE::CustomYield::get_keepWaiting>(longWait));
+}
+
+// The waits the engine recognises stand on YieldBase, the real-clock wait on
+// CustomYield, which asks its subclass's keepWaiting on every poll.
+TEST_F(InputAndApplicationBindingsTest, WaitInstructionsStandOnTheirNamedBases)
+{
+    const auto parentName = [](ri2var::Class* klass) {
+        return klass->parent != nullptr ? klass->parent->name : std::string("(none)");
+    };
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForSeconds>()), "YieldBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForFixedUpdate>()), "YieldBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForEndOfFrame>()), "YieldBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::YieldBase>()), "YieldInstructionBase");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::WaitForRealSeconds>()), "CustomYield");
+    EXPECT_EQ(parentName(ri2var::ClassOf<RE::CustomYield>()), "PollingYieldInstruction");
+    EXPECT_NE(ri2var::ClassGetMethodByParameters(ri2var::ClassOf<RE::WaitForRealSeconds>(), "get_keepWaiting",
+                                                 ri2var::kBindingInstance | ri2var::kBindingPublic, nullptr, 0),
+              nullptr);
 }
 
 // ---- Application ----

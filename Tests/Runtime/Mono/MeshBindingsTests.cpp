@@ -238,10 +238,14 @@ TEST_F(MeshBindingsTest, BadSubmeshesAndUVSetsLogAndChangeNothing)
     }
     EXPECT_EQ(Native(mesh).GetSharedMeshData().GetIndexCount(), 0u);
 
-    log.Clear();
-    mesh->SetUVs(4, ListOf(std::vector<Vector2>{{0, 0}, {1, 0}, {1, 1}}));
-    EXPECT_EQ(log.Count(), 1u);
-    EXPECT_EQ(Native(mesh).GetChannelMask(), 1u << kShaderChannelVertex);
+    for (int32_t set : {4, -1})
+    {
+        log.Clear();
+        mesh->SetUVs(set, ListOf(std::vector<Vector2>{{0, 0}, {1, 0}, {1, 1}}));
+        EXPECT_EQ(log.Count(), 1u) << set;
+        EXPECT_TRUE(log.Contains("The uv index is invalid (must be in [0..3])")) << set;
+        EXPECT_EQ(Native(mesh).GetChannelMask(), 1u << kShaderChannelVertex) << set;
+    }
     EXPECT_EQ(ManagedExceptionOf([] { ManagedMesh::GetUVChannel(4); }).rfind("System.ArgumentException", 0), 0u);
     // A readable mesh without normals reads an empty array and logs nothing; no
     // channel -1 exists.

@@ -9,6 +9,7 @@
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,31 @@ TEST_F(TextureBindingsTest, WholeLevelSetPixelsDerivesItsBlockFromTheShiftedSize
                       "ArgumentException")
                 << "level " << c.level;
     }
+    RE::Object::DestroyImmediate(texture);
+}
+
+// A block lands where it is placed and leaves the rest; a shorter array than
+// the block raises.
+TEST_F(TextureBindingsTest, ABlockOfPixelsIsSetAtItsPlace)
+{
+    auto* texture = ri2var::New<RE::Texture2D>(4, 4);
+    auto* black = ri2var::NewArray<RE::Color>(16);
+    for (RE::Color& color : std::span(black->Data(), black->Length()))
+        color = RE::Color{0.0f, 0.0f, 0.0f, 1.0f};
+    texture->SetPixels(black);
+    auto* white = ri2var::NewArray<RE::Color>(4);
+    for (RE::Color& color : std::span(white->Data(), white->Length()))
+        color = RE::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    texture->SetPixels(2, 1, 2, 2, white, 0);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            const bool inBlock = x >= 2 && y >= 1 && y <= 2;
+            EXPECT_FLOAT_EQ(texture->GetPixelBilinear(float(x) / 4.0f, float(y) / 4.0f).r,
+                            inBlock ? 1.0f : 0.0f)
+                << x << ", " << y;
+        }
+    EXPECT_EQ(ManagedExceptionName([&] { texture->SetPixels(0, 0, 2, 3, white, 0); }), "ArgumentException");
     RE::Object::DestroyImmediate(texture);
 }
 

@@ -8,6 +8,7 @@
 #include "Tests/Runtime/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ void MousePosition(RovedEngine::Vector3* position)
 {
     *position = gButton.position;
 }
+// The 3D ray test by camera name: the object each camera reports, none when absent.
+std::map<std::string, GameObject*> gRayHits;
+RovedEngine::GameObject* FakeRaycast(RovedEngine::Camera* camera, RovedEngine::Ray*, float, int32_t,
+                                     RovedEngine::QueryTriggerInteraction)
+{
+    const auto found = gRayHits.find(ri2var::StringToUTF8(camera->get_name()));
+    if (found == gRayHits.end() || found->second == nullptr)
+        return nullptr;
+    return reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(found->second));
+}
+
 void RecordMessage(RovedEngine::GameObject* target, System::String* name, System::Object*,
                    RovedEngine::SendMessageOptions)
 {
@@ -138,4 +150,45 @@ TEST_F(MouseEvents2DTest, AFrameTheGuiUsedTestsNoHitButStillDragsAndReleases)
     gMessages.clear();
     Frame(false, false);
     EXPECT_EQ((std::vector<std::string>{"OnMouseEnter A", "OnMouseOver A"}), gMessages) << "the flag lasts one call";
+}
+
+// The physics layers through the cameras in order: the last camera that hits
+// wins; a later camera without a hit hides an earlier one's only when it clears
+// to the sky or a colour; a camera drawing into a texture is not asked.
+TEST_F(MouseEvents2DTest, LaterCamerasWinHideEarlierHitsWhenTheyClearOpaqueAndTextureCamerasAreSkipped)
+{
+    Camera& front = MakeCamera("Front", 0.0f);
+    Camera& back = MakeCamera("Back", 1.0f);
+    Aim(front);
+    GameObject& x = MakeObject("X");
+    GameObject& y = MakeObject("Y");
+    RovedEngine::CameraCalls::INTERNAL_CALL_RaycastTry.cell = &FakeRaycast;
+    struct Step
+    {
+        GameObject* backHit;
+        uint32_t backClearFlags;
+        bool backIntoTexture;
+        std::vector<std::string> messages;
+    };
+    const Step steps[] = {
+        {nullptr, 3, false, {"OnMouseEnter X", "OnMouseOver X"}},
+        {nullptr, 2, false, {"OnMouseExit X"}},
+        {nullptr, 1, false, {}},
+        {&y, 2, false, {"OnMouseEnter Y", "OnMouseOver Y"}},
+        {&y, 2, true, {"OnMouseExit Y", "OnMouseEnter X", "OnMouseOver X"}},
+    };
+    int32_t texture = 0;
+    for (const Step& step : steps)
+    {
+        gRayHits = {{"Front", &x}, {"Back", step.backHit}};
+        back.SetClearFlags(step.backClearFlags);
+        if (step.backIntoTexture && texture == 0)
+            texture = MakeRenderTexture(16, 16).GetInstanceID();
+        back.SetTargetTexture(step.backIntoTexture ? texture : 0);
+        gMessages.clear();
+        Frame(false, false);
+        EXPECT_EQ(step.messages, gMessages) << step.backClearFlags << " " << step.backIntoTexture;
+    }
+    RovedEngine::CameraCalls::INTERNAL_CALL_RaycastTry.cell = nullptr;
+    gRayHits.clear();
 }

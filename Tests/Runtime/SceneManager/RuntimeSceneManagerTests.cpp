@@ -4,6 +4,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/Application.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -394,6 +395,27 @@ TEST_F(RuntimeSceneManagerTest, ManagedLoadsByNamePassNoIndexAndByIndexNoName)
     EXPECT_TRUE(queuedLoads[0].mustCompleteNow);
     EXPECT_EQ("Game", queuedLoads[1].scene->GetName());
     EXPECT_EQ(kSceneLoadAdditive, queuedLoads[1].mode);
+}
+
+// The application's two scene conveniences: the active scene's name, and a
+// single load by name that completes in the next frame.
+TEST_F(RuntimeSceneManagerTest, TheApplicationNamesTheActiveSceneAndLoadsOneByName)
+{
+    StartScriptingRuntimeForTests();
+    RovedEngine::Application::LoadSceneByName(ri2var::StringNew("Title"));
+    ASSERT_EQ(1u, queuedLoads.size());
+    EXPECT_EQ("Title", queuedLoads[0].scene->GetName());
+    EXPECT_EQ(kSceneLoadSingle, queuedLoads[0].mode);
+    EXPECT_TRUE(queuedLoads[0].mustCompleteNow);
+
+    SceneLoadPaths paths;
+    ASSERT_TRUE(Scenes().ResolveSceneForLoad("Game", -1, paths));
+    RuntimeScene* game = nullptr;
+    Scenes().BeginSceneLoad(paths, kSceneLoadSingle, false, &game)->Release();
+    Scenes().PushIntegratingScene(game);
+    Scenes().PopIntegratingScene();
+    ASSERT_EQ(game, Scenes().GetActiveScene());
+    EXPECT_EQ("Game", ri2var::StringToUTF8(RovedEngine::Application::GetActiveSceneName()));
 }
 
 TEST_F(RuntimeSceneManagerTest, SceneEventsReachTheHandlersOfManagedCode)

@@ -211,11 +211,18 @@ TEST_F(ManagedWWWTest, TextFollowsTheContentTypesCharset)
     System::String* status = nullptr;
     ASSERT_TRUE(plain->get_responseHeaders()->TryGetValue(ManagedText("STATUS"), status));
     EXPECT_EQ(ri2var::StringToUTF8(status), "HTTP/1.1 200 no error");
+    // The server's "content-type" is found in any case.
+    System::String* type = nullptr;
+    for (const char* name : {"Content-Type", "content-type", "CONTENT-TYPE"})
+    {
+        ASSERT_TRUE(lower->get_responseHeaders()->TryGetValue(ManagedText(name), type)) << name;
+        EXPECT_EQ(ri2var::StringToUTF8(type), "text/plain; charset=us-ascii");
+    }
 
     RovedEngine::WWW* slow = NewDownload(m_Server.URL("/slow"));
     EXPECT_EQ(RaisedMessage([&] { slow->get_text(); }), "WWW is not finished downloading yet");
     EXPECT_EQ(RaisedMessage([&] { slow->get_responseHeaders(); }), "WWW is not ready downloading yet");
-    for (RovedEngine::WWW* download : {ascii, unknown, plain, slow})
+    for (RovedEngine::WWW* download : {ascii, lower, unknown, plain, slow})
         download->Dispose();
 }
 
@@ -233,6 +240,9 @@ TEST(ManagedHeaderText, ParsesStatusAndFieldsLastOneWinning)
         ASSERT_TRUE(headers->TryGetValue(ManagedText(name), found)) << name;
         EXPECT_EQ(ri2var::StringToUTF8(found), value) << name;
     }
+    System::String* type = nullptr;
+    ASSERT_TRUE(headers->TryGetValue(ManagedText("content-Type"), type));
+    EXPECT_EQ(ri2var::StringToUTF8(type), "a/b");
     EXPECT_EQ(RaisedMessage([] { RovedEngine::WWW::ParseHeaderText(nullptr); }), "input");
 }
 

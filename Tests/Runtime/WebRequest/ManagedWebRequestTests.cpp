@@ -165,6 +165,20 @@ TEST_F(ManagedWebRequestTest, ChecksRefuseBadInputBeforeAndInTheEngine)
     EXPECT_EQ(request->get_redirectLimit(), -1);
     EXPECT_EQ(RequestRaisedMessage([&] { request->set_method(NetText("")); }),
               "Cannot set a null or empty HTTP method");
+    // The class keeps its pattern, its 20 refused names and its 4 verbs as static
+    // data scripts' reflection sees, made once.
+    for (const char* name : {"domainRegex", "forbiddenHeaderKeys", "verbCodes"})
+    {
+        const ri2var::Field* field = ri2var::ClassGetFieldFromName(ri2var::ClassOf<Net::RovedWebRequest>(), name);
+        ASSERT_NE(field, nullptr) << name;
+    }
+    ASSERT_NE(Net::RovedWebRequest::forbiddenHeaderKeys, nullptr);
+    EXPECT_EQ(Net::RovedWebRequest::forbiddenHeaderKeys->Length(), 20u);
+    ASSERT_NE(Net::RovedWebRequest::verbCodes, nullptr);
+    EXPECT_EQ(Net::RovedWebRequest::verbCodes->get_Count(), 4);
+    auto* regex = Net::RovedWebRequest::domainRegex;
+    ri2var::New<Net::RovedWebRequest>(NetText("example.com/z"))->Dispose();
+    EXPECT_EQ(Net::RovedWebRequest::domainRegex, regex);
 
     auto* empty = ri2var::New<Net::UploadHandlerRaw>();
     EXPECT_EQ(RequestRaisedMessage([&] { empty->Ctor(ri2var::NewArray<uint8_t>(0)); }),
@@ -213,9 +227,13 @@ TEST_F(ManagedWebRequestTest, APostedFormCarriesItsTypeAndTheResponseHeadersCome
     EXPECT_EQ(m_Server.GetRequests()[0].body, "who=me+%26+you");
     auto* headers = request->GetResponseHeaders();
     ASSERT_NE(headers, nullptr);
-    System::String* seen = nullptr;
-    ASSERT_TRUE(headers->TryGetValue(NetText("X-Seen"), seen));
-    EXPECT_EQ(NetUtf8(seen), "application/x-www-form-urlencoded");
+    // Names match whatever their case, as servers spell them as they like.
+    for (const char* name : {"X-Seen", "x-seen", "X-SEEN"})
+    {
+        System::String* seen = nullptr;
+        ASSERT_TRUE(headers->TryGetValue(NetText(name), seen)) << name;
+        EXPECT_EQ(NetUtf8(seen), "application/x-www-form-urlencoded");
+    }
     request->Dispose();
 
     Net::RovedWebRequest* text =
@@ -283,7 +301,9 @@ TEST_F(ManagedWebRequestTest, URLsWithoutSchemeAreCompletedAndErrorCodesHaveText
     };
     for (const Case& c : {Case{"http://example.com/a b", "http://example.com/a%20b"},
                           Case{"//example.com/x", "http://example.com/x"}, Case{"/path/file", "http://localhost/path/file"},
-                          Case{"example.com:8080/y", "http://example.com:8080/y"}, Case{"relative", "http://localhost/relative"}})
+                          Case{"example.com:8080/y", "http://example.com:8080/y"},
+                          Case{"localhost:8080/x", "http://localhost:8080/x"},
+                          Case{"127.0.0.1:81/z", "http://127.0.0.1:81/z"}, Case{"relative", "http://localhost/relative"}})
     {
         auto* request = ri2var::New<Net::RovedWebRequest>(NetText(c.given));
         EXPECT_EQ(NetUtf8(request->get_url()), c.sent) << c.given;
