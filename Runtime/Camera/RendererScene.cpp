@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RendererScene.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -177,6 +178,11 @@ void RendererScene::EndFrameVisibility()
     }
     BlockAddRemove(false);
     EndCameraRender();
+}
+
+void RendererScene::EndOfFrame()
+{
+    GetSceneIntermediateRenderers().Clear(0);
 }
 
 void RendererScene::StorePreviousWorldMatrices()

@@ -62,6 +62,9 @@ public:
     // Frame start: BecameInvisible for renderers no camera saw last frame.
     void EndFrameVisibility();
     void StorePreviousWorldMatrices();
+    // Frame end: the draw requests without a camera were for this frame only,
+    // drawn or not.
+    void EndOfFrame();
 
     int32_t GetRendererCount() const { return int32_t(m_Nodes.size()); }
     int32_t GetStaticCount() const { return 0; } // no occlusion data in this program

@@ -335,6 +335,10 @@ void PlayerLoop(bool renderThisFrame)
             PresentAfterDraw(presentsAfterDraw);
         }
     }
+    // A frame kept for a supersampled screenshot keeps its draw requests until its
+    // tiles are drawn.
+    if (!GetRenderManager().HoldsIntermediateRenderers())
+        GetRendererScene().EndOfFrame();
 
     if (ScreenManager* screen = GetScreenManager(); screen != nullptr && screen->ApplyRequestedResolution())
     {

@@ -1,4 +1,6 @@
 #include "Runtime/BaseClasses/DelayedCallManager.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -7,6 +9,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -54,6 +57,13 @@ void AddDelayedCall(int32_t mode, const char* name)
 {
     GetDelayedCallManager()->AddDelayedCall(&RecordDelayedCall, gDelayedCallTarget, const_cast<char*>(name), nullptr,
                                             mode, 0.0f, 0.0f);
+}
+
+// A script's draw request that names no camera.
+bool RequestSceneDraw(Object*, void*)
+{
+    MeshIntermediateRenderer::Create(Matrix4x4f(), nullptr, 0, 0, 0, false, 0, nullptr);
+    return true;
 }
 
 int gCanvasFrameUpdates = 0;
@@ -246,6 +256,34 @@ TEST_F(PlayerLoopTest, FixedStepsRepeatWhileDueWithThePhysicsPreStepOnlyInTheFir
         EXPECT_EQ(0u, CountOf(fixedOnly)) << fixedOnly;
     EXPECT_EQ(1u, CountOf("Update"));
     EXPECT_EQ(1u, CountOf("physicsAfterFixedSteps"));
+}
+
+TEST_F(PlayerLoopTest, DrawRequestsWithoutACameraLastOneFrameUnlessTheFrameIsHeld)
+{
+    struct Case
+    {
+        const char* name;
+        bool render;
+        int32_t requestPass;
+        bool hold;
+        int32_t left;
+    };
+    const Case cases[] = {
+        {"frame not drawn", false, DelayedCallMode::UpdatePass, false, 0},
+        {"requested after the frame was drawn", true, DelayedCallMode::EndOfFramePass, false, 0},
+        {"frame held for a screenshot", false, DelayedCallMode::UpdatePass, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        GetDelayedCallManager()->AddDelayedCall(&RequestSceneDraw, gDelayedCallTarget, nullptr, nullptr, c.requestPass,
+                                                0.0f, 0.0f);
+        if (c.hold)
+            GetRenderManager().HoldIntermediateRenderers();
+        PlayerLoop(c.render);
+        EXPECT_EQ(c.left, GetSceneIntermediateRenderers().GetCount()) << c.name;
+        GetRenderManager().ReleaseIntermediateRenderers();
+        GetSceneIntermediateRenderers().Clear(0);
+    }
 }
 
 TEST_F(PlayerLoopTest, AFrameWithoutRenderingSkipsTheEndOfFramePass)
