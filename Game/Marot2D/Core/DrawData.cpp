@@ -283,6 +283,8 @@ void MeshDrawData::SetupInterpolate(Marot2DModelContext* context, DrawDataContex
     if ((*mesh->_outside)[0])
         return;
     mesh->_opacity = Interpolator::BlendFloat(context, interpolated, _pivotOpacities);
+    // The points blend from the one pivot search above: the context's flag is all
+    // there is to know about them being outside.
     Interpolator::BlendPoints(context, interpolated, _pointCount, _pivotPoints, mesh->_interpolatedPoints, 0, 2);
     mesh->_changed = true;
 }
@@ -353,7 +355,6 @@ void MeshDrawData::Describe(ClassBuilder<MeshDrawData>& c)
     c.Name("Marot2D", "MeshDrawData")
         .Parent<DrawDataBase>()
         .RI2VAR_STATIC_FIELD(s_InstanceCount, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_Outside, kFieldPrivate)
         .RI2VAR_FIELD(_textureNo, kFieldPrivate)
         .RI2VAR_FIELD(_pointCount, kFieldPrivate)
         .RI2VAR_FIELD(_polygonCount, kFieldPrivate)

@@ -84,7 +84,6 @@ protected:
 struct MeshDrawData : DrawDataBase
 {
     static inline int32_t s_InstanceCount;
-    static inline BoolArray* s_Outside; // static storage: seen by the collector
 
     int32_t _textureNo;
     int32_t _pointCount;

@@ -7,13 +7,16 @@
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Views/AdvViews.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/UI/Controls/Scrollbar.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -265,6 +268,74 @@ TEST_F(AdvViewTest, TheBacklogShowsTheNewestEntryFirst)
     backlog->Back();
     EXPECT_EQ(m_Ui->get_Status(), AdvUiStatus::Default);
     EXPECT_FALSE(viewObject->get_activeSelf());
+}
+
+// A single voice replays from the item's button; with two, each voiced passage
+// replays its own file as its own speaker's voice, and the button does nothing.
+TEST_F(AdvViewTest, BacklogVoicesReplayFromTheButtonOrTheirOwnSoundSpan)
+{
+    auto* sounds = ri2var::New<MGameObject>(Str("Sound"))->AddComponent<SoundManager>();
+    auto* system = ri2var::New<AdvTests::FakeSoundSystem>();
+    sounds->set_System(system);
+    // The voices are not in any folder: a failed load takes the dummy sound at once.
+    AssetFileDummySettings* dummies = AssetFileManager::GetInstance()->get_DummySettings();
+    dummies->_isUseDummy = true;
+    dummies->_isOutPutErrorLog = false;
+    dummies->_sound = ri2var::New<AdvTests::FakeAudioClip>(Str("dummy"), 10, 1, 44100);
+    AdvBacklogView* backlog = MakeBacklogView();
+    auto entry = [](std::vector<std::pair<const char*, const char*>> speakersAndVoices)
+    {
+        auto* made = ri2var::New<AdvBacklogEntry>();
+        for (const auto& [speaker, voice] : speakersAndVoices)
+        {
+            auto* data = ri2var::New<AdvBacklogDataInPage>();
+            data->set_LogText(Str("Words"));
+            data->set_CharacterLabel(Str(speaker));
+            data->set_CharacterNameText(Str(speaker));
+            data->set_VoiceFileName(Str(voice));
+            made->get_DataList()->Add(data);
+        }
+        return made;
+    };
+    m_Backlog->get_Backlogs()->Add(entry({{"Hero", "voice/one"}, {"Crowd", ""}}));
+    m_Backlog->get_Backlogs()->Add(entry({{"Hero", "voice/a"}, {"Heroine", "voice/b"}}));
+    m_Ui->set_Status(AdvUiStatus::Backlog);
+    ListView* list = backlog->listView.Get();
+    ASSERT_EQ(list->get_Items()->get_Count(), 2);
+    auto twoVoices = list->get_Items()->get_Item(0)->GetComponent<AdvBacklogItemView>();
+    auto oneVoice = list->get_Items()->get_Item(1)->GetComponent<AdvBacklogItemView>();
+
+    // The replay waits for its file to load: what played after a few frames.
+    auto played = [&]
+    {
+        for (int frame = 0; frame < 20 && system->_playedFile == nullptr; ++frame)
+            RunFrame();
+        std::string what = system->_playedFile == nullptr
+                               ? "nothing"
+                               : Utf8(system->_playedFile->get_FileName()) + " as " +
+                                     Utf8(sounds->get_VoiceCharacterLabel()) + " in " + Utf8(system->_playedGroup);
+        system->_playedFile = nullptr;
+        return what;
+    };
+    oneVoice->get_Button()->get_onClick()->Invoke();
+    EXPECT_EQ(played(), "voice/one as Hero in " + Utf8(SoundManager::VoiceGroupName()));
+    EXPECT_EQ(oneVoice->get_Text()->get_gameObject()->GetComponent<NovelTextEventTrigger>().Get(), nullptr)
+        << "its passages are not clickable";
+
+    twoVoices->get_Button()->get_onClick()->Invoke();
+    EXPECT_EQ(played(), "nothing");
+    auto trigger = twoVoices->get_Text()->get_gameObject()->GetComponent<NovelTextEventTrigger>();
+    ASSERT_NE(trigger.Get(), nullptr);
+    auto span = [&](TextEventType kind, const char* argument)
+    { return ri2var::New<NovelTextClickArea>(twoVoices->get_Text(), int32_t(kind), Str(argument), nullptr); };
+    trigger->get_OnClick()->Invoke(span(TextEventType::CustomA, "voice/a"));
+    EXPECT_EQ(played(), "nothing") << "only sound spans replay";
+    trigger->get_OnClick()->Invoke(span(TextEventType::Sound, "voice/b"));
+    EXPECT_EQ(played(), "voice/b as Heroine in " + Utf8(SoundManager::VoiceGroupName()));
+    trigger->get_OnClick()->Invoke(span(TextEventType::Sound, "voice/a"));
+    EXPECT_EQ(played(), "voice/a as Hero in " + Utf8(SoundManager::VoiceGroupName()));
+    SoundManager::s_Instance = nullptr;
+    AssetFileManager::s_Instance = nullptr;
 }
 
 // On a desktop a right click closes the open backlog; a wheel turned down closes

@@ -51,7 +51,8 @@ struct FakeAudioClipFactory : Zurad::IAdvAudioClipFactory
     static void Describe(ri2var::ClassBuilder<FakeAudioClipFactory>& c);
 };
 // Answers IsPlaying for the voice group as told, and the voice's level; a voice
-// stop ends it. Every other call does nothing.
+// stop ends it; a file played is remembered with its group. Every other call
+// does nothing.
 struct FakeSoundSystem : Zurad::SoundSystem
 {
     bool _voicePlaying;
@@ -60,15 +61,19 @@ struct FakeSoundSystem : Zurad::SoundSystem
     Zurad::SoundManager* _initManager;
     Zurad::StringList* _initNames;
     int32_t _volumePushes;
+    Zurad::String* _playedGroup;
+    Zurad::AssetFile* _playedFile;
 
     void Init(Zurad::SoundManager* manager, Zurad::StringList* saveGroupNames)
     {
         _initManager = manager;
         _initNames = saveGroupNames;
     }
-    Zurad::SoundPlayer* PlayFile(Zurad::String*, Zurad::AssetFile*, bool, bool, Zurad::SoundVolumeGetter*, float,
-                                 float, float)
+    Zurad::SoundPlayer* PlayFile(Zurad::String* groupName, Zurad::AssetFile* file, bool, bool,
+                                 Zurad::SoundVolumeGetter*, float, float, float)
     {
+        _playedGroup = groupName;
+        _playedFile = file;
         return nullptr;
     }
     Zurad::SoundPlayer* PlayClip(Zurad::String*, Zurad::IAdvAudioClip*, bool, bool, bool, Zurad::SoundVolumeGetter*,

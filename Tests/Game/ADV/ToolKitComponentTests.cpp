@@ -1,8 +1,10 @@
 // The toolkit's game-object helpers on real engine objects: children added under
-// a parent, found by name, and components found or made.
+// a parent, found by name, and components found or made; time read scaled or
+// unscaled.
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
+#include "Managed/Engine/Time.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -214,6 +216,23 @@ TEST_F(ToolKitComponentTest, TransformRecordsRestoreEveryLocalValue)
     EXPECT_EQ(copy->get_pivot().x, 0.5f);
 }
 } // namespace
+
+// ---- Time ----
+
+TEST_F(ToolKitComponentTest, TimeIsReadScaledOrUnscaledAsAsked)
+{
+    m_Time->SetTimeScale(0.5f);
+    RunFrame(0.1);
+    RunFrame(0.1);
+    const float scaled[] = {RovedEngine::Time::get_time(), RovedEngine::Time::get_deltaTime()};
+    const float unscaled[] = {RovedEngine::Time::get_unscaledTime(), RovedEngine::Time::get_unscaledDeltaTime()};
+    ASSERT_NE(scaled[1], unscaled[1]) << "the scale tells the two apart";
+    EXPECT_EQ(Zurad::TimeUtil::GetTime(false), scaled[0]);
+    EXPECT_EQ(Zurad::TimeUtil::GetDeltaTime(false), scaled[1]);
+    EXPECT_EQ(Zurad::TimeUtil::GetTime(true), unscaled[0]);
+    EXPECT_EQ(Zurad::TimeUtil::GetDeltaTime(true), unscaled[1]);
+    m_Time->SetTimeScale(1.0f);
+}
 
 // ---- Movie player ----
 

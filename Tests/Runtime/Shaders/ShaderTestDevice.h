@@ -6,6 +6,7 @@
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <atomic>
+#include <deque>
 #include <string>
 
 // The recording device installed as the process's device for one test, keeping the
@@ -48,6 +49,8 @@ public:
                 programKeywords.words[0] |= programs[kind]->GetKeywords().words[0];
                 programKeywords.words[1] |= programs[kind]->GetKeywords().words[1];
             }
+        if (local != nullptr)
+            passProperties.emplace_back(kMemTempAlloc, *local);
         RecordingGfxDevice::SetShadersMainThread(programs, local, global);
     }
     void SetBlendState(const DeviceBlendState* state) override
@@ -80,6 +83,8 @@ public:
     }
 
     ShaderPropertySheet copiedProperties{kMemTempAlloc};
+    // The material properties of every pass applied, copied, in order.
+    std::deque<ShaderPropertySheet> passProperties;
     const DeviceBlendState* blend = nullptr;
     const DeviceDepthState* depth = nullptr;
     const DeviceRasterState* raster = nullptr;

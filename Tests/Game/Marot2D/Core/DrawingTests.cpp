@@ -1,6 +1,7 @@
 // Drawing a model through the engine on the recording device: batches and draws,
-// what is skipped, depths of submitted meshes, vertex colours, and the clipping
-// masks (groups, layout, matrices and the texture pool over frames).
+// what is skipped, depths of submitted meshes, vertex colours, the material each
+// batch draws with and the properties each pass carries, and the clipping masks
+// (groups, layout, matrices and the texture pool over frames).
 
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
@@ -9,15 +10,20 @@
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Game/Marot2D/Core/Marot2DEngineScope.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestDevice.h"
 #include "Tools/Marot2D/Marot2DShaders.h"
 
+#include <cstring>
 #include <memory>
 
 using namespace Marot2D;
@@ -319,4 +325,141 @@ TEST_F(DrawingTest, ImmediateDrawingOutsideARenderingCallbackIsReportedOnceAProc
         EXPECT_EQ(BatchContents(model->GetDrawParam()), std::vector<std::string>{"texture 0 meshes 1"})
             << c.caller << ": drawn either way";
     }
+}
+
+namespace
+{
+// What a pass or a submitted draw was given for a property: empty when absent.
+std::vector<float> VectorOf(const ShaderPropertySheet* sheet, const char* name)
+{
+    const int32_t offset = sheet == nullptr ? -1 : sheet->FindVectorOffset(FastPropertyName::GetID(name));
+    if (offset < 0)
+        return {};
+    std::vector<float> value(4);
+    std::memcpy(value.data(), sheet->GetValueData() + offset, sizeof(float) * 4);
+    return value;
+}
+
+std::vector<float> MatrixOf(const ShaderPropertySheet* sheet, const char* name)
+{
+    const int32_t offset = sheet == nullptr ? -1 : sheet->FindMatrixOffset(FastPropertyName::GetID(name));
+    if (offset < 0)
+        return {};
+    std::vector<float> value(16);
+    std::memcpy(value.data(), sheet->GetValueData() + offset, sizeof(float) * 16);
+    return value;
+}
+
+// The device texture of a texture property, 0 when absent.
+int32_t TextureOf(const ShaderPropertySheet* sheet, const char* name)
+{
+    const int32_t offset = sheet == nullptr ? -1 : sheet->FindTextureOffset(FastPropertyName::GetID(name));
+    return offset < 0 ? 0 : sheet->TextureEntryAt(offset).textureID;
+}
+
+int32_t DeviceTextureOf(RovedEngine::Texture* texture)
+{
+    auto* native = static_cast<Texture*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(texture)));
+    return int32_t(native->GetTextureID().id);
+}
+
+std::vector<float> Elements(FloatArray* array)
+{
+    return std::vector<float>(array->Data(), array->Data() + array->Length());
+}
+
+std::vector<float> Components(RovedEngine::Color color)
+{
+    return {color.r, color.g, color.b, color.a};
+}
+} // namespace
+
+TEST_F(DrawingTest, TheMaterialFollowsTheCompositionTheVariantFlagAndTheClip)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t optionFlags;
+        bool clipped;
+        bool variantUnlocked; // the model's drawing parameters lock the flag off
+        int32_t material;
+    };
+    const Case cases[] = {
+        {"composition 0", 0x00, false, false, 0},
+        {"composition 1", 0x02, false, false, 4},
+        {"composition 2", 0x04, false, false, 8},
+        {"composition 3 draws as 0", 0x06, false, false, 0},
+        {"clipped", 0x00, true, false, 2},
+        {"variant flag", 0x00, false, true, 1},
+        {"variant flag cleared by the mesh", 0x20, false, true, 0},
+        {"composition 1, clipped, variant flag", 0x02, true, true, 7},
+        {"composition 2, clipped", 0x04, true, false, 10},
+    };
+    for (const Case& c : cases)
+    {
+        marot2d::MeshShape mesh = c.clipped ? Clipped("M", "Shape", 0) : Square("M", 0, 0, 10);
+        mesh.optionFlags = c.optionFlags;
+        Marot2DRovedModel* model = Load(OnePart({Square("Shape", 0, 0, 10), mesh}));
+        GiveTextures(model);
+        model->GetDrawParam()->SetVariantLock(!c.variantUnlocked);
+        model->Update();
+        model->Draw(); // the mesh is drawn last
+        Marot2DMaterialManager* materials = Marot2DMaterialManager::GetInstance();
+        ASSERT_NE(materials->GetMaterial(c.material), nullptr) << c.name;
+        EXPECT_EQ(materials->_lastMaterial, materials->GetMaterial(c.material)) << c.name;
+    }
+}
+
+TEST_F(DrawingTest, MaskAndClippedPassesCarryTheirGroupsCellMatricesAndChannel)
+{
+    // Five groups: the first two share channel 0 side by side, the others have a channel each.
+    std::vector<marot2d::MeshShape> meshes;
+    for (int32_t i = 0; i < 5; ++i)
+        meshes.push_back(Square("Shape" + std::to_string(i), float(i) * 20, 0, 10));
+    for (int32_t i = 0; i < 5; ++i)
+        meshes.push_back(Clipped("Clipped" + std::to_string(i), "Shape" + std::to_string(i), float(i) * 20));
+    Marot2DRovedModel* model = DrawFrame(OnePart(meshes));
+    ClipManager* clips = model->get_ModelContext()->_clipManager;
+    ASSERT_EQ(clips->_clipContexts->get_Count(), 5);
+
+    std::vector<const ShaderPropertySheet*> maskPasses, clippedPasses;
+    for (const ShaderPropertySheet& sheet : m_Engine->device.passProperties)
+    {
+        if (!VectorOf(&sheet, Vocabulary::kMaskRectProperty).empty())
+            maskPasses.push_back(&sheet);
+        else if (TextureOf(&sheet, Vocabulary::kMaskTextureProperty) != 0)
+            clippedPasses.push_back(&sheet);
+    }
+    ASSERT_EQ(maskPasses.size(), 5u) << "one mask batch a group";
+    ASSERT_EQ(clippedPasses.size(), 5u);
+    const std::vector<std::vector<float>> rects = {
+        {-1, -1, 0, 1}, {0, -1, 1, 1}, {-1, -1, 1, 1}, {-1, -1, 1, 1}, {-1, -1, 1, 1}};
+    const int32_t channels[] = {0, 0, 1, 2, 3};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        ClipContext* group = clips->_clipContexts->get_Item(i);
+        const std::vector<float> channel = Components(ClipManager::GetChannelColor(channels[i]));
+        EXPECT_EQ(VectorOf(maskPasses[i], Vocabulary::kMaskRectProperty), rects[i]) << "group " << i;
+        EXPECT_EQ(VectorOf(maskPasses[i], Vocabulary::kChannelColorProperty), channel) << "group " << i;
+        EXPECT_EQ(MatrixOf(maskPasses[i], Vocabulary::kMaskMatrixProperty), Elements(group->_matrixForMask))
+            << "group " << i;
+        EXPECT_EQ(TextureOf(clippedPasses[i], Vocabulary::kMaskTextureProperty), DeviceTextureOf(clips->GetMaskTexture()))
+            << "group " << i;
+        EXPECT_EQ(MatrixOf(clippedPasses[i], Vocabulary::kClipMatrixProperty), Elements(group->_matrixForDraw))
+            << "group " << i;
+        EXPECT_EQ(VectorOf(clippedPasses[i], Vocabulary::kChannelColorProperty), channel) << "group " << i;
+    }
+}
+
+TEST_F(DrawingTest, EachSubmittedBatchCarriesItsOwnMainTexture)
+{
+    GetSceneIntermediateRenderers().Clear(0);
+    Marot2DRovedModel* model = DrawFrame(OnePart({Square("A", 0, 0, 10, 0), Square("B", 20, 0, 10, 1)}), 1);
+    IntermediateRenderers& submitted = GetSceneIntermediateRenderers();
+    ASSERT_EQ(submitted.GetCount(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(TextureOf(submitted.GetNodes()[i].renderer->GetCustomProperties(), Vocabulary::kMainTextureProperty),
+                  DeviceTextureOf(model->GetDrawParam()->GetTexture(i)))
+            << "batch " << i;
+    submitted.Clear(0);
 }

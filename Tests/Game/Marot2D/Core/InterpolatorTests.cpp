@@ -173,6 +173,108 @@ TEST_F(InterpolatorTest, TheWrittenOutBlendsAgreeWithTheWeightedSum)
     }
 }
 
+TEST_F(InterpolatorTest, TheWrittenOutBlendsKeepTheirArithmeticOrderToTheBit)
+{
+    // Each formula written out in single precision, term by term in its own
+    // order. With these values the usual regroupings (a lerp for a weighted
+    // pair, partial sums added apart) round differently in some field.
+    const char* names[] = {"A", "B", "C", "D"};
+    const float t[] = {0.31f, 0.67f, 0.15f, 0.83f};
+    auto value = [](int32_t k, int32_t field) { return float(k + 1) * (float(field) + 1.3f) + 0.1f * float(k * k); };
+    auto lerp = [](float a, float b, float w) { return a + (b - a) * w; };
+    for (int32_t n = 2; n <= 4; ++n)
+    {
+        SetUp();
+        for (int32_t j = 0; j < n; ++j)
+        {
+            AddPivots(names[j], {0, 1});
+            Set(names[j], t[j]);
+        }
+        const int32_t count = 1 << n;
+        auto* keyforms = ri2var::NewArray<FloatArray*>(uintptr_t(count));
+        auto* forms = ri2var::NewArray<AffineForm*>(uintptr_t(count));
+        for (int32_t k = 0; k < count; ++k)
+        {
+            keyforms->Data()[k] = ri2var::NewArray<float>(2);
+            keyforms->Data()[k]->Data()[0] = value(k, 0);
+            keyforms->Data()[k]->Data()[1] = value(k, 1);
+            AffineForm* form = forms->Data()[k] = ri2var::New<AffineForm>();
+            form->_originX = value(k, 0);
+            form->_originY = value(k, 1);
+            form->_scaleX = value(k, 2);
+            form->_scaleY = value(k, 3);
+            form->_rotationDeg = value(k, 4);
+            form->_reflectX = k == 0;
+            form->_reflectY = k == count - 1;
+        }
+
+        // Scalars: nested lerps along t0, then t1, t2, t3.
+        for (int32_t field = 0; field < 5; ++field)
+        {
+            FloatArray* values = ri2var::NewArray<float>(uintptr_t(count));
+            for (int32_t k = 0; k < count; ++k)
+                values->Data()[k] = value(k, field);
+            auto f = [&](int32_t k) { return value(k, field); };
+            auto nested2 = [&](int32_t b)
+            { return lerp(f(b + 2), f(b + 3), t[0]) * t[1] + lerp(f(b + 0), f(b + 1), t[0]) * (1.0f - t[1]); };
+            auto nested3 = [&](int32_t b) { return nested2(b + 4) * t[2] + nested2(b) * (1.0f - t[2]); };
+            const float scalar =
+                n == 2 ? nested2(0) : n == 3 ? nested3(0) : nested3(8) * t[3] + nested3(0) * (1.0f - t[3]);
+            EXPECT_EQ(Interpolator::InterpolateFloat(Context(), m_Pivots, m_Outside, values), scalar)
+                << n << " values " << field;
+        }
+
+        // Points: each combination's weight times its value, summed in combination order.
+        FloatArray* point = ri2var::NewArray<float>(2);
+        Interpolator::InterpolatePoints(Context(), m_Pivots, m_Outside, 1, keyforms, point, 0, 2);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            auto a = [&](int32_t k) { return value(k, c); };
+            float expected = 0.0f;
+            if (n == 2)
+            {
+                const float w00 = (1.0f - t[0]) * (1.0f - t[1]), w10 = t[0] * (1.0f - t[1]),
+                            w01 = (1.0f - t[0]) * t[1];
+                expected = w00 * a(0) + w10 * a(1) + w01 * a(2) + t[0] * t[1] * a(3);
+            }
+            else if (n == 3)
+            {
+                const float u = 1.0f - t[0];
+                const float p0 = (1.0f - t[1]) * (1.0f - t[2]), p1 = t[1] * (1.0f - t[2]), p2 = (1.0f - t[1]) * t[2],
+                            p3 = t[1] * t[2];
+                expected = u * p0 * a(0) + t[0] * p0 * a(1) + u * p1 * a(2) + t[0] * p1 * a(3) + u * p2 * a(4) +
+                           t[0] * p2 * a(5) + u * p3 * a(6) + t[0] * p3 * a(7);
+            }
+            else
+            {
+                auto factor = [&](int32_t k, int32_t j) { return ((k >> j) & 1) != 0 ? t[j] : 1.0f - t[j]; };
+                expected = factor(0, 0) * factor(0, 1) * factor(0, 2) * factor(0, 3) * a(0);
+                for (int32_t k = 1; k < 16; ++k)
+                    expected += factor(k, 0) * factor(k, 1) * factor(k, 2) * factor(k, 3) * a(k);
+            }
+            EXPECT_EQ(point->Data()[c], expected) << n << " coordinate " << c;
+        }
+
+        // Rotation forms: lerps within each group of four, then (1 - t) a + t b across groups.
+        Interpolator::Prepare(Context(), m_Pivots, m_Outside);
+        AffineForm* blended = ri2var::New<AffineForm>();
+        Interpolator::BlendForm(Context(), n, forms, blended);
+        const float fields[] = {blended->_originX, blended->_originY, blended->_scaleX, blended->_scaleY,
+                                blended->_rotationDeg};
+        for (int32_t field = 0; field < 5; ++field)
+        {
+            auto F = [&](int32_t k) { return value(k, field); };
+            auto L = [&](int32_t b)
+            { return lerp(lerp(F(b), F(b + 1), t[0]), lerp(F(b + 2), F(b + 3), t[0]), t[1]); };
+            auto across = [&](int32_t b) { return (1.0f - t[2]) * L(b) + t[2] * L(b + 4); };
+            const float expected = n == 2 ? L(0) : n == 3 ? across(0) : (1.0f - t[3]) * across(0) + t[3] * across(8);
+            EXPECT_EQ(fields[field], expected) << n << " field " << field;
+        }
+        EXPECT_TRUE(blended->_reflectX) << "the flags of the all-lower form";
+        EXPECT_FALSE(blended->_reflectY);
+    }
+}
+
 TEST_F(InterpolatorTest, WithNothingBetweenPivotsTheAllLowerKeyformIsCopied)
 {
     AddPivots("A", {0, 1});
