@@ -1,9 +1,12 @@
 #include "Libraries/NativePicker/NativePicker.h"
 
 #include "External/ManagedRuntime/PluginImport.h"
+#include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIInputScript.h"
 #include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UITouch.h"
+#include "Libraries/NativePicker/PickerPanel.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 
@@ -67,9 +70,30 @@ UIView* FindGameView()
     return nullptr;
 }
 
+// In a window, the panel's wheels over the game's frame while it is up on a
+// phone (a pad's popover is not drawn: the input script dismisses it).
+void ShowPanelPicture()
+{
+    EAGLWindow* window = UIScreen::MainScreen().HostWindow();
+    if (window == nullptr)
+        return;
+    if (gPlugin == nullptr || !NativePickerPlugin::isIphone() || !gPlugin->IsOnScreen())
+    {
+        EAGLSetWindowOverlay(*window, nullptr);
+        return;
+    }
+    NativePickerViewController& controller = gPlugin->controller();
+    const UIView& panel = *controller.View();
+    const PickerPanelContent content{controller.mode(), controller.itemList(), controller.selectedItem()};
+    EAGLSetWindowOverlay(*window, std::make_shared<EAGLWindowOverlay>(
+                                      DrawPickerPanel(content, panel.ConvertPointToView(CGPoint{0, 0}, nullptr),
+                                                      panel.Frame().size, float(UIScreen::MainScreen().Scale()))));
+}
+
 // What the tests and tools read: the controller's fields and the plug-in's.
 void PublishState()
 {
+    ShowPanelPicture();
     if (gPlugin == nullptr)
         return;
     NativePickerViewController& controller = gPlugin->controller();
@@ -198,17 +222,54 @@ void RegisterStatements()
 
 // ---- The view controller ----
 
+// ---- The panel ----
+
+namespace
+{
+// The controller's root view: a press released on it turns the wheel under
+// it, as the input statements do; no touch on it reaches the game's view.
+class NativePickerPanelView final : public UIView
+{
+public:
+    explicit NativePickerPanelView(NativePickerViewController& controller)
+        : UIView(CGRect{{0, 0}, {320, 216}}), m_Controller(controller)
+    {
+    }
+    const char* ClassName() const override { return "NativePickerPanelView"; }
+    void TouchesBegan(const UITouchSet&, const UIEvent&) override {}
+    void TouchesMoved(const UITouchSet&, const UIEvent&) override {}
+    void TouchesCancelled(const UITouchSet&, const UIEvent&) override {}
+    void TouchesEnded(const UITouchSet& touches, const UIEvent&) override
+    {
+        if (touches.empty())
+            return;
+        const PickerPanelContent content{m_Controller.mode(), m_Controller.itemList(), m_Controller.selectedItem()};
+        const PickerPanelPress press = PickerPanelPressAt(content, Frame().size, touches.front()->LocationInView(this));
+        if (press.kind == PickerPanelPress::Row)
+            NativePickerSelectRow(press.row);
+        else if (press.kind == PickerPanelPress::Turn)
+        {
+            const PickerDate date = TurnPickerField(PickerDateOf(content.selected), press.field, press.step);
+            NativePickerTurnDate(date.year, date.month, date.day, date.hour, date.minute);
+        }
+    }
+
+private:
+    NativePickerViewController& m_Controller;
+};
+} // namespace
+
 void NativePickerViewController::initPickerViewController()
 {
     // The panel of the layout: the item wheel and the date wheel on it.
-    SetView(std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}}));
+    SetView(std::make_shared<NativePickerPanelView>(*this));
     _picker = std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}});
     _datePicker = std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}});
     View()->AddSubview(_picker);
     View()->AddSubview(_datePicker);
-    // The panel draws nothing here: touches on it go on to the game's view,
-    // whose input statements stand for the person's turns of the wheels.
-    View()->SetUserInteractionEnabled(false);
+    // Without a window the panel is drawn nowhere: touches go on to the game's
+    // view, and the input statements stand for the person's turns of the wheels.
+    View()->SetUserInteractionEnabled(UIScreen::MainScreen().HostWindow() != nullptr);
     _dateFormatString = "yyyy-MM-dd";
     _timeFormatString = "HH:mm";
     _dateTimeFormatString = "yyyy-MM-dd HH:mm";
@@ -441,6 +502,7 @@ void ResetNativePicker()
     delete gPlugin;
     gPlugin = nullptr;
     gState = NativePickerState{};
+    ShowPanelPicture();
 }
 
 // ---- The person's choices ----

@@ -7,8 +7,11 @@
 // universal time: the wheel runs in GMT) as decimal text, and, on a pad only,
 // "PickerCanceled" when the popover is dismissed without a pick.
 //
-// Headless, the presenter and the view controller keep the picker's state and
-// log each show and hide; the person's choices come from input statements:
+// The presenter and the view controller keep the picker's state and log each
+// show and hide. In a window a phone's panel is drawn over the game's frame and
+// a press on it turns the wheel under it (a pad's popover is not drawn);
+// headless, and in a window too, the person's choices come from input
+// statements:
 //   pick YYYY-MM-DD [HH:MM] | pick HH:MM   the date wheel turned to that value
 //   pick-row N                             the item wheel settled on row N
 //   picker-outside                         a tap outside the picker
