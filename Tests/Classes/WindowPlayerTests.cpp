@@ -288,7 +288,7 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
 
     std::string geometry;
     unsigned long window = 0;
-    bool clicked = false, closed = false;
+    bool clicked = false, turned = false, closed = false;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
         [&](const std::string& output)
@@ -696,9 +696,10 @@ TEST(WindowPlayer, WithoutADisplayTheRunEndsWithStatusOneAndItsReason)
 }
 
 // The app's date and time wheel drawn over the frame at the bottom of the
-// window: a click on the minute one below the band turns the wheel there, and
-// the form's start field shows it.
-TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAndAClickTurnsItsWheel)
+// window: a click on the minute one below the band turns the wheel there, the
+// form's start field shows it, and a click on the field, above the panel,
+// reaches the app, which hides the picker.
+TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAndOneOnTheFieldHidesIt)
 {
     if (!HasWindowTools())
         ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
@@ -713,7 +714,7 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAndAClickTurnsItsWhee
     // time wheel in thirds of 72 points.
     unsigned long window = 0;
     GoldenPicture shown;
-    bool clicked = false, closed = false;
+    bool clicked = false, turned = false, closed = false;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--now", "2016-10-31T09:05", "--screen", "414x736@2", "--input",
          "30 began 1 108 490; 31 ended 1 108 490; 90 began 1 207 476; 91 ended 1 207 476"},
@@ -730,7 +731,13 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAndAClickTurnsItsWhee
                                                " click 1");
                 clicked = true;
             }
-            else if (clicked && !closed && output.find("form: start 2016-10-31 09:04") != std::string::npos)
+            else if (clicked && !turned && output.find("form: start 2016-10-31 09:04") != std::string::npos)
+            {
+                RunXdotool(display.Name(), "mousemove --window " + std::to_string(window) + " " +
+                                               std::to_string(2 * 207) + " " + std::to_string(2 * 476) + " click 1");
+                turned = true;
+            }
+            else if (turned && !closed && output.find("native picker: hidden") != std::string::npos)
             {
                 CloseWindow(display.Name(), window);
                 closed = true;
@@ -739,7 +746,8 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAndAClickTurnsItsWhee
         120);
     unsetenv("DISPLAY");
     ASSERT_TRUE(clicked) << run.output;
-    EXPECT_TRUE(closed) << "the click turned no wheel\n" << run.output;
+    EXPECT_TRUE(turned) << "the click turned no wheel\n" << run.output;
+    EXPECT_TRUE(closed) << "the click on the field did not hide the picker\n" << run.output;
     EXPECT_TRUE(run.Printed("Selected date ")) << run.output;
     ASSERT_EQ(shown.width, 828);
     ASSERT_EQ(shown.height, 1472);
