@@ -10,6 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -70,14 +71,14 @@ UIView* FindGameView()
     return nullptr;
 }
 
-// In a window, the panel's wheels over the game's frame while it is up on a
-// phone (a pad's popover is not drawn: the input script dismisses it).
+// In a window, the panel's wheels over the game's frame while it is up: slid
+// into the game view on a phone, at the popover's anchor on a pad.
 void ShowPanelPicture()
 {
     EAGLWindow* window = UIScreen::MainScreen().HostWindow();
     if (window == nullptr)
         return;
-    if (gPlugin == nullptr || !NativePickerPlugin::isIphone() || !gPlugin->IsOnScreen())
+    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || gPlugin->controller().View()->Superview() == nullptr)
     {
         EAGLSetWindowOverlay(*window, nullptr);
         return;
@@ -257,6 +258,18 @@ public:
 private:
     NativePickerViewController& m_Controller;
 };
+
+// Around a pad's popover: a press released there is a tap outside it.
+class PopoverBackdropView final : public UIView
+{
+public:
+    using UIView::UIView;
+    const char* ClassName() const override { return "PopoverBackdropView"; }
+    void TouchesBegan(const UITouchSet&, const UIEvent&) override {}
+    void TouchesMoved(const UITouchSet&, const UIEvent&) override {}
+    void TouchesCancelled(const UITouchSet&, const UIEvent&) override {}
+    void TouchesEnded(const UITouchSet&, const UIEvent&) override { NativePickerTapOutside(); }
+};
 } // namespace
 
 void NativePickerViewController::initPickerViewController()
@@ -361,6 +374,13 @@ NativePickerPlugin::NativePickerPlugin()
     _pickerViewController->setDelegate(this);
 }
 
+NativePickerPlugin::~NativePickerPlugin()
+{
+    _pickerViewController->View()->RemoveFromSuperview();
+    if (_pickerPopover.backdrop != nullptr)
+        _pickerPopover.backdrop->RemoveFromSuperview();
+}
+
 bool NativePickerPlugin::isIphone()
 {
     return UIDevice::CurrentDevice().UserInterfaceIdiom() == UIUserInterfaceIdiomPhone;
@@ -393,6 +413,7 @@ void NativePickerPlugin::showPicker(int32_t mode, std::vector<std::string> items
         controller.setSelectedItem(selected);
         _pickerPopover.anchor = rect;
         _pickerPopover.visible = true;
+        PresentPopover();
         return;
     }
     // A panel already on screen keeps its mode, rows and selection: only the
@@ -416,6 +437,37 @@ void NativePickerPlugin::showPicker(int32_t mode, std::vector<std::string> items
     }
     frame.origin.y = hostHeight - panelHeight;
     panel->SetFrame(frame);
+}
+
+// The popover's content below its anchor, or above it where the window's
+// bottom is too near, kept inside the window. Without a window to draw it in,
+// the backdrop lets every touch through to the game.
+void NativePickerPlugin::PresentPopover()
+{
+    UIWindow* window = UIWindow::KeyWindow();
+    if (window == nullptr)
+        return;
+    const CGSize bounds = window->Bounds().size;
+    const CGSize size = _pickerPopover.contentSize;
+    const CGRect& anchor = _pickerPopover.anchor;
+    CGRect frame{{anchor.origin.x + anchor.size.width / 2 - size.width / 2, anchor.origin.y + anchor.size.height},
+                 size};
+    if (frame.origin.y + size.height > bounds.height)
+        frame.origin.y = anchor.origin.y - size.height;
+    frame.origin.x = std::clamp(frame.origin.x, CGFloat(0), std::max(CGFloat(0), bounds.width - size.width));
+    frame.origin.y = std::clamp(frame.origin.y, CGFloat(0), std::max(CGFloat(0), bounds.height - size.height));
+    if (_pickerPopover.backdrop == nullptr)
+    {
+        _pickerPopover.backdrop = std::make_shared<PopoverBackdropView>(CGRect{{0, 0}, bounds});
+        _pickerPopover.backdrop->SetUserInteractionEnabled(UIScreen::MainScreen().HostWindow() != nullptr);
+    }
+    _pickerPopover.backdrop->SetFrame(CGRect{{0, 0}, bounds});
+    const std::shared_ptr<UIView>& panel = _pickerViewController->View();
+    panel->SetFrame(frame);
+    if (panel->Superview() != _pickerPopover.backdrop.get())
+        _pickerPopover.backdrop->AddSubview(panel);
+    if (_pickerPopover.backdrop->Superview() == nullptr)
+        window->AddSubview(_pickerPopover.backdrop);
 }
 
 void NativePickerPlugin::hidePicker()
@@ -442,6 +494,8 @@ bool NativePickerPlugin::popoverControllerShouldDismissPopover()
     if (_selectedItem.empty())
         PostNativeMessage(gameObject_.c_str(), kCanceledMessage, "");
     _pickerPopover.visible = false;
+    if (_pickerPopover.backdrop != nullptr)
+        _pickerPopover.backdrop->RemoveFromSuperview();
     return true;
 }
 

@@ -8,10 +8,10 @@
 // "PickerCanceled" when the popover is dismissed without a pick.
 //
 // The presenter and the view controller keep the picker's state and log each
-// show and hide. In a window a phone's panel is drawn over the game's frame and
-// a press on it turns the wheel under it (a pad's popover is not drawn);
-// headless, and in a window too, the person's choices come from input
-// statements:
+// show and hide. In a window the panel is drawn over the game's frame (along
+// its bottom on a phone, at the anchor on a pad) and a press on it turns the
+// wheel under it; a press around a pad's popover dismisses it. Headless, and in
+// a window too, the person's choices come from input statements:
 //   pick YYYY-MM-DD [HH:MM] | pick HH:MM   the date wheel turned to that value
 //   pick-row N                             the item wheel settled on row N
 //   picker-outside                         a tap outside the picker
@@ -103,6 +103,8 @@ class NativePickerPlugin final : public NativePickerViewControllerDelegate, publ
 public:
     // Finds the game's view and makes the controller.
     NativePickerPlugin();
+    // The panel and the popover leave the views they were shown in.
+    ~NativePickerPlugin() override;
     void showPicker(int32_t mode, std::vector<std::string> items, int64_t selected, CGRect rect,
                     const std::string& gameObject);
     void hidePicker();
@@ -119,6 +121,8 @@ public:
     const std::string& SelectedItemText() const { return _selectedItem; }
 
 private:
+    void PresentPopover();
+
     // The pad's popover: made on the first pad show, then reused.
     struct PickerPopover
     {
@@ -126,6 +130,9 @@ private:
         bool visible = false;
         CGSize contentSize{};
         CGRect anchor{};
+        // Over the key window while visible: the panel at the anchor, and
+        // around it the area whose press dismisses the popover.
+        std::shared_ptr<UIView> backdrop;
     };
 
     std::string gameObject_;

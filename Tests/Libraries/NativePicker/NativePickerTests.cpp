@@ -321,3 +321,45 @@ TEST(NativePickerPanelTest, ThePictureHasTheSelectedRowOrTheDatesBandWithTextInI
     EXPECT_NE(pixel(wheel, 4, 30), band);
     EXPECT_GT(darkPixels(wheel, 72, 144), 50u) << "09 and 05 in the band";
 }
+
+TEST_F(NativePickerTest, APadsPopoverStandsAtItsAnchorAndAPressAroundItDismissesIt)
+{
+    UIDevice::CurrentDevice().SetUserInterfaceIdiom(UIUserInterfaceIdiomPad);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 400, 300));
+    auto game = std::make_shared<RovedGameView>(CGRectMake(0, 0, 400, 300));
+    window->AddSubview(game);
+    window->MakeKeyAndVisible();
+    ResetNativePicker();
+    const float scale = float(UIScreen::MainScreen().Scale());
+    const char* items[] = {"red", "green", "blue"};
+    // Anchored at (100, 40) to (140, 60) in points: the popover below it,
+    // centred on it and kept inside the window.
+    NativePickerShow(0, items, 3, -1, int32_t(100 * scale), int32_t(40 * scale), int32_t(40 * scale),
+                     int32_t(20 * scale), "Bridge");
+    ASSERT_EQ(window->Subviews().size(), 2u);
+    UIView& backdrop = *window->Subviews().back();
+    ASSERT_EQ(backdrop.Subviews().size(), 1u);
+    UIView& panel = *backdrop.Subviews()[0];
+    EXPECT_EQ(panel.Frame().origin.x, 0) << "120 - 160 is kept inside";
+    EXPECT_EQ(panel.Frame().origin.y, 60);
+    // Headless it is drawn nowhere: presses are the game's.
+    EXPECT_EQ(game.get(), PressAt(*window, CGPoint{380, 20}));
+    backdrop.SetUserInteractionEnabled(true); // as in a window
+    panel.SetUserInteractionEnabled(true);
+
+    PressAt(*window, CGPoint{100, 60 + 36 + 10});
+    EXPECT_EQ(Answers(), Strings{"Bridge.ItemPicked 1"});
+    PressAt(*window, CGPoint{380, 20});
+    EXPECT_TRUE(Answers().empty()) << "picked: no cancel";
+    EXPECT_FALSE(GetNativePickerState().shown);
+    EXPECT_EQ(window->Subviews().size(), 1u) << "the popover is gone";
+    EXPECT_EQ(game.get(), window->HitTest(CGPoint{380, 20}));
+
+    // Shown again below the window's middle: above its anchor; dismissed without a pick.
+    NativePickerShow(0, items, 3, -1, int32_t(100 * scale), int32_t(200 * scale), int32_t(40 * scale),
+                     int32_t(20 * scale), "Bridge");
+    EXPECT_EQ(panel.Frame().origin.y, 0) << "200 - 216 is kept inside";
+    PressAt(*window, CGPoint{380, 250});
+    EXPECT_EQ(Answers(), Strings{"Bridge.PickerCanceled "});
+    ResetNativePicker();
+}
