@@ -2,6 +2,8 @@
 
 #include "External/ManagedRuntime/PluginImport.h"
 #include "External/OpenGLES/EAGLContext.h"
+#include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIInputScript.h"
 #include "External/UIKit/UIScreen.h"
@@ -72,23 +74,87 @@ UIView* FindGameView()
 }
 
 // In a window, the panel's wheels over the game's frame while it is up: slid
-// into the game view on a phone, at the popover's anchor on a pad.
-void ShowPanelPicture()
+// into the game view on a phone, at the popover's anchor on a pad. A phone's
+// panel slides in from the game view's bottom edge over 0.3 seconds (easing
+// out) and out again over as long (easing in); the panel itself stands where
+// it ends at once, as without a window.
+struct PanelPicture
+{
+    // At its resting place; null while nothing is shown.
+    std::shared_ptr<const EAGLWindowOverlay> picture;
+    double slideStart = 0;
+    int32_t fromY = 0, toY = 0;
+    bool leaving = false;
+    std::shared_ptr<CADisplayLink> slide;
+};
+PanelPicture gPicture;
+
+void PresentPanelPicture()
 {
     EAGLWindow* window = UIScreen::MainScreen().HostWindow();
     if (window == nullptr)
         return;
-    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || gPlugin->controller().View()->Superview() == nullptr)
+    if (gPicture.picture == nullptr)
     {
         EAGLSetWindowOverlay(*window, nullptr);
+        return;
+    }
+    if (gPicture.slide == nullptr)
+    {
+        EAGLSetWindowOverlay(*window, gPicture.picture);
+        return;
+    }
+    const double elapsed = CACurrentMediaTime() - gPicture.slideStart;
+    auto moved = std::make_shared<EAGLWindowOverlay>(*gPicture.picture);
+    moved->place.y = PickerPanelSlideY(gPicture.fromY, gPicture.toY, elapsed, gPicture.leaving);
+    EAGLSetWindowOverlay(*window, moved);
+    if (elapsed < kPickerSlideSeconds)
+        return;
+    gPicture.slide->Invalidate();
+    gPicture.slide.reset();
+    if (gPicture.leaving)
+    {
+        gPicture.picture.reset();
+        EAGLSetWindowOverlay(*window, nullptr);
+    }
+}
+
+void StartPanelSlide(bool leaving)
+{
+    if (UIScreen::MainScreen().HostWindow() == nullptr || gPicture.picture == nullptr)
+        return;
+    const EAGLWindowRect& place = gPicture.picture->place;
+    gPicture.leaving = leaving;
+    gPicture.fromY = leaving ? place.y : place.y + place.height;
+    gPicture.toY = leaving ? place.y + place.height : place.y;
+    gPicture.slideStart = CACurrentMediaTime();
+    if (gPicture.slide == nullptr)
+    {
+        gPicture.slide = CADisplayLink::DisplayLinkWithTarget([](CADisplayLink&) { PresentPanelPicture(); });
+        gPicture.slide->AddToRunLoop(NSRunLoop::Main());
+    }
+    PresentPanelPicture();
+}
+
+void ShowPanelPicture()
+{
+    if (UIScreen::MainScreen().HostWindow() == nullptr)
+        return;
+    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || gPlugin->controller().View()->Superview() == nullptr)
+    {
+        // A panel sliding out keeps its last picture until it is gone.
+        if (!(gPicture.slide != nullptr && gPicture.leaving))
+            gPicture.picture.reset();
+        PresentPanelPicture();
         return;
     }
     NativePickerViewController& controller = gPlugin->controller();
     const UIView& panel = *controller.View();
     const PickerPanelContent content{controller.mode(), controller.itemList(), controller.selectedItem()};
-    EAGLSetWindowOverlay(*window, std::make_shared<EAGLWindowOverlay>(
-                                      DrawPickerPanel(content, panel.ConvertPointToView(CGPoint{0, 0}, nullptr),
-                                                      panel.Frame().size, float(UIScreen::MainScreen().Scale()))));
+    gPicture.picture = std::make_shared<EAGLWindowOverlay>(
+        DrawPickerPanel(content, panel.ConvertPointToView(CGPoint{0, 0}, nullptr), panel.Frame().size,
+                        float(UIScreen::MainScreen().Scale())));
+    PresentPanelPicture();
 }
 
 // What the tests and tools read: the controller's fields and the plug-in's.
@@ -516,6 +582,8 @@ extern "C" void NativePickerShow(int32_t mode, const char** items, int32_t itemC
     plugin.showPicker(mode, std::move(list), selected, rect, gameObject != nullptr ? gameObject : "");
     ++gState.shows;
     PublishState();
+    if (NativePickerPlugin::isIphone())
+        StartPanelSlide(false);
     std::snprintf(line, sizeof line, "native picker: shown (mode %d, %lld)", int(gState.mode),
                   static_cast<long long>(gState.selected));
     LogString(std::string(line) + (NativePickerPlugin::isIphone() ? " sliding in" : " in a popover") + " for " +
@@ -527,6 +595,7 @@ extern "C" void NativePickerHide()
     NativePickerPlugin& plugin = SharedPlugin();
     if (!NativePickerPlugin::isIphone() || !plugin.IsOnScreen())
         return;
+    StartPanelSlide(true);
     plugin.hidePicker();
     ++gState.hides;
     PublishState();
@@ -556,7 +625,10 @@ void ResetNativePicker()
     delete gPlugin;
     gPlugin = nullptr;
     gState = NativePickerState{};
-    ShowPanelPicture();
+    if (gPicture.slide != nullptr)
+        gPicture.slide->Invalidate();
+    gPicture = PanelPicture{};
+    PresentPanelPicture();
 }
 
 // ---- The person's choices ----

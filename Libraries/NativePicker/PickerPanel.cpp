@@ -258,6 +258,13 @@ PickerPanelPress PickerPanelPressAt(const PickerPanelContent& content, CGSize pa
     return press;
 }
 
+int32_t PickerPanelSlideY(int32_t fromY, int32_t toY, double elapsed, bool leaving)
+{
+    const double t = std::clamp(elapsed / kPickerSlideSeconds, 0.0, 1.0);
+    const double eased = leaving ? t * t : 1.0 - (1.0 - t) * (1.0 - t);
+    return int32_t(std::lround(fromY + (toY - fromY) * eased));
+}
+
 EAGLWindowOverlay DrawPickerPanel(const PickerPanelContent& content, CGPoint origin, CGSize panel, float scale)
 {
     EAGLWindowOverlay overlay;

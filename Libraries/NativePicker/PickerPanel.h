@@ -66,6 +66,11 @@ struct PickerPanelPress
 };
 PickerPanelPress PickerPanelPressAt(const PickerPanelContent& content, CGSize panel, CGPoint point);
 
+// A phone's panel slides from `fromY` to `toY` over 0.3 seconds: easing out
+// as it comes in, easing in as it leaves; `elapsed` seconds into the slide.
+constexpr double kPickerSlideSeconds = 0.3;
+int32_t PickerPanelSlideY(int32_t fromY, int32_t toY, double elapsed, bool leaving);
+
 // The panel's pixels at `scale` pixels per point, placed at `origin` (points
 // of the screen).
 EAGLWindowOverlay DrawPickerPanel(const PickerPanelContent& content, CGPoint origin, CGSize panel, float scale);

@@ -363,3 +363,18 @@ TEST_F(NativePickerTest, APadsPopoverStandsAtItsAnchorAndAPressAroundItDismisses
     EXPECT_EQ(Answers(), Strings{"Bridge.PickerCanceled "});
     ResetNativePicker();
 }
+
+TEST(NativePickerPanelTest, ThePanelSlidesInEasingOutAndOutEasingInOverThreeTenthsOfASecond)
+{
+    const struct
+    {
+        double elapsed;
+        bool leaving;
+        int32_t y; // from 400 to 0
+    } cases[] = {
+        {-0.1, false, 400}, {0, false, 400}, {0.15, false, 100}, {0.3, false, 0}, {1.0, false, 0},
+        {0, true, 400},     {0.15, true, 300}, {0.3, true, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.y, PickerPanelSlideY(400, 0, c.elapsed, c.leaving)) << c.elapsed << (c.leaving ? " out" : " in");
+}
