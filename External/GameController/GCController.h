@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-// A game controller as the platform's kit describes it. This machine has no
-// controller hardware: controllers exist once something connects them, and their
-// elements hold whatever was set on them.
+// A game controller as the platform's kit describes it. Controllers exist once
+// something connects them (the window backend, for each game pad plugged in),
+// and their elements hold whatever was last set on them.
 struct GCControllerButtonInput
 {
     float value = 0.0f;

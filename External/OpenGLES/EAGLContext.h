@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The platform's OpenGL ES context kit, over EGL on Mesa. Contexts made with a
 // share group share their GL objects; each thread has its own current context.
@@ -31,6 +32,16 @@ struct EAGLWindowRect
     bool operator==(const EAGLWindowRect&) const = default;
 };
 
+// A panel the platform draws itself over the layer's picture (a system
+// picker): opaque RGBA pixels, rows from the top, shown at `place`, a
+// rectangle in the layer's pixels.
+struct EAGLWindowOverlay
+{
+    EAGLWindowRect place;
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 // A window of the window system that shows a layer, kept by the window backend
 // that owns the window. Each present scales the layer's pixels into the
 // letterboxed picture of the window (EAGLLetterboxedPicture) and leaves the
@@ -53,7 +64,14 @@ struct EAGLWindow
     // The context that draws the window's surface (a window has one surface,
     // and so one such context at a time); kept by the contexts.
     EAGLContext* drawingContext = nullptr;
+    // Shown over every present until cleared; set and read through
+    // EAGLSetWindowOverlay and EAGLWindowOverlayShown (the present may run on
+    // another thread than the panel's owner).
+    std::shared_ptr<const EAGLWindowOverlay> overlay;
 };
+
+void EAGLSetWindowOverlay(EAGLWindow& window, std::shared_ptr<const EAGLWindowOverlay> overlay);
+std::shared_ptr<const EAGLWindowOverlay> EAGLWindowOverlayShown(const EAGLWindow& window);
 
 // The window is about to close: its surface is destroyed while the window
 // system is still there, and the context that drew it goes on without it.
@@ -130,6 +148,12 @@ private:
     EAGLWindow* m_SurfaceWindow = nullptr;
     uint32_t m_PresentFramebuffer = 0;
     uint32_t m_PresentRenderbuffer = 0;
+    // The overlay's pixels as a texture, the framebuffer they are read from,
+    // and the overlay they were last taken from.
+    uint32_t m_OverlayTexture = 0;
+    uint32_t m_OverlayFramebuffer = 0;
+    std::shared_ptr<const EAGLWindowOverlay> m_OverlayUploaded;
+    void PresentOverlay(const EAGLWindow& window, int32_t bottom);
 };
 
 // Whether an EGL display with OpenGL ES exists in this process (tests that need

@@ -1,5 +1,6 @@
 #include "External/UIKit/SDLWindowBackend.h"
 
+#include "External/CoreMotion/CMMotionManager.h"
 #include "External/UIKit/DesktopOpener.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -119,6 +120,12 @@ std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration
     std::unique_ptr<SDLWindowBackend> backend(
         new SDLWindowBackend(std::move(configuration), window, system.info.x11.window));
     backend->m_Presented.swapInterval = unpaced ? 0 : 1;
+    // Without pads or sensors (no such subsystem here) the window still works:
+    // it has no controllers and no motion.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        LogString(std::string("--window: no game pads: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
+        backend->OpenSensors();
     return backend;
 }
 
@@ -138,6 +145,14 @@ SDLWindowBackend::~SDLWindowBackend()
     // The contexts may outlive the window; its surface may not outlive the
     // window system's connection.
     EAGLReleaseWindowSurface(m_Presented);
+    for (const auto& [id, pad] : m_Pads)
+    {
+        m_GameInput.PadRemoved(id);
+        SDL_GameControllerClose(pad);
+    }
+    if (m_Accelerometer)
+        SDL_SensorClose(m_Accelerometer);
+    CMMotionHardware::Reset();
     XSetErrorHandler(gPreviousErrorHandler);
     XSetIOErrorHandler(gPreviousConnectionHandler);
     gWatchedWindow = nullptr;
@@ -237,6 +252,25 @@ bool SDLWindowBackend::HandleWindowEvents(UIApplication* application)
                 ReportPointer(m_Buttons, flip * event.wheel.preciseX, flip * event.wheel.preciseY, *application);
             }
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            // The pads plugged in before the start are announced too.
+            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
+            {
+                const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (m_Pads.emplace(id, pad).second)
+                    m_GameInput.PadAdded(id);
+                else
+                    SDL_GameControllerClose(pad);
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto found = m_Pads.find(event.cdevice.which); found != m_Pads.end())
+            {
+                m_GameInput.PadRemoved(found->first);
+                SDL_GameControllerClose(found->second);
+                m_Pads.erase(found);
+            }
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             // A held key's repeats are not new presses. SDL's scancodes are the
@@ -248,6 +282,7 @@ bool SDLWindowBackend::HandleWindowEvents(UIApplication* application)
             break;
         }
     }
+    ReadGameInput();
     return true;
 }
 
@@ -321,4 +356,65 @@ void SDLWindowBackend::ReportPointer(uint32_t buttonMask, float scrollX, float s
 {
     m_Buttons = buttonMask;
     application.HandlePointer(UIPointerReport{buttonMask, CGFloat(scrollX), CGFloat(scrollY)});
+}
+
+// ---- Game pads and motion sensors ----
+namespace
+{
+class SDLPadState final : public GamePadState
+{
+public:
+    int16_t Axis(int32_t pad, GamePadAxis axis) const override
+    {
+        static constexpr SDL_GameControllerAxis kAxes[] = {
+            SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,       SDL_CONTROLLER_AXIS_RIGHTX,
+            SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+        SDL_GameController* controller = SDL_GameControllerFromInstanceID(pad);
+        return controller ? SDL_GameControllerGetAxis(controller, kAxes[int(axis)]) : 0;
+    }
+    bool Button(int32_t pad, GamePadButton button) const override
+    {
+        static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_A,
+                                                                SDL_CONTROLLER_BUTTON_B,
+                                                                SDL_CONTROLLER_BUTTON_X,
+                                                                SDL_CONTROLLER_BUTTON_Y,
+                                                                SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                                SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                                SDL_CONTROLLER_BUTTON_DPAD_UP,
+                                                                SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                                                SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                                                                SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                                                                SDL_CONTROLLER_BUTTON_START};
+        SDL_GameController* controller = SDL_GameControllerFromInstanceID(pad);
+        return controller && SDL_GameControllerGetButton(controller, kButtons[int(button)]) != 0;
+    }
+};
+} // namespace
+
+// The machine's own sensors (a phone's or a tablet's; a desktop has none),
+// not those of a pad.
+void SDLWindowBackend::OpenSensors()
+{
+    bool gyro = false;
+    for (int index = 0; index < SDL_NumSensors(); ++index)
+    {
+        const SDL_SensorType type = SDL_SensorGetDeviceType(index);
+        if (type == SDL_SENSOR_ACCEL && !m_Accelerometer)
+            m_Accelerometer = SDL_SensorOpen(index);
+        gyro |= type == SDL_SENSOR_GYRO;
+    }
+    CMMotionHardware::SetAccelerometerPresent(m_Accelerometer != nullptr);
+    CMMotionHardware::SetGyroPresent(gyro);
+}
+
+void SDLWindowBackend::ReadGameInput()
+{
+    m_GameInput.Update(SDLPadState());
+    float data[3];
+    // The window system's acceleration is the force holding the device, in
+    // metres per second squared (at rest it points up); the kit's is in g and
+    // at rest points down.
+    if (m_Accelerometer && SDL_SensorGetData(m_Accelerometer, data, 3) == 0)
+        CMMotionHardware::ReportAccelerometer({-data[0] / SDL_STANDARD_GRAVITY, -data[1] / SDL_STANDARD_GRAVITY,
+                                               -data[2] / SDL_STANDARD_GRAVITY, MediaTime()});
 }

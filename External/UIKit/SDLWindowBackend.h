@@ -1,13 +1,17 @@
 #pragma once
 
 #include "External/OpenGLES/EAGLContext.h"
+#include "External/UIKit/GameInputBridge.h"
 #include "External/UIKit/HeadlessBackend.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 
 struct SDL_Window;
+struct _SDL_GameController;
+struct _SDL_Sensor;
 
 // A pixel of the window to the points of the layer it presents: through the
 // window's last picture, at the screen's scale. False for a pixel outside the
@@ -27,7 +31,9 @@ bool WindowPixelToPoint(int32_t x, int32_t y, const EAGLWindow& window, CGFloat 
 // for input sleeps), closing it terminates the application. The display clock
 // paces the frames (and the swap waits for the vertical blank where the
 // surface has one) unless --pacing free; scripted input works as without a
-// window.
+// window. Game pads plugged in (before or while running) are the game-controller
+// kit's controllers, read each frame; the machine's accelerometer and gyroscope,
+// where the window system reports one, are the motion kit's sensors.
 class SDLWindowBackend final : public UIKitBackend
 {
 public:
@@ -46,7 +52,8 @@ public:
 
     // The window's own events without an application (a tool that presents
     // into the window without running one): its size and visibility follow,
-    // input is dropped. True until the window is closed.
+    // the pads are read, other input is dropped. True until the window is
+    // closed.
     bool HandleWindowEvents() { return HandleWindowEvents(nullptr); }
 
     SDL_Window* Window() const { return m_Window; }
@@ -58,6 +65,8 @@ private:
     void FollowWindowSize();
     void Touch(UITouchPhase phase, int32_t x, int32_t y, UIApplication& application);
     void ReportPointer(uint32_t buttonMask, float scrollX, float scrollY, UIApplication& application);
+    void OpenSensors();
+    void ReadGameInput();
 
     HeadlessBackend m_Clock;
     SDL_Window* m_Window;
@@ -67,4 +76,8 @@ private:
     std::atomic<bool> m_Hidden{false};
     bool m_Pressed = false;
     uint32_t m_Buttons = 0;
+    // The pads plugged in, by their instance numbers, and their controllers.
+    std::map<int32_t, _SDL_GameController*> m_Pads;
+    GameInputBridge m_GameInput;
+    _SDL_Sensor* m_Accelerometer = nullptr;
 };

@@ -1,12 +1,18 @@
 #include "Libraries/NativePicker/NativePicker.h"
 
 #include "External/ManagedRuntime/PluginImport.h"
+#include "External/OpenGLES/EAGLContext.h"
+#include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIInputScript.h"
 #include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UITouch.h"
+#include "Libraries/NativePicker/PickerPanel.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -67,9 +73,94 @@ UIView* FindGameView()
     return nullptr;
 }
 
+// In a window, the panel's wheels over the game's frame while it is up: slid
+// into the game view on a phone, at the popover's anchor on a pad. A phone's
+// panel slides in from the game view's bottom edge over 0.3 seconds (easing
+// out) and out again over as long (easing in); the panel itself stands where
+// it ends at once, as without a window.
+struct PanelPicture
+{
+    // At its resting place; null while nothing is shown.
+    std::shared_ptr<const EAGLWindowOverlay> picture;
+    double slideStart = 0;
+    int32_t fromY = 0, toY = 0;
+    bool leaving = false;
+    std::shared_ptr<CADisplayLink> slide;
+};
+PanelPicture gPicture;
+
+void PresentPanelPicture()
+{
+    EAGLWindow* window = UIScreen::MainScreen().HostWindow();
+    if (window == nullptr)
+        return;
+    if (gPicture.picture == nullptr)
+    {
+        EAGLSetWindowOverlay(*window, nullptr);
+        return;
+    }
+    if (gPicture.slide == nullptr)
+    {
+        EAGLSetWindowOverlay(*window, gPicture.picture);
+        return;
+    }
+    const double elapsed = CACurrentMediaTime() - gPicture.slideStart;
+    auto moved = std::make_shared<EAGLWindowOverlay>(*gPicture.picture);
+    moved->place.y = PickerPanelSlideY(gPicture.fromY, gPicture.toY, elapsed, gPicture.leaving);
+    EAGLSetWindowOverlay(*window, moved);
+    if (elapsed < kPickerSlideSeconds)
+        return;
+    gPicture.slide->Invalidate();
+    gPicture.slide.reset();
+    if (gPicture.leaving)
+    {
+        gPicture.picture.reset();
+        EAGLSetWindowOverlay(*window, nullptr);
+    }
+}
+
+void StartPanelSlide(bool leaving)
+{
+    if (UIScreen::MainScreen().HostWindow() == nullptr || gPicture.picture == nullptr)
+        return;
+    const EAGLWindowRect& place = gPicture.picture->place;
+    gPicture.leaving = leaving;
+    gPicture.fromY = leaving ? place.y : place.y + place.height;
+    gPicture.toY = leaving ? place.y + place.height : place.y;
+    gPicture.slideStart = CACurrentMediaTime();
+    if (gPicture.slide == nullptr)
+    {
+        gPicture.slide = CADisplayLink::DisplayLinkWithTarget([](CADisplayLink&) { PresentPanelPicture(); });
+        gPicture.slide->AddToRunLoop(NSRunLoop::Main());
+    }
+    PresentPanelPicture();
+}
+
+void ShowPanelPicture()
+{
+    if (UIScreen::MainScreen().HostWindow() == nullptr)
+        return;
+    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || gPlugin->controller().View()->Superview() == nullptr)
+    {
+        // A panel sliding out keeps its last picture until it is gone.
+        if (!(gPicture.slide != nullptr && gPicture.leaving))
+            gPicture.picture.reset();
+        PresentPanelPicture();
+        return;
+    }
+    NativePickerViewController& controller = gPlugin->controller();
+    const UIView& panel = *controller.View();
+    const PickerPanelContent content{controller.mode(), controller.itemList(), controller.selectedItem()};
+    gPicture.picture = std::make_shared<EAGLWindowOverlay>(
+        DrawPickerPanel(content, panel.ConvertPointToView(CGPoint{0, 0}, nullptr), panel.Frame().size,
+                        float(UIScreen::MainScreen().Scale())));
+    PresentPanelPicture();
+}
+
 // What the tests and tools read: the controller's fields and the plug-in's.
 void PublishState()
 {
+    ShowPanelPicture();
     if (gPlugin == nullptr)
         return;
     NativePickerViewController& controller = gPlugin->controller();
@@ -198,17 +289,66 @@ void RegisterStatements()
 
 // ---- The view controller ----
 
+// ---- The panel ----
+
+namespace
+{
+// The controller's root view: a press released on it turns the wheel under
+// it, as the input statements do; no touch on it reaches the game's view.
+class NativePickerPanelView final : public UIView
+{
+public:
+    explicit NativePickerPanelView(NativePickerViewController& controller)
+        : UIView(CGRect{{0, 0}, {320, 216}}), m_Controller(controller)
+    {
+    }
+    const char* ClassName() const override { return "NativePickerPanelView"; }
+    void TouchesBegan(const UITouchSet&, const UIEvent&) override {}
+    void TouchesMoved(const UITouchSet&, const UIEvent&) override {}
+    void TouchesCancelled(const UITouchSet&, const UIEvent&) override {}
+    void TouchesEnded(const UITouchSet& touches, const UIEvent&) override
+    {
+        if (touches.empty())
+            return;
+        const PickerPanelContent content{m_Controller.mode(), m_Controller.itemList(), m_Controller.selectedItem()};
+        const PickerPanelPress press = PickerPanelPressAt(content, Frame().size, touches.front()->LocationInView(this));
+        if (press.kind == PickerPanelPress::Row)
+            NativePickerSelectRow(press.row);
+        else if (press.kind == PickerPanelPress::Turn)
+        {
+            const PickerDate date = TurnPickerField(PickerDateOf(content.selected), press.field, press.step);
+            NativePickerTurnDate(date.year, date.month, date.day, date.hour, date.minute);
+        }
+    }
+
+private:
+    NativePickerViewController& m_Controller;
+};
+
+// Around a pad's popover: a press released there is a tap outside it.
+class PopoverBackdropView final : public UIView
+{
+public:
+    using UIView::UIView;
+    const char* ClassName() const override { return "PopoverBackdropView"; }
+    void TouchesBegan(const UITouchSet&, const UIEvent&) override {}
+    void TouchesMoved(const UITouchSet&, const UIEvent&) override {}
+    void TouchesCancelled(const UITouchSet&, const UIEvent&) override {}
+    void TouchesEnded(const UITouchSet&, const UIEvent&) override { NativePickerTapOutside(); }
+};
+} // namespace
+
 void NativePickerViewController::initPickerViewController()
 {
     // The panel of the layout: the item wheel and the date wheel on it.
-    SetView(std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}}));
+    SetView(std::make_shared<NativePickerPanelView>(*this));
     _picker = std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}});
     _datePicker = std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}});
     View()->AddSubview(_picker);
     View()->AddSubview(_datePicker);
-    // The panel draws nothing here: touches on it go on to the game's view,
-    // whose input statements stand for the person's turns of the wheels.
-    View()->SetUserInteractionEnabled(false);
+    // Without a window the panel is drawn nowhere: touches go on to the game's
+    // view, and the input statements stand for the person's turns of the wheels.
+    View()->SetUserInteractionEnabled(UIScreen::MainScreen().HostWindow() != nullptr);
     _dateFormatString = "yyyy-MM-dd";
     _timeFormatString = "HH:mm";
     _dateTimeFormatString = "yyyy-MM-dd HH:mm";
@@ -300,6 +440,13 @@ NativePickerPlugin::NativePickerPlugin()
     _pickerViewController->setDelegate(this);
 }
 
+NativePickerPlugin::~NativePickerPlugin()
+{
+    _pickerViewController->View()->RemoveFromSuperview();
+    if (_pickerPopover.backdrop != nullptr)
+        _pickerPopover.backdrop->RemoveFromSuperview();
+}
+
 bool NativePickerPlugin::isIphone()
 {
     return UIDevice::CurrentDevice().UserInterfaceIdiom() == UIUserInterfaceIdiomPhone;
@@ -332,6 +479,7 @@ void NativePickerPlugin::showPicker(int32_t mode, std::vector<std::string> items
         controller.setSelectedItem(selected);
         _pickerPopover.anchor = rect;
         _pickerPopover.visible = true;
+        PresentPopover();
         return;
     }
     // A panel already on screen keeps its mode, rows and selection: only the
@@ -355,6 +503,37 @@ void NativePickerPlugin::showPicker(int32_t mode, std::vector<std::string> items
     }
     frame.origin.y = hostHeight - panelHeight;
     panel->SetFrame(frame);
+}
+
+// The popover's content below its anchor, or above it where the window's
+// bottom is too near, kept inside the window. Without a window to draw it in,
+// the backdrop lets every touch through to the game.
+void NativePickerPlugin::PresentPopover()
+{
+    UIWindow* window = UIWindow::KeyWindow();
+    if (window == nullptr)
+        return;
+    const CGSize bounds = window->Bounds().size;
+    const CGSize size = _pickerPopover.contentSize;
+    const CGRect& anchor = _pickerPopover.anchor;
+    CGRect frame{{anchor.origin.x + anchor.size.width / 2 - size.width / 2, anchor.origin.y + anchor.size.height},
+                 size};
+    if (frame.origin.y + size.height > bounds.height)
+        frame.origin.y = anchor.origin.y - size.height;
+    frame.origin.x = std::clamp(frame.origin.x, CGFloat(0), std::max(CGFloat(0), bounds.width - size.width));
+    frame.origin.y = std::clamp(frame.origin.y, CGFloat(0), std::max(CGFloat(0), bounds.height - size.height));
+    if (_pickerPopover.backdrop == nullptr)
+    {
+        _pickerPopover.backdrop = std::make_shared<PopoverBackdropView>(CGRect{{0, 0}, bounds});
+        _pickerPopover.backdrop->SetUserInteractionEnabled(UIScreen::MainScreen().HostWindow() != nullptr);
+    }
+    _pickerPopover.backdrop->SetFrame(CGRect{{0, 0}, bounds});
+    const std::shared_ptr<UIView>& panel = _pickerViewController->View();
+    panel->SetFrame(frame);
+    if (panel->Superview() != _pickerPopover.backdrop.get())
+        _pickerPopover.backdrop->AddSubview(panel);
+    if (_pickerPopover.backdrop->Superview() == nullptr)
+        window->AddSubview(_pickerPopover.backdrop);
 }
 
 void NativePickerPlugin::hidePicker()
@@ -381,6 +560,8 @@ bool NativePickerPlugin::popoverControllerShouldDismissPopover()
     if (_selectedItem.empty())
         PostNativeMessage(gameObject_.c_str(), kCanceledMessage, "");
     _pickerPopover.visible = false;
+    if (_pickerPopover.backdrop != nullptr)
+        _pickerPopover.backdrop->RemoveFromSuperview();
     return true;
 }
 
@@ -401,6 +582,8 @@ extern "C" void NativePickerShow(int32_t mode, const char** items, int32_t itemC
     plugin.showPicker(mode, std::move(list), selected, rect, gameObject != nullptr ? gameObject : "");
     ++gState.shows;
     PublishState();
+    if (NativePickerPlugin::isIphone())
+        StartPanelSlide(false);
     std::snprintf(line, sizeof line, "native picker: shown (mode %d, %lld)", int(gState.mode),
                   static_cast<long long>(gState.selected));
     LogString(std::string(line) + (NativePickerPlugin::isIphone() ? " sliding in" : " in a popover") + " for " +
@@ -412,6 +595,7 @@ extern "C" void NativePickerHide()
     NativePickerPlugin& plugin = SharedPlugin();
     if (!NativePickerPlugin::isIphone() || !plugin.IsOnScreen())
         return;
+    StartPanelSlide(true);
     plugin.hidePicker();
     ++gState.hides;
     PublishState();
@@ -441,6 +625,10 @@ void ResetNativePicker()
     delete gPlugin;
     gPlugin = nullptr;
     gState = NativePickerState{};
+    if (gPicture.slide != nullptr)
+        gPicture.slide->Invalidate();
+    gPicture = PanelPicture{};
+    PresentPanelPicture();
 }
 
 // ---- The person's choices ----

@@ -7,8 +7,11 @@
 // universal time: the wheel runs in GMT) as decimal text, and, on a pad only,
 // "PickerCanceled" when the popover is dismissed without a pick.
 //
-// Headless, the presenter and the view controller keep the picker's state and
-// log each show and hide; the person's choices come from input statements:
+// The presenter and the view controller keep the picker's state and log each
+// show and hide. In a window the panel is drawn over the game's frame (along
+// its bottom on a phone, at the anchor on a pad) and a press on it turns the
+// wheel under it; a press around a pad's popover dismisses it. Headless, and in
+// a window too, the person's choices come from input statements:
 //   pick YYYY-MM-DD [HH:MM] | pick HH:MM   the date wheel turned to that value
 //   pick-row N                             the item wheel settled on row N
 //   picker-outside                         a tap outside the picker
@@ -100,6 +103,8 @@ class NativePickerPlugin final : public NativePickerViewControllerDelegate, publ
 public:
     // Finds the game's view and makes the controller.
     NativePickerPlugin();
+    // The panel and the popover leave the views they were shown in.
+    ~NativePickerPlugin() override;
     void showPicker(int32_t mode, std::vector<std::string> items, int64_t selected, CGRect rect,
                     const std::string& gameObject);
     void hidePicker();
@@ -116,6 +121,8 @@ public:
     const std::string& SelectedItemText() const { return _selectedItem; }
 
 private:
+    void PresentPopover();
+
     // The pad's popover: made on the first pad show, then reused.
     struct PickerPopover
     {
@@ -123,6 +130,9 @@ private:
         bool visible = false;
         CGSize contentSize{};
         CGRect anchor{};
+        // Over the key window while visible: the panel at the anchor, and
+        // around it the area whose press dismisses the popover.
+        std::shared_ptr<UIView> backdrop;
     };
 
     std::string gameObject_;

@@ -1,5 +1,6 @@
 #include "Runtime/iPhone/Sensors.h"
 
+#include "External/CoreMotion/CMMotionManager.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSClassRegistry.h"
 #include "External/GameController/GCController.h"
@@ -74,23 +75,43 @@ int32_t ContentOrientation()
 
 // ---- Start and stop ----
 
-// There is no accelerometer here: with one and a frequency above 0, updates
-// would come every 1 / frequency seconds through OnAccelerometerData.
+namespace
+{
+// The motion manager, from the engine's start to the application's stop.
+std::unique_ptr<CMMotionManager> gMotionManager;
+} // namespace
+
+// Gyroscope and device-motion updates are never begun: the shell keeps them
+// off. A device without an accelerometer (or a frequency of 0) sends no
+// accelerometer updates either.
 void StartSensors()
 {
-    ResetAccelerationQueue();
+    if (gMotionManager)
+        return;
+    gMotionManager = std::make_unique<CMMotionManager>();
+    const int32_t frequency = GetAccelerometerFrequency();
+    if (gMotionManager->isAccelerometerAvailable() && frequency > 0)
+    {
+        gMotionManager->setAccelerometerUpdateInterval(1.0 / frequency);
+        gMotionManager->startAccelerometerUpdates(
+            [](const CMSensorReading& reading)
+            { OnAccelerometerData(float(reading.x), float(reading.y), float(reading.z), reading.timestamp); });
+    }
 }
 
 void StopSensors()
 {
-    ResetAccelerationQueue();
+    if (gMotionManager)
+        gMotionManager->stopAccelerometerUpdates();
+    gMotionManager.reset();
 }
 
 bool IsGyroscopeAvailable()
 {
-    return false;
+    return gMotionManager && gMotionManager->isGyroAvailable();
 }
 
+// No location service here: nothing reports a heading.
 bool IsHeadingAvailable()
 {
     return false;
@@ -98,7 +119,7 @@ bool IsHeadingAvailable()
 
 bool IsAccelerometerAvailable()
 {
-    return false;
+    return gMotionManager && gMotionManager->isAccelerometerAvailable();
 }
 
 int32_t GetAccelerometerFrequency()
@@ -158,7 +179,8 @@ float CompensateHeading(float heading, int32_t orientation)
 void UpdateMotionSensors()
 {
     ++gInputFrame;
-    // No motion manager: no gyro data and no device motion.
+    // Gyro and device-motion updates never run: no gyro data and no device
+    // motion.
     const int32_t o = ContentOrientation();
     const SensorVector none;
     const SensorVector rate = CompensateSensorVector(none, o);

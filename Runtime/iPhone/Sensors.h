@@ -3,13 +3,17 @@
 #include <cstdint>
 #include <vector>
 
-// Motion sensors, game controllers and location. This platform has no motion
-// manager and no location service: the readings the shell would report arrive
-// through the Report* entries, and what they keep is what a device's would.
-// Controllers are those the game-controller kit lists. Readings are turned into the interface orientation
+// Motion sensors, game controllers and location. The motion manager offers the
+// sensors the backend found (none headless or on a desktop without them): its
+// accelerometer events arrive through OnAccelerometerData. There is no location
+// service. Controllers are those the game-controller kit lists. Readings are turned into the interface orientation
 // of the root view (its content orientation) before they are stored.
 
+// The motion manager when missing, and on a device with an accelerometer and a
+// player setting "accelerometerFrequency" above 0, its accelerometer updates
+// at that many per second.
 void StartSensors();
+// Ends the updates and drops the manager.
 void StopSensors();
 // Every input step, before the touches: a new input frame, and the motion
 // readings (none here: zeros and the identity attitude) stored.
@@ -21,6 +25,7 @@ void UpdateMotionSensors();
 void PollGameControllers();
 // The next poll loads the framework again (a host that changes the device root).
 void ForgetGameControllerFramework();
+// The motion manager's answers (false before StartSensors).
 bool IsGyroscopeAvailable();
 bool IsHeadingAvailable();
 bool IsAccelerometerAvailable();

@@ -288,7 +288,7 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
 
     std::string geometry;
     unsigned long window = 0;
-    bool clicked = false, closed = false;
+    bool clicked = false, turned = false, closed = false;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
         [&](const std::string& output)
@@ -693,4 +693,71 @@ TEST(WindowPlayer, WithoutADisplayTheRunEndsWithStatusOneAndItsReason)
     EXPECT_TRUE(run.Printed("(DISPLAY is not set)")) << run.output;
     EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
     EXPECT_TRUE(run.Printed("The player quit with status 1.")) << run.output;
+}
+
+// The app's date and time wheel drawn over the frame at the bottom of the
+// window: a click on the minute one below the band turns the wheel there, the
+// form's start field shows it, and a click on the field, above the panel,
+// reaches the app, which hides the picker.
+TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAndOneOnTheFieldHidesIt)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display("1000x1600x24");
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--app"}).exitStatus);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    // The 414 x 736 point screen at 2 pixels a point fills its window; the
+    // panel's 216 points stand on its bottom edge, five columns of the date and
+    // time wheel in thirds of 72 points.
+    unsigned long window = 0;
+    GoldenPicture shown;
+    bool clicked = false, turned = false, closed = false;
+    PlayerRun run = RunPlayerWatching(
+        {"--bundle", bundle.Path(), "--window", "--now", "2016-10-31T09:05", "--screen", "414x736@2", "--input",
+         "30 began 1 108 490; 31 ended 1 108 490; 90 began 1 207 476; 91 ended 1 207 476"},
+        [&](const std::string& output)
+        {
+            if (!clicked && output.find("native picker: shown") != std::string::npos)
+            {
+                window = FindPlayerWindow(display.Name());
+                // A few frames for the panel to be presented.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                shown = WindowPixels(display.Name(), window);
+                RunXdotool(display.Name(), "mousemove --window " + std::to_string(window) + " " +
+                                               std::to_string(2 * 372) + " " + std::to_string(2 * (520 + 20)) +
+                                               " click 1");
+                clicked = true;
+            }
+            else if (clicked && !turned && output.find("form: start 2016-10-31 09:04") != std::string::npos)
+            {
+                RunXdotool(display.Name(), "mousemove --window " + std::to_string(window) + " " +
+                                               std::to_string(2 * 207) + " " + std::to_string(2 * 476) + " click 1");
+                turned = true;
+            }
+            else if (turned && !closed && output.find("native picker: hidden") != std::string::npos)
+            {
+                CloseWindow(display.Name(), window);
+                closed = true;
+            }
+        },
+        120);
+    unsetenv("DISPLAY");
+    ASSERT_TRUE(clicked) << run.output;
+    EXPECT_TRUE(turned) << "the click turned no wheel\n" << run.output;
+    EXPECT_TRUE(closed) << "the click on the field did not hide the picker\n" << run.output;
+    EXPECT_TRUE(run.Printed("Selected date ")) << run.output;
+    ASSERT_EQ(shown.width, 828);
+    ASSERT_EQ(shown.height, 1472);
+    const auto pixel = [&](int32_t x, int32_t y)
+    {
+        const uint8_t* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // The band across the panel's middle third, lighter above it.
+    EXPECT_EQ(pixel(8, 2 * (520 + 108)), (std::vector<int>{0xCF, 0xDF, 0xFA}));
+    EXPECT_EQ(pixel(8, 2 * (520 + 30)), (std::vector<int>{0xF2, 0xF2, 0xF4}));
+    EXPECT_EQ(0, run.exitStatus) << run.output;
 }

@@ -1,19 +1,25 @@
 // Motion readings turned into the interface orientation, the accelerometer's
 // events of an input frame, and the controllers' elements into the input manager.
 
+#include "External/CoreMotion/CMMotionManager.h"
 #include "External/GameController/GCController.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
+#include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Runtime/iPhone/InputTestFixtures.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -96,6 +102,63 @@ TEST(SensorAccelerationTest, AFramesEventsStopAtOneHundredAndTwentyWhileTheLastR
     ExpectVector({0, 0, 0}, motion.gravity, "gravity");
     EXPECT_EQ(1.0f, motion.attitude.w);
     ResetAccelerationQueue();
+}
+
+TEST(SensorMotionManagerTest, AccelerometerUpdatesRunOnlyOnADeviceWithOneAndAFrequencyAboveZero)
+{
+    EnsureSerializeTestSetup();
+    PlayerSettings* settings = CreateTestObject<PlayerSettings>(ClassID::PlayerSettings);
+    SetManagerBySlot(kPlayerSettingsSlot, settings);
+    struct Restore
+    {
+        PlayerSettings* settings;
+        ~Restore()
+        {
+            StopSensors();
+            CMMotionHardware::Reset();
+            ResetAccelerationQueue();
+            SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+            DeleteObject(settings);
+        }
+    } restore{settings};
+    const struct
+    {
+        bool accelerometer, gyro;
+        int32_t frequency;
+        bool updates;
+    } cases[] = {
+        {true, false, 100, true},
+        {true, true, 0, false},
+        {false, true, 100, false}, // a desktop's window, or headless: no sensor
+    };
+    for (const auto& c : cases)
+    {
+        CMMotionHardware::Reset();
+        CMMotionHardware::SetAccelerometerPresent(c.accelerometer);
+        CMMotionHardware::SetGyroPresent(c.gyro);
+        settings->m_AccelerometerFrequency = c.frequency;
+        EXPECT_FALSE(IsAccelerometerAvailable()) << "before the engine starts";
+        StartSensors();
+        EXPECT_EQ(c.accelerometer, IsAccelerometerAvailable());
+        EXPECT_EQ(c.gyro, IsGyroscopeAvailable());
+        UpdateMotionSensors();
+        ResetAccelerationQueue();
+        CMMotionHardware::ReportAccelerometer({0.0, 0.0, -1.0, 20.0});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.updates ? 5 : 0);
+        while (GetAccelerationEvents().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // One event per reading, however many update intervals pass.
+        const std::vector<AccelerationEvent> events = GetAccelerationEvents();
+        ASSERT_EQ(c.updates ? 1u : 0u, events.size()) << c.frequency;
+        if (c.updates)
+            EXPECT_EQ(-1.0f, events[0].acceleration.z);
+        StopSensors();
+        EXPECT_FALSE(IsAccelerometerAvailable()) << "after the application stops";
+        CMMotionHardware::ReportAccelerometer({0.0, 0.0, -0.5, 21.0});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(c.updates ? 1u : 0u, GetAccelerationEvents().size()) << "no updates once stopped";
+    }
 }
 
 namespace
