@@ -207,10 +207,25 @@ AssetFileAction* AssetFileManager::get_LoadErrorCallback()
 
 // ---- Files by path ----
 
+namespace
+{
+void WarnOfForbiddenPathText(String* path)
+{
+    if (AssetFileNames::HasForbiddenText(path))
+        RovedEngine::Debug::LogWarning(Concat({Str("The file path "), path,
+                                               Str(" holds a backslash: write '/' between folders, or the file is "
+                                                   "loaded a second time under another name.")}));
+}
+} // namespace
+
 AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path, StringGridRow* settingData)
 {
+    // Tools checking the sheets load nothing, but hear of the paths that are wrong.
     if (s_IsEditorErrorCheck)
+    {
+        WarnOfForbiddenPathText(path);
         return nullptr;
+    }
     return GetInstance()->FindOrCreateFile(path, settingData);
 }
 
@@ -239,6 +254,7 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
     AssetFile* file = nullptr;
     if (path != nullptr && _fileTable->TryGetValue(path, file))
         return file;
+    WarnOfForbiddenPathText(path);
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
     if (AssetFile* custom = GetCustomLoadManager()->CreateFile(path, _settings, settingData))

@@ -261,6 +261,28 @@ TEST_F(AssetFileLoadingTest, AReleasedOrUnreferencedFileBecomesUnusedWhenALoadEn
     EXPECT_LT(b->get_UnloadOrder(), d->get_UnloadOrder());
 }
 
+// A path with a backslash keys a second file for a picture known under its '/'
+// path: warned of when the file is made (made all the same), and in the sheet
+// check that makes no files.
+TEST_F(AssetFileLoadingTest, APathWithABackslashIsWarnedOfWhereverItIsMade)
+{
+    m_Manager = NewManager(AssetFileLoadType::Local);
+    const std::string warning = "holds a backslash: write '/' between folders";
+    AssetFile* file = m_Manager->FindOrCreateFile(Str("bg\\room.png"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(m_Log.CountContaining("The file path bg\\room.png " + warning), 1u);
+    EXPECT_EQ(m_Manager->FindOrCreateFile(Str("bg\\room.png")), file);
+    m_Manager->FindOrCreateFile(Str("bg/room.png"));
+    EXPECT_EQ(m_Log.CountContaining(warning), 1u);
+
+    m_Log.Clear();
+    AssetFileManager::set_IsEditorErrorCheck(true);
+    EXPECT_EQ(AssetFileManager::GetFileCreateIfMissing(Str("bg\\hall.png"), nullptr), nullptr);
+    EXPECT_EQ(AssetFileManager::GetFileCreateIfMissing(Str("bg/hall.png"), nullptr), nullptr);
+    AssetFileManager::set_IsEditorErrorCheck(false);
+    EXPECT_EQ(m_Log.CountContaining(warning), 1u);
+}
+
 TEST_F(AssetFileLoadingTest, TextsTablesAndTexturesComeFromTheResourceFolders)
 {
     SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
