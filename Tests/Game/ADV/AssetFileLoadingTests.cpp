@@ -770,6 +770,39 @@ TEST_F(AssetFileLoadingTest, StaticAssetsAreSpritesTexturesOrSoundsOnlyOfTheirEx
     EXPECT_EQ(bellFile->get_Texture(), nullptr);
     EXPECT_EQ(bellFile->get_RovedObject(), bell);
 }
+// Files loaded for another one (a model's textures) are added and found through
+// the file interface, once per path, and hold the file's load end until theirs.
+TEST_F(AssetFileLoadingTest, SubFilesAreAddedAndListedThroughTheFileInterface)
+{
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Server.RouteBytes("/s/model.txt", "model");
+    m_Server.RouteBytes("/s/skin.txt", "skin");
+    AssetFile* model = LoadUntilDone(m_Server.URL("/s/model.txt"));
+    ASSERT_TRUE(model->get_IsLoadEnd()) << Utf8(model->get_LoadErrorMsg());
+    String* skinPath = Str(m_Server.URL("/s/skin.txt"));
+    model->AddSubFile(skinPath);
+    model->AddSubFile(skinPath);
+    ASSERT_EQ(model->get_SubFiles()->get_Count(), 1);
+    AssetFile* skin = nullptr;
+    ASSERT_TRUE(model->get_SubFiles()->TryGetValue(skinPath, skin));
+    EXPECT_FALSE(model->get_IsLoadEnd());
+    for (int i = 0; i < 200 && !model->get_IsLoadEnd(); ++i)
+    {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(Utf8(skin->get_Text()), "skin");
+
+    AssetFile* direct =
+        ri2var::New<DirectAssetFile>(Str("game/model.txt"),
+                                     m_Manager->get_Settings()->FindSettingByPath(Str("game/model.txt")), nullptr);
+    direct->AddSubFile(skinPath);
+    direct->AddSubFile(skinPath);
+    ASSERT_EQ(direct->get_SubFiles()->get_Count(), 1);
+    EXPECT_TRUE(direct->get_SubFiles()->TryGetValue(skinPath, skin));
+    EXPECT_EQ(Utf8(skin->get_Text()), "skin");
+}
+
 TEST_F(AssetFileLoadingTest, WithoutACallbackTheCustomLoadManagerMakesNothingAndTheManagerMakesTheFile)
 {
     CustomLoadManager* custom = m_Manager->GetCustomLoadManager();

@@ -113,6 +113,8 @@ struct ScriptedAssetFile : AssetFile
     bool CheckUnused() { return _users->get_Count() == 0; }
     AssetFileType get_FileType() { return _type; }
     bool get_IsNeedDownload() { return true; }
+    AssetFileTableByPath* get_SubFiles() { return nullptr; }
+    void AddSubFile(String*) {}
 
     static void Describe(ri2var::ClassBuilder<ScriptedAssetFile>& c)
     {
