@@ -5,6 +5,7 @@
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/Lib/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/FilePathUtil.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "External/Platform/PlatformFolders.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -452,15 +454,42 @@ TEST_F(AssetFileLoadingTest, ReferencesThatArriveUnaskedAreReportedAndTheFileIsI
     EXPECT_EQ(m_Log.CountContaining("AssetNotLoaded"), 1u);
 }
 
-TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
+// Data that arrives whole but makes no object of the file's type is logged and
+// the load ends with an empty slot: no retry, no error callback.
+TEST_F(AssetFileLoadingTest, DataThatMakesNoObjectOfTheFilesTypeIsLoggedAndTheLoadEndsEmpty)
 {
-    m_Manager = NewManager(AssetFileLoadType::ServerPure);
-    m_Manager->_autoRetryCountOnDonwloadError = 0;
-    m_Server.RouteBytes("/s/broken.png", "not a picture");
-    AssetFile* texture = LoadUntilDone(m_Server.URL("/s/broken.png"));
-    EXPECT_EQ(m_Errors->_calls, 1);
-    EXPECT_TRUE(texture->get_IsLoadError());
-    EXPECT_NE(Utf8(texture->get_LoadErrorMsg()).find("Not an image"), std::string::npos);
+    const struct
+    {
+        const char* name;
+        AssetFileLoadType loadType;
+        const char* path;
+        const char* route;
+        bool encoded;
+        const char* error;
+    } cases[] = {
+        {"plain texture", AssetFileLoadType::ServerPure, "/s/broken.png", "/s/broken.png", false, "Not an image: "},
+        {"decoded texture", AssetFileLoadType::Server, "/s/coded.png", "/s/coded.png.zrdc", true,
+         "The decoded file is not an image: "},
+        {"plain sound", AssetFileLoadType::ServerPure, "/s/noise.wav", "/s/noise.wav", false,
+         "No audio clip can be made from the download of "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Manager = NewManager(c.loadType);
+        m_Server.RouteBytes(c.route, c.encoded ? Encoded("not a picture") : std::string("not a picture"));
+        const size_t requests = m_Server.GetRequestCount();
+        m_Log.Clear();
+        AssetFile* file = LoadUntilDone(m_Server.URL(c.path));
+        ASSERT_TRUE(file->get_IsLoadEnd()) << Utf8(file->get_LoadErrorMsg());
+        EXPECT_FALSE(file->get_IsLoadError());
+        EXPECT_EQ(m_Errors->_calls, 0);
+        EXPECT_EQ(m_Server.GetRequestCount(), requests + 1);
+        EXPECT_EQ(m_Log.CountContaining(c.error + m_Server.URL(c.path)), 1u);
+        EXPECT_EQ(file->get_Texture(), nullptr);
+        EXPECT_EQ(file->get_Sound(), nullptr);
+        EXPECT_EQ(file->get_MemorySize(), 0);
+    }
 }
 
 // A downloaded texture clamps at its edges. One loaded into a mipmapped texture
@@ -549,9 +578,11 @@ TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCo
     EXPECT_FALSE(RovedEngine::Object::op_Implicit(engineTexture->get_Texture2D())); // unloading destroys it
     EXPECT_FALSE(RovedEngine::Object::op_Implicit(sprite));
 
+    // Text is no picture for the engine's decoder either: logged, nothing to show.
     AssetFile* text = LoadUntilDone(m_Server.URL("/s/text.png"));
-    EXPECT_EQ(m_Errors->_calls, 1);
-    EXPECT_TRUE(text->get_IsLoadError());
+    EXPECT_TRUE(text->get_IsLoadEnd());
+    EXPECT_EQ(text->get_Texture(), nullptr);
+    EXPECT_EQ(m_Log.CountContaining("Not an image: " + m_Server.URL("/s/text.png")), 1u);
 }
 
 // A 16-bit PCM WAV file of silence.
@@ -977,12 +1008,63 @@ TEST_F(BundledAssetFileTest, TheFirstAssetIsTheTextTextureOrClipOfTheFilesType)
     EXPECT_EQ(clip->get_Clip()->get_channels(), 2);
     EXPECT_EQ(clip->get_Clip()->get_frequency(), 22050);
 
-    // A texture file whose bundle starts with a text asset has nothing to show.
-    AssetFile* wrong = LoadBundled(m_Server.URL("/b/wrong.png"));
-    EXPECT_TRUE(wrong->get_IsLoadError());
-    EXPECT_NE(Utf8(wrong->get_LoadErrorMsg()).find("The asset bundle's asset is not of the file's type"),
-              std::string::npos)
-        << Utf8(wrong->get_LoadErrorMsg());
+    // A texture file whose bundle starts with a text asset, or whose download is
+    // no bundle, has nothing to show: logged, and the load ends without retries.
+    m_Server.RouteBytes("/b/plain.png", "no bundle at all");
+    const struct
+    {
+        const char* path;
+        const char* error;
+    } empties[] = {
+        {"/b/wrong.png", "The asset bundle's asset is not of the file's type: "},
+        {"/b/plain.png", "The download is not an asset bundle: "},
+    };
+    for (const auto& c : empties)
+    {
+        SCOPED_TRACE(c.path);
+        AssetFile* empty = LoadBundled(m_Server.URL(c.path));
+        ASSERT_TRUE(empty->get_IsLoadEnd()) << Utf8(empty->get_LoadErrorMsg());
+        EXPECT_FALSE(empty->get_IsLoadError());
+        EXPECT_EQ(empty->get_Texture(), nullptr);
+        EXPECT_EQ(m_Log.CountContaining(c.error + m_Server.URL(c.path)), 1u); // built once: no retry
+        EXPECT_EQ(m_Errors->_calls, 0);
+    }
+}
+
+// A list entry made from the engine's bundle manifest takes the bundle's hash and
+// dependencies at version 0; only a changed hash raises the version, by one.
+TEST_F(BundledAssetFileTest, AListEntryFromTheManifestTakesItsHashAndOnlyANewHashRaisesItsVersion)
+{
+    SetScriptingClassForClassID(ClassID::AssetBundleManifest, ri2var::ClassOf<RovedEngine::AssetBundleManifest>());
+    auto* native = static_cast<::AssetBundleManifest*>(
+        Object::CreateByClassID(ClassID::AssetBundleManifest, 0, kMemBaseObject, kCreateObjectDefault));
+    native->GetNames() = {{0, "bg"}, {1, "shared"}, {2, "core"}};
+    native->GetInfos()[0] = {StringToHash128("0123456789abcdef0123456789abcdef"), {1}};
+    native->GetInfos()[1] = {::Hash128(), {2}};
+    auto* manifest = reinterpret_cast<RovedEngine::AssetBundleManifest*>(GetOrCreateScriptingWrapper(native));
+    auto names = [](ri2var::Array<String*>* array)
+    {
+        std::vector<std::string> found;
+        for (int32_t i = 0; array != nullptr && i < int32_t(array->Length()); ++i)
+            found.push_back(Utf8(array->Data()[i]));
+        return found;
+    };
+
+    auto* entry = ri2var::New<ConvertFileInfo>(Str("bg"), manifest, static_cast<ConvertFileInfoDictionary*>(nullptr));
+    EXPECT_EQ(entry->get_Version(), 0);
+    EXPECT_EQ(Utf8(entry->get_Hash().ToString()), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(names(entry->get_DirectDependencies()), std::vector<std::string>{"shared"});
+    EXPECT_EQ(names(entry->get_AllDependencies()), (std::vector<std::string>{"core", "shared"}));
+
+    EXPECT_FALSE(entry->UpdateFromManifest(manifest));
+    EXPECT_EQ(entry->get_Version(), 0);
+    native->GetInfos()[0].hash = StringToHash128("fedcba9876543210fedcba9876543210");
+    EXPECT_TRUE(entry->UpdateFromManifest(manifest));
+    EXPECT_EQ(entry->get_Version(), 1);
+    EXPECT_EQ(Utf8(entry->get_Hash().ToString()), "fedcba9876543210fedcba9876543210");
+    EXPECT_FALSE(entry->UpdateFromManifest(manifest));
+    EXPECT_EQ(entry->get_Version(), 1);
+    DeleteObject(native);
 }
 
 TEST_F(AssetFileLoadingTest, ConvertFileListsFromStreamingAssetsGiveKnownFilesTheirVersions)
