@@ -142,7 +142,15 @@ FileIOManager* AssetFileManager::get_FileIOManager()
 {
     if (_fileIOManager == nullptr)
     {
+        // An instance of its own, so that cache writes skip the disk flush that
+        // saves keep; but the key is the project's, set on the object's file I/O
+        // component, with which the converted files on the server are encoded.
         _fileIOManager = ri2var::New<FileIOManager>();
+        RovedEngine::GameObject* owner = get_gameObject();
+        FileIOManager* companion =
+            RovedEngine::Object::op_Implicit(owner) ? owner->GetComponent<FileIOManager>() : nullptr;
+        if (RovedEngine::Object::op_Implicit(companion) && !String::IsNullOrEmpty(companion->get_CryptKey()))
+            _fileIOManager->set_CryptKey(companion->get_CryptKey());
         _fileIOManager->InitCryptKeyBytes();
         _fileIOManager->set_IsFlushToDisk(false); // cache files are fetched again when lost
     }

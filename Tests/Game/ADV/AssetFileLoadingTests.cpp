@@ -229,6 +229,29 @@ TEST_F(AssetFileLoadingTest, ServerFilesAreCachedAndASecondRunTakesThemFromTheCa
     EXPECT_EQ(m_Server.GetRequestCount(), requests);
 }
 
+// Converted files are encoded with the project's key, which is set on the file
+// I/O component beside the manager: the manager decodes with that key.
+TEST_F(AssetFileLoadingTest, ConvertedFilesAreDecodedWithTheKeyOfTheFileIOComponentBesideTheManager)
+{
+    auto* projectIO = ri2var::New<FileIOManager>();
+    projectIO->set_CryptKey(Str("ProjectKey"));
+    projectIO->InitCryptKeyBytes();
+    ByteArray* encoded = projectIO->Encode(Bytes("Once upon a time"));
+    m_Server.RouteBytes("/s/story.txt.zrdc",
+                        std::string(reinterpret_cast<const char*>(encoded->Data()), encoded->Length()));
+
+    AssetFileManager::s_Instance = nullptr;
+    auto* object = ri2var::New<RovedEngine::GameObject>(Str("Files"));
+    object->AddComponent<FileIOManager>()->set_CryptKey(Str("ProjectKey"));
+    m_Manager = object->AddComponent<AssetFileManager>();
+    m_Manager->get_Settings()->set_LoadType(AssetFileLoadType::Server);
+    m_Manager->set_LoadErrorCallback(ri2var::MakeDelegate<AssetFileAction, &ErrorRecorder::OnError>(m_Errors));
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/story.txt"));
+    ASSERT_TRUE(text->get_IsLoadEnd()) << Utf8(text->get_LoadErrorMsg());
+    EXPECT_EQ(Utf8(text->get_Text()), "Once upon a time");
+}
+
 TEST_F(AssetFileLoadingTest, AReleasedOrUnreferencedFileBecomesUnusedWhenALoadEnds)
 {
     m_Manager = NewManager(AssetFileLoadType::ServerPure);
