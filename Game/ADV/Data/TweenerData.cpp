@@ -197,8 +197,16 @@ bool TweenerData::ParseValue(String* key, String* text, System::Object*& value, 
     switch (known->kind)
     {
     case ArgKind::Color:
-        value = Box(ColorUtil::ParseColor(text));
+    {
+        // A colour that does not parse is a line of the request's error text, as
+        // any other value: the scenario row reports it and the rest still boots.
+        RovedEngine::Color color{};
+        if (!ColorUtil::TryParseColor(text, color))
+            return failure = LanguageErrorMessages::Format(LanguageErrorMessage::ColorParseError, {OrEmpty(text)}),
+                   false;
+        value = Box(color);
         return true;
+    }
     case ArgKind::Bool:
     {
         if (hasResolved)

@@ -239,6 +239,16 @@ bool AssetFile::get_IsNeedDownload()
     return CallVirtual<&AssetFile::get_IsNeedDownload>(this);
 }
 
+AssetFileTableByPath* AssetFile::get_SubFiles()
+{
+    return CallVirtual<&AssetFile::get_SubFiles>(this);
+}
+
+void AssetFile::AddSubFile(String* path)
+{
+    CallVirtual<&AssetFile::AddSubFile>(this, path);
+}
+
 void AssetFile::Describe(ClassBuilder<AssetFile>& c)
 {
     DescribeAssetFileMembers(c.Name("Zurad", "AssetFile").Interface());

@@ -49,6 +49,7 @@ struct AssetFileEvent2 : System::MulticastDelegate
 
 using AssetFileAction = System::Action<AssetFile*>;
 using AssetFileList = System::Collections::Generic::List<AssetFile*>;
+using AssetFileTableByPath = System::Collections::Generic::Dictionary<String*, AssetFile*>;
 
 enum class AssetFileLoadPriority : int32_t
 {
@@ -104,6 +105,9 @@ struct AssetFile : System::Object
     bool CheckUnused();
     AssetFileType get_FileType();
     bool get_IsNeedDownload();
+    // The files loaded for this one (a model's textures and motions), by path.
+    AssetFileTableByPath* get_SubFiles();
+    void AddSubFile(String* path);
 
     static void Describe(ri2var::ClassBuilder<AssetFile>& c);
 };

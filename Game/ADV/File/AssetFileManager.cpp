@@ -142,7 +142,15 @@ FileIOManager* AssetFileManager::get_FileIOManager()
 {
     if (_fileIOManager == nullptr)
     {
+        // An instance of its own, so that cache writes skip the disk flush that
+        // saves keep; but the key is the project's, set on the object's file I/O
+        // component, with which the converted files on the server are encoded.
         _fileIOManager = ri2var::New<FileIOManager>();
+        RovedEngine::GameObject* owner = get_gameObject();
+        FileIOManager* companion =
+            RovedEngine::Object::op_Implicit(owner) ? owner->GetComponent<FileIOManager>() : nullptr;
+        if (RovedEngine::Object::op_Implicit(companion) && !String::IsNullOrEmpty(companion->get_CryptKey()))
+            _fileIOManager->set_CryptKey(companion->get_CryptKey());
         _fileIOManager->InitCryptKeyBytes();
         _fileIOManager->set_IsFlushToDisk(false); // cache files are fetched again when lost
     }
@@ -207,10 +215,25 @@ AssetFileAction* AssetFileManager::get_LoadErrorCallback()
 
 // ---- Files by path ----
 
+namespace
+{
+void WarnOfForbiddenPathText(String* path)
+{
+    if (AssetFileNames::HasForbiddenText(path))
+        RovedEngine::Debug::LogWarning(Concat({Str("The file path "), path,
+                                               Str(" holds a backslash: write '/' between folders, or the file is "
+                                                   "loaded a second time under another name.")}));
+}
+} // namespace
+
 AssetFile* AssetFileManager::GetFileCreateIfMissing(String* path, StringGridRow* settingData)
 {
+    // Tools checking the sheets load nothing, but hear of the paths that are wrong.
     if (s_IsEditorErrorCheck)
+    {
+        WarnOfForbiddenPathText(path);
         return nullptr;
+    }
     return GetInstance()->FindOrCreateFile(path, settingData);
 }
 
@@ -239,6 +262,7 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
     AssetFile* file = nullptr;
     if (path != nullptr && _fileTable->TryGetValue(path, file))
         return file;
+    WarnOfForbiddenPathText(path);
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
     if (AssetFile* custom = GetCustomLoadManager()->CreateFile(path, _settings, settingData))
@@ -763,6 +787,7 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
         .RI2VAR_FIELD(_skipCacheTable, kFieldPrivate)
         .RI2VAR_FIELD(_cacheDirectoryName, kFieldPrivate)
         .RI2VAR_FIELD(_cacheTableFileName, kFieldPrivate)
+        .RI2VAR_FIELD(_unloadType, kFieldPrivate)
         .RI2VAR_FIELD(_isDebugLog, kFieldPrivate)
         .RI2VAR_FIELD(_isReadableCacheNames, kFieldPrivate)
         .RI2VAR_FIELD(_isDeleteTypedCachesAtStart, kFieldPrivate)
@@ -771,6 +796,8 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
         .RI2VAR_METHOD(OnDisable, kMethodPrivate)
+        .RI2VAR_METHOD(get_UnloadType)
+        .RI2VAR_METHOD(set_UnloadType)
         .RI2VAR_METHOD(OnLoadError)
         .RI2VAR_METHOD(OnErrorDialogClosed)
         .RI2VAR_METHOD(OnConvertFileListsLoaded)

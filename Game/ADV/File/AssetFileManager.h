@@ -192,6 +192,9 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     static int32_t CompareUnloadOrder(AssetFile* a, AssetFile* b);
     static bool ContainsStaticAsset(RovedEngine::Object* asset);
     AssetFileManagerSettings* get_Settings() { return _settings; }
+    // When unloading unused files also sweeps the engine's unused assets.
+    AssetFileUnloadType get_UnloadType() { return _unloadType; }
+    void set_UnloadType(AssetFileUnloadType type) { _unloadType = type; }
     AssetFileDummySettings* get_DummySettings() { return _dummySettings; }
     // Reads the convert-file lists (addresses or streaming-assets paths); every
     // known file looks its entry up again when they are read.

@@ -49,7 +49,9 @@ template <class T> ri2var::ClassBuilder<T>& DescribeAssetFileMembers(ri2var::Cla
         .ZURAD_ASSET_FILE_MEMBER(OnLoadFailed)
         .ZURAD_ASSET_FILE_MEMBER(CheckUnused)
         .ZURAD_ASSET_FILE_MEMBER(get_FileType)
-        .ZURAD_ASSET_FILE_MEMBER(get_IsNeedDownload);
+        .ZURAD_ASSET_FILE_MEMBER(get_IsNeedDownload)
+        .ZURAD_ASSET_FILE_MEMBER(get_SubFiles)
+        .ZURAD_ASSET_FILE_MEMBER(AddSubFile);
 }
 #undef ZURAD_ASSET_FILE_MEMBER
 } // namespace Zurad

@@ -62,6 +62,13 @@ struct AssetFileNames
     static constexpr const char* kConvertedSuffix = ".zrdc";
     // The table extension read as tab-separated.
     static constexpr const char* kTsvExtension = ".tsv";
+    // Never part of a file path: a path written with backslashes keys a second
+    // file for a picture already known under its '/' path, which loads it twice.
+    static constexpr std::u16string_view kForbiddenPathText = u"\\";
+    static bool HasForbiddenText(String* path)
+    {
+        return path != nullptr && View(path).find(kForbiddenPathText) != std::u16string_view::npos;
+    }
 };
 
 struct AssetFileManagerSettings;

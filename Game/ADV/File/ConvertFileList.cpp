@@ -76,6 +76,15 @@ void ConvertFileInfo::Ctor(String* name, ConvertFileInfoDictionary* owner)
     _directDependencies = ri2var::NewArray<String*>(0);
 }
 
+void ConvertFileInfo::Ctor(String* name, RovedEngine::AssetBundleManifest* manifest, ConvertFileInfoDictionary* owner)
+{
+    _name = name;
+    _owner = owner;
+    _hash = manifest->GetAssetBundleHash(name);
+    _allDependencies = manifest->GetAllDependencies(name);
+    _directDependencies = manifest->GetDirectDependencies(name);
+}
+
 void ConvertFileInfo::Ctor(BinaryReader* reader, ConvertFileInfoDictionary* owner)
 {
     _owner = owner;

@@ -38,6 +38,8 @@ struct ConvertFileInfo : System::Object
     void Ctor() {}
     // Version 0, a zero hash and no dependencies.
     void Ctor(String* name, ConvertFileInfoDictionary* owner);
+    // Version 0 with the manifest's hash and dependencies of the name.
+    void Ctor(String* name, RovedEngine::AssetBundleManifest* manifest, ConvertFileInfoDictionary* owner);
     void Ctor(BinaryReader* reader, ConvertFileInfoDictionary* owner);
 
     String* get_Name() { return _name; }

@@ -422,7 +422,7 @@ void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
     case AssetFileType::Texture:
         _texture = AdvTextures::Decode(_fileName, download->get_bytes(), _info->get_IsTextureMipmap());
         if (_texture == nullptr)
-            SetLoadError(Concat({Str("Not an image: "), _fileName}));
+            RovedEngine::Debug::LogError(Concat({Str("Not an image: "), _fileName}));
         else
             FinishDownloadedTexture(_info->get_IsTextureMipmap());
         break;
@@ -467,7 +467,7 @@ void LoadableAssetFile::LoadWWWSound(RovedEngine::WWW* download)
         _info->get_IsSound3D(), false, RovedEngine::AudioType(ExtensionUtil::GetAudioType(_info->get_Key())));
     if (!RovedEngine::Object::op_Implicit(clip))
     {
-        SetLoadError(Concat({Str("No audio clip can be made from the download of "), _fileName}));
+        RovedEngine::Debug::LogError(Concat({Str("No audio clip can be made from the download of "), _fileName}));
         return;
     }
     clip->set_name(_info->get_Key());
@@ -489,7 +489,7 @@ void LoadableAssetFile::LoadWWWDecode(RovedEngine::WWW* download)
         _fileIO->DecodeNoCompress(data);
         _texture = AdvTextures::Decode(_fileName, data, _info->get_IsTextureMipmap());
         if (_texture == nullptr)
-            SetLoadError(Concat({Str("The decoded file is not an image: "), _fileName}));
+            RovedEngine::Debug::LogError(Concat({Str("The decoded file is not an image: "), _fileName}));
         else
             FinishDownloadedTexture(true);
         break;
@@ -566,7 +566,7 @@ void LoadableAssetFile::LoadAssetBundle(RovedEngine::WWW* download)
     _assetBundle = download->get_assetBundle();
     if (_assetBundle == nullptr)
     {
-        SetLoadError(Concat({Str("The download is not an asset bundle: "), _fileName}));
+        RovedEngine::Debug::LogError(Concat({Str("The download is not an asset bundle: "), _fileName}));
         return;
     }
     auto* all = _assetBundle->LoadAllAssets();
@@ -604,7 +604,7 @@ void LoadableAssetFile::LoadAssetBundle(RovedEngine::WWW* download)
         break;
     }
     if (_text == nullptr && _bytes == nullptr && _csv == nullptr && _texture == nullptr && _sound == nullptr)
-        SetLoadError(Concat({Str("The asset bundle's asset is not of the file's type: "), _fileName}));
+        RovedEngine::Debug::LogError(Concat({Str("The asset bundle's asset is not of the file's type: "), _fileName}));
 }
 
 // ---- End, failure, unloading ----

@@ -59,7 +59,6 @@ private:
 };
 
 using ObjectList = System::Collections::Generic::List<System::Object*>;
-using AssetFileTableByPath = System::Collections::Generic::Dictionary<String*, AssetFile*>;
 using SpriteCache = System::Collections::Generic::Dictionary<GraphicInfo*, RovedEngine::Sprite*>;
 
 struct LoadableAssetFile : AssetFile
@@ -208,6 +207,12 @@ struct LoadableAssetFile : AssetFile
 
 private:
     ri2var::Coroutine LoadRoutine(float timeOutSeconds);
+    // Data that arrived whole but makes no object of the file's type (bytes that
+    // are no image or clip, a download that is no bundle, a bundle whose first
+    // asset is of another kind) is logged and leaves the slot empty: the load
+    // ends and the scene shows nothing there, since fetching the same bytes again
+    // could not mend them and the error dialog would only stop the story. A
+    // download that fails or a builder that throws is a load error.
     void BuildFromDownload(RovedEngine::WWW* download);
     void LoadResources(String* path);
     // The sound slot: the download's clip, streamed or whole.

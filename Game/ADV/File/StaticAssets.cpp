@@ -34,6 +34,7 @@ void DirectAssetFile::Ctor(String* path, AssetFileSetting* setting, StringGridRo
     _settingData = settingData;
     _loadErrorMsg = ri2var::StringEmpty();
     _subFileList = ri2var::New<AssetFileList>();
+    _subFiles = ri2var::New<AssetFileTableByPath>();
 }
 
 bool DirectAssetFile::get_IsLoadEnd()
@@ -68,9 +69,13 @@ void DirectAssetFile::OnLoadFailed(AssetFileAction* onError, AssetFileAction*)
 
 void DirectAssetFile::AddSubFile(String* path)
 {
+    if (_subFiles->ContainsKey(path))
+        return;
     AssetFile* file = AssetFileManager::LoadByPathAndVersion(path, -1, this);
-    if (file != nullptr && !_subFileList->Contains(file))
-        _subFileList->Add(file);
+    if (file == nullptr)
+        return;
+    _subFiles->Add(path, file);
+    _subFileList->Add(file);
 }
 
 ri2var::Coroutine DirectAssetFile::LoadNothing()

@@ -41,6 +41,7 @@ struct DirectAssetFile : AssetFile
     // compared exactly): the graphic shows it as it is.
     RovedEngine::Sprite* _sprite;
     AssetFileList* _subFileList;
+    AssetFileTableByPath* _subFiles;
     AssetFileEvent* _loadCallbackFirst;
     AssetFileEvent* _loadCallbackSecond;
     int32_t _priority;
@@ -94,6 +95,7 @@ struct DirectAssetFile : AssetFile
     AssetFileType get_FileType() { return _fileType; }
     bool get_IsNeedDownload() { return false; }
     AssetFileConversion get_Conversion() { return _conversion; }
+    AssetFileTableByPath* get_SubFiles() { return _subFiles; }
     // Loads the path for this file; a path is added once.
     void AddSubFile(String* path);
 

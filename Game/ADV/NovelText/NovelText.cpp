@@ -5,7 +5,7 @@
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
-#include "Managed/UI/Core/Pools.h"
+#include "Game/ADV/Data/ObjectPool.h"
 
 namespace Zurad
 {
@@ -84,7 +84,7 @@ void NovelText::OnPopulateMesh(VertexHelper* vh)
         if ((i & 3) == 3)
             vh->AddUIVertexQuad(this->quad);
     }
-    RovedEngine::UI::ListPool<UIVertex>::Release(list);
+    ListPool<UIVertex>::Release(list);
     PadToPageSize(vh, generator);
     verticesDirtied = false;
 }

@@ -6,7 +6,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
-#include "Managed/UI/Core/Pools.h"
+#include "Game/ADV/Data/ObjectPool.h"
 
 namespace Zurad
 {
@@ -503,7 +503,7 @@ int32_t NovelTextGenerator::GetPageVertices(RovedEngine::UIVertex& first)
 
 UIVertexList* NovelTextGenerator::MakeVertexList(NovelTextLineList* lines, int32_t length)
 {
-    UIVertexList* list = RovedEngine::UI::ListPool<UIVertex>::Get();
+    UIVertexList* list = ListPool<UIVertex>::Get();
     if (length <= 0 && lines->get_Count() == 0)
         return list;
     MarkVisible(lines, length, list);

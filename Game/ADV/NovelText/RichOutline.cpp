@@ -1,4 +1,6 @@
 #include "Game/ADV/NovelText/RichOutline.h"
+
+#include "Game/ADV/Data/ObjectPool.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 
@@ -9,7 +11,6 @@ namespace Zurad
 using namespace ri2var;
 using RovedEngine::Color32;
 using RovedEngine::UIVertex;
-using RovedEngine::UI::PooledList;
 using RovedEngine::UI::VertexHelper;
 
 void RichOutline::Ctor()
@@ -24,7 +25,14 @@ void RichOutline::ModifyMesh(VertexHelper* vh)
 {
     if (!IsActive() || copyCount <= 0)
         return;
-    PooledList<UIVertex> list;
+    // Borrowed from the framework's vertex-list pool for this rebuild only.
+    struct Borrowed
+    {
+        ListPool<UIVertex>::ElementList* list = ListPool<UIVertex>::Get();
+        ~Borrowed() { ListPool<UIVertex>::Release(list); }
+        ListPool<UIVertex>::ElementList* get() const { return list; }
+        ListPool<UIVertex>::ElementList* operator->() const { return list; }
+    } list;
     vh->GetUIVertexStream(list.get());
     const int32_t count = list->get_Count();
     if (list->get_Capacity() < count * (copyCount + 1))

@@ -7,6 +7,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Screen.h"
 
 using namespace ri2var;
 
@@ -151,11 +152,47 @@ void AdvConfig::SetData(AdvConfigData* data, bool keepAutoPage)
         _current->_isAutoBrPage = data->_isAutoBrPage;
 }
 
+void AdvConfig::Start()
+{
+    RecordWindowSize();
+}
+
+void AdvConfig::RecordWindowSize()
+{
+    _windowWidth = RovedEngine::Screen::get_width();
+    _windowHeight = RovedEngine::Screen::get_height();
+    // Without a screen there is no size to go back to.
+    _isSizeKnown = _windowWidth > 0 && _windowHeight > 0;
+}
+
 void AdvConfig::set_IsFullScreen(bool on)
 {
     if (!ToolKit::IsDesktopPlatformOrEditor())
         return;
+    if (on)
+        RovedEngine::Screen::set_fullScreen(true);
+    else if (_isSizeKnown)
+        RovedEngine::Screen::SetResolution(_windowWidth, _windowHeight, false);
+    else
+        RovedEngine::Screen::set_fullScreen(false);
     _current->_isFullScreen = on;
+}
+
+bool AdvConfig::get_ExtraFlag(int32_t index)
+{
+    return _current->_extraFlags->Data()[CheckedFlagIndex(index)];
+}
+
+void AdvConfig::set_ExtraFlag(int32_t index, bool on)
+{
+    _current->_extraFlags->Data()[CheckedFlagIndex(index)] = on;
+}
+
+uintptr_t AdvConfig::CheckedFlagIndex(int32_t index)
+{
+    if (index < 0 || uintptr_t(index) >= _current->_extraFlags->Length())
+        ri2var::Throw<System::IndexOutOfRangeException>("The extra flag's index is outside the stored flags.");
+    return uintptr_t(index);
 }
 
 void AdvConfig::set_SoundVolume(float value)
@@ -243,6 +280,7 @@ void AdvConfig::Describe(ClassBuilder<AdvConfig>& c)
         .RI2VAR_FIELD(_windowHeight, kFieldPrivate)
         .RI2VAR_FIELD(_isSkip, kFieldPrivate)
         .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(InitDefault)
         .RI2VAR_METHOD(CheckSkip);
 }

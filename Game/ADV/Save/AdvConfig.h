@@ -65,7 +65,11 @@ struct AdvConfig : RovedEngine::MonoBehaviour
     // A wheel turn down advances the text.
     bool get_IsWheelAdvance() { return _current->_isMouseWheelSendMessage; }
     // Only desktop platforms change the screen; others keep the flag as it is.
+    // Leaving full screen goes back to the window's size when it is known.
     void set_IsFullScreen(bool on);
+    void ToggleFullScreen() { set_IsFullScreen(!get_IsFullScreen()); }
+    // The window's size to return to from full screen: taken when the component starts.
+    void RecordWindowSize();
     float get_TextSpeed() { return _current->_messageSpeed; }
     void set_TextSpeed(float value) { _current->_messageSpeed = value; }
     float get_AutoPageSpeed() { return _current->_autoBrPageSpeed; }
@@ -89,8 +93,18 @@ struct AdvConfig : RovedEngine::MonoBehaviour
 
     // ---- What the configuration screen shows and changes ----
     void set_IsWheelAdvance(bool on) { _current->_isMouseWheelSendMessage = on; }
+    void ToggleWheelAdvance() { set_IsWheelAdvance(!get_IsWheelAdvance()); }
     // The third switch is stored and restored; nothing reads it.
+    bool get_ThirdFlag() { return _current->_isEffect; }
     void set_ThirdFlag(bool on) { _current->_isEffect = on; }
+    void ToggleThirdFlag() { set_ThirdFlag(!get_ThirdFlag()); }
+    void ToggleSkipUnread() { set_IsSkipUnread(!get_IsSkipUnread()); }
+    void ToggleStopSkipAtSelection() { set_StopSkipAtSelection(!get_StopSkipAtSelection()); }
+    void ToggleAuto() { set_IsAuto(!get_IsAuto()); }
+    // The application's own flags, by index into the stored ones.
+    int32_t get_ExtraFlagCount() { return int32_t(_current->_extraFlags->Length()); }
+    bool get_ExtraFlag(int32_t index);
+    void set_ExtraFlag(int32_t index, bool on);
     float get_MessageWindowTransparency() { return _current->_messageWindowTransparency; }
     float get_SoundVolume() { return _current->_soundMasterVolume; }
     float get_BgmVolume() { return _current->_bgmVolume; }
@@ -113,5 +127,9 @@ struct AdvConfig : RovedEngine::MonoBehaviour
     bool CheckStopSkipAtSelection();
 
     static void Describe(ri2var::ClassBuilder<AdvConfig>& c);
+
+private:
+    void Start();
+    uintptr_t CheckedFlagIndex(int32_t index);
 };
 } // namespace Zurad

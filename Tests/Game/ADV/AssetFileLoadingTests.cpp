@@ -5,6 +5,7 @@
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/Lib/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/FilePathUtil.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "External/Platform/PlatformFolders.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -227,6 +229,29 @@ TEST_F(AssetFileLoadingTest, ServerFilesAreCachedAndASecondRunTakesThemFromTheCa
     EXPECT_EQ(m_Server.GetRequestCount(), requests);
 }
 
+// Converted files are encoded with the project's key, which is set on the file
+// I/O component beside the manager: the manager decodes with that key.
+TEST_F(AssetFileLoadingTest, ConvertedFilesAreDecodedWithTheKeyOfTheFileIOComponentBesideTheManager)
+{
+    auto* projectIO = ri2var::New<FileIOManager>();
+    projectIO->set_CryptKey(Str("ProjectKey"));
+    projectIO->InitCryptKeyBytes();
+    ByteArray* encoded = projectIO->Encode(Bytes("Once upon a time"));
+    m_Server.RouteBytes("/s/story.txt.zrdc",
+                        std::string(reinterpret_cast<const char*>(encoded->Data()), encoded->Length()));
+
+    AssetFileManager::s_Instance = nullptr;
+    auto* object = ri2var::New<RovedEngine::GameObject>(Str("Files"));
+    object->AddComponent<FileIOManager>()->set_CryptKey(Str("ProjectKey"));
+    m_Manager = object->AddComponent<AssetFileManager>();
+    m_Manager->get_Settings()->set_LoadType(AssetFileLoadType::Server);
+    m_Manager->set_LoadErrorCallback(ri2var::MakeDelegate<AssetFileAction, &ErrorRecorder::OnError>(m_Errors));
+    m_Manager->_autoRetryCountOnDonwloadError = 0;
+    AssetFile* text = LoadUntilDone(m_Server.URL("/s/story.txt"));
+    ASSERT_TRUE(text->get_IsLoadEnd()) << Utf8(text->get_LoadErrorMsg());
+    EXPECT_EQ(Utf8(text->get_Text()), "Once upon a time");
+}
+
 TEST_F(AssetFileLoadingTest, AReleasedOrUnreferencedFileBecomesUnusedWhenALoadEnds)
 {
     m_Manager = NewManager(AssetFileLoadType::ServerPure);
@@ -259,6 +284,28 @@ TEST_F(AssetFileLoadingTest, AReleasedOrUnreferencedFileBecomesUnusedWhenALoadEn
     EXPECT_EQ(names(m_Manager->get_UnusedList()), (std::vector<std::string>{"b.txt", "d.txt"}));
     EXPECT_EQ(names(m_Manager->get_UsingList()), (std::vector<std::string>{"a.txt", "c.txt"}));
     EXPECT_LT(b->get_UnloadOrder(), d->get_UnloadOrder());
+}
+
+// A path with a backslash keys a second file for a picture known under its '/'
+// path: warned of when the file is made (made all the same), and in the sheet
+// check that makes no files.
+TEST_F(AssetFileLoadingTest, APathWithABackslashIsWarnedOfWhereverItIsMade)
+{
+    m_Manager = NewManager(AssetFileLoadType::Local);
+    const std::string warning = "holds a backslash: write '/' between folders";
+    AssetFile* file = m_Manager->FindOrCreateFile(Str("bg\\room.png"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(m_Log.CountContaining("The file path bg\\room.png " + warning), 1u);
+    EXPECT_EQ(m_Manager->FindOrCreateFile(Str("bg\\room.png")), file);
+    m_Manager->FindOrCreateFile(Str("bg/room.png"));
+    EXPECT_EQ(m_Log.CountContaining(warning), 1u);
+
+    m_Log.Clear();
+    AssetFileManager::set_IsEditorErrorCheck(true);
+    EXPECT_EQ(AssetFileManager::GetFileCreateIfMissing(Str("bg\\hall.png"), nullptr), nullptr);
+    EXPECT_EQ(AssetFileManager::GetFileCreateIfMissing(Str("bg/hall.png"), nullptr), nullptr);
+    AssetFileManager::set_IsEditorErrorCheck(false);
+    EXPECT_EQ(m_Log.CountContaining(warning), 1u);
 }
 
 TEST_F(AssetFileLoadingTest, TextsTablesAndTexturesComeFromTheResourceFolders)
@@ -430,15 +477,42 @@ TEST_F(AssetFileLoadingTest, ReferencesThatArriveUnaskedAreReportedAndTheFileIsI
     EXPECT_EQ(m_Log.CountContaining("AssetNotLoaded"), 1u);
 }
 
-TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
+// Data that arrives whole but makes no object of the file's type is logged and
+// the load ends with an empty slot: no retry, no error callback.
+TEST_F(AssetFileLoadingTest, DataThatMakesNoObjectOfTheFilesTypeIsLoggedAndTheLoadEndsEmpty)
 {
-    m_Manager = NewManager(AssetFileLoadType::ServerPure);
-    m_Manager->_autoRetryCountOnDonwloadError = 0;
-    m_Server.RouteBytes("/s/broken.png", "not a picture");
-    AssetFile* texture = LoadUntilDone(m_Server.URL("/s/broken.png"));
-    EXPECT_EQ(m_Errors->_calls, 1);
-    EXPECT_TRUE(texture->get_IsLoadError());
-    EXPECT_NE(Utf8(texture->get_LoadErrorMsg()).find("Not an image"), std::string::npos);
+    const struct
+    {
+        const char* name;
+        AssetFileLoadType loadType;
+        const char* path;
+        const char* route;
+        bool encoded;
+        const char* error;
+    } cases[] = {
+        {"plain texture", AssetFileLoadType::ServerPure, "/s/broken.png", "/s/broken.png", false, "Not an image: "},
+        {"decoded texture", AssetFileLoadType::Server, "/s/coded.png", "/s/coded.png.zrdc", true,
+         "The decoded file is not an image: "},
+        {"plain sound", AssetFileLoadType::ServerPure, "/s/noise.wav", "/s/noise.wav", false,
+         "No audio clip can be made from the download of "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Manager = NewManager(c.loadType);
+        m_Server.RouteBytes(c.route, c.encoded ? Encoded("not a picture") : std::string("not a picture"));
+        const size_t requests = m_Server.GetRequestCount();
+        m_Log.Clear();
+        AssetFile* file = LoadUntilDone(m_Server.URL(c.path));
+        ASSERT_TRUE(file->get_IsLoadEnd()) << Utf8(file->get_LoadErrorMsg());
+        EXPECT_FALSE(file->get_IsLoadError());
+        EXPECT_EQ(m_Errors->_calls, 0);
+        EXPECT_EQ(m_Server.GetRequestCount(), requests + 1);
+        EXPECT_EQ(m_Log.CountContaining(c.error + m_Server.URL(c.path)), 1u);
+        EXPECT_EQ(file->get_Texture(), nullptr);
+        EXPECT_EQ(file->get_Sound(), nullptr);
+        EXPECT_EQ(file->get_MemorySize(), 0);
+    }
 }
 
 // A downloaded texture clamps at its edges. One loaded into a mipmapped texture
@@ -527,9 +601,11 @@ TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCo
     EXPECT_FALSE(RovedEngine::Object::op_Implicit(engineTexture->get_Texture2D())); // unloading destroys it
     EXPECT_FALSE(RovedEngine::Object::op_Implicit(sprite));
 
+    // Text is no picture for the engine's decoder either: logged, nothing to show.
     AssetFile* text = LoadUntilDone(m_Server.URL("/s/text.png"));
-    EXPECT_EQ(m_Errors->_calls, 1);
-    EXPECT_TRUE(text->get_IsLoadError());
+    EXPECT_TRUE(text->get_IsLoadEnd());
+    EXPECT_EQ(text->get_Texture(), nullptr);
+    EXPECT_EQ(m_Log.CountContaining("Not an image: " + m_Server.URL("/s/text.png")), 1u);
 }
 
 // A 16-bit PCM WAV file of silence.
@@ -748,6 +824,39 @@ TEST_F(AssetFileLoadingTest, StaticAssetsAreSpritesTexturesOrSoundsOnlyOfTheirEx
     EXPECT_EQ(bellFile->get_Texture(), nullptr);
     EXPECT_EQ(bellFile->get_RovedObject(), bell);
 }
+// Files loaded for another one (a model's textures) are added and found through
+// the file interface, once per path, and hold the file's load end until theirs.
+TEST_F(AssetFileLoadingTest, SubFilesAreAddedAndListedThroughTheFileInterface)
+{
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Server.RouteBytes("/s/model.txt", "model");
+    m_Server.RouteBytes("/s/skin.txt", "skin");
+    AssetFile* model = LoadUntilDone(m_Server.URL("/s/model.txt"));
+    ASSERT_TRUE(model->get_IsLoadEnd()) << Utf8(model->get_LoadErrorMsg());
+    String* skinPath = Str(m_Server.URL("/s/skin.txt"));
+    model->AddSubFile(skinPath);
+    model->AddSubFile(skinPath);
+    ASSERT_EQ(model->get_SubFiles()->get_Count(), 1);
+    AssetFile* skin = nullptr;
+    ASSERT_TRUE(model->get_SubFiles()->TryGetValue(skinPath, skin));
+    EXPECT_FALSE(model->get_IsLoadEnd());
+    for (int i = 0; i < 200 && !model->get_IsLoadEnd(); ++i)
+    {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(Utf8(skin->get_Text()), "skin");
+
+    AssetFile* direct =
+        ri2var::New<DirectAssetFile>(Str("game/model.txt"),
+                                     m_Manager->get_Settings()->FindSettingByPath(Str("game/model.txt")), nullptr);
+    direct->AddSubFile(skinPath);
+    direct->AddSubFile(skinPath);
+    ASSERT_EQ(direct->get_SubFiles()->get_Count(), 1);
+    EXPECT_TRUE(direct->get_SubFiles()->TryGetValue(skinPath, skin));
+    EXPECT_EQ(Utf8(skin->get_Text()), "skin");
+}
+
 TEST_F(AssetFileLoadingTest, WithoutACallbackTheCustomLoadManagerMakesNothingAndTheManagerMakesTheFile)
 {
     CustomLoadManager* custom = m_Manager->GetCustomLoadManager();
@@ -922,12 +1031,63 @@ TEST_F(BundledAssetFileTest, TheFirstAssetIsTheTextTextureOrClipOfTheFilesType)
     EXPECT_EQ(clip->get_Clip()->get_channels(), 2);
     EXPECT_EQ(clip->get_Clip()->get_frequency(), 22050);
 
-    // A texture file whose bundle starts with a text asset has nothing to show.
-    AssetFile* wrong = LoadBundled(m_Server.URL("/b/wrong.png"));
-    EXPECT_TRUE(wrong->get_IsLoadError());
-    EXPECT_NE(Utf8(wrong->get_LoadErrorMsg()).find("The asset bundle's asset is not of the file's type"),
-              std::string::npos)
-        << Utf8(wrong->get_LoadErrorMsg());
+    // A texture file whose bundle starts with a text asset, or whose download is
+    // no bundle, has nothing to show: logged, and the load ends without retries.
+    m_Server.RouteBytes("/b/plain.png", "no bundle at all");
+    const struct
+    {
+        const char* path;
+        const char* error;
+    } empties[] = {
+        {"/b/wrong.png", "The asset bundle's asset is not of the file's type: "},
+        {"/b/plain.png", "The download is not an asset bundle: "},
+    };
+    for (const auto& c : empties)
+    {
+        SCOPED_TRACE(c.path);
+        AssetFile* empty = LoadBundled(m_Server.URL(c.path));
+        ASSERT_TRUE(empty->get_IsLoadEnd()) << Utf8(empty->get_LoadErrorMsg());
+        EXPECT_FALSE(empty->get_IsLoadError());
+        EXPECT_EQ(empty->get_Texture(), nullptr);
+        EXPECT_EQ(m_Log.CountContaining(c.error + m_Server.URL(c.path)), 1u); // built once: no retry
+        EXPECT_EQ(m_Errors->_calls, 0);
+    }
+}
+
+// A list entry made from the engine's bundle manifest takes the bundle's hash and
+// dependencies at version 0; only a changed hash raises the version, by one.
+TEST_F(BundledAssetFileTest, AListEntryFromTheManifestTakesItsHashAndOnlyANewHashRaisesItsVersion)
+{
+    SetScriptingClassForClassID(ClassID::AssetBundleManifest, ri2var::ClassOf<RovedEngine::AssetBundleManifest>());
+    auto* native = static_cast<::AssetBundleManifest*>(
+        Object::CreateByClassID(ClassID::AssetBundleManifest, 0, kMemBaseObject, kCreateObjectDefault));
+    native->GetNames() = {{0, "bg"}, {1, "shared"}, {2, "core"}};
+    native->GetInfos()[0] = {StringToHash128("0123456789abcdef0123456789abcdef"), {1}};
+    native->GetInfos()[1] = {::Hash128(), {2}};
+    auto* manifest = reinterpret_cast<RovedEngine::AssetBundleManifest*>(GetOrCreateScriptingWrapper(native));
+    auto names = [](ri2var::Array<String*>* array)
+    {
+        std::vector<std::string> found;
+        for (int32_t i = 0; array != nullptr && i < int32_t(array->Length()); ++i)
+            found.push_back(Utf8(array->Data()[i]));
+        return found;
+    };
+
+    auto* entry = ri2var::New<ConvertFileInfo>(Str("bg"), manifest, static_cast<ConvertFileInfoDictionary*>(nullptr));
+    EXPECT_EQ(entry->get_Version(), 0);
+    EXPECT_EQ(Utf8(entry->get_Hash().ToString()), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(names(entry->get_DirectDependencies()), std::vector<std::string>{"shared"});
+    EXPECT_EQ(names(entry->get_AllDependencies()), (std::vector<std::string>{"core", "shared"}));
+
+    EXPECT_FALSE(entry->UpdateFromManifest(manifest));
+    EXPECT_EQ(entry->get_Version(), 0);
+    native->GetInfos()[0].hash = StringToHash128("fedcba9876543210fedcba9876543210");
+    EXPECT_TRUE(entry->UpdateFromManifest(manifest));
+    EXPECT_EQ(entry->get_Version(), 1);
+    EXPECT_EQ(Utf8(entry->get_Hash().ToString()), "fedcba9876543210fedcba9876543210");
+    EXPECT_FALSE(entry->UpdateFromManifest(manifest));
+    EXPECT_EQ(entry->get_Version(), 1);
+    DeleteObject(native);
 }
 
 TEST_F(AssetFileLoadingTest, ConvertFileListsFromStreamingAssetsGiveKnownFilesTheirVersions)

@@ -113,6 +113,8 @@ struct ScriptedAssetFile : AssetFile
     bool CheckUnused() { return _users->get_Count() == 0; }
     AssetFileType get_FileType() { return _type; }
     bool get_IsNeedDownload() { return true; }
+    AssetFileTableByPath* get_SubFiles() { return nullptr; }
+    void AddSubFile(String*) {}
 
     static void Describe(ri2var::ClassBuilder<ScriptedAssetFile>& c)
     {
@@ -382,8 +384,11 @@ TEST_F(AssetFileManagerTest, ExactlyTheCeilingUnloadsNothing)
     EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 0);
 }
 
+// By default the engine sweep follows only an unloaded object file; the unload
+// type can make it follow every unloading pass, or none.
 TEST_F(AssetFileManagerTest, TheEngineSweepRunsOnlyWhenAnObjectFileWasUnloaded)
 {
+    EXPECT_EQ(m_Manager->get_UnloadType(), AssetFileUnloadType::WhenObjectUnloaded);
     UnusedFile("texture", kMegabyte, 0);
     UnusedFile("sound", kMegabyte, 1, AssetFileType::Sound);
     m_Manager->UnloadAllUnused();
@@ -391,6 +396,24 @@ TEST_F(AssetFileManagerTest, TheEngineSweepRunsOnlyWhenAnObjectFileWasUnloaded)
     UnusedFile("prefab", kMegabyte, 0, AssetFileType::RovedObject);
     m_Manager->UnloadAllUnused();
     EXPECT_EQ(m_Manager->get_EngineSweepCount(), 1);
+
+    const struct
+    {
+        AssetFileUnloadType type;
+        AssetFileType fileType;
+        int32_t sweeps;
+    } cases[] = {
+        {AssetFileUnloadType::Always, AssetFileType::Texture, 1},
+        {AssetFileUnloadType::None, AssetFileType::RovedObject, 0},
+    };
+    for (const auto& c : cases)
+    {
+        m_Manager->set_UnloadType(c.type);
+        const int32_t before = m_Manager->get_EngineSweepCount();
+        UnusedFile(c.fileType == AssetFileType::Texture ? "picture" : "model", kMegabyte, 0, c.fileType);
+        m_Manager->UnloadAllUnused();
+        EXPECT_EQ(m_Manager->get_EngineSweepCount() - before, c.sweeps) << int32_t(c.type);
+    }
 }
 
 TEST_F(AssetFileManagerTest, ARequestBringsAnUnusedFileBackWithoutReloadingIt)

@@ -9,6 +9,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Graphic/AdvGallerySaveData.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
@@ -313,6 +314,27 @@ TEST_F(PresentationCommandTest, ATweenHoldsItsCommandOnlyWithWaitKindZero)
         EXPECT_NEAR(held, c.seconds, 0.025) << c.label;
         EXPECT_EQ(CommandErrors(), std::vector<std::string>{}) << c.label;
     }
+}
+
+TEST_F(PresentationCommandTest, ATweenRowWithABadColourIsLoggedWithItsRowAndTheStoryStillBootsAndPlays)
+{
+    BootWith("*Tint\n"
+             "Sprite\tStar\n"
+             "Tween\tStar\tColorTo\ttime=0.2 color=nocolor\n"
+             "\t\t\t\t\t\t\t\t\tAfter.\n");
+    ASSERT_FALSE(m_Engine->get_IsBootFailed());
+    const std::string reason =
+        Utf8(LanguageErrorMessages::Format(LanguageErrorMessage::ColorParseError, {Str("nocolor")}));
+    ASSERT_EQ(ErrorsContaining(reason), 1u);
+    for (const std::string& error : CommandErrors())
+    {
+        if (error.find(reason) != std::string::npos)
+            EXPECT_TRUE(error.ends_with("line 4")) << error;
+    }
+    // The row still runs and makes its request; the story goes on past it.
+    m_Sink.Clear();
+    SecondsHeld("Tint", "AdvCommandTween");
+    EXPECT_EQ(Requests("fx"), std::vector<std::string>{"[fx] tween Star ColorTo args time=0.2 color=nocolor wait 0"});
 }
 
 namespace

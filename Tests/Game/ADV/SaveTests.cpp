@@ -3,6 +3,7 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Managed/Engine/Input.h"
+#include "Managed/Engine/Screen.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -291,6 +292,83 @@ TEST_F(ConfigTest, ConfigRecordLayoutAndDerivedValues)
     EXPECT_TRUE(config->get_IsAuto());
     config->InitDefault();
     EXPECT_FALSE(config->get_IsAuto());
+}
+
+std::vector<std::string> gScreenCalls;
+
+// On a desktop full screen switches the screen; leaving it goes back to the
+// window's size once that is known, else only leaves full screen. Elsewhere the
+// screen and the flag stay as they are.
+TEST_F(ConfigTest, OnADesktopLeavingFullScreenGoesBackToTheWindowsSize)
+{
+    namespace Screen = RovedEngine::ScreenCalls;
+    Screen::set_fullScreen.cell = [](bool on) { gScreenCalls.push_back(on ? "full screen" : "windowed"); };
+    Screen::SetResolution.cell = [](int32_t width, int32_t height, bool full, int32_t)
+    { gScreenCalls.push_back(std::to_string(width) + "x" + std::to_string(height) + (full ? " full" : " window")); };
+    Screen::get_width.cell = [] { return 1280; };
+    Screen::get_height.cell = [] { return 720; };
+    gScreenCalls.clear();
+    auto* desktop = ri2var::New<FakePlatform>(Str(m_Folder.Path()));
+    desktop->_platform = 13;
+    AdvPlatform::Install(desktop);
+    auto* config = ri2var::New<AdvConfig>();
+    config->set_IsFullScreen(true);
+    config->set_IsFullScreen(false);
+    config->RecordWindowSize();
+    config->ToggleFullScreen();
+    EXPECT_TRUE(config->get_IsFullScreen());
+    config->ToggleFullScreen();
+    EXPECT_FALSE(config->get_IsFullScreen());
+    EXPECT_EQ(gScreenCalls, (std::vector<std::string>{"full screen", "windowed", "full screen", "1280x720 window"}));
+
+    gScreenCalls.clear();
+    AdvPlatform::Install(ri2var::New<FakePlatform>(Str(m_Folder.Path())));
+    config->ToggleFullScreen();
+    EXPECT_FALSE(config->get_IsFullScreen());
+    EXPECT_TRUE(gScreenCalls.empty());
+    Screen::set_fullScreen.cell = nullptr;
+    Screen::SetResolution.cell = nullptr;
+    Screen::get_width.cell = nullptr;
+    Screen::get_height.cell = nullptr;
+}
+
+// The screens' switches invert their flag; the application's flags go by index.
+TEST_F(ConfigTest, TogglesInvertTheirFlagsAndExtraFlagsGoByIndex)
+{
+    auto* config = ri2var::New<AdvConfig>();
+    struct Case
+    {
+        const char* name;
+        void (AdvConfig::*toggle)();
+        bool (AdvConfig::*get)();
+    };
+    const Case cases[] = {
+        {"wheel", &AdvConfig::ToggleWheelAdvance, &AdvConfig::get_IsWheelAdvance},
+        {"third", &AdvConfig::ToggleThirdFlag, &AdvConfig::get_ThirdFlag},
+        {"skip unread", &AdvConfig::ToggleSkipUnread, &AdvConfig::get_IsSkipUnread},
+        {"stop at selection", &AdvConfig::ToggleStopSkipAtSelection, &AdvConfig::get_StopSkipAtSelection},
+        {"auto", &AdvConfig::ToggleAuto, &AdvConfig::get_IsAuto},
+    };
+    for (const Case& c : cases)
+    {
+        const bool before = (config->*c.get)();
+        (config->*c.toggle)();
+        EXPECT_NE((config->*c.get)(), before) << c.name;
+        (config->*c.toggle)();
+        EXPECT_EQ((config->*c.get)(), before) << c.name;
+    }
+    auto* stored = ri2var::New<AdvConfigData>();
+    stored->_extraFlags = ri2var::NewArray<bool>(2);
+    stored->_extraFlags->Data()[1] = true;
+    config->SetData(stored, false);
+    ASSERT_EQ(config->get_ExtraFlagCount(), 2);
+    EXPECT_FALSE(config->get_ExtraFlag(0));
+    EXPECT_TRUE(config->get_ExtraFlag(1));
+    config->set_ExtraFlag(0, true);
+    EXPECT_TRUE(config->get_ExtraFlag(0));
+    EXPECT_FALSE(stored->_extraFlags->Data()[0]) << "the config keeps a copy of the stored flags";
+    EXPECT_THROW(config->get_ExtraFlag(2), ri2var::Ri2VarExceptionWrapper);
+    EXPECT_THROW(config->set_ExtraFlag(-1, true), ri2var::Ri2VarExceptionWrapper);
 }
 
 int32_t gHeldKey = -1;

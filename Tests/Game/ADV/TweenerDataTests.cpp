@@ -118,6 +118,8 @@ TEST_F(TweenerDataTest, MalformedTextsBecomeErrorLines)
         {"MoveTo", "x 1 y", "Loop 2", 1, {"ease=linear", "loop=Loop"}},
         // A float that does not parse: two lines, and the pairs after it are gone.
         {"MoveTo", "x 1 y one z 3", "", 2, {"x=1", "ease=linear"}},
+        // So does a colour that does not parse: the request is still made.
+        {"ColorTo", "time 1 color nocolor a 0.5", "", 2, {"time=1", "ease=linear"}},
         {"Wobble", "x 1", "", 2, {"ease=linear"}},
         {"MoveTo", "", "", 1, {"ease=linear"}},
         // One piece of loop text: the loop error and its reason.
@@ -129,6 +131,11 @@ TEST_F(TweenerDataTest, MalformedTextsBecomeErrorLines)
         EXPECT_EQ(Lines(data->get_ErrorMessage()), c.errorLines) << c.args << " | " << Utf8(data->get_ErrorMessage());
         EXPECT_EQ(Pairs(data), c.pairs) << c.args;
     }
+    // The second line of a failed value says why.
+    std::string colorError = Utf8(Request("ColorTo", "color nocolor")->get_ErrorMessage());
+    EXPECT_TRUE(colorError.ends_with(
+        "\n" + Utf8(LanguageErrorMessages::Format(LanguageErrorMessage::ColorParseError, {Str("nocolor")}))))
+        << colorError;
 }
 
 TEST_F(TweenerDataTest, ALoopTextGivesItsTypeAndCountWhateverTheSeparator)

@@ -3,6 +3,7 @@
 // text, font, size or setting always does), the page icon and the mesh fill
 // refused during a font request.
 
+#include "Game/ADV/Data/ObjectPool.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/RectTransform.h"
@@ -51,6 +52,25 @@ TEST_F(NovelTextTest, TheLengthOfViewCountsLineBreaks)
     Fill();
     EXPECT_TRUE(Char(2)->get_IsVisible()) << "the line break counts";
     EXPECT_FALSE(Char(3)->get_IsVisible());
+}
+
+// The text's fill and its outline borrow their vertex lists from the framework's
+// pool and hand them back: a later fill takes the same list again.
+TEST_F(NovelTextTest, FillsAndOutlinesBorrowTheirVertexListsFromTheFrameworksPool)
+{
+    MakeNovel(DynamicFont(), u"ab", 200, 100);
+    Fill();
+    ListPool<RE::UIVertex>::Pool* pool = ListPool<RE::UIVertex>::s_ListPool;
+    ASSERT_NE(pool, nullptr);
+    const int32_t made = pool->get_CountAll();
+    EXPECT_GE(made, 1);
+    EXPECT_EQ(pool->get_CountActive(), 0);
+    Fill();
+    auto* outline = Add<RichOutline>(MakeRectObject("Outlined", *m_CanvasObject, 0, 0, 10, 10));
+    outline->set_CopyCount(4);
+    outline->ModifyMesh(m_Helper);
+    EXPECT_EQ(pool->get_CountAll(), made);
+    EXPECT_EQ(pool->get_CountActive(), 0);
 }
 
 // The glyphs, ruby and strokes not shown yet fill the mesh as quads of no area
