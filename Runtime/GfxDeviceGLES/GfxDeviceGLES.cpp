@@ -138,12 +138,21 @@ bool GfxDeviceGLES::FinishInit()
 {
     m_Renderer = m_Level == kGfxLevelES2 ? 8 : IsES3OrLater(m_Level) ? 11 : IsDesktopLevel(m_Level) ? 17 : m_Renderer;
     m_State.emplace(*m_GL);
-    m_Surfaces.reset(new SurfaceDeviceGLES{*m_GL, *m_Textures, m_Caps, {}, {}});
+    m_Surfaces.reset(new SurfaceDeviceGLES{*m_GL, *m_Textures, m_Caps, {}, {}, {}});
     m_BufferOps = std::make_unique<DrawBufferOpsGLES>(*m_GL, GetBufferPool());
     m_ConstantBuffers = std::make_unique<ConstantBufferCacheGLES>(GetBufferPool());
     // GPU skinning reads and writes the GL storage behind the draw path's buffers.
     m_BufferStorage = [](GfxBuffer* buffer) -> DataBufferGLES*
     { return buffer ? DrawBufferStateOf(buffer)->data : nullptr; };
+    // Surface storage binds and deletes through the device, so its unit records
+    // never name a texture GL no longer has there.
+    m_Surfaces->bindTexture = [this](TextureID texture)
+    {
+        TextureBinding binding;
+        binding.texture = texture;
+        SetTextures(2 /* fragment stage */, 1, &binding);
+    };
+    m_Surfaces->deleteTexture = [this](TextureID texture) { DeleteTexture(texture); };
     UseDefaultSurfaceHooks(*m_Surfaces);
 
     // The master record, for the context current now; the screen until the
