@@ -1034,9 +1034,9 @@ void GfxDeviceGLES::SetLineSmoothing(bool enable)
     if (!IsDesktopLevel(m_Level))
         return;
     if (enable)
-        m_GL->glEnable(GL_LINE_SMOOTH);
+        m_GL->Enable(kCapLineSmooth);
     else
-        m_GL->glDisable(GL_LINE_SMOOTH);
+        m_GL->Disable(kCapLineSmooth);
 }
 
 // ---- Buffers ----
