@@ -797,7 +797,8 @@ GpuProgram* GfxDeviceGLES::CreateGpuProgram(int32_t programType, const GpuProgra
     if (programType < kGpuProgramGLES31AEP || programType > kGpuProgramGLCore43)
         return GfxDevice::CreateGpuProgram(programType, source, output);
     output.parameters = new GpuProgramParameters();
-    return CreateGlslProgram(source.text, *output.parameters);
+    return CreateGlslProgram(source.text, *output.parameters, nullptr,
+                             source.shaderName.empty() ? nullptr : source.shaderName.c_str());
 }
 
 GlslGpuProgramGLES* GfxDeviceGLES::CreateGlslProgram(const std::string& source, GpuProgramParameters& parameters,

@@ -801,11 +801,17 @@ TEST_F(DrawPathGLESTest, ProgramsThatCannotRunAreMarkedUnsupportedWithTheirReaso
         SCOPED_TRACE(c.name);
         const_cast<GraphicsCaps&>(device->Caps()).maxTextureUnits = c.textureUnits;
         console.Clear();
-        GpuProgramParameters blockOfCase;
-        std::unique_ptr<GlslGpuProgramGLES> built(device->CreateGlslProgram(c.source, blockOfCase, nullptr, c.name));
+        // Made as the engine makes its programs: the shader's name travels with the source.
+        GpuProgramSource source;
+        source.text = c.source;
+        source.shaderName = c.name;
+        CreateGpuProgramOutput output;
+        std::unique_ptr<GpuProgram> built(device->CreateGpuProgram(kGpuProgramGLES3, source, output));
+        std::unique_ptr<GpuProgramParameters> blockOfCase(output.parameters);
+        ASSERT_NE(built, nullptr);
         EXPECT_FALSE(built->IsSupported());
         EXPECT_NE(console.Text().find(c.printed), std::string::npos) << console.Text();
-        EXPECT_EQ(built->GetProgramName() != 0, c.keepsGLProgram);
+        EXPECT_EQ(static_cast<GlslGpuProgramGLES&>(*built).GetProgramName() != 0, c.keepsGLProgram);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 // The recording device installed as the process's device for one test, keeping the
@@ -35,6 +36,10 @@ public:
     GpuProgram* CreateGpuProgram(int32_t, const GpuProgramSource& source, CreateGpuProgramOutput&) override
     {
         ++programsCreated;
+        {
+            std::lock_guard<std::mutex> lock(shaderNameLock);
+            lastShaderName = source.shaderName;
+        }
         return new TestProgram(source.text != "unsupported");
     }
     // The variants chosen are seen through their keywords (all programs' together).
@@ -87,4 +92,7 @@ public:
     int32_t lastStencilRef = -1;
     ShaderKeywordSet programKeywords;
     std::atomic<int32_t> programsCreated{0};
+    // The shader the last program was made for (programs are made on many threads).
+    std::mutex shaderNameLock;
+    std::string lastShaderName;
 };
