@@ -644,7 +644,7 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const TextureBinding* bi
 }
 
 void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                                     int32_t anisoLevel, bool hasMipMap, int32_t, float mipBias, int32_t)
+                                     int32_t anisoLevel, bool hasMipMap, int32_t, float mipBias, int32_t usageMode)
 {
     if (dimension < kTextureTarget2D || dimension > kTextureTarget2DArray)
         return;
@@ -658,7 +658,9 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32
     if (filterMode == 2 && !hasMipMap)
         filterMode = 1;
     m_GL->BindTextureOnUnit(0, record->glName, dimension);
-    m_GL->SetTextureSamplerState(dimension, filterMode, wrapMode, anisoLevel, hasMipMap, -1, mipBias, -1);
+    // The usage mode is a shadow map's sampling: 0 compares against the
+    // reference, 1 reads raw depth, anything else leaves the comparison alone.
+    m_GL->SetTextureSamplerState(dimension, filterMode, wrapMode, anisoLevel, hasMipMap, usageMode, mipBias, -1);
     m_State->ResetTextureUnit(0);
 }
 

@@ -183,6 +183,35 @@ TEST_F(GfxDeviceGLESTest, TexturesBindTheirUploadAndNeverUploadedOnesBindNothing
     device->DeleteTexture(uploaded);
 }
 
+// A shadow map's sampling mode reaches GL as its comparison: 0 compares, 1
+// reads raw depth, 2 (every other texture's) leaves the comparison as it was.
+TEST_F(GfxDeviceGLESTest, TheUsageModeSetsOrClearsTheDepthComparison)
+{
+    ASSERT_TRUE(device->Caps().hasShadowSamplers);
+    const TextureID texture{910};
+    const uint8_t texel[4] = {};
+    device->UploadTexture2D(texture, 2, texel, sizeof(texel), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    struct Case
+    {
+        int32_t usageMode;
+        GLint compareMode;
+    };
+    for (const Case& c : {Case{0, GL_COMPARE_REF_TO_TEXTURE}, Case{2, GL_COMPARE_REF_TO_TEXTURE}, Case{1, GL_NONE},
+                          Case{2, GL_NONE}})
+    {
+        SCOPED_TRACE(c.usageMode);
+        device->SetTextureParams(texture, 2, 1, 1, 0, false, 0, 0.0f, c.usageMode);
+        GLApiTable& gl = device->GL();
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, uint32_t(uintptr_t(device->GetNativeTexturePointer(texture))));
+        GLint mode = -1;
+        gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &mode);
+        EXPECT_EQ(mode, c.compareMode);
+        device->InvalidateState();
+    }
+    device->DeleteTexture(texture);
+}
+
 TEST_F(GfxDeviceGLESTest, UnsampleableCompressedTexturesAreDecodedOrZeroed)
 {
     ClearLogMessageOnceSet();
