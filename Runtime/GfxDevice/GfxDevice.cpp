@@ -1097,15 +1097,16 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const void*, size_t)
 }
 
 void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-void GfxDevice::CreateComputeConstantBuffersFor(ComputeProgramHandle, const void*, const void*, ComputeProgramResources*,
-                                               bool)
+void GfxDevice::CreateComputeConstantBuffersFor(ComputeProgramHandle, ComputeKernelDescription*,
+                                                std::vector<ComputeConstantBufferLayout>*, ComputeProgramResources*,
+                                                bool)
 {
 }
 void GfxDevice::CreateComputeConstantBuffers(int32_t, const uint32_t*, ConstantBufferHandle*) {}
 void GfxDevice::DestroyComputeConstantBuffers(int32_t, ConstantBufferHandle*) {}
 void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
 void GfxDevice::DestroyComputeBuffer(ComputeBufferID) {}
-void GfxDevice::SetComputeUniform(ComputeProgramHandle, const void*, const int32_t*) {}
+void GfxDevice::SetComputeUniform(ComputeProgramHandle, const ComputeUniformParam&, size_t, const void*) {}
 void GfxDevice::UpdateComputeConstantBuffers(int32_t, ConstantBufferHandle*, uint32_t, size_t, const void*,
                                              const uint32_t*, const uint32_t*, const int32_t*)
 {

@@ -41,6 +41,9 @@ struct GpuProgramSource;
 struct CreateGpuProgramOutput;
 struct ComputeProgramResources;
 struct ComputeKernelResources;
+struct ComputeKernelDescription;
+struct ComputeConstantBufferLayout;
+struct ComputeUniformParam;
 namespace Shading
 {
 class SubProgram;
@@ -688,14 +691,18 @@ public:
     virtual bool HasActiveRandomWriteTarget();
     virtual ComputeProgramHandle CreateComputeProgram(const void* code, size_t size);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program);
-    virtual void CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel,
-                                                const void* constantBuffers, ComputeProgramResources* resources,
-                                                bool preResolved);
+    // Reflects the program into the kernel's bindings, the block layouts and the
+    // loose uniforms; `keep` updates the kernel's texture, buffer and image
+    // entries instead of listing them afresh.
+    virtual void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
+                                                std::vector<ComputeConstantBufferLayout>* layouts,
+                                                ComputeProgramResources* resources, bool keep);
     virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out);
     virtual void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers);
     virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);
     virtual void DestroyComputeBuffer(ComputeBufferID id);
-    virtual void SetComputeUniform(ComputeProgramHandle program, const void* uniforms, const int32_t* counts);
+    virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
+                                   const void* data);
     virtual void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                               size_t dataSize, const void* data, const uint32_t* sizes,
                                               const uint32_t* offsets, const int32_t* bindPoints);

@@ -40,6 +40,8 @@ protected:
 struct GpuProgramSource
 {
     std::string text;
+    // The shader the program belongs to, for the messages about it.
+    std::string shaderName;
 };
 class GpuProgramParameters;
 struct CreateGpuProgramOutput

@@ -77,6 +77,7 @@ enum CapabilityGLES : int32_t
     kCapDepthTest = 6,
     kCapDither = 7,
     kCapFramebufferSRGB = 8,
+    kCapLineSmooth = 9,
     kCapMultisample = 10,
     kCapPolygonOffsetFill = 11,
     kCapPolygonOffsetLine = 12,

@@ -3,8 +3,10 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
+#include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -212,7 +214,7 @@ uint32_t ComputeResourcesGLES::ProgramName(ComputeProgramHandle program)
     return object ? object->name : 0;
 }
 
-void ComputeResourcesGLES::SetUniform(ComputeProgramHandle program, const ComputeUniformGLES& uniform, size_t byteSize,
+void ComputeResourcesGLES::SetUniform(ComputeProgramHandle program, const ComputeUniformParam& uniform, size_t byteSize,
                                       const void* data)
 {
     const uint32_t name = ProgramName(program);
@@ -238,6 +240,130 @@ void ComputeResourcesGLES::SetUniform(ComputeProgramHandle program, const Comput
     if (uniform.columns == 1)
         compute_gles::ComputeUniformSetters::SetIntegerUniform(m_GL, uniform.valueType == 1, name, uniform.location,
                                                                arraySize, uniform.rows, data);
+}
+
+// ---- Reflection into the kernel ----
+namespace compute_gles
+{
+// A reflected value as the compute uniform setters take it. A matrix declared
+// as an array of column vectors is set as those vectors.
+ComputeUniformParam UniformOf(const GpuValueParameter& value)
+{
+    ComputeUniformParam uniform;
+    uniform.nameID = value.name;
+    uniform.valueType = value.baseType == 0 ? 0 : value.baseType == 1 || value.baseType == 2 ? 1 : 2;
+    uniform.location = value.index;
+    uniform.arraySize = std::max(value.arraySize, 1);
+    uniform.rows = value.rowCount;
+    uniform.columns = value.columnCount;
+    if (value.flags & kGpuParamColumnArray)
+    {
+        uniform.arraySize *= uniform.columns;
+        uniform.columns = 1;
+    }
+    return uniform;
+}
+
+template <typename Entry> Entry* FindByName(std::vector<Entry>& entries, int32_t nameID)
+{
+    for (Entry& entry : entries)
+        if (entry.nameID == nameID)
+            return &entry;
+    return nullptr;
+}
+} // namespace compute_gles
+
+void ComputeResourcesGLES::ResolveProgram(ComputeProgramHandle program, ComputeKernelDescription& kernel,
+                                          std::vector<ComputeConstantBufferLayout>& layouts,
+                                          ComputeProgramResources& resources, bool keep)
+{
+    using compute_gles::FindByName;
+    const uint32_t name = ProgramName(program);
+    if (name == 0)
+        return;
+    if (!keep)
+    {
+        kernel.textures.clear();
+        kernel.samplers.clear();
+        kernel.buffers.clear();
+        kernel.writeTargets.clear();
+    }
+    kernel.constantBuffers.clear();
+
+    m_GL.UseProgram(name, false);
+    GpuProgramParameters reflected;
+    ReflectGlslProgram(m_GL, name, reflected, nullptr);
+    m_GL.glGetProgramiv(name, GL_COMPUTE_WORK_GROUP_SIZE, kernel.workGroupSize);
+
+    for (const GpuValueParameter& value : reflected.GetValues().values)
+        resources.uniforms.push_back(compute_gles::UniformOf(value));
+
+    for (const GpuConstantBuffer& block : reflected.GetConstantBuffers())
+    {
+        ComputeConstantBufferLayout* layout = FindByName(layouts, block.name);
+        if (!layout)
+        {
+            layouts.push_back(ComputeConstantBufferLayout{block.name, block.size, {}});
+            layout = &layouts.back();
+        }
+        if (layout->members.empty())
+            for (const GpuValueParameter& member : block.values.values)
+                layout->members.push_back(compute_gles::UniformOf(member));
+        kernel.constantBuffers.push_back({block.name, block.bindIndex});
+    }
+
+    const std::vector<GpuTextureParameter>& textures = reflected.GetTextures();
+    if (keep)
+    {
+        kernel.samplers.resize(kernel.textures.size());
+        for (size_t i = kernel.textures.size(); i-- > 0;)
+        {
+            const auto found = std::find_if(textures.begin(), textures.end(), [&](const GpuTextureParameter& texture)
+                                            { return texture.name == kernel.textures[i].nameID; });
+            if (found == textures.end())
+            {
+                kernel.textures.erase(kernel.textures.begin() + std::ptrdiff_t(i));
+                kernel.samplers.erase(kernel.samplers.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            kernel.textures[i].unit = found->index;
+            kernel.samplers[i].unit = found->index;
+        }
+    }
+    else
+        for (const GpuTextureParameter& texture : textures)
+        {
+            kernel.textures.push_back({texture.name, texture.index});
+            ComputeKernelDescription::SamplerUse sampler;
+            sampler.unit = texture.index;
+            kernel.samplers.push_back(sampler);
+        }
+
+    // Storage blocks by binding, with placeholders for the bindings no block
+    // uses; the placeholders are no resource of the kernel.
+    const int32_t placeholder = FastPropertyName::GetID("<noninit>").index;
+    for (const GpuBufferParameter& buffer : reflected.GetBuffers())
+    {
+        if (buffer.name == placeholder)
+            continue;
+        const bool counter = buffer.value >= 0;
+        const ComputeKernelDescription::ResourceUse use{buffer.name, buffer.index, counter ? buffer.value : -1,
+                                                        counter ? buffer.type : -1};
+        if (!keep)
+            kernel.buffers.push_back(use);
+        else if (ComputeKernelDescription::ResourceUse* entry = FindByName(kernel.buffers, buffer.name))
+            *entry = use;
+        else if (ComputeKernelDescription::ResourceUse* target = FindByName(kernel.writeTargets, buffer.name))
+            *target = use;
+    }
+
+    for (const auto& [imageName, unit] : reflected.imageParameters)
+    {
+        if (!keep)
+            kernel.writeTargets.push_back({imageName, unit, -1, -1});
+        else if (ComputeKernelDescription::ResourceUse* target = FindByName(kernel.writeTargets, imageName))
+            target->binding = unit;
+    }
 }
 
 // ---- Constant buffers ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <set>
 #include <span>
+#include <vector>
 
 class BufferPoolGLES;
 class DataBufferGLES;
@@ -104,17 +106,6 @@ struct ComputeBufferGLES
     uint64_t counterTime = 0;
 };
 
-// A uniform of a compute program as the engine describes it.
-struct ComputeUniformGLES
-{
-    int32_t nameID = 0;
-    int32_t valueType = 0; // 0 float, 1 int, otherwise unsigned
-    int32_t location = -1;
-    int32_t arraySize = 1;
-    int32_t rows = 1;
-    int32_t columns = 1;
-};
-
 // The compute side of the OpenGL ES device: compute programs, compute buffers
 // with emulated append/consume counters, compute constant buffers, random-write
 // targets of draws, dispatch and the memory-barrier tracker every GPU-writing
@@ -143,7 +134,14 @@ public:
     ComputeProgramHandle CreateProgram(const char* source, size_t size);
     void DestroyProgram(ComputeProgramHandle& program);
     static uint32_t ProgramName(ComputeProgramHandle program);
-    void SetUniform(ComputeProgramHandle program, const ComputeUniformGLES& uniform, size_t byteSize, const void* data);
+    void SetUniform(ComputeProgramHandle program, const ComputeUniformParam& uniform, size_t byteSize, const void* data);
+    // Reflects the program into what its kernel binds, its block layouts and its
+    // loose uniforms. Without `keep` the kernel's lists are made afresh; with it
+    // the entries the caller listed get the program's units and bindings, and a
+    // texture the program lacks leaves the list.
+    void ResolveProgram(ComputeProgramHandle program, ComputeKernelDescription& kernel,
+                        std::vector<ComputeConstantBufferLayout>& layouts, ComputeProgramResources& resources,
+                        bool keep);
 
     // ---- Constant buffers ----
     void CreateConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out);

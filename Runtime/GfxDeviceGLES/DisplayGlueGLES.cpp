@@ -21,7 +21,7 @@ DisplayGlueGLES* DisplayGlueGLES::Create(GfxDeviceLevelGL requestedLevel, GLProc
         glue->m_OwnTextures = std::make_unique<TextureIdMap>();
         glue->m_Textures = glue->m_OwnTextures.get();
     }
-    glue->m_Surfaces.reset(new SurfaceDeviceGLES{*glue->m_GL, *glue->m_Textures, glue->m_Caps, {}, {}});
+    glue->m_Surfaces.reset(new SurfaceDeviceGLES{*glue->m_GL, *glue->m_Textures, glue->m_Caps, {}, {}, {}});
     UseDefaultSurfaceHooks(*glue->m_Surfaces);
     glue->m_Level = requestedLevel;
     glue->m_GL->Init(glue->m_Caps, glue->m_Level);

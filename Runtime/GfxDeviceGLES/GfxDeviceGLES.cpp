@@ -138,12 +138,21 @@ bool GfxDeviceGLES::FinishInit()
 {
     m_Renderer = m_Level == kGfxLevelES2 ? 8 : IsES3OrLater(m_Level) ? 11 : IsDesktopLevel(m_Level) ? 17 : m_Renderer;
     m_State.emplace(*m_GL);
-    m_Surfaces.reset(new SurfaceDeviceGLES{*m_GL, *m_Textures, m_Caps, {}, {}});
+    m_Surfaces.reset(new SurfaceDeviceGLES{*m_GL, *m_Textures, m_Caps, {}, {}, {}});
     m_BufferOps = std::make_unique<DrawBufferOpsGLES>(*m_GL, GetBufferPool());
     m_ConstantBuffers = std::make_unique<ConstantBufferCacheGLES>(GetBufferPool());
     // GPU skinning reads and writes the GL storage behind the draw path's buffers.
     m_BufferStorage = [](GfxBuffer* buffer) -> DataBufferGLES*
     { return buffer ? DrawBufferStateOf(buffer)->data : nullptr; };
+    // Surface storage binds and deletes through the device, so its unit records
+    // never name a texture GL no longer has there.
+    m_Surfaces->bindTexture = [this](TextureID texture)
+    {
+        TextureBinding binding;
+        binding.texture = texture;
+        SetTextures(2 /* fragment stage */, 1, &binding);
+    };
+    m_Surfaces->deleteTexture = [this](TextureID texture) { DeleteTexture(texture); };
     UseDefaultSurfaceHooks(*m_Surfaces);
 
     // The master record, for the context current now; the screen until the
@@ -635,7 +644,7 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const TextureBinding* bi
 }
 
 void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                                     int32_t anisoLevel, bool hasMipMap, int32_t, float mipBias, int32_t)
+                                     int32_t anisoLevel, bool hasMipMap, int32_t, float mipBias, int32_t usageMode)
 {
     if (dimension < kTextureTarget2D || dimension > kTextureTarget2DArray)
         return;
@@ -649,7 +658,9 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32
     if (filterMode == 2 && !hasMipMap)
         filterMode = 1;
     m_GL->BindTextureOnUnit(0, record->glName, dimension);
-    m_GL->SetTextureSamplerState(dimension, filterMode, wrapMode, anisoLevel, hasMipMap, -1, mipBias, -1);
+    // The usage mode is a shadow map's sampling: 0 compares against the
+    // reference, 1 reads raw depth, anything else leaves the comparison alone.
+    m_GL->SetTextureSamplerState(dimension, filterMode, wrapMode, anisoLevel, hasMipMap, usageMode, mipBias, -1);
     m_State->ResetTextureUnit(0);
 }
 
@@ -788,7 +799,8 @@ GpuProgram* GfxDeviceGLES::CreateGpuProgram(int32_t programType, const GpuProgra
     if (programType < kGpuProgramGLES31AEP || programType > kGpuProgramGLCore43)
         return GfxDevice::CreateGpuProgram(programType, source, output);
     output.parameters = new GpuProgramParameters();
-    return CreateGlslProgram(source.text, *output.parameters);
+    return CreateGlslProgram(source.text, *output.parameters, nullptr,
+                             source.shaderName.empty() ? nullptr : source.shaderName.c_str());
 }
 
 GlslGpuProgramGLES* GfxDeviceGLES::CreateGlslProgram(const std::string& source, GpuProgramParameters& parameters,
@@ -1025,9 +1037,9 @@ void GfxDeviceGLES::SetLineSmoothing(bool enable)
     if (!IsDesktopLevel(m_Level))
         return;
     if (enable)
-        m_GL->glEnable(GL_LINE_SMOOTH);
+        m_GL->Enable(kCapLineSmooth);
     else
-        m_GL->glDisable(GL_LINE_SMOOTH);
+        m_GL->Disable(kCapLineSmooth);
 }
 
 // ---- Buffers ----

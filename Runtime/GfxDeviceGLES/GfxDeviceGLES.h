@@ -186,6 +186,11 @@ public:
     bool HasActiveRandomWriteTarget() override;
     ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
+                                         std::vector<ComputeConstantBufferLayout>* layouts,
+                                         ComputeProgramResources* resources, bool keep) override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
+                           const void* data) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;

@@ -172,6 +172,21 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program)
     Compute().DestroyProgram(program);
 }
 
+void GfxDeviceGLES::CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
+                                                    std::vector<ComputeConstantBufferLayout>* layouts,
+                                                    ComputeProgramResources* resources, bool keep)
+{
+    if (!kernel || !layouts || !resources)
+        return;
+    Compute().ResolveProgram(program, *kernel, *layouts, *resources, keep);
+}
+
+void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter,
+                                      size_t byteSize, const void* data)
+{
+    Compute().SetUniform(program, parameter, byteSize, data);
+}
+
 void GfxDeviceGLES::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out)
 {
     Compute().CreateConstantBuffers(count, sizes, out);

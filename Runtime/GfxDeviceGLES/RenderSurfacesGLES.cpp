@@ -100,7 +100,10 @@ void AllocateSurfaceStorage(SurfaceDeviceGLES& device, RenderSurfaceGLES& surfac
         surface.textureID.id ? static_cast<TextureRecordGLES*>(device.textures.Find(surface.textureID.id)) : nullptr;
     if (record && record->glName != 0)
     {
-        gl.BindTextureOnUnit(0, record->glName, record->dimension);
+        if (device.bindTexture)
+            device.bindTexture(surface.textureID);
+        else
+            gl.BindTextureOnUnit(0, record->glName, record->dimension);
         const FormatDescGLES& desc = gl.Translation().Format(surface.format);
         record->internalFormat = desc.internalFormat;
         const int32_t mipCount =

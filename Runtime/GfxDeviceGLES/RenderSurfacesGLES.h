@@ -59,6 +59,10 @@ struct SurfaceDeviceGLES
     // from a process-wide counter and delete the GL texture and its record.
     std::function<TextureID()> createTextureID;
     std::function<void(TextureID)> deleteTexture;
+    // Binds a surface's texture on unit 0 before its storage is made. The device
+    // binds through its own texture binding, so what it records for each unit
+    // stays true; the default binds on GL unit 0 directly.
+    std::function<void(TextureID)> bindTexture;
 };
 
 // Fills the two device hooks with their defaults where unset.

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utility/CoreStringUtility.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
 #include "Runtime/Rendering/DynamicBatchingSetting.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -114,6 +115,8 @@ ROVED_IMPLEMENT_TRANSFER(BuildSettings)
 void BuildSettings::AwakeAfterLoad(int32_t awakeMode)
 {
     GlobalGameManager::AwakeAfterLoad(awakeMode);
+    // Plug-ins may register only the VR devices the build enables.
+    SetEnabledVRDevices(enabledVRDevices);
     m_LevelNames.clear();
     m_LevelNames.reserve(scenes.size());
     for (size_t index = 0; index < scenes.size(); ++index)

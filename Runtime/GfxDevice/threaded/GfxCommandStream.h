@@ -155,8 +155,8 @@ static_assert(offsetof(DynamicBatchMeshPayload, firstVertex) == 160);
 struct ResolveComputeResourcesPayload
 {
     void* program; // the handle's object: the client's proxy
-    const void* kernel;
-    const void* constantBuffers;
+    ComputeKernelDescription* kernel;
+    std::vector<ComputeConstantBufferLayout>* layouts;
     ComputeProgramResources* resources;
     uint32_t preResolved;
     uint32_t padding;

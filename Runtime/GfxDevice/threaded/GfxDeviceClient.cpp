@@ -1887,16 +1887,15 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     m_Writer.WritePointer(proxy);
 }
 
-void GfxDeviceClient::CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel,
-                                                      const void* constantBuffers, ComputeProgramResources* resources,
-                                                      bool preResolved)
+void GfxDeviceClient::CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
+                                                      std::vector<ComputeConstantBufferLayout>* layouts,
+                                                      ComputeProgramResources* resources, bool keep)
 {
     if (!SendsAtOnce())
-        return m_Real->CreateComputeConstantBuffersFor(RealProgram(program), kernel, constantBuffers, resources,
-                                                       preResolved);
+        return m_Real->CreateComputeConstantBuffersFor(RealProgram(program), kernel, layouts, resources, keep);
     m_LiveWriter.WriteCommand(kGfxCmdCreateComputeConstantBuffersFor);
     m_LiveWriter.WriteAlignedValue(
-        ResolveComputeResourcesPayload{program.object, kernel, constantBuffers, resources, preResolved ? 1u : 0u, 0});
+        ResolveComputeResourcesPayload{program.object, kernel, layouts, resources, keep ? 1u : 0u, 0});
     m_LiveWriter.Publish();
     WaitForWorker();
 }

@@ -272,8 +272,9 @@ public:
     // The handles the client gives out name its proxies, which hold the real ones.
     ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
-                                         ComputeProgramResources* resources, bool preResolved) override;
+    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
+                                         std::vector<ComputeConstantBufferLayout>* layouts,
+                                         ComputeProgramResources* resources, bool keep) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;

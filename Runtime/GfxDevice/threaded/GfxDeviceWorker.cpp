@@ -1066,7 +1066,7 @@ bool GfxDeviceWorker::HandleComputeProgramCommand(uint32_t id, GfxCommandReader&
     {
         const auto& resolve = reader.ReadAlignedValue<ResolveComputeResourcesPayload>();
         device.CreateComputeConstantBuffersFor(program(static_cast<ThreadedComputeProgram*>(resolve.program)),
-                                              resolve.kernel, resolve.constantBuffers, resolve.resources,
+                                              resolve.kernel, resolve.layouts, resolve.resources,
                                               (resolve.preResolved & 0xFF) != 0);
         reader.Release();
         Reply();

@@ -301,6 +301,7 @@ void SubProgram::EnsureGpuProgram()
         return;
     GpuProgramSource source;
     source.text = m_Code;
+    source.shaderName = m_ShaderName;
     CreateGpuProgramOutput output;
     GpuProgram* program = device->CreateGpuProgram(m_ProgramType, source, output);
     std::unique_ptr<GpuProgramParameters> parameters(output.parameters);

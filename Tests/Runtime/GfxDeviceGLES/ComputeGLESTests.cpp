@@ -5,6 +5,7 @@
 #include "Runtime/GfxDeviceGLES/ComputeGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
 #include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
@@ -139,7 +140,7 @@ TEST_F(ComputeLoggedTest, FlushIssuesOnlyWhatTheWorkMayWaitOnAndKeepsTheRest)
 TEST_F(ComputeLoggedTest, UniformSizesAreCheckedAgainstTheDeclaration)
 {
     const float values[5] = {1, 2, 3, 4, 5};
-    const ComputeUniformGLES vec4{1, 0, 3, 1, 4, 1};
+    const ComputeUniformParam vec4{1, 0, 3, 1, 4, 1};
     struct Case
     {
         size_t bytes;
@@ -173,8 +174,8 @@ TEST_F(ComputeLoggedTest, UniformSizesAreCheckedAgainstTheDeclaration)
     }
     // Shapes pick their setter: a 3 x 3 matrix, an unsigned vec2.
     logged.log.ClearCalls();
-    compute.SetUniform(program, ComputeUniformGLES{2, 0, 4, 1, 3, 3}, 36, values);
-    compute.SetUniform(program, ComputeUniformGLES{3, 2, 5, 2, 2, 1}, 16, values);
+    compute.SetUniform(program, ComputeUniformParam{2, 0, 4, 1, 3, 3}, 36, values);
+    compute.SetUniform(program, ComputeUniformParam{3, 2, 5, 2, 2, 1}, 16, values);
     EXPECT_EQ(logged.log.Count("glProgramUniformMatrix3fv"), 1u);
     ASSERT_EQ(logged.log.Count("glProgramUniform2uiv"), 1u);
     EXPECT_EQ(logged.log.CallsOf("glProgramUniform2uiv")[0].Int(2), 2);
@@ -410,4 +411,176 @@ TEST_F(ComputeMesaTest, AnIndirectDrawTakesItsCountsFromABufferADispatchWrote)
     uint32_t replacement = 0;
     gl.DeleteFramebuffer(offscreen.framebuffer, replacement);
     gl.glDeleteRenderbuffers(1, &offscreen.color);
+}
+
+// ---- On Mesa: what a program's reflection tells its kernel ----
+namespace
+{
+const char* const kKernelSource = "#version 310 es\n"
+                                  "layout(local_size_x = 4, local_size_y = 2) in;\n"
+                                  "uniform vec4 _Scale;\n"
+                                  "uniform int _Count;\n"
+                                  "layout(std140, binding = 0) uniform Params { vec4 _Offset; float _Gain; };\n"
+                                  "uniform highp sampler2D _Tex;\n"
+                                  "layout(std430, binding = 1) buffer _Out { vec4 result[]; };\n"
+                                  "layout(rgba8, binding = 2) writeonly uniform highp image2D _Img;\n"
+                                  "void main()\n"
+                                  "{\n"
+                                  "    if (gl_LocalInvocationIndex == 0u)\n"
+                                  "    {\n"
+                                  "        result[0] = _Scale * float(_Count);\n"
+                                  "        result[1] = _Offset + vec4(_Gain);\n"
+                                  "        result[2] = textureLod(_Tex, vec2(0.5), 0.0);\n"
+                                  "        imageStore(_Img, ivec2(0), vec4(1.0));\n"
+                                  "    }\n"
+                                  "}\n";
+
+int32_t NameID(const char* name)
+{
+    return FastPropertyName::GetID(name).index;
+}
+using Use = std::array<int32_t, 4>; // name, binding or unit, counter binding, counter offset
+std::vector<Use> UsesOf(const std::vector<ComputeKernelDescription::ResourceUse>& entries)
+{
+    std::vector<Use> uses;
+    for (const auto& entry : entries)
+        uses.push_back({entry.nameID, entry.binding, entry.counterBinding, entry.counterOffset});
+    return uses;
+}
+const ComputeUniformParam* FindUniform(const std::vector<ComputeUniformParam>& uniforms, const char* name)
+{
+    for (const ComputeUniformParam& uniform : uniforms)
+        if (uniform.nameID == NameID(name))
+            return &uniform;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ComputeMesaTest, AProgramsReflectionListsWhatItsKernelBindsOrUpdatesTheListedEntries)
+{
+    ComputeProgramHandle program = Program(kKernelSource);
+    ASSERT_TRUE(program.IsValid()) << console.Text();
+
+    ComputeKernelDescription kernel;
+    std::vector<ComputeConstantBufferLayout> layouts;
+    ComputeProgramResources resources;
+    device->CreateComputeConstantBuffersFor(program, &kernel, &layouts, &resources, false);
+    EXPECT_EQ(std::vector<int32_t>(kernel.workGroupSize, kernel.workGroupSize + 3), (std::vector<int32_t>{4, 2, 1}));
+    const ComputeUniformParam* scale = FindUniform(resources.uniforms, "_Scale");
+    const ComputeUniformParam* count = FindUniform(resources.uniforms, "_Count");
+    ASSERT_NE(scale, nullptr);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ((std::array<int32_t, 4>{scale->valueType, scale->arraySize, scale->rows, scale->columns}),
+              (std::array<int32_t, 4>{0, 1, 4, 1}));
+    EXPECT_GE(scale->location, 0);
+    EXPECT_EQ((std::array<int32_t, 4>{count->valueType, count->arraySize, count->rows, count->columns}),
+              (std::array<int32_t, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(FindUniform(resources.uniforms, "_Gain"), nullptr); // a block member, not a loose uniform
+
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(layouts[0].nameID, NameID("Params"));
+    EXPECT_GE(layouts[0].dataSize, 20);
+    const ComputeUniformParam* gain = FindUniform(layouts[0].members, "_Gain");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->location, 16); // its byte offset
+    EXPECT_EQ(layouts[0].members.size(), 2u);
+    ASSERT_EQ(kernel.constantBuffers.size(), 1u);
+    EXPECT_EQ(kernel.constantBuffers[0].nameID, NameID("Params"));
+    EXPECT_EQ(kernel.constantBuffers[0].binding, 0);
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].nameID, NameID("_Tex"));
+    ASSERT_EQ(kernel.samplers.size(), 1u);
+    EXPECT_EQ(kernel.samplers[0].kind, 4);
+    // The block on binding 1 alone: the unused binding 0 is no buffer of the kernel.
+    EXPECT_EQ(UsesOf(kernel.buffers), (std::vector<Use>{{NameID("_Out"), 1, -1, -1}}));
+    EXPECT_EQ(UsesOf(kernel.writeTargets), (std::vector<Use>{{NameID("_Img"), 2, -1, -1}}));
+
+    // Keeping what the caller listed: units and bindings come from the program,
+    // a texture it lacks goes with its sampler, nothing new is listed, and a
+    // layout with members keeps them.
+    ComputeKernelDescription listed;
+    listed.textures = {{NameID("_Gone"), 5}, {NameID("_Tex"), 9}};
+    listed.samplers = {{1, 5}, {2, 9}};
+    listed.buffers = {{NameID("_Out"), 7, 3, 4}};
+    listed.writeTargets = {{NameID("_Img"), 6, -1, -1}};
+    listed.constantBuffers = {{NameID("_Stale"), 3}};
+    std::vector<ComputeConstantBufferLayout> listedLayouts = {{NameID("Params"), 32, {ComputeUniformParam{}}}};
+    ComputeProgramResources again;
+    device->CreateComputeConstantBuffersFor(program, &listed, &listedLayouts, &again, true);
+    ASSERT_EQ(listed.textures.size(), 1u);
+    EXPECT_EQ(listed.textures[0].nameID, NameID("_Tex"));
+    EXPECT_EQ(listed.textures[0].unit, kernel.textures[0].unit);
+    ASSERT_EQ(listed.samplers.size(), 1u);
+    EXPECT_EQ(listed.samplers[0].kind, 2);
+    EXPECT_EQ(listed.samplers[0].unit, kernel.textures[0].unit);
+    EXPECT_EQ(UsesOf(listed.buffers), (std::vector<Use>{{NameID("_Out"), 1, -1, -1}}));
+    EXPECT_EQ(UsesOf(listed.writeTargets), (std::vector<Use>{{NameID("_Img"), 2, -1, -1}}));
+    ASSERT_EQ(listed.constantBuffers.size(), 1u);
+    EXPECT_EQ(listed.constantBuffers[0].nameID, NameID("Params"));
+    ASSERT_EQ(listedLayouts.size(), 1u);
+    EXPECT_EQ(listedLayouts[0].members.size(), 1u);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+    device->DestroyComputeProgram(program);
+}
+
+// The uniform as reflection found it, set through the device, is what the next
+// dispatch reads; too much data is cut to the declaration, too little sets nothing.
+TEST_F(ComputeMesaTest, UniformsSetThroughTheDeviceReachTheNextDispatch)
+{
+    ComputeProgramHandle program = Program("#version 310 es\n"
+                                           "layout(local_size_x = 1) in;\n"
+                                           "uniform vec4 _Value;\n"
+                                           "layout(std430, binding = 0) buffer Result { vec4 r[]; };\n"
+                                           "void main() { r[0] = _Value; }\n");
+    ASSERT_TRUE(program.IsValid()) << console.Text();
+    ComputeKernelDescription kernel;
+    std::vector<ComputeConstantBufferLayout> layouts;
+    ComputeProgramResources resources;
+    device->CreateComputeConstantBuffersFor(program, &kernel, &layouts, &resources, false);
+    const ComputeUniformParam* value = FindUniform(resources.uniforms, "_Value");
+    ASSERT_NE(value, nullptr);
+
+    const ComputeBufferID result = device->CreateComputeBufferID();
+    device->CreateComputeBuffer(result, 1, 16, 0);
+    const ComputeBufferID written[1] = {result};
+    const int32_t storage[1] = {0};
+    ComputeKernelResources writes;
+    writes.writeTargetCount = 1;
+    writes.writeBuffers = written;
+    writes.writeBindings = storage;
+    struct Case
+    {
+        std::vector<float> data;
+        std::array<float, 4> read;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, {1, 2, 3, 4}, nullptr},
+        {{5, 6, 7, 8, 9},
+         {5, 6, 7, 8},
+         "ComputeShader: Trying to set uniform with 5 elements whereas only 4 were expected. The excess data is "
+         "being discarded."},
+        {{10, 11, 12},
+         {5, 6, 7, 8},
+         "ComputeShader: Trying to set uniform with 3 elements whereas 4 were expected. Could not set uniform."},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.data.size());
+        log.Clear();
+        device->SetComputeUniform(program, *value, c.data.size() * 4, c.data.data());
+        device->UpdateComputeResources(writes);
+        device->DispatchComputeProgram(program, 1, 1, 1);
+        std::array<float, 4> read{};
+        device->GetComputeBufferData(result, read.data(), sizeof(read));
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(log.Count(), c.message ? 1u : 0u);
+        if (c.message)
+        {
+            EXPECT_TRUE(log.Contains(c.message));
+        }
+    }
+    device->DestroyComputeBuffer(result);
+    device->DestroyComputeProgram(program);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Programs, buffers and draws of the whole device on Mesa's software
@@ -633,6 +635,79 @@ TEST_F(DrawPathGLESTest, ReflectionNamesArraysAndHandsSamplersUnitsInOrder)
     EXPECT_EQ(LookupBuiltinUniformName("_Plain"), nullptr);
 }
 
+// Red from the texture on unit 0, green from the one on unit 1.
+const char* const kTwoUnitProgram = R"(
+#ifdef VERTEX
+#version 300 es
+in vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision highp float;
+uniform sampler2D _Red;
+uniform sampler2D _Green;
+out vec4 color;
+void main() { color = vec4(texture(_Red, vec2(0.5)).r, texture(_Green, vec2(0.5)).g, 0.0, 1.0); }
+#endif
+)";
+
+// Making a render texture's storage binds it on unit 0; the bindings the device
+// records must follow, or the next draw samples the render texture there, or a
+// texture asked for on another unit lands on unit 0.
+TEST_F(DrawPathGLESTest, TexturesBoundAfterARenderTextureIsMadeAreTheOnesSampled)
+{
+    program.reset(device->CreateGlslProgram(kTwoUnitProgram, parameters));
+    ASSERT_TRUE(program && program->IsSupported()) << console.Text();
+    MakeTriangle();
+    const TextureID red{900}, green{901}, halfGreen{902};
+    for (const auto& [id, texel] : {std::pair{red, std::array<uint8_t, 4>{255, 0, 0, 255}},
+                                    std::pair{green, std::array<uint8_t, 4>{0, 255, 0, 255}},
+                                    std::pair{halfGreen, std::array<uint8_t, 4>{0, 128, 0, 255}}})
+    {
+        device->UploadTexture2D(id, 2, texel.data(), texel.size(), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+        device->SetTextureParams(id, 2, 0, 1, 0, false, 0, 0.0f, 0);
+    }
+
+    const TextureBinding redOn0{0, 0, red}, halfGreenOn1{1, 1, halfGreen};
+    struct Case
+    {
+        const char* name;
+        std::vector<TextureBinding> after;
+    };
+    uint32_t lastTexture = 950;
+    for (const Case& c : {Case{"unit 0 first", {redOn0, halfGreenOn1}}, Case{"unit 1 first", {halfGreenOn1, redOn0}}})
+    {
+        SCOPED_TRACE(c.name);
+        SetShaders(ValueBuffer({}));
+        const TextureBinding before[2] = {redOn0, {1, 1, green}};
+        device->SetTextures(2, 2, before);
+        Draw();
+        std::array<uint8_t, 4> pixel = CenterPixel();
+        EXPECT_EQ(pixel[0], 255);
+        EXPECT_EQ(pixel[1], 255);
+
+        RenderSurfaceBase* surface = device->AllocRenderSurface(true);
+        surface->textureID = TextureID{++lastTexture};
+        surface->width = surface->height = 8;
+        surface->depth = 1;
+        surface->dimension = 2;
+        surface->isColor = 1;
+        ASSERT_TRUE(device->CreateColorSurfacePlatform(surface, 0));
+
+        for (const TextureBinding& binding : c.after)
+            device->SetTextures(2, 1, &binding);
+        Draw();
+        pixel = CenterPixel();
+        EXPECT_EQ(pixel[0], 255);
+        EXPECT_LE(std::abs(int(pixel[1]) - 128), 1);
+        device->DestroyRenderSurface(surface);
+    }
+    for (TextureID id : {red, green, halfGreen})
+        device->DeleteTexture(id);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(DrawPathGLESTest, DrawsWithoutIndexStorageOrWithoutAGLProgramAreDropped)
 {
     BuildProgram();
@@ -726,11 +801,17 @@ TEST_F(DrawPathGLESTest, ProgramsThatCannotRunAreMarkedUnsupportedWithTheirReaso
         SCOPED_TRACE(c.name);
         const_cast<GraphicsCaps&>(device->Caps()).maxTextureUnits = c.textureUnits;
         console.Clear();
-        GpuProgramParameters blockOfCase;
-        std::unique_ptr<GlslGpuProgramGLES> built(device->CreateGlslProgram(c.source, blockOfCase, nullptr, c.name));
+        // Made as the engine makes its programs: the shader's name travels with the source.
+        GpuProgramSource source;
+        source.text = c.source;
+        source.shaderName = c.name;
+        CreateGpuProgramOutput output;
+        std::unique_ptr<GpuProgram> built(device->CreateGpuProgram(kGpuProgramGLES3, source, output));
+        std::unique_ptr<GpuProgramParameters> blockOfCase(output.parameters);
+        ASSERT_NE(built, nullptr);
         EXPECT_FALSE(built->IsSupported());
         EXPECT_NE(console.Text().find(c.printed), std::string::npos) << console.Text();
-        EXPECT_EQ(built->GetProgramName() != 0, c.keepsGLProgram);
+        EXPECT_EQ(static_cast<GlslGpuProgramGLES&>(*built).GetProgramName() != 0, c.keepsGLProgram);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/GfxDeviceGLES/LoggedGL.h"
 #include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -181,6 +183,35 @@ TEST_F(GfxDeviceGLESTest, TexturesBindTheirUploadAndNeverUploadedOnesBindNothing
     device->DeleteTexture(uploaded);
 }
 
+// A shadow map's sampling mode reaches GL as its comparison: 0 compares, 1
+// reads raw depth, 2 (every other texture's) leaves the comparison as it was.
+TEST_F(GfxDeviceGLESTest, TheUsageModeSetsOrClearsTheDepthComparison)
+{
+    ASSERT_TRUE(device->Caps().hasShadowSamplers);
+    const TextureID texture{910};
+    const uint8_t texel[4] = {};
+    device->UploadTexture2D(texture, 2, texel, sizeof(texel), 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    struct Case
+    {
+        int32_t usageMode;
+        GLint compareMode;
+    };
+    for (const Case& c : {Case{0, GL_COMPARE_REF_TO_TEXTURE}, Case{2, GL_COMPARE_REF_TO_TEXTURE}, Case{1, GL_NONE},
+                          Case{2, GL_NONE}})
+    {
+        SCOPED_TRACE(c.usageMode);
+        device->SetTextureParams(texture, 2, 1, 1, 0, false, 0, 0.0f, c.usageMode);
+        GLApiTable& gl = device->GL();
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, uint32_t(uintptr_t(device->GetNativeTexturePointer(texture))));
+        GLint mode = -1;
+        gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &mode);
+        EXPECT_EQ(mode, c.compareMode);
+        device->InvalidateState();
+    }
+    device->DeleteTexture(texture);
+}
+
 TEST_F(GfxDeviceGLESTest, UnsampleableCompressedTexturesAreDecodedOrZeroed)
 {
     ClearLogMessageOnceSet();
@@ -333,6 +364,46 @@ TEST_F(GfxDeviceGLESPluginTest, PlugInsHearOfTheDevicesCreationAndShutdown)
         EXPECT_FALSE(device.Init(kGfxLevelES3));
     }
     EXPECT_TRUE(gDeviceEvents.empty());
+}
+
+// Line smoothing exists on desktop levels only, and goes through the switch
+// cache like every other switch: asked twice, GL hears it once.
+TEST_F(GfxDeviceGLESPluginTest, LineSmoothingIsADesktopSwitchOfTheCache)
+{
+    if (!Ready())
+        return;
+    struct Case
+    {
+        const char* version;
+        int32_t major, minor;
+        GfxDeviceLevelGL level;
+        size_t calls;
+    };
+    for (const Case& c : {Case{"4.5.0 Core Profile", 4, 5, 13, 1}, Case{"OpenGL ES 3.0 Mesa", 3, 0, kGfxLevelES3, 0}})
+    {
+        SCOPED_TRACE(c.version);
+        LoggedGLContext context;
+        context.version = c.version;
+        context.major = c.major;
+        context.minor = c.minor;
+        context.requestedLevel = c.level;
+        LoggedGL logged(context);
+        TextureIdMap textures;
+        GfxDeviceGLES device;
+        ASSERT_TRUE(device.InitOverTable(logged.gl, logged.caps, logged.level, textures));
+        logged.log.ClearCalls();
+        device.SetLineSmoothing(true);
+        device.SetLineSmoothing(true);
+        device.SetLineSmoothing(false);
+        device.SetLineSmoothing(false);
+        size_t enables = 0, disables = 0;
+        for (const auto& call : logged.log.CallsOf("glEnable"))
+            enables += call.Int(0) == GL_LINE_SMOOTH;
+        for (const auto& call : logged.log.CallsOf("glDisable"))
+            disables += call.Int(0) == GL_LINE_SMOOTH;
+        EXPECT_EQ(enables, c.calls);
+        EXPECT_EQ(disables, c.calls);
+    }
 }
 
 TEST(GfxDeviceGLESCreationTest, NoCurrentContextOrUnknownRendererGivesNoDevice)

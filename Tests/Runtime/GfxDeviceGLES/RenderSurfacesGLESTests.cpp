@@ -11,7 +11,7 @@ namespace
 class RenderSurfacesGLESTest : public testing::Test
 {
 protected:
-    RenderSurfacesGLESTest() : device{gl.gl, textures, gl.caps, {}, {}}
+    RenderSurfacesGLESTest() : device{gl.gl, textures, gl.caps, {}, {}, {}}
     {
         gl.gl.ResetState();
         UseDefaultSurfaceHooks(device);

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,24 @@ TEST_F(BuildSettingsTest, LevelNamesAreRebuiltOnAwakeOnePerScene)
     m_Settings->scenes.pop_back();
     m_Settings->AwakeAfterLoad(kAwakeDefault);
     EXPECT_EQ("", m_Settings->GetLevelPathName(2));
+}
+
+// A plug-in's VR device is taken only under a name the loaded build settings enable.
+TEST_F(BuildSettingsTest, VRDevicesThePluginsRegisterAreTheOnesTheBuildEnables)
+{
+    auto* vr = static_cast<PluginVRInterface*>(GetPluginInterfaceRegistry()->GetInterface(kPluginVRInterfaceGUID));
+    ASSERT_NE(vr, nullptr);
+    const size_t before = GetRegisteredVRDevices().size();
+    uint8_t description[kVRDeviceDescriptionSize] = {};
+    std::strcpy(reinterpret_cast<char*>(description), "settings headset");
+    vr->RegisterVRDevice(description);
+    EXPECT_EQ(GetRegisteredVRDevices().size(), before) << "enabled before any build settings were loaded";
+
+    m_Settings->enabledVRDevices = {"Settings Headset"};
+    m_Settings->AwakeAfterLoad(kAwakeDefault);
+    vr->RegisterVRDevice(description);
+    EXPECT_EQ(GetRegisteredVRDevices().size(), before + 1);
+    SetEnabledVRDevices({});
 }
 
 TEST_F(BuildSettingsTest, SceneIndexMatchesShortNamesThenLongNamesCaseInsensitively)

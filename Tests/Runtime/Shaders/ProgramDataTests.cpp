@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/ShaderTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,19 @@ TEST(ProgramVariants, AnUnsupportedBestVariantIsReportedOnceAndSkippedOnRetry)
     program->RemoveVariantsIn(program->GetUnsupportedKeywords());
     EXPECT_EQ(program->GetVariants().size(), 1u);
     EXPECT_EQ(program->GetSubProgram(Keywords("KW_A KW_C"), &chosen, &status), retry);
+}
+
+// A variant's program is made with the name of the shader it was read for, so
+// that the device's messages about it name the shader.
+TEST(ProgramVariants, AProgramIsMadeWithTheNameOfItsShader)
+{
+    ShaderTestDevice device;
+    Shading::SetCurrentShaderName("Custom/Tinted");
+    Shading::SubProgram sub(kGpuProgramGLES3, std::vector<uint8_t>{'v'}, nullptr, ShaderKeywordSet());
+    Shading::SetCurrentShaderName("");
+    sub.EnsureGpuProgram();
+    EXPECT_EQ(device.programsCreated, 1);
+    EXPECT_EQ(device.lastShaderName, "Custom/Tinted");
 }
 
 TEST(ProgramVariants, ChoicesFromManyThreadsAgree)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <string>
 
 // The recording device installed as the process's device for one test, keeping the
@@ -36,6 +37,10 @@ public:
     GpuProgram* CreateGpuProgram(int32_t, const GpuProgramSource& source, CreateGpuProgramOutput&) override
     {
         ++programsCreated;
+        {
+            std::lock_guard<std::mutex> lock(shaderNameLock);
+            lastShaderName = source.shaderName;
+        }
         return new TestProgram(source.text != "unsupported");
     }
     // The variants chosen are seen through their keywords (all programs' together).
@@ -92,4 +97,7 @@ public:
     int32_t lastStencilRef = -1;
     ShaderKeywordSet programKeywords;
     std::atomic<int32_t> programsCreated{0};
+    // The shader the last program was made for (programs are made on many threads).
+    std::mutex shaderNameLock;
+    std::string lastShaderName;
 };

@@ -459,7 +459,7 @@ const std::vector<Row>& Rows()
          }},
         {"CreateComputeConstantBuffersFor", Kind::AtOnce,
          [](GfxDeviceClient& d, Objects& o)
-         { d.CreateComputeConstantBuffersFor(o.program, &o, nullptr, nullptr, true); }},
+         { d.CreateComputeConstantBuffersFor(o.program, reinterpret_cast<ComputeKernelDescription*>(&o), nullptr, nullptr, true); }},
         {"Constant buffers made and destroyed", Kind::LiveOnly,
          [](GfxDeviceClient& d, Objects&)
          {

@@ -632,7 +632,10 @@ const std::vector<Row>& Rows()
              const std::vector<uint8_t> code = Pattern(5000, 8);
              ComputeProgramHandle program = d.CreateComputeProgram(code.data(), code.size());
              void* const proxy = program.object;
-             d.CreateComputeConstantBuffersFor(program, &o, &l, nullptr, true);
+             // The pointers travel as they are: any object stands in for the lists.
+             d.CreateComputeConstantBuffersFor(program, reinterpret_cast<ComputeKernelDescription*>(&o),
+                                               reinterpret_cast<std::vector<ComputeConstantBufferLayout>*>(&l), nullptr,
+                                               true);
              const uint32_t sizes[2] = {16, 32};
              ConstantBufferHandle buffers[2];
              d.CreateComputeConstantBuffers(2, sizes, buffers);

@@ -658,12 +658,13 @@ void ThreadableRecordingDevice::DestroyComputeProgram(ComputeProgramHandle& prog
     program = ComputeProgramHandle{};
 }
 
-void ThreadableRecordingDevice::CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel,
-                                                               const void* constantBuffers,
-                                                               ComputeProgramResources* resources, bool preResolved)
+void ThreadableRecordingDevice::CreateComputeConstantBuffersFor(ComputeProgramHandle program,
+                                                               ComputeKernelDescription* kernel,
+                                                               std::vector<ComputeConstantBufferLayout>* layouts,
+                                                               ComputeProgramResources* resources, bool keep)
 {
-    Log("CreateComputeConstantBuffersFor", HandleSerial(program.object), kernel != nullptr, constantBuffers != nullptr,
-        resources != nullptr, preResolved);
+    Log("CreateComputeConstantBuffersFor", HandleSerial(program.object), kernel != nullptr, layouts != nullptr,
+        resources != nullptr, keep);
 }
 
 void ThreadableRecordingDevice::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes,
