@@ -719,8 +719,11 @@ void Rigidbody::SupportedMessagesChanged(uint32_t mask)
         const uint32_t got = m_Actor->getShapes(shapes, kShapeBatch, start);
         for (uint32_t i = 0; i < got; ++i)
         {
+            // A child collider keeps asking for what its own game object's scripts want.
+            const auto* collider = static_cast<const Collider*>(shapes[i]->userData);
+            const uint32_t shapeMask = mask | (collider != nullptr ? collider->GetGameObject().GetSupportedMessages() : 0u);
             FilterData data = shapes[i]->getSimulationFilterData();
-            data.word0 = ContactMessageRequest(mask) | (data.word0 & 0xFF);
+            data.word0 = ContactMessageRequest(shapeMask) | (data.word0 & 0xFF);
             shapes[i]->setSimulationFilterData(data);
         }
         if (got < kShapeBatch)
