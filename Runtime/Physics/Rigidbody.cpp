@@ -1,5 +1,6 @@
 #include "Runtime/Physics/Rigidbody.h"
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TimeManager.h"
@@ -29,6 +30,12 @@ constexpr int32_t kShapeBatch = 8;
 void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
 {
     static_cast<Rigidbody*>(receiver)->TransformChanged(uint32_t(data.value));
+}
+
+void HandleAnimatorMoveBuiltin(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<Rigidbody*>(receiver)->ApplyRootMotion(
+        *reinterpret_cast<AnimatorMoveBuiltinData*>(intptr_t(data.value)));
 }
 
 Vector3f ZeroFrozen(const Vector3f& value, int32_t constraints, int32_t firstBit)
@@ -62,6 +69,8 @@ int32_t CollidersOf(RigidActor& actor, Collider** colliders, int32_t capacity)
 void InitializeRigidbodyClass()
 {
     AddClassMessageHandler(ClassID::Rigidbody, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
+    AddClassMessageHandler(ClassID::Rigidbody, kOnAnimatorMoveBuiltin, &HandleAnimatorMoveBuiltin,
+                           kOnAnimatorMoveBuiltin.parameterClassID);
 }
 
 Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode) : Roved::Component(label, mode) {}
@@ -600,6 +609,42 @@ void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
     m_Actor->addForce(ToKit(value), kitMode, true);
 }
 
+void Rigidbody::ApplyRootMotion(AnimatorMoveBuiltinData& record)
+{
+    if (m_Actor == nullptr || record.handled != 0)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPosition(GetPosition() + record.deltaPosition);
+        SetRotation(record.rootRotation);
+        record.handled = 1;
+        return;
+    }
+    // A dynamic body is moved by velocity so that it keeps colliding on its way; the gravity
+    // weight says how much of its fall it keeps against the animation's vertical motion.
+    const TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (deltaTime > 0.0f)
+    {
+        const Quaternionf rotation = GetRotation();
+        const Quaternionf toActor = Inverse(rotation);
+        const Vector3f wanted = RotateVectorByQuat(toActor, record.deltaPosition * (1.0f / deltaTime));
+        const Vector3f current = RotateVectorByQuat(toActor, GetVelocity());
+        const float weight = record.gravityWeight;
+        Vector3f velocity = wanted;
+        velocity.y = weight * current.y + (1.0f - weight) * wanted.y;
+        if ((m_Actor->getActorFlags() & kDisableGravity) == 0)
+        {
+            const PhysicsManager* manager = GetPhysicsManagerIfExists();
+            const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f{0.0f, -9.81f, 0.0f};
+            AddForce(gravity * (weight - 1.0f), 0);
+        }
+        SetVelocity(RotateVectorByQuat(rotation, velocity));
+    }
+    MoveRotation(record.rootRotation);
+    record.handled = 1;
+}
+
 void Rigidbody::WakeUp()
 {
     if (m_Actor != nullptr && !m_IsKinematic && m_Actor->getScene() != nullptr)
@@ -721,7 +766,8 @@ void Rigidbody::SupportedMessagesChanged(uint32_t mask)
         {
             // A child collider keeps asking for what its own game object's scripts want.
             const auto* collider = static_cast<const Collider*>(shapes[i]->userData);
-            const uint32_t shapeMask = mask | (collider != nullptr ? collider->GetGameObject().GetSupportedMessages() : 0u);
+            const uint32_t shapeMask =
+                mask | (collider != nullptr ? collider->GetGameObject().GetSupportedMessages() : 0u);
             FilterData data = shapes[i]->getSimulationFilterData();
             data.word0 = ContactMessageRequest(shapeMask) | (data.word0 & 0xFF);
             shapes[i]->setSimulationFilterData(data);
