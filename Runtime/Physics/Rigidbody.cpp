@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,20 +50,35 @@ Vector3f ZeroFrozen(const Vector3f& value, int32_t constraints, int32_t firstBit
     return result;
 }
 
-// The collider of each shape of the actor, in shape order.
-int32_t CollidersOf(RigidActor& actor, Collider** colliders, int32_t capacity)
+// The collider of each shape of the actor, in shape order: all of them, however many a
+// compound body carries, so that none keeps a shape of a released actor.
+dynamic_array<Collider*> CollidersOf(RigidActor& actor)
 {
+    dynamic_array<Collider*> colliders(kMemTempAlloc);
     Shape* shapes[kShapeBatch];
-    int32_t count = 0;
-    for (uint32_t start = 0; count < capacity; start += kShapeBatch)
+    for (uint32_t start = 0;; start += kShapeBatch)
     {
         const uint32_t got = actor.getShapes(shapes, kShapeBatch, start);
-        for (uint32_t i = 0; i < got && count < capacity; ++i)
-            colliders[count++] = static_cast<Collider*>(shapes[i]->userData);
+        for (uint32_t i = 0; i < got; ++i)
+            colliders.push_back(static_cast<Collider*>(shapes[i]->userData));
         if (got < kShapeBatch)
             break;
     }
-    return count;
+    return colliders;
+}
+
+bool HasSolidShape(RigidActor& actor)
+{
+    Shape* shapes[kShapeBatch];
+    for (uint32_t start = 0;; start += kShapeBatch)
+    {
+        const uint32_t got = actor.getShapes(shapes, kShapeBatch, start);
+        for (uint32_t i = 0; i < got; ++i)
+            if (!shapes[i]->isTrigger())
+                return true;
+        if (got < kShapeBatch)
+            return false;
+    }
 }
 } // namespace
 
@@ -202,12 +218,11 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
 {
     if (m_Actor == nullptr)
         return;
-    Collider* colliders[256];
-    const int32_t count = CollidersOf(*m_Actor, colliders, 256);
-    for (int32_t i = 0; i < count; ++i)
+    const dynamic_array<Collider*> colliders = CollidersOf(*m_Actor);
+    for (Collider* collider : colliders)
     {
-        if (colliders[i] != nullptr)
-            colliders[i]->DestroyShape();
+        if (collider != nullptr)
+            collider->DestroyShape();
     }
     if (m_InScene && m_Actor->getScene() != nullptr)
         m_Actor->getScene()->removeActor(*m_Actor, true);
@@ -216,10 +231,10 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
     m_InScene = false;
     if (recreateColliders)
     {
-        for (int32_t i = 0; i < count; ++i)
+        for (Collider* collider : colliders)
         {
-            if (colliders[i] != nullptr && colliders[i]->IsActiveInHierarchy() && colliders[i]->GetEnabled())
-                colliders[i]->Create(this);
+            if (collider != nullptr && collider->IsActiveInHierarchy() && collider->GetEnabled())
+                collider->Create(this);
         }
     }
     if (m_Interpolation != nullptr)
@@ -236,12 +251,10 @@ void Rigidbody::RecreateAttachedColliders()
 {
     if (m_Actor == nullptr)
         return;
-    Collider* colliders[256];
-    const int32_t count = CollidersOf(*m_Actor, colliders, 256);
-    for (int32_t i = 0; i < count; ++i)
+    for (Collider* collider : CollidersOf(*m_Actor))
     {
-        if (colliders[i] != nullptr)
-            colliders[i]->RecreateShape();
+        if (collider != nullptr)
+            collider->RecreateShape();
     }
 }
 
@@ -276,12 +289,7 @@ void Rigidbody::UpdateMassDistribution()
     }
     if (!m_ImplicitInertia && !m_ImplicitCenterOfMass)
         return;
-    Shape* shapes[64];
-    const uint32_t count = m_Actor->getShapes(shapes, 64);
-    bool solid = false;
-    for (uint32_t i = 0; i < count && !solid; ++i)
-        solid = !shapes[i]->isTrigger();
-    if (solid)
+    if (HasSolidShape(*m_Actor))
     {
         const Pose massPose = m_Actor->getCMassLocalPose();
         const Vec3 inertia = m_Actor->getMassSpaceInertiaTensor();

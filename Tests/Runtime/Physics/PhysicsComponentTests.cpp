@@ -9,6 +9,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <cmath>
+#include <vector>
 
 TEST_F(PhysicsTest, MassAndVelocityKeepTheirBoundsAndFrozenAxes)
 {
@@ -151,6 +152,28 @@ TEST_F(PhysicsTest, RootMotionMovesAKinematicBodyByTargetAndADynamicOneByVelocit
     Step();
     EXPECT_NEAR(0.0f, hover.GetVelocity().y, 1e-4f);
     EXPECT_NEAR(-9.81f * 0.02f, drop.GetVelocity().y, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ACompoundBodyOfManyShapesRebuildsAndWeighsThemAll)
+{
+    GameObject& root = MakeObject("Hull");
+    Rigidbody& body = AddBody(root);
+    // Seventy triggers first: the one solid block after them still sets the centre of mass.
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 70; ++i)
+        boxes.push_back(&AddBox(MakeObject("Sensor", &T(root)), Vector3f{1, 1, 1}, true));
+    GameObject& block = MakeObject("Block", &T(root));
+    T(block).SetLocalPosition(Vector3f{5, 0, 0});
+    boxes.push_back(&AddBox(block));
+    EXPECT_NEAR(5.0f, body.GetActor()->getCMassLocalPose().p.x, 1e-4f);
+    // Past 256 shapes every collider is still rebuilt when the body's settings ask for it.
+    while (boxes.size() < 300)
+        boxes.push_back(&AddBox(MakeObject("Plate", &T(root))));
+    body.SetDetectCollisions(false);
+    size_t withoutContacts = 0;
+    for (BoxCollider* box : boxes)
+        withoutContacts += (box->GetShape()->getSimulationFilterData().word2 & 0x10u) != 0;
+    EXPECT_EQ(boxes.size(), withoutContacts);
 }
 
 TEST_F(PhysicsTest, ACollidersShapeHangsOnItsNearestAncestorsBody)
