@@ -1280,8 +1280,9 @@ bool SetMassAndUpdateInertia(RigidActor& actor, float mass, const Vec3* massLoca
 {
     if (!actor.isDynamic() || mass <= 0.0f)
         return false;
-    Shape* shapes[64];
-    const uint32_t count = actor.getShapes(shapes, 64);
+    // Every shape counts, however many a compound body carries.
+    std::vector<Shape*> shapes(actor.getNbShapes());
+    const uint32_t count = shapes.empty() ? 0 : actor.getShapes(shapes.data(), uint32_t(shapes.size()));
     float totalVolume = 0.0f;
     btVector3 centre(0, 0, 0);
     for (uint32_t i = 0; i < count; ++i)

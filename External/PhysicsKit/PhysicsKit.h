@@ -595,7 +595,18 @@ struct ConvexMeshDesc
     uint16_t vertexLimit = 256;
 };
 
-class TriangleMesh
+// What the engine holds only as an opaque kit object (a mesh or a height field) and
+// hands back to be released: release frees it as the kind it is.
+class KitObject
+{
+public:
+    virtual void release() = 0;
+
+protected:
+    ~KitObject() = default;
+};
+
+class TriangleMesh final : public KitObject
 {
 public:
     uint32_t getNbVertices() const;
@@ -604,7 +615,7 @@ public:
     const uint32_t* getTriangles() const;
     // The source triangle of each cooked triangle.
     const uint32_t* getTrianglesRemap() const;
-    void release();
+    void release() override;
 
 private:
     friend class Physics;
@@ -613,12 +624,12 @@ private:
     void* mData = nullptr;
 };
 
-class ConvexMesh
+class ConvexMesh final : public KitObject
 {
 public:
     uint32_t getNbVertices() const;
     const Vec3* getVertices() const;
-    void release();
+    void release() override;
 
 private:
     friend class Physics;
@@ -627,11 +638,11 @@ private:
     void* mData = nullptr;
 };
 
-class HeightField
+class HeightField final : public KitObject
 {
 public:
     uint32_t rows = 0, columns = 0;
-    void release();
+    void release() override;
 };
 struct HeightFieldDesc
 {

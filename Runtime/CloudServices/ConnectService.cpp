@@ -151,7 +151,6 @@ void RovedConnectService::ChangeSessionState(SessionState state)
     if (state == m_State || (m_State == kSessionStop && state != kSessionStart))
         return;
     const uint64_t now = GetCurrentTimeMs();
-    const SessionState previous = m_State;
     m_State = state;
     if (state == kSessionStart || state == kSessionResume)
     {
@@ -174,12 +173,11 @@ void RovedConnectService::ChangeSessionState(SessionState state)
     }
     else
     {
-        // Only foreground time counts: a stop after a pause adds nothing more.
-        if (previous == kSessionStart || previous == kSessionResume)
-        {
-            m_ElapsedMs += now - m_ResumeTimeMs;
-            m_BackgroundTimeMs = now;
-        }
+        // Every pause and stop measures from the last start or resume: a stop that follows a
+        // pause counts the time since that resume again, and the stop's time is the one a
+        // relaunch's 30 minutes are measured from.
+        m_ElapsedMs += now - m_ResumeTimeMs;
+        m_BackgroundTimeMs = now;
         WritePreference(kSessionElapsedKey, m_ElapsedMs);
         WritePreference(kSessionBackgroundKey, m_BackgroundTimeMs);
         CheckHardwareStatsUpdate(true);

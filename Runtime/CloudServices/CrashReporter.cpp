@@ -4,6 +4,7 @@
 #include "Runtime/CloudServices/HardwareStats.h"
 #include "Runtime/CloudServices/JSONTransferWriter.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/Hash/SpookyHash.h"
@@ -191,5 +192,12 @@ std::string CrashReporter::WriteReport(const CrashReport& report)
 
 void CrashReporter::Post(CrashReport report) const
 {
+    // On the main thread the request starts at once: the flush at quit runs after the last
+    // drain of the message queue, and a queued report would never leave.
+    if (CurrentThreadIsMainThread())
+    {
+        CrashReportPost(m_URL, WriteReport(report)).Execute();
+        return;
+    }
     QueueMainThreadMessage<CrashReportPost>(m_URL, WriteReport(report));
 }

@@ -149,7 +149,7 @@ int32_t SenderPlayerID(const NetworkManager& manager, const SystemAddress& sende
 
 double TimestampSeconds(RakNet::Time timestamp)
 {
-    return timestamp != 0 ? static_cast<double>(timestamp) / 1000.0 : -1.0;
+    return static_cast<double>(timestamp) / 1000.0;
 }
 
 // Reads one parameter and adds it to the arguments; false on a mismatch.

@@ -206,7 +206,7 @@ void Collider::SetupShape(const Geometry& geometry, RigidActor& actor, int32_t d
 
     const uint64_t address = reinterpret_cast<uintptr_t>(this);
     FilterData simulation;
-    simulation.word0 = (GetGameObject().GetLayer() & 0xFF) | ContactMessageRequest(GetGameObject().GetSupportedMessages());
+    simulation.word0 = (GetGameObject().GetLayer() & 0xFF) | ContactMessageRequest(ContactListenersMask());
     simulation.word1 = uint32_t(address);
     simulation.word2 = BodyKindWord(actor.isDynamic(), detectionMode);
     simulation.word3 = uint32_t(address >> 32);
@@ -364,10 +364,32 @@ void Collider::SetMaterial(const PhysicMaterialReference& material)
         m_Shape->setMaterial(GetPhysicsSDK()->getMaterial(0));
 }
 
+uint32_t Collider::ContactListenersMask() const
+{
+    // The body's scripts hear the contacts of every shape on it, so a child collider asks for
+    // them on their behalf as well as on its own game object's.
+    uint32_t mask = GetGameObject().GetSupportedMessages();
+    if (m_Shape != nullptr)
+    {
+        if (const auto* body = static_cast<const Rigidbody*>(m_Shape->getActor()->userData))
+            mask |= body->GetGameObject().GetSupportedMessages();
+    }
+    return mask;
+}
+
 void Collider::SupportedMessagesChanged(uint32_t mask)
 {
-    if (!IsOnStaticActor())
+    if (m_Shape == nullptr)
         return;
+    if (!IsOnStaticActor())
+    {
+        // The body rewrites its shapes when its own listeners change; a child's listeners
+        // changing still has to reach this shape's request.
+        FilterData data = m_Shape->getSimulationFilterData();
+        data.word0 = ContactMessageRequest(ContactListenersMask()) | (data.word0 & 0xFF);
+        m_Shape->setSimulationFilterData(data);
+        return;
+    }
     if (mask & 0x200u)
     {
         if (PhysicsManager* manager = GetPhysicsManagerIfExists())

@@ -80,6 +80,8 @@ protected:
 private:
     void SetupShape(const PhysicsKit::Geometry& geometry, PhysicsKit::RigidActor& actor, int32_t detectionMode,
                     bool collisionsDisabled);
+    // The supported-message mask whose contact requests this shape carries.
+    uint32_t ContactListenersMask() const;
 };
 
 class BoxCollider final : public Collider

@@ -63,14 +63,26 @@ bool Cook(MemoryStream& stream, bool convex, const dynamic_array<Vector3f>& vert
     return cooking->cookTriangleMesh(desc, stream);
 }
 
+// Kit objects leave the module as their shared base, so that whoever hands one back,
+// knowing its kind or not, gets it released as what it is.
+void* Opaque(KitObject* object)
+{
+    return object;
+}
+
+template <class T> T* FromOpaque(void* object)
+{
+    return static_cast<T*>(static_cast<KitObject*>(object));
+}
+
 void* MeshFromStream(bool convex, MemoryStream& stream)
 {
     Physics* physics = GetPhysicsSDK();
     if (physics == nullptr)
         return nullptr;
     if (convex)
-        return physics->createConvexMesh(stream);
-    return physics->createTriangleMesh(stream);
+        return Opaque(physics->createConvexMesh(stream));
+    return Opaque(physics->createTriangleMesh(stream));
 }
 
 // The mesh's collision mesh (moved by the matrix when options are given) cooked
@@ -173,7 +185,7 @@ public:
     void ReleasePhysXObject(void* kitObject) override
     {
         if (kitObject != nullptr)
-            static_cast<HeightField*>(kitObject)->release();
+            FromOpaque<KitObject>(kitObject)->release();
     }
     void* CreateHeightField(uint32_t rows, uint32_t columns) override
     {
@@ -181,17 +193,17 @@ public:
         HeightFieldDesc desc;
         desc.rows = rows;
         desc.columns = columns;
-        return physics != nullptr ? physics->createHeightField(desc) : nullptr;
+        return physics != nullptr ? Opaque(physics->createHeightField(desc)) : nullptr;
     }
     void ReleaseConvexMesh(void* kitMesh) override
     {
         if (kitMesh != nullptr)
-            static_cast<ConvexMesh*>(kitMesh)->release();
+            FromOpaque<ConvexMesh>(kitMesh)->release();
     }
     void ReleaseTriangleMesh(void* kitMesh) override
     {
         if (kitMesh != nullptr)
-            static_cast<TriangleMesh*>(kitMesh)->release();
+            FromOpaque<TriangleMesh>(kitMesh)->release();
     }
     void* CreateMeshFromCookedData(bool convex, const uint8_t* bytes, uint32_t size) override
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Physics/Rigidbody.h"
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TimeManager.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,12 @@ void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
     static_cast<Rigidbody*>(receiver)->TransformChanged(uint32_t(data.value));
 }
 
+void HandleAnimatorMoveBuiltin(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<Rigidbody*>(receiver)->ApplyRootMotion(
+        *reinterpret_cast<AnimatorMoveBuiltinData*>(intptr_t(data.value)));
+}
+
 Vector3f ZeroFrozen(const Vector3f& value, int32_t constraints, int32_t firstBit)
 {
     Vector3f result = value;
@@ -42,26 +50,43 @@ Vector3f ZeroFrozen(const Vector3f& value, int32_t constraints, int32_t firstBit
     return result;
 }
 
-// The collider of each shape of the actor, in shape order.
-int32_t CollidersOf(RigidActor& actor, Collider** colliders, int32_t capacity)
+// The collider of each shape of the actor, in shape order: all of them, however many a
+// compound body carries, so that none keeps a shape of a released actor.
+dynamic_array<Collider*> CollidersOf(RigidActor& actor)
 {
+    dynamic_array<Collider*> colliders(kMemTempAlloc);
     Shape* shapes[kShapeBatch];
-    int32_t count = 0;
-    for (uint32_t start = 0; count < capacity; start += kShapeBatch)
+    for (uint32_t start = 0;; start += kShapeBatch)
     {
         const uint32_t got = actor.getShapes(shapes, kShapeBatch, start);
-        for (uint32_t i = 0; i < got && count < capacity; ++i)
-            colliders[count++] = static_cast<Collider*>(shapes[i]->userData);
+        for (uint32_t i = 0; i < got; ++i)
+            colliders.push_back(static_cast<Collider*>(shapes[i]->userData));
         if (got < kShapeBatch)
             break;
     }
-    return count;
+    return colliders;
+}
+
+bool HasSolidShape(RigidActor& actor)
+{
+    Shape* shapes[kShapeBatch];
+    for (uint32_t start = 0;; start += kShapeBatch)
+    {
+        const uint32_t got = actor.getShapes(shapes, kShapeBatch, start);
+        for (uint32_t i = 0; i < got; ++i)
+            if (!shapes[i]->isTrigger())
+                return true;
+        if (got < kShapeBatch)
+            return false;
+    }
 }
 } // namespace
 
 void InitializeRigidbodyClass()
 {
     AddClassMessageHandler(ClassID::Rigidbody, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
+    AddClassMessageHandler(ClassID::Rigidbody, kOnAnimatorMoveBuiltin, &HandleAnimatorMoveBuiltin,
+                           kOnAnimatorMoveBuiltin.parameterClassID);
 }
 
 Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode) : Roved::Component(label, mode) {}
@@ -193,12 +218,11 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
 {
     if (m_Actor == nullptr)
         return;
-    Collider* colliders[256];
-    const int32_t count = CollidersOf(*m_Actor, colliders, 256);
-    for (int32_t i = 0; i < count; ++i)
+    const dynamic_array<Collider*> colliders = CollidersOf(*m_Actor);
+    for (Collider* collider : colliders)
     {
-        if (colliders[i] != nullptr)
-            colliders[i]->DestroyShape();
+        if (collider != nullptr)
+            collider->DestroyShape();
     }
     if (m_InScene && m_Actor->getScene() != nullptr)
         m_Actor->getScene()->removeActor(*m_Actor, true);
@@ -207,10 +231,10 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
     m_InScene = false;
     if (recreateColliders)
     {
-        for (int32_t i = 0; i < count; ++i)
+        for (Collider* collider : colliders)
         {
-            if (colliders[i] != nullptr && colliders[i]->IsActiveInHierarchy() && colliders[i]->GetEnabled())
-                colliders[i]->Create(this);
+            if (collider != nullptr && collider->IsActiveInHierarchy() && collider->GetEnabled())
+                collider->Create(this);
         }
     }
     if (m_Interpolation != nullptr)
@@ -227,12 +251,10 @@ void Rigidbody::RecreateAttachedColliders()
 {
     if (m_Actor == nullptr)
         return;
-    Collider* colliders[256];
-    const int32_t count = CollidersOf(*m_Actor, colliders, 256);
-    for (int32_t i = 0; i < count; ++i)
+    for (Collider* collider : CollidersOf(*m_Actor))
     {
-        if (colliders[i] != nullptr)
-            colliders[i]->RecreateShape();
+        if (collider != nullptr)
+            collider->RecreateShape();
     }
 }
 
@@ -267,12 +289,7 @@ void Rigidbody::UpdateMassDistribution()
     }
     if (!m_ImplicitInertia && !m_ImplicitCenterOfMass)
         return;
-    Shape* shapes[64];
-    const uint32_t count = m_Actor->getShapes(shapes, 64);
-    bool solid = false;
-    for (uint32_t i = 0; i < count && !solid; ++i)
-        solid = !shapes[i]->isTrigger();
-    if (solid)
+    if (HasSolidShape(*m_Actor))
     {
         const Pose massPose = m_Actor->getCMassLocalPose();
         const Vec3 inertia = m_Actor->getMassSpaceInertiaTensor();
@@ -600,6 +617,42 @@ void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
     m_Actor->addForce(ToKit(value), kitMode, true);
 }
 
+void Rigidbody::ApplyRootMotion(AnimatorMoveBuiltinData& record)
+{
+    if (m_Actor == nullptr || record.handled != 0)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPosition(GetPosition() + record.deltaPosition);
+        SetRotation(record.rootRotation);
+        record.handled = 1;
+        return;
+    }
+    // A dynamic body is moved by velocity so that it keeps colliding on its way; the gravity
+    // weight says how much of its fall it keeps against the animation's vertical motion.
+    const TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (deltaTime > 0.0f)
+    {
+        const Quaternionf rotation = GetRotation();
+        const Quaternionf toActor = Inverse(rotation);
+        const Vector3f wanted = RotateVectorByQuat(toActor, record.deltaPosition * (1.0f / deltaTime));
+        const Vector3f current = RotateVectorByQuat(toActor, GetVelocity());
+        const float weight = record.gravityWeight;
+        Vector3f velocity = wanted;
+        velocity.y = weight * current.y + (1.0f - weight) * wanted.y;
+        if ((m_Actor->getActorFlags() & kDisableGravity) == 0)
+        {
+            const PhysicsManager* manager = GetPhysicsManagerIfExists();
+            const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f{0.0f, -9.81f, 0.0f};
+            AddForce(gravity * (weight - 1.0f), 0);
+        }
+        SetVelocity(RotateVectorByQuat(rotation, velocity));
+    }
+    MoveRotation(record.rootRotation);
+    record.handled = 1;
+}
+
 void Rigidbody::WakeUp()
 {
     if (m_Actor != nullptr && !m_IsKinematic && m_Actor->getScene() != nullptr)
@@ -719,8 +772,12 @@ void Rigidbody::SupportedMessagesChanged(uint32_t mask)
         const uint32_t got = m_Actor->getShapes(shapes, kShapeBatch, start);
         for (uint32_t i = 0; i < got; ++i)
         {
+            // A child collider keeps asking for what its own game object's scripts want.
+            const auto* collider = static_cast<const Collider*>(shapes[i]->userData);
+            const uint32_t shapeMask =
+                mask | (collider != nullptr ? collider->GetGameObject().GetSupportedMessages() : 0u);
             FilterData data = shapes[i]->getSimulationFilterData();
-            data.word0 = ContactMessageRequest(mask) | (data.word0 & 0xFF);
+            data.word0 = ContactMessageRequest(shapeMask) | (data.word0 & 0xFF);
             shapes[i]->setSimulationFilterData(data);
         }
         if (got < kShapeBatch)

@@ -12,6 +12,8 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Utilities/Containers/ListNode.h"
 
+struct AnimatorMoveBuiltinData;
+
 class Rigidbody final : public Roved::Component
 {
     ROVED_DECLARE_OBJECT_CLASS(Rigidbody, Roved::Component, ClassID::Rigidbody)
@@ -73,6 +75,8 @@ public:
     void MovePosition(const Vector3f& position);
     void MoveRotation(const Quaternionf& rotation);
     void AddForce(const Vector3f& force, int32_t mode);
+    // Root motion of the game object's animator: the body moves itself and marks the record handled.
+    void ApplyRootMotion(AnimatorMoveBuiltinData& record);
     void WakeUp();
 
     Vector3f GetPosition() const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -82,24 +83,28 @@ TEST_F(SessionTest, ShortBreaksKeepTheSessionLongOnesStartANewOne)
     EXPECT_EQ(0u, service.GetElapsedMs());
 }
 
-TEST_F(SessionTest, QuitAfterPauseCountsForegroundTimeOnce)
+TEST_F(SessionTest, QuitAfterPauseMeasuresAgainFromTheLastResumeAndKeepsTheQuitAsBackgroundTime)
 {
     RovedConnectService service;
     service.ChangeSessionState(kSessionStart);
     clock.AdvanceSeconds(90);
     service.ChangeSessionState(kSessionPause);
-    Minutes(5);
-    service.ChangeSessionState(kSessionStop);
     EXPECT_EQ(90000u, service.GetElapsedMs());
-    EXPECT_EQ("90000", GetPrefString(kSessionElapsedKey));
+    const uint64_t pausedAt = std::stoull(GetPrefString(kSessionBackgroundKey));
+    Minutes(20);
+    service.ChangeSessionState(kSessionStop);
+    // Both changes measure from the start: 90 s, then 90 s + 20 minutes.
+    EXPECT_EQ(90000u + 90000u + 1200000u, service.GetElapsedMs());
+    EXPECT_EQ(std::to_string(90000u + 90000u + 1200000u), GetPrefString(kSessionElapsedKey));
+    EXPECT_EQ(std::to_string(pausedAt + 1200000u), GetPrefString(kSessionBackgroundKey));
 
-    // A relaunch within 30 minutes of leaving continues the stored session.
+    // A relaunch 20 minutes after the quit (40 after the pause) continues the stored session.
     const uint64_t id = service.GetSessionId();
     Minutes(20);
     RovedConnectService relaunched;
     relaunched.ChangeSessionState(kSessionStart);
     EXPECT_EQ(id, relaunched.GetSessionId());
-    EXPECT_EQ(90000u, relaunched.GetElapsedMs());
+    EXPECT_EQ(90000u + 90000u + 1200000u, relaunched.GetElapsedMs());
 }
 
 TEST_F(SessionTest, OnlyAStartLeavesTheStoppedState)

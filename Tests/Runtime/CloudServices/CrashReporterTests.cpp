@@ -74,6 +74,21 @@ TEST_F(CrashReporterTest, RepeatsAreCountedAndPostedAtTheFlush)
     EXPECT_EQ("/crash/demo-project", server.GetRequests()[1].Path());
 }
 
+TEST_F(CrashReporterTest, TheMainThreadPostsAtOnceOtherThreadsThroughTheQueue)
+{
+    CrashReporter reporter(EventURL(), "demo-project", Facts());
+    std::thread([] { LogException("Worker exception", ""); }).join();
+    LogException("Main exception", "");
+    LogException("Main exception", "");
+    // The flush at quit comes after the player loop's last drain: nothing drains here either.
+    GetGlobalCallbacks().beforePlayerQuit.Invoke();
+    ASSERT_TRUE(PumpUntil([&] { return server.GetRequestCount() >= 2; }, [] {}));
+    EXPECT_EQ(2u, server.GetRequestCount()) << "the worker's report waits for the queue";
+    std::vector<rapidjson::Document> reports = Posted(3);
+    ASSERT_EQ(3u, reports.size());
+    EXPECT_STREQ("Worker exception", reports[2]["message"].GetString());
+}
+
 TEST_F(CrashReporterTest, LongMessagesAreCutAndTheKeyIgnoresTheirTail)
 {
     CrashReporter reporter(EventURL(), "demo-project", Facts());

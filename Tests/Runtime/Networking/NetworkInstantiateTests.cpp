@@ -259,6 +259,29 @@ TEST_F(NetworkInstantiateTest, TheServerHandsOutBatchesAndAClientTakesThemOnlyFr
     EXPECT_EQ(Manager().GetViewIDOwner(NetworkViewID::Allocated(120)), 1);
 }
 
+TEST_F(NetworkInstantiateTest, APlayerGetsAtMostAThousandBatches)
+{
+    Serve();
+    ScriptedPeer client;
+    const SystemAddress server = Join(client);
+    // The welcome gave batches 0 and 1; the thousandth is still handed out, a further one is not.
+    while (Manager().GetViewIDAllocator().CountBatchesOf(1) < 999)
+        Manager().GetViewIDAllocator().AllocateBatch(1);
+    client.Call(kRPCRequestViewIDBatch, BitStream(), server);
+    const auto answer = client.Await(RakNet::ID_RPC, Stepper());
+    ASSERT_TRUE(answer.has_value());
+    uint32_t batch = 0;
+    ASSERT_TRUE(DecodeCall(*answer)->arguments.Read(batch));
+    EXPECT_EQ(batch, 999u);
+    LogCapture log;
+    client.Call(kRPCRequestViewIDBatch, BitStream(), server);
+    ASSERT_TRUE(StepUntil(
+        [&] { return log.Contains("Refused a view ID batch to player 1, who already holds 1000 batches."); }));
+    client.Pump(Stepper(), 0.1);
+    EXPECT_TRUE(client.Take(RakNet::ID_RPC).empty());
+    EXPECT_EQ(Manager().GetViewIDAllocator().CountBatchesOf(1), 1000u);
+}
+
 TEST_F(NetworkInstantiateTest, AClientAddsABatchFromItsServerOnly)
 {
     ScriptedPeer server;

@@ -203,6 +203,11 @@ TEST_F(NetworkRPCTest, ACallForThisPlayerRunsHereAndACallEndingAfterTheModeRunsT
     RakNet::RPCParameters call{cleared.GetData(), cleared.GetNumberOfBitsUsed(), from, 4000, nullptr};
     ReceiveScriptRPC("Greet", call);
     EXPECT_EQ(CallsOf(script), (std::vector<std::string>{"Greet for you from 0 view 1 at 4.000"}));
+    ClearCalls();
+    RakNet::RPCParameters untimed{cleared.GetData(), cleared.GetNumberOfBitsUsed(), from, 0, nullptr};
+    ReceiveScriptRPC("Greet", untimed);
+    EXPECT_EQ(CallsOf(script), (std::vector<std::string>{"Greet for you from 0 view 1 at 0.000"}))
+        << "a call sent without a timestamp reads as time 0";
 
     ClearCalls();
     BitStream bare;

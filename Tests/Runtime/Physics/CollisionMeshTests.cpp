@@ -1,5 +1,8 @@
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/CollisionMesh.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Tests/Runtime/Physics/PhysicsTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -117,4 +120,30 @@ TEST_F(PhysicsTest, CookedMeshesLoadBackAndCutDataIsRefused)
     MemoryStream cut(cooked.GetData(), cooked.GetLength() - 5);
     EXPECT_EQ(nullptr, GetPhysicsSDK()->createTriangleMesh(cut));
     EXPECT_EQ(1u, log.CountContaining("cut short"));
+}
+
+TEST_F(CollisionMeshTest, AKitObjectHandedBackWithoutItsKindIsReleasedAsWhatItIs)
+{
+    RegisterPhysicsModule();
+    EngineModuleCallbacks block;
+    InitializeEngineModules(block);
+    block.moduleCreate.Invoke();
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(nullptr, physics);
+    Mesh& mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                          {{{0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2}, kMeshTopologyTriangles}});
+    const BaseAllocator& allocator = *GetMemoryManager().GetAllocator(kMemPhysics);
+    for (bool convex : {false, true})
+    {
+        const uint64_t before = allocator.GetAllocatedMemorySize();
+        void* kitMesh = physics->ExtractCollisionMesh(mesh, convex, Matrix4x4f(), 0);
+        ASSERT_NE(nullptr, kitMesh) << convex;
+        EXPECT_GT(allocator.GetAllocatedMemorySize(), before) << convex;
+        physics->ReleasePhysXObject(kitMesh);
+        EXPECT_EQ(before, allocator.GetAllocatedMemorySize()) << (convex ? "convex" : "triangle") << " mesh kept";
+    }
+    const uint64_t before = allocator.GetAllocatedMemorySize();
+    physics->ReleasePhysXObject(physics->CreateHeightField(4, 4));
+    EXPECT_EQ(before, allocator.GetAllocatedMemorySize());
+    block.moduleShutdown.Invoke();
 }

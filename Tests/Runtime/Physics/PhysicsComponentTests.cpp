@@ -1,3 +1,4 @@
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -8,6 +9,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <cmath>
+#include <vector>
 
 TEST_F(PhysicsTest, MassAndVelocityKeepTheirBoundsAndFrozenAxes)
 {
@@ -97,6 +99,81 @@ TEST_F(PhysicsTest, ABoxResetOnADrawnObjectWrapsTheRenderersLocalBounds)
         if (c.withRenderer)
             EXPECT_EQ(c.size.y * 0.5f, box.GetShape()->getGeometry().halfExtents.y) << c.name << ": the live shape follows";
     }
+}
+
+TEST_F(PhysicsTest, RootMotionMovesAKinematicBodyByTargetAndADynamicOneByVelocityWithItsGravityWeight)
+{
+    m_Time->Update();
+    m_Time->Update();
+    ASSERT_NEAR(0.02f, m_Time->GetDeltaTime(), 1e-6f);
+    auto send = [](GameObject& object, AnimatorMoveBuiltinData& record)
+    {
+        MessageData data{kOnAnimatorMoveBuiltin.parameterClassID, int64_t(reinterpret_cast<intptr_t>(&record)),
+                         nullptr};
+        object.SendMessage(kOnAnimatorMoveBuiltin, data);
+    };
+    const Quaternionf quarterTurn{0, std::sqrt(0.5f), 0, std::sqrt(0.5f)};
+
+    GameObject& lift = MakeBox("Lift", Vector3f{0, 3, 0});
+    Rigidbody& kinematic = AddBody(lift);
+    kinematic.SetIsKinematic(true);
+    AnimatorMoveBuiltinData step{Vector3f{1, 0, 0}, quarterTurn, 0.0f, 0};
+    send(lift, step);
+    EXPECT_EQ(1, step.handled);
+    EXPECT_NEAR(1.0f, kinematic.GetPosition().x, 1e-5f);
+    EXPECT_NEAR(3.0f, kinematic.GetPosition().y, 1e-5f);
+    EXPECT_NEAR(quarterTurn.y, kinematic.GetRotation().y, 1e-5f);
+    EXPECT_EQ(0.0f, T(lift).GetPosition().x) << "the body moves, the animator does not teleport its transform";
+    AnimatorMoveBuiltinData done{Vector3f{5, 0, 0}, Quaternionf{}, 0.0f, 1};
+    send(lift, done);
+    EXPECT_NEAR(1.0f, kinematic.GetPosition().x, 1e-5f) << "a record already applied moves nothing";
+
+    // Walking: the fall keeps a quarter of its speed, the rest follows the animation.
+    GameObject& walker = MakeBox("Walker", Vector3f{0, 10, 0});
+    Rigidbody& dynamic = AddBody(walker);
+    dynamic.SetVelocity(Vector3f{0, -2, 0});
+    AnimatorMoveBuiltinData walk{Vector3f{0.06f, 0.08f, 0}, quarterTurn, 0.25f, 0};
+    send(walker, walk);
+    EXPECT_EQ(1, walk.handled);
+    EXPECT_NEAR(3.0f, dynamic.GetVelocity().x, 1e-4f);
+    EXPECT_NEAR(0.25f * -2.0f + 0.75f * 4.0f, dynamic.GetVelocity().y, 1e-4f);
+    EXPECT_NEAR(0.0f, dynamic.GetVelocity().z, 1e-4f);
+    EXPECT_NEAR(quarterTurn.y, dynamic.GetRotation().y, 1e-5f);
+
+    // A gravity weight of 0 cancels the fall for the step; 1 leaves it whole.
+    GameObject& floating = MakeBox("Floating", Vector3f{20, 10, 0});
+    Rigidbody& hover = AddBody(floating);
+    GameObject& falling = MakeBox("Falling", Vector3f{40, 10, 0});
+    Rigidbody& drop = AddBody(falling);
+    AnimatorMoveBuiltinData still{Vector3f{}, Quaternionf{}, 0.0f, 0};
+    AnimatorMoveBuiltinData heavy{Vector3f{}, Quaternionf{}, 1.0f, 0};
+    send(floating, still);
+    send(falling, heavy);
+    Step();
+    EXPECT_NEAR(0.0f, hover.GetVelocity().y, 1e-4f);
+    EXPECT_NEAR(-9.81f * 0.02f, drop.GetVelocity().y, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ACompoundBodyOfManyShapesRebuildsAndWeighsThemAll)
+{
+    GameObject& root = MakeObject("Hull");
+    Rigidbody& body = AddBody(root);
+    // Seventy triggers first: the one solid block after them still sets the centre of mass.
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 70; ++i)
+        boxes.push_back(&AddBox(MakeObject("Sensor", &T(root)), Vector3f{1, 1, 1}, true));
+    GameObject& block = MakeObject("Block", &T(root));
+    T(block).SetLocalPosition(Vector3f{5, 0, 0});
+    boxes.push_back(&AddBox(block));
+    EXPECT_NEAR(5.0f, body.GetActor()->getCMassLocalPose().p.x, 1e-4f);
+    // Past 256 shapes every collider is still rebuilt when the body's settings ask for it.
+    while (boxes.size() < 300)
+        boxes.push_back(&AddBox(MakeObject("Plate", &T(root))));
+    body.SetDetectCollisions(false);
+    size_t withoutContacts = 0;
+    for (BoxCollider* box : boxes)
+        withoutContacts += (box->GetShape()->getSimulationFilterData().word2 & 0x10u) != 0;
+    EXPECT_EQ(boxes.size(), withoutContacts);
 }
 
 TEST_F(PhysicsTest, ACollidersShapeHangsOnItsNearestAncestorsBody)

@@ -72,6 +72,36 @@ TEST_F(PhysicsTest, AChildCollidersCollisionGoesToTheBodysGameObjectOnly)
     }
 }
 
+TEST_F(PhysicsTest, AChildCollidersShapeAsksForTheContactsThatItsBodysScriptsAndItsOwnHandle)
+{
+    // Nothing on the floor asks for contacts: only the child shape's request can bring them.
+    MakeBox("Floor", Vector3f{0, -0.5f, 0}, Vector3f{10, 1, 10});
+    GameObject& body = MakeObject("Body");
+    T(body).SetPosition(Vector3f{0, 0.6f, 0});
+    AddBody(body);
+    ContactListener& bodyListener = AddListener(body, 2);
+    GameObject& child = MakeObject("Child", &T(body));
+    BoxCollider& box = AddBox(child);
+    auto request = [&] { return box.GetShape()->getSimulationFilterData().word0 & ~0xFFu; };
+    EXPECT_EQ(0x21400u, request()) << "created after the body's script";
+    box.SetEnabled(false);
+    box.SetEnabled(true);
+    EXPECT_EQ(0x21400u, request()) << "recreated";
+    ContactListener& childListener = AddListener(child, 1);
+    EXPECT_EQ(0x21C00u, request()) << "the child's own stay script";
+    bodyListener.mask = 0;
+    body.UpdateSupportedMessages();
+    EXPECT_EQ(0x21C00u, request()) << "the body's script gone, the child's kept";
+    childListener.mask = 0;
+    child.UpdateSupportedMessages();
+    EXPECT_EQ(0u, request()) << "nobody asks";
+    bodyListener.mask = 2;
+    body.UpdateSupportedMessages();
+    EXPECT_EQ(0x21400u, request()) << "the body's script back";
+    Step(60);
+    EXPECT_EQ(1, ContactListener::Count("OnCollisionEnter", "Body"));
+}
+
 TEST_F(PhysicsTest, ATriggerChildNotifiesBothItsOwnAndTheBodysGameObject)
 {
     // A solid child of a body enters a static trigger: the body hears of it, the child does not.

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Tests/Runtime/AssetBundles/BundleTestSupport.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
@@ -58,6 +59,10 @@ class ManagedWWWTest : public BundleTest
 protected:
     void SetUp() override
     {
+        // The engine's texture classes first: the bundle fixture would otherwise give the
+        // texture class IDs to its recording stand-ins, and a texture download later in
+        // this process would be made as one of those.
+        EnsureEngineClassesRegistered();
         StartScriptingRuntimeForTests();
         BundleTest::SetUp();
         // The script manager maps engine classes to their managed classes by name.

@@ -4,6 +4,7 @@
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Tests/Runtime/AssetBundles/BundleTestSupport.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/WebRequest/WebRequestTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -55,6 +56,12 @@ HttpHandler InThreePieces(const std::string& body)
 class WWWTest : public BundleTest
 {
 protected:
+    void SetUp() override
+    {
+        // The engine's texture classes before the bundle fixture's stand-ins (see ManagedWWWTest).
+        EnsureEngineClassesRegistered();
+        BundleTest::SetUp();
+    }
     void TearDown() override
     {
         m_Server.Stop();
