@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -29,8 +31,6 @@ class CullingGroup
 public:
     static constexpr uint8_t kVisibleBit = 0x80;
     static constexpr uint8_t kBandMask = 0x7F;
-    // Receives a batch of events (the managed group's "SendEvents").
-    using EventSink = void (*)(CullingGroup& group, const CullingGroupEvent* events, int32_t count, void* userData);
 
     CullingGroup();
     ~CullingGroup();
@@ -48,11 +48,14 @@ public:
     // Ascending limits compared with squared distances.
     void SetDistanceThresholds(const float* thresholds, int32_t count);
     void SetKeepVisibleBeyondLastBand(bool keep) { m_KeepVisibleBeyondLastBand = keep; }
-    void SetEventSink(EventSink sink, void* userData)
-    {
-        m_EventSink = sink;
-        m_EventSinkUserData = userData;
-    }
+    // The managed group that hears the events (its static "SendEvents"). The group
+    // holds no handle on it: one would keep an undisposed group alive for ever, so
+    // its finalizer could never report it; the finalizer clears it instead.
+    void SetManagedGroup(ScriptingObjectPtr managed) { m_ManagedGroup.store(managed, std::memory_order_release); }
+    ScriptingObjectPtr GetManagedGroup() const { return m_ManagedGroup.load(std::memory_order_acquire); }
+    // Keeps the managed array that holds the spheres from being collected while the
+    // group reads it (0 for none); the previous one is let go.
+    void HoldSpheresArray(ScriptingGCHandle handle);
 
     uint8_t GetState(int32_t index) const { return m_States[size_t(index)]; }
     uint8_t GetPreviousState(int32_t index) const { return m_PreviousStates[size_t(index)]; }
@@ -76,8 +79,8 @@ private:
     int32_t m_ReferenceTransform = 0;
     dynamic_array<float> m_Thresholds{kMemCulling};
     bool m_KeepVisibleBeyondLastBand = false;
-    EventSink m_EventSink = nullptr;
-    void* m_EventSinkUserData = nullptr;
+    std::atomic<ScriptingObjectPtr> m_ManagedGroup{nullptr};
+    ScriptingGCHandle m_SpheresHandle = 0;
 };
 
 // One group's spheres [start, start + count) within a culling job.
