@@ -301,6 +301,25 @@ protected:
 };
 } // namespace
 
+// A camera that no longer renders loses its evaluation records once they are
+// older than the cross-fade duration (0.5 s); one that renders keeps its own.
+TEST_F(LODGroupRenderersTest, ACameraThatStoppedRenderingLosesItsRecordsAfterTheCrossFade)
+{
+    LODGroupManager& manager = GetLODGroupManager();
+    Camera& kept = MakeCamera("Kept");
+    Camera& stopped = MakeCamera("Stopped");
+    const int32_t before = manager.GetCameraRecordCount();
+    Frame();
+    EXPECT_EQ(before + 2, manager.GetCameraRecordCount());
+    stopped.SetEnabled(false);
+    Frame();
+    EXPECT_EQ(before + 2, manager.GetCameraRecordCount()) << "within the cross-fade";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Frame();
+    EXPECT_EQ(before + 1, manager.GetCameraRecordCount());
+    (void)kept;
+}
+
 // Two renderers of one group at the origin: the near one in level 0, the far one
 // in level 1 (and, for the mask, level 2). Each draws only while the camera's
 // distance picks a level it is listed in; one that left the group always draws.
