@@ -236,9 +236,11 @@ void SetCullingGroupBoundingSpheres(ScriptingObjectPtr self, ScriptingArrayPtr s
                              int32_t(ScriptingArrayLength(spheres)));
 }
 
+// The group reads no further than the array it was given.
 void SetCullingGroupBoundingSphereCount(ScriptingObjectPtr self, int32_t count)
 {
-    SelfCullingGroup(self).SetBoundingSphereCount(count);
+    if (!SelfCullingGroup(self).SetBoundingSphereCount(count))
+        RaiseArgumentException("The bounding sphere count %d is larger than the bounding sphere array", count);
 }
 
 // The bands compare squared distances.

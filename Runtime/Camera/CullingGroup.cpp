@@ -34,14 +34,18 @@ void CullingGroup::HoldSpheresArray(ScriptingGCHandle handle)
 void CullingGroup::SetBoundingSpheres(const Vector4f* spheres, int32_t count)
 {
     m_Spheres = spheres;
-    SetBoundingSphereCount(count);
+    m_SphereCapacity = spheres != nullptr ? std::max(0, count) : 0;
+    SetBoundingSphereCount(m_SphereCapacity);
 }
 
-void CullingGroup::SetBoundingSphereCount(int32_t count)
+bool CullingGroup::SetBoundingSphereCount(int32_t count)
 {
+    if (count > m_SphereCapacity)
+        return false;
     m_SphereCount = std::max(0, count);
     m_States.resize(size_t(m_SphereCount), 0);
     m_PreviousStates.resize(size_t(m_SphereCount), 0);
+    return true;
 }
 
 void CullingGroup::SetDistanceThresholds(const float* thresholds, int32_t count)

@@ -39,9 +39,12 @@ public:
 
     void SetTargetCamera(int32_t cameraInstanceID) { m_TargetCamera = cameraInstanceID; }
     int32_t GetTargetCamera() const { return m_TargetCamera; }
-    // The spheres stay the caller's: (centre xyz, radius w).
+    // The spheres stay the caller's: (centre xyz, radius w); count is how many
+    // the caller's array holds, all of them in use at first.
     void SetBoundingSpheres(const Vector4f* spheres, int32_t count);
-    void SetBoundingSphereCount(int32_t count);
+    // How many of the spheres are in use; false (nothing changes) for more than
+    // the array holds.
+    bool SetBoundingSphereCount(int32_t count);
     int32_t GetBoundingSphereCount() const { return m_SphereCount; }
     void SetDistanceReferencePoint(const Vector3f& point) { m_ReferencePoint = point; }
     void SetDistanceReferenceTransform(int32_t transformInstanceID) { m_ReferenceTransform = transformInstanceID; }
@@ -72,6 +75,7 @@ private:
     int32_t m_ManagerIndex = -1;
     int32_t m_TargetCamera = 0;
     const Vector4f* m_Spheres = nullptr;
+    int32_t m_SphereCapacity = 0;
     int32_t m_SphereCount = 0;
     dynamic_array<uint8_t> m_States{kMemCulling};
     dynamic_array<uint8_t> m_PreviousStates{kMemCulling};

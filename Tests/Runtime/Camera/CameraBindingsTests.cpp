@@ -533,6 +533,8 @@ TEST_F(CameraBindingsTest, AScriptHearsWhatItsCullingGroupsCameraSees)
     EXPECT_EQ(std::vector<int32_t>{1020}, gEventsHeard);
     group->set_targetCamera(nullptr);
     EXPECT_EQ(nullptr, group->get_targetCamera());
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { group->SetBoundingSphereCount(4); }).rfind("System.ArgumentException", 0))
+        << "more spheres than the array holds";
 
     group->Dispose();
     EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount());
