@@ -9,6 +9,7 @@
 #include "Managed/Engine/Ray.h"
 #include "Managed/Engine/Rect.h"
 #include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Vector4.h"
 
 namespace RovedEngine
 {
@@ -160,9 +161,27 @@ struct CullingStateCallback : System::MulticastDelegate
 struct CullingGroup;
 namespace CullingGroupCalls
 {
-inline constexpr ri2var::InternalCall<"RovedEngine.CullingGroup::Dispose()", void(CullingGroup*)> Dispose;
-inline constexpr ri2var::InternalCall<"RovedEngine.CullingGroup::FinalizerFailure()", void(CullingGroup*)>
-    FinalizerFailure;
+using ri2var::InternalCall;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::Init()", void(CullingGroup*)> Init;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::Dispose()", void(CullingGroup*)> Dispose;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::FinalizerFailure()", void(CullingGroup*)> FinalizerFailure;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::get_targetCamera()", Camera*(CullingGroup*)> get_targetCamera;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::set_targetCamera(RovedEngine.Camera)",
+                              void(CullingGroup*, Camera*)>
+    set_targetCamera;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::SetBoundingSpheres(RovedEngine.Vector4[])",
+                              void(CullingGroup*, ri2var::Array<Vector4>*)>
+    SetBoundingSpheres;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::SetBoundingSphereCount(System.Int32)",
+                              void(CullingGroup*, int32_t)>
+    SetBoundingSphereCount;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::SetBoundingDistances(System.Single[])",
+                              void(CullingGroup*, ri2var::Array<float>*)>
+    SetBoundingDistances;
+inline constexpr InternalCall<"RovedEngine.CullingGroup::INTERNAL_CALL_SetDistanceReferencePoint("
+                              "RovedEngine.CullingGroup,RovedEngine.Vector3&)",
+                              void(CullingGroup*, Vector3*)>
+    INTERNAL_CALL_SetDistanceReferencePoint;
 } // namespace CullingGroupCalls
 
 // RovedEngine.CullingGroup: a script's own bounding spheres; the engine hands it
@@ -173,9 +192,26 @@ struct CullingGroup : System::Object
     intptr_t nativeGroup;
     CullingStateCallback* stateChanged;
 
-    void Ctor() {}
+    // A new group is registered at once; it culls nothing until it has spheres and
+    // a target camera.
+    void Ctor() { CullingGroupCalls::Init(this); }
     CullingStateCallback* get_onStateChanged() { return stateChanged; }
     void set_onStateChanged(CullingStateCallback* value) { stateChanged = value; }
+    Camera* get_targetCamera() { return CullingGroupCalls::get_targetCamera(this); }
+    void set_targetCamera(Camera* camera) { CullingGroupCalls::set_targetCamera(this, camera); }
+    // Spheres (centre xyz, radius w) read from the array itself, every culling: the
+    // group keeps the array; the count says how many of them are in use.
+    void SetBoundingSpheres(ri2var::Array<Vector4>* spheres) { CullingGroupCalls::SetBoundingSpheres(this, spheres); }
+    void SetBoundingSphereCount(int32_t count) { CullingGroupCalls::SetBoundingSphereCount(this, count); }
+    // Ascending band limits (distances; the group compares their squares).
+    void SetBoundingDistances(ri2var::Array<float>* distances)
+    {
+        CullingGroupCalls::SetBoundingDistances(this, distances);
+    }
+    void SetDistanceReferencePoint(Vector3 point)
+    {
+        CullingGroupCalls::INTERNAL_CALL_SetDistanceReferencePoint(this, &point);
+    }
 
     // events points at count 8-byte records {int32 index, u8 previous, u8 current,
     // 2 bytes}. The listener is read again before each event: one that clears it

@@ -78,6 +78,7 @@ inline constexpr int32_t ProceduralMaterial = 185;
 inline constexpr int32_t ProceduralTexture = 186;
 inline constexpr int32_t Texture2DArray = 187;
 // The animator controller asset described as text (our own format).
+inline constexpr int32_t ShaderVariantCollection = 200;
 inline constexpr int32_t DescribedAnimatorController = 208;
 inline constexpr int32_t SpriteRenderer = 212;
 inline constexpr int32_t Sprite = 213;

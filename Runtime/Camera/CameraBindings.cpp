@@ -179,6 +179,17 @@ ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay* ray, float d
     return GetOrCreateScriptingWrapper(physics->GetColliderOwner(hit));
 }
 
+// A new managed group gets its native group, registered for culling, which
+// hands its events back to it.
+void InitCullingGroup(ScriptingObjectPtr self)
+{
+    RaiseNullReferenceIfNull(self);
+    auto* group = NewWithLabel<CullingGroup>(kMemCulling);
+    group->SetManagedGroup(self);
+    ScriptingWrapperSetNativePtr(self, group);
+    CullingGroupManager::Get().Add(*group);
+}
+
 // Main thread: the group leaves culling at once.
 void DisposeCullingGroup(ScriptingObjectPtr self)
 {
@@ -191,6 +202,64 @@ void DisposeCullingGroup(ScriptingObjectPtr self)
 void FinalizeUndisposedCullingGroup(ScriptingObjectPtr self)
 {
     CullingGroupFinalizerFailure(TakeHandleRecord<CullingGroup>(RaiseNullReferenceIfNull(self)));
+}
+
+CullingGroup& SelfCullingGroup(ScriptingObjectPtr self)
+{
+    return GetHandleRecordOrRaise<CullingGroup>(RaiseNullReferenceIfNull(self));
+}
+
+ScriptingObjectPtr GetCullingGroupTargetCamera(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptingWrapper(PPtr<Camera>::Dereference(SelfCullingGroup(self).GetTargetCamera()));
+}
+
+void SetCullingGroupTargetCamera(ScriptingObjectPtr self, ScriptingObjectPtr camera)
+{
+    CullingGroup& group = SelfCullingGroup(self);
+    group.SetTargetCamera(camera != nullptr ? ScriptingWrapperGetNativeSelf(camera)->GetInstanceID() : 0);
+}
+
+// The group reads the array's elements in place, so it holds the array; a null
+// array takes the spheres away.
+void SetCullingGroupBoundingSpheres(ScriptingObjectPtr self, ScriptingArrayPtr spheres)
+{
+    CullingGroup& group = SelfCullingGroup(self);
+    if (spheres == nullptr)
+    {
+        group.SetBoundingSpheres(nullptr, 0);
+        group.HoldSpheresArray(0);
+        return;
+    }
+    group.HoldSpheresArray(ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(spheres)));
+    group.SetBoundingSpheres(static_cast<const Vector4f*>(ScriptingArrayElementPtr(spheres, 0, sizeof(Vector4f))),
+                             int32_t(ScriptingArrayLength(spheres)));
+}
+
+// The group reads no further than the array it was given.
+void SetCullingGroupBoundingSphereCount(ScriptingObjectPtr self, int32_t count)
+{
+    if (!SelfCullingGroup(self).SetBoundingSphereCount(count))
+        RaiseArgumentException("The bounding sphere count %d is larger than the bounding sphere array", count);
+}
+
+// The bands compare squared distances.
+void SetCullingGroupBoundingDistances(ScriptingObjectPtr self, ScriptingArrayPtr distances)
+{
+    CullingGroup& group = SelfCullingGroup(self);
+    const uintptr_t count = ScriptingArrayLength(distances);
+    dynamic_array<float> squared(kMemTempAlloc);
+    for (uintptr_t i = 0; i < count; ++i)
+    {
+        const float distance = *static_cast<const float*>(ScriptingArrayElementPtr(distances, i, sizeof(float)));
+        squared.push_back(distance * distance);
+    }
+    group.SetDistanceThresholds(squared.data(), int32_t(squared.size()));
+}
+
+void SetCullingGroupDistanceReferencePoint(ScriptingObjectPtr self, const Vector3f* point)
+{
+    SelfCullingGroup(self).SetDistanceReferencePoint(*point);
 }
 } // namespace CameraBindings
 
@@ -216,6 +285,14 @@ void RegisterCameraInternalCalls()
     RegisterInternalCall(Calls::get_main, &GetMain);
     RegisterInternalCall(Calls::get_allCamerasCount, &GetAllCamerasCount);
     RegisterInternalCall(Calls::GetAllCameras, &GetAllCameras);
-    RegisterInternalCall(RovedEngine::CullingGroupCalls::Dispose, &DisposeCullingGroup);
-    RegisterInternalCall(RovedEngine::CullingGroupCalls::FinalizerFailure, &FinalizeUndisposedCullingGroup);
+    namespace Groups = RovedEngine::CullingGroupCalls;
+    RegisterInternalCall(Groups::Init, &InitCullingGroup);
+    RegisterInternalCall(Groups::Dispose, &DisposeCullingGroup);
+    RegisterInternalCall(Groups::FinalizerFailure, &FinalizeUndisposedCullingGroup);
+    RegisterInternalCall(Groups::get_targetCamera, &GetCullingGroupTargetCamera);
+    RegisterInternalCall(Groups::set_targetCamera, &SetCullingGroupTargetCamera);
+    RegisterInternalCall(Groups::SetBoundingSpheres, &SetCullingGroupBoundingSpheres);
+    RegisterInternalCall(Groups::SetBoundingSphereCount, &SetCullingGroupBoundingSphereCount);
+    RegisterInternalCall(Groups::SetBoundingDistances, &SetCullingGroupBoundingDistances);
+    RegisterInternalCall(Groups::INTERNAL_CALL_SetDistanceReferencePoint, &SetCullingGroupDistanceReferencePoint);
 }

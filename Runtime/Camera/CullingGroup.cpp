@@ -6,6 +6,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -18,19 +21,31 @@ CullingGroup::~CullingGroup()
 {
     if (m_ManagerIndex != -1)
         CullingGroupManager::Get().Remove(*this);
+    HoldSpheresArray(0);
+}
+
+void CullingGroup::HoldSpheresArray(ScriptingGCHandle handle)
+{
+    if (m_SpheresHandle != 0)
+        ScriptingGCHandleFree(m_SpheresHandle);
+    m_SpheresHandle = handle;
 }
 
 void CullingGroup::SetBoundingSpheres(const Vector4f* spheres, int32_t count)
 {
     m_Spheres = spheres;
-    SetBoundingSphereCount(count);
+    m_SphereCapacity = spheres != nullptr ? std::max(0, count) : 0;
+    SetBoundingSphereCount(m_SphereCapacity);
 }
 
-void CullingGroup::SetBoundingSphereCount(int32_t count)
+bool CullingGroup::SetBoundingSphereCount(int32_t count)
 {
+    if (count > m_SphereCapacity)
+        return false;
     m_SphereCount = std::max(0, count);
     m_States.resize(size_t(m_SphereCount), 0);
     m_PreviousStates.resize(size_t(m_SphereCount), 0);
+    return true;
 }
 
 void CullingGroup::SetDistanceThresholds(const float* thresholds, int32_t count)
@@ -57,8 +72,18 @@ void CullingGroup::SendEvents(bool visibleChanges, dynamic_array<CullingGroupEve
         scratch.push_back(CullingGroupEvent{i, before, now, {0, 0}});
         m_PreviousStates[size_t(i)] = now;
     }
-    if (m_EventSink != nullptr)
-        m_EventSink(*this, scratch.data(), int32_t(scratch.size()), m_EventSinkUserData);
+    // Each batch is delivered, also an empty one.
+    ScriptingObjectPtr managed = GetManagedGroup();
+    if (managed == nullptr)
+        return;
+    ScriptingMethodPtr sendEvents = GetCoreScriptingClasses().cullingGroupSendEvents;
+    if (sendEvents == nullptr)
+        return;
+    ScriptingInvocation invocation(sendEvents);
+    invocation.arguments.AddObject(managed);
+    invocation.arguments.AddIntPtr(reinterpret_cast<intptr_t>(scratch.data()));
+    invocation.arguments.AddInt(int32_t(scratch.size()));
+    invocation.Invoke(nullptr);
 }
 
 // ---- Manager -----------------------------------------------------------------------------------
@@ -109,8 +134,12 @@ void CullingGroupFinalizerFailure(CullingGroup* group)
 {
     ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
                 "likely result in a crash.");
-    if (group != nullptr)
-        CullingGroupManager::Get().QueueFinalizedGroup(group);
+    if (group == nullptr)
+        return;
+    // The managed group is going: culling until the main thread destroys the
+    // native one must not hand it events.
+    group->SetManagedGroup(nullptr);
+    CullingGroupManager::Get().QueueFinalizedGroup(group);
 }
 
 // ---- Culling -------------------------------------------------------------------------------------

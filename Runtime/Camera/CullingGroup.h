@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -29,8 +31,6 @@ class CullingGroup
 public:
     static constexpr uint8_t kVisibleBit = 0x80;
     static constexpr uint8_t kBandMask = 0x7F;
-    // Receives a batch of events (the managed group's "SendEvents").
-    using EventSink = void (*)(CullingGroup& group, const CullingGroupEvent* events, int32_t count, void* userData);
 
     CullingGroup();
     ~CullingGroup();
@@ -39,20 +39,26 @@ public:
 
     void SetTargetCamera(int32_t cameraInstanceID) { m_TargetCamera = cameraInstanceID; }
     int32_t GetTargetCamera() const { return m_TargetCamera; }
-    // The spheres stay the caller's: (centre xyz, radius w).
+    // The spheres stay the caller's: (centre xyz, radius w); count is how many
+    // the caller's array holds, all of them in use at first.
     void SetBoundingSpheres(const Vector4f* spheres, int32_t count);
-    void SetBoundingSphereCount(int32_t count);
+    // How many of the spheres are in use; false (nothing changes) for more than
+    // the array holds.
+    bool SetBoundingSphereCount(int32_t count);
     int32_t GetBoundingSphereCount() const { return m_SphereCount; }
     void SetDistanceReferencePoint(const Vector3f& point) { m_ReferencePoint = point; }
     void SetDistanceReferenceTransform(int32_t transformInstanceID) { m_ReferenceTransform = transformInstanceID; }
     // Ascending limits compared with squared distances.
     void SetDistanceThresholds(const float* thresholds, int32_t count);
     void SetKeepVisibleBeyondLastBand(bool keep) { m_KeepVisibleBeyondLastBand = keep; }
-    void SetEventSink(EventSink sink, void* userData)
-    {
-        m_EventSink = sink;
-        m_EventSinkUserData = userData;
-    }
+    // The managed group that hears the events (its static "SendEvents"). The group
+    // holds no handle on it: one would keep an undisposed group alive for ever, so
+    // its finalizer could never report it; the finalizer clears it instead.
+    void SetManagedGroup(ScriptingObjectPtr managed) { m_ManagedGroup.store(managed, std::memory_order_release); }
+    ScriptingObjectPtr GetManagedGroup() const { return m_ManagedGroup.load(std::memory_order_acquire); }
+    // Keeps the managed array that holds the spheres from being collected while the
+    // group reads it (0 for none); the previous one is let go.
+    void HoldSpheresArray(ScriptingGCHandle handle);
 
     uint8_t GetState(int32_t index) const { return m_States[size_t(index)]; }
     uint8_t GetPreviousState(int32_t index) const { return m_PreviousStates[size_t(index)]; }
@@ -69,6 +75,7 @@ private:
     int32_t m_ManagerIndex = -1;
     int32_t m_TargetCamera = 0;
     const Vector4f* m_Spheres = nullptr;
+    int32_t m_SphereCapacity = 0;
     int32_t m_SphereCount = 0;
     dynamic_array<uint8_t> m_States{kMemCulling};
     dynamic_array<uint8_t> m_PreviousStates{kMemCulling};
@@ -76,8 +83,8 @@ private:
     int32_t m_ReferenceTransform = 0;
     dynamic_array<float> m_Thresholds{kMemCulling};
     bool m_KeepVisibleBeyondLastBand = false;
-    EventSink m_EventSink = nullptr;
-    void* m_EventSinkUserData = nullptr;
+    std::atomic<ScriptingObjectPtr> m_ManagedGroup{nullptr};
+    ScriptingGCHandle m_SpheresHandle = 0;
 };
 
 // One group's spheres [start, start + count) within a culling job.

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(GraphicsSettings, "GraphicsSettings", false)
@@ -85,6 +86,25 @@ BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int32_t type)
 int32_t GraphicsSettings::GetSpritesDefaultMaterial(int32_t flag) const
 {
     return flag == 0 ? m_SpritesDefaultMaterial.instanceID : 0;
+}
+
+namespace graphics_settings
+{
+ShaderVariantCollectionWarmUp gCollectionWarmUp = nullptr;
+}
+
+void SetShaderVariantCollectionWarmUp(ShaderVariantCollectionWarmUp warmUp)
+{
+    graphics_settings::gCollectionWarmUp = warmUp;
+}
+
+void GraphicsSettings::WarmUpPreloadedShaders()
+{
+    if (graphics_settings::gCollectionWarmUp == nullptr)
+        return;
+    for (const ShaderVariantCollectionReference& reference : m_PreloadedShaders)
+        if (Object* collection = DereferenceInstanceID(reference.instanceID))
+            graphics_settings::gCollectionWarmUp(*collection);
 }
 
 GraphicsSettings* GetGraphicsSettings()

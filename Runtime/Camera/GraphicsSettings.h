@@ -85,6 +85,9 @@ public:
     BuiltinShaderSettings& GetBuiltinShaderSettings(int32_t type);
     // The default sprite material's instance ID for flag 0, else 0.
     int32_t GetSpritesDefaultMaterial(int32_t flag) const;
+    // Warms up every preloaded variant collection that resolves (loading it when
+    // it is not yet), through the warm-up the shader assets install. Graphics start-up.
+    void WarmUpPreloadedShaders();
 
     BuiltinShaderSettings m_Deferred;
     BuiltinShaderSettings m_DeferredReflections;
@@ -104,3 +107,8 @@ public:
 
 // The manager of manager-context slot 6, or null.
 GraphicsSettings* GetGraphicsSettings();
+
+// Warms up one shader variant collection. The class lives with the shader assets,
+// which build on this module, so they install it; none: nothing is warmed up.
+using ShaderVariantCollectionWarmUp = void (*)(Object& collection);
+void SetShaderVariantCollectionWarmUp(ShaderVariantCollectionWarmUp warmUp);

@@ -1,7 +1,9 @@
 #include "Runtime/Camera/RenderManager.h"
 
+#include "External/Platform/PlatformTime.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -198,6 +200,14 @@ void RenderManager::RenderCameras(int32_t display)
     RenderCameraList(m_Onscreen, display, true);
     m_InRender = false;
     ApplyPendingChanges();
+    // A camera that stopped rendering (a temporary one, one disabled) drops its
+    // level-of-detail records once its cross-fades would have ended.
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    CollectLODManagers(managers);
+    const double now = GetTimeSinceStartup();
+    for (LODGroupManager* manager : managers)
+        if (manager != nullptr)
+            manager->RemoveStaleCameras(now);
 }
 
 void RenderManager::PrepareSceneForRendering()

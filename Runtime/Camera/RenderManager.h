@@ -16,11 +16,17 @@ public:
     virtual void OnRenderObject() = 0;
 };
 
-// The producer of extra render nodes appended after a camera's prepared ones.
+class RenderNodeQueue;
+
+// The producer of extra render nodes appended after a camera's prepared ones
+// (those of kind 1 draw themselves when the loop reaches the render queue kept in
+// their layer field).
 class RenderNodeSource
 {
 public:
     virtual ~RenderNodeSource() = default;
+    // Appends this source's nodes at the queue's end (growing it); main thread.
+    virtual void AppendRenderNodes(RenderNodeQueue& queue) = 0;
 };
 
 // The registry of enabled cameras in depth order (off-screen ones apart), the

@@ -161,6 +161,8 @@ public:
     // Room for count nodes, every one zeroed, so that a node that is never written
     // holds no callback or reference that Clear would act on.
     void ResizeZeroed(int32_t count);
+    // Room for count nodes without resizing.
+    void Reserve(int32_t count) { m_Nodes.reserve(size_t(count)); }
     void SetCounts(int32_t prepared, int32_t extra);
     RenderNode* GetNodeArray() { return m_Nodes.data(); }
     RenderNodePageAllocator& GetPageAllocator() { return m_Pages; }

@@ -654,7 +654,9 @@ RenderNodeJobHeader* PrepareRenderNodes(RenderNodeQueue& queue, const SceneCulli
     int32_t total = 0;
     for (int32_t g = 0; g < kRendererGroupCount; ++g)
         total += visible[g].size;
-    if (total == 0)
+    const int32_t sources =
+        (flags & kPrepareRenderNodeSources) != 0 ? int32_t(GetRenderManager().GetRenderNodeSources().size()) : 0;
+    if (total == 0 && sources == 0)
         return nullptr;
 
     auto* header = NewWithLabel<RenderNodeJobHeader>(kMemTempJobAlloc);
@@ -676,6 +678,7 @@ RenderNodeJobHeader* PrepareRenderNodes(RenderNodeQueue& queue, const SceneCulli
                 context.renderers.push_back(&node);
         }
     const int32_t renderers = int32_t(context.renderers.size());
+    queue.Reserve(renderers + sources);
     queue.ResizeZeroed(renderers);
 
     JobRange ranges[kMaximumPreparationJobs];
@@ -717,9 +720,13 @@ bool FinishRenderNodes(RenderNodeJobHeader* header)
                 run.DeferToGenericPath(position);
             next = run.GetNextNode();
         }
-    // Render-node sources would append here; none registers in this program.
     queue.ResizeZeroed(next);
-    queue.SetCounts(next, 0);
+    // The render manager's sources append theirs after the prepared nodes, in key order.
+    if ((context.flags & kPrepareRenderNodeSources) != 0)
+        for (const auto& [key, source] : GetRenderManager().GetRenderNodeSources())
+            if (source != nullptr)
+                source->AppendRenderNodes(queue);
+    queue.SetCounts(next, queue.GetNodeCount() - next);
 
     for (int32_t type = 0; type < kRendererTypeCount; ++type)
         if (gPreparationHooks[type].end != nullptr)

@@ -24,6 +24,7 @@
 #include "Runtime/Physics/RegisterPhysicsClasses.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/RegisterPhysics2DClasses.h"
+#include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/SpeedTreeWind.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
@@ -62,6 +63,7 @@ void RegisterAllClasses()
     RegisterRuntimeSkinnedMeshClasses();
     RegisterRuntimeUIClasses();
     RegisterRuntimeIMGUIClasses();
+    RegisterRuntimeRenderingClasses();
     RegisterRuntimeAudioClasses();
     RegisterRuntimeAnimationClasses();
     RegisterRuntimeDirectorClasses();

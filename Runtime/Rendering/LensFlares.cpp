@@ -1,10 +1,14 @@
 #include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Rendering/BuiltinShaderMaterial.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/HaloAndFlareRecords.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -119,6 +123,27 @@ FlareUVRect FlareElementRect(int32_t layout, int32_t u, float hx, float hy)
                        float(row + 1) * cell - hy};
 }
 
+namespace lens_flares
+{
+// Whether a collider of the occluding layers lies between the camera and the
+// flare (along the negated direction, far out, for a directional one). Nothing
+// occludes without a physics module.
+bool IsFlareOccluded(const Vector3f& cameraPosition, const FlareManager::Flare& flare)
+{
+    IRaycast* raycast = GetIRaycast();
+    if (raycast == nullptr)
+        return false;
+    Vector3f direction = flare.directional ? -flare.position : flare.position - cameraPosition;
+    const float length = Magnitude(direction);
+    if (!(length > 0.00001f))
+        return false;
+    direction = direction / length;
+    RaycastHit hit;
+    return raycast->Raycast(cameraPosition, direction, hit, ~flare.ignoredLayers, 0,
+                            flare.directional ? 10000.0f : length);
+}
+} // namespace lens_flares
+
 int32_t FlareManager::RenderFlares(Camera& camera, ShaderPassContext& context, float deltaTime)
 {
     using namespace lens_flares;
@@ -136,7 +161,9 @@ int32_t FlareManager::RenderFlares(Camera& camera, ShaderPassContext& context, f
         if (!flare.used)
             continue;
         const Vector3f world = flare.directional ? cameraPosition + flare.position : flare.position;
-        const bool seen = IsFlareInView(camera.WorldToViewportPoint(world), flare.directional, camera.GetFar());
+        const Vector3f viewport = camera.WorldToViewportPoint(world);
+        const bool seen = IsFlareInView(viewport, flare.directional, camera.GetFar()) &&
+                          !IsFlareOccluded(cameraPosition, flare);
         brightness[i] = FadeFlareBrightness(brightness[i], seen ? 1.0f : 0.0f, flare.fadeSpeed, deltaTime);
     }
 
@@ -227,4 +254,33 @@ int32_t FlareManager::RenderFlares(Camera& camera, ShaderPassContext& context, f
     }
     device->SetWorldMatrix(savedWorld);
     return drawn;
+}
+
+// ---- Flare layer -------------------------------------------------------------------------------
+
+ROVED_IMPLEMENT_OBJECT_CLASS(FlareLayer, "FlareLayer", false)
+
+FlareLayer::FlareLayer(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+FlareLayer::~FlareLayer() = default;
+
+void FlareLayer::AddToManagers()
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (const Roved::Component* camera =
+            gameObject != nullptr ? gameObject->QueryComponentExactClassID(ClassID::Camera) : nullptr)
+        GetFlareManager().AddCamera(camera->GetInstanceID());
+}
+
+void FlareLayer::RemoveFromManagers()
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (const Roved::Component* camera =
+            gameObject != nullptr ? gameObject->QueryComponentExactClassID(ClassID::Camera) : nullptr)
+        GetFlareManager().RemoveCamera(camera->GetInstanceID());
+}
+
+void RegisterRuntimeRenderingClasses()
+{
+    RegisterClassCallback(FlareLayer::kClassID, &FlareLayer::RegisterClass, nullptr, nullptr, nullptr);
 }

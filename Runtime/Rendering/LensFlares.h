@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -11,11 +12,12 @@ class Camera;
 struct ShaderPassContext;
 
 // ---- Lens flares -------------------------------------------------------------------------------
-// Each camera that draws flares fades every flare's brightness toward whether it
-// sees it (inside the viewport; nothing occludes flares in this program, which
-// has no raycast interface), then draws the flare's elements as camera-facing
-// quads strewn along the line from the flare through the screen centre. No flare
-// asset class exists: flares name descriptions registered by their ID.
+// Each camera that draws flares (one with an enabled FlareLayer) fades every
+// flare's brightness toward whether it sees it (inside the viewport and, where a
+// physics module casts rays, with no collider between), then draws the flare's
+// elements as camera-facing quads strewn along the line from the flare through
+// the screen centre. No flare asset class exists: flares name descriptions
+// registered by their ID.
 
 struct FlareElement
 {
@@ -56,3 +58,18 @@ struct FlareUVRect
 FlareUVRect FlareElementRect(int32_t layout, int32_t imageIndex, float hx, float hy);
 
 // Drawing: FlareManager::RenderFlares (declared with the flare records).
+
+// The component that has its GameObject's camera draw flares: while enabled and
+// active, the camera is registered with the flare manager. No fields of its own.
+class FlareLayer : public Behaviour
+{
+    ROVED_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour, ClassID::FlareLayer)
+public:
+    FlareLayer(MemoryLabel label, ObjectCreationMode mode);
+    ~FlareLayer() override;
+
+    void AddToManagers() override;
+    void RemoveFromManagers() override;
+};
+
+void RegisterRuntimeRenderingClasses();

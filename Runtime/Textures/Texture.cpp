@@ -454,8 +454,10 @@ bool ResolveTextureForSheet(int32_t instanceID, bool mainTexture, ShaderTextureS
     source.texelHeight = texture->GetTexelSizeY();
     source.width = mainTexture ? texture->GetGPUWidth() : texture->GetDataWidth();
     source.height = mainTexture ? texture->GetGPUHeight() : texture->GetDataHeight();
+    // The decode follows how the texture's pixels were encoded (an HDR lightmap's
+    // format, sRGB texels when rendering in linear space), not how it is sampled.
     const TextureDecodeValues decode =
-        GetTextureDecodeValues(texture->GetUsageMode(), GetActiveColorSpace() == kLinearColorSpace);
+        GetTextureDecodeValues(texture->GetLightmapFormat(), texture->GetActiveTextureColorSpace() != 0);
     source.hdrDecode = Vector4f{decode.x, decode.y, decode.z, decode.w};
     return true;
 }

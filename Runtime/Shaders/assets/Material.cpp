@@ -796,11 +796,16 @@ void Material::ClearProcessMaterials()
 
 Material* GetInstantiatedMaterial(Renderer& renderer, int32_t index)
 {
-    if (index < 0 || index >= renderer.GetMaterialCount())
+    if (index < 0)
         return nullptr;
-    Material* shared = PPtr<Material>::Dereference(renderer.GetMaterial(index));
+    // A slot past the list (or an empty one) gets an instance of the default
+    // material, and the list grows to hold it.
+    const int32_t count = renderer.GetMaterialCount();
+    Material* shared = index < count ? PPtr<Material>::Dereference(renderer.GetMaterial(index)) : nullptr;
     Material* own = Material::GetInstanceForRenderer(shared, renderer.GetInstanceID());
-    if (own != nullptr)
-        renderer.SetMaterial(index, own->GetInstanceID());
+    if (own == nullptr || own == shared)
+        return own;
+    renderer.SetMaterialCount(std::max(count, index + 1));
+    renderer.SetMaterial(index, own->GetInstanceID());
     return own;
 }

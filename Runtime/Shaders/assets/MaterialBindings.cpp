@@ -194,6 +194,12 @@ void ClearSetPassState()
     MaterialBindings::gSetPass = SetPassState();
 }
 
+void ClearSetPassStateOfShader(int32_t shaderInstanceID)
+{
+    if (MaterialBindings::gSetPass.shaderInstanceID == shaderInstanceID)
+        ClearSetPassState();
+}
+
 void RegisterMaterialInternalCalls()
 {
     using namespace MaterialBindings;

@@ -21,6 +21,9 @@ struct SetPassState
 // The channels of the last pass set, null when none was set or its shader is gone.
 const ChannelAssigns* GetSetPassChannels();
 void ClearSetPassState();
+// Forgets the last pass set when it was the shader's: its channels live in the
+// shader's runtime form, which is going.
+void ClearSetPassStateOfShader(int32_t shaderInstanceID);
 
 // The property sheet of a managed MaterialPropertyBlock; null for no block.
 ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr block);

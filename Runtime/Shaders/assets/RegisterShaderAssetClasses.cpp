@@ -11,6 +11,8 @@
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/ShaderAssetBindings.h"
 #include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/assets/ShaderVariantCollection.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 
 namespace ShaderAssetClasses
 {
@@ -27,7 +29,18 @@ void AfterEngineGraphicsInitialized()
 {
     Shader::LoadErrorShader();
     Material::CreateEmptySlotMaterial();
+    if (GraphicsSettings* settings = GetGraphicsSettings())
+        settings->WarmUpPreloadedShaders();
 }
+
+// A preloaded entry of another class is not a collection and warms nothing.
+void WarmUpVariantCollection(Object& object)
+{
+    if (auto* collection = dynamic_cast<ShaderVariantCollection*>(&object))
+        collection->WarmUp();
+}
+// The graphics settings warm collections up through this module from the start.
+[[maybe_unused]] const bool gVariantWarmUpInstalled = (SetShaderVariantCollectionWarmUp(&WarmUpVariantCollection), true);
 
 void MarkMaterialReferencedAssets(const Object& material, MarkReferenceFunction mark, void* collector)
 {
@@ -67,4 +80,6 @@ void RegisterShaderAssetClasses()
     RegisterClassCallback(Material::kClassID, &Material::RegisterClass, &ShaderAssetClasses::InitializeMaterialClass,
                           nullptr, &ShaderAssetClasses::CleanupMaterialClass);
     RegisterClassCallback(ScriptMapper::kClassID, &ScriptMapper::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(ShaderVariantCollection::kClassID, &ShaderVariantCollection::RegisterClass, nullptr, nullptr,
+                          nullptr);
 }

@@ -20,10 +20,7 @@ Renderer& SelfRenderer(ScriptingObjectPtr self)
 
 ScriptingObjectPtr GetMaterial(ScriptingObjectPtr self)
 {
-    Renderer& renderer = SelfRenderer(self);
-    if (renderer.GetMaterialCount() == 0)
-        return nullptr;
-    return GetOrCreateScriptingWrapper(GetInstantiatedMaterial(renderer, 0));
+    return GetOrCreateScriptingWrapper(GetInstantiatedMaterial(SelfRenderer(self), 0));
 }
 
 ScriptingArrayPtr GetMaterials(ScriptingObjectPtr self)

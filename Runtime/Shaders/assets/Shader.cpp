@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/parser/ShaderParse.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -89,6 +90,8 @@ void Shader::CleanupBeforeDelete()
 
 void Shader::DropRuntimeShader()
 {
+    // A script's last SetPass drew with channels of the runtime form that goes.
+    ClearSetPassStateOfShader(GetInstanceID());
     if (m_RuntimeShader != nullptr && m_RuntimeShader != gDefaultRuntimeShader)
     {
         {

@@ -11,11 +11,16 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Geometry/RaycastHit.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -282,8 +287,64 @@ TEST_F(RendererBindingsTest, MaterialsAreMadeTheRenderersOwnOnce)
     m_Assets.push_back(renderer.GetMaterial(1));
 
     renderer.SetMaterialCount(0);
-    EXPECT_EQ(nullptr, managed->get_material());
     EXPECT_EQ(0, int32_t(managed->get_materials()->Length()));
+}
+
+// Past its list (and on a renderer without materials) a renderer's own material
+// is an instance of the default material, and the list grows to hold it.
+TEST_F(RendererBindingsTest, AMaterialAskedForPastTheListIsAnInstanceOfTheDefaultOne)
+{
+    RecordingGfxDevice device;
+    GfxDevice* savedDevice = FindGfxDevice();
+    SetGfxDevice(&device);
+    auto* shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScriptTextDefault(R"shader(Shader "Test/Standard" {
+SubShader { Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } }
+}
+)shader");
+    m_Assets.push_back(shader->GetInstanceID());
+    auto* mapper = static_cast<ScriptMapper*>(
+        Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper->GetInstanceID());
+    mapper->GetShaders().Add(shader, "Standard");
+    SetManagerBySlot(kScriptMapperSlot, mapper);
+    struct Restore
+    {
+        ~Restore()
+        {
+            if (Material* made = Material::GetDefaultMaterial())
+                DeleteObject(made);
+            Material::ClearProcessMaterials();
+            SetManagerBySlot(kScriptMapperSlot, nullptr);
+            SetGfxDevice(savedDevice);
+        }
+        GfxDevice* savedDevice;
+    } restore{savedDevice};
+
+    TestRenderer& renderer = MakeRenderer("Drawn", Vector3f{0.0f, 0.0f, 0.0f});
+    Material& shared = MakeMaterial("Shared");
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(0, shared.GetInstanceID());
+    Material* own = GetInstantiatedMaterial(renderer, 3);
+    ASSERT_NE(nullptr, own);
+    m_Assets.push_back(own->GetInstanceID());
+    EXPECT_STREQ("Test/Standard (Instance)", own->GetName());
+    EXPECT_EQ(shader, own->GetShader());
+    ASSERT_EQ(4, renderer.GetMaterialCount());
+    EXPECT_EQ((std::vector<int32_t>{shared.GetInstanceID(), 0, 0, own->GetInstanceID()}),
+              (std::vector<int32_t>{renderer.GetMaterial(0), renderer.GetMaterial(1), renderer.GetMaterial(2),
+                                    renderer.GetMaterial(3)}));
+    EXPECT_EQ(own, GetInstantiatedMaterial(renderer, 3)) << "already the renderer's own";
+    EXPECT_EQ(4, renderer.GetMaterialCount());
+    EXPECT_EQ(nullptr, GetInstantiatedMaterial(renderer, -1));
+
+    TestRenderer& bare = MakeRenderer("Bare", Vector3f{0.0f, 0.0f, 0.0f});
+    bare.SetMaterialCount(0);
+    RovedEngine::Material* material = Managed(bare)->get_material();
+    ASSERT_NE(nullptr, material);
+    ASSERT_EQ(1, bare.GetMaterialCount());
+    m_Assets.push_back(bare.GetMaterial(0));
+    EXPECT_STREQ("Test/Standard (Instance)", PPtr<Material>::Dereference(bare.GetMaterial(0))->GetName());
 }
 
 namespace
@@ -379,6 +440,12 @@ struct CullingListener : System::Object
         gEventsHeard.push_back(sphere.get_index() * 1000 + sphere.get_previousDistance() * 10 +
                                (sphere.get_isVisible() ? 1 : 0));
     }
+    // The sphere's band and visibility now.
+    static void HeardNow(RovedEngine::CullingStateEvent sphere)
+    {
+        gEventsHeard.push_back(sphere.get_index() * 1000 + sphere.get_currentDistance() * 10 +
+                               (sphere.get_isVisible() ? 1 : 0));
+    }
     // Hears one event and stops listening.
     static void HeardOnce(RovedEngine::CullingStateEvent sphere)
     {
@@ -388,7 +455,7 @@ struct CullingListener : System::Object
     static void Describe(ri2var::ClassBuilder<CullingListener>& c)
     {
         using Self = CullingListener;
-        c.Name("CameraTests", "CullingListener").RI2VAR_METHOD(Heard).RI2VAR_METHOD(HeardOnce);
+        c.Name("CameraTests", "CullingListener").RI2VAR_METHOD(Heard).RI2VAR_METHOD(HeardNow).RI2VAR_METHOD(HeardOnce);
     }
 };
 } // namespace
@@ -417,31 +484,83 @@ TEST_F(CameraBindingsTest, CullingGroupEventsReachTheListenerOfTheMoment)
     EXPECT_EQ(std::vector<int32_t>{7031}, gEventsHeard);
     EXPECT_EQ(0u, ManagedExceptionOf([&] { CullingGroup::SendEvents(nullptr, events, 2); })
                       .rfind("System.NullReferenceException", 0));
+    group->Dispose();
+}
+
+// A script's group, set up through its managed class, hears its target camera's
+// culling: the spheres read from the script's array where they stand at each
+// frame, the bands from distances to the reference point.
+TEST_F(CameraBindingsTest, AScriptHearsWhatItsCullingGroupsCameraSees)
+{
+    using RovedEngine::CullingGroup;
+    Camera& camera = MakeCamera("Main");
+    Camera& other = MakeCamera("Other");
+    const int32_t groups = CullingGroupManager::Get().GetGroupCount();
+    auto* group = ri2var::New<CullingGroup>();
+    EXPECT_EQ(groups + 1, CullingGroupManager::Get().GetGroupCount());
+    auto* spheres = ri2var::NewArray<RovedEngine::Vector4>(3);
+    spheres->Data()[0] = RovedEngine::Vector4{0.0f, 0.0f, 8.0f, 1.0f};   // in view, second band
+    spheres->Data()[1] = RovedEngine::Vector4{0.0f, 0.0f, -20.0f, 1.0f}; // behind, past the last band
+    spheres->Data()[2] = RovedEngine::Vector4{0.0f, 0.0f, 2.0f, 1.0f};   // in view, first band
+    group->SetBoundingSpheres(spheres);
+    auto* distances = ri2var::NewArray<float>(2);
+    distances->Data()[0] = 5.0f;
+    distances->Data()[1] = 10.0f;
+    group->SetBoundingDistances(distances);
+    group->SetDistanceReferencePoint(RovedEngine::Vector3{0.0f, 0.0f, 1.0f});
+    group->set_targetCamera(Managed(camera));
+    EXPECT_EQ(Managed(camera), group->get_targetCamera());
+    group->set_onStateChanged(ri2var::MakeDelegate<RovedEngine::CullingStateCallback, &CullingListener::HeardNow>());
+    ScriptingGCCollect(); // the group holds the array
+
+    gEventsHeard.clear();
+    RenderFrame();
+    EXPECT_EQ((std::vector<int32_t>{11, 2001, 1020}), gEventsHeard) << "the spheres in view first";
+
+    gEventsHeard.clear();
+    spheres->Data()[1].z = 8.0f;
+    RenderFrame();
+    EXPECT_EQ(std::vector<int32_t>{1011}, gEventsHeard);
+
+    // Retargeted, the group hears the other camera's culling once a frame; a
+    // sphere left out of the count is not heard.
+    gEventsHeard.clear();
+    group->SetBoundingSphereCount(2);
+    spheres->Data()[1].z = -20.0f;
+    spheres->Data()[2].z = -20.0f;
+    group->set_targetCamera(Managed(other));
+    RenderFrame();
+    EXPECT_EQ(std::vector<int32_t>{1020}, gEventsHeard);
+    group->set_targetCamera(nullptr);
+    EXPECT_EQ(nullptr, group->get_targetCamera());
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { group->SetBoundingSphereCount(4); }).rfind("System.ArgumentException", 0))
+        << "more spheres than the array holds";
+
+    group->Dispose();
+    EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount());
+    EXPECT_EQ(0u, ManagedExceptionOf([&] { group->SetBoundingSphereCount(1); })
+                      .rfind("System.NullReferenceException", 0));
 }
 
 TEST_F(CameraBindingsTest, ADisposedCullingGroupLeavesCulling)
 {
-    auto* group = ri2var::New<RovedEngine::CullingGroup>();
-    auto* native = NewWithLabel<CullingGroup>(kMemCulling);
-    CullingGroupManager::Get().Add(*native);
-    group->nativeGroup = reinterpret_cast<intptr_t>(native);
     const int32_t groups = CullingGroupManager::Get().GetGroupCount();
+    auto* group = ri2var::New<RovedEngine::CullingGroup>();
+    EXPECT_NE(0, group->nativeGroup);
+    EXPECT_EQ(groups + 1, CullingGroupManager::Get().GetGroupCount()) << "registered when made";
     group->Dispose();
     EXPECT_EQ(0, group->nativeGroup);
-    EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());
+    EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount());
     group->Dispose(); // nothing left to free
     group->Finalize(); // disposed: nothing to report
 
     auto* undisposed = ri2var::New<RovedEngine::CullingGroup>();
-    auto* leaked = NewWithLabel<CullingGroup>(kMemCulling);
-    CullingGroupManager::Get().Add(*leaked);
-    undisposed->nativeGroup = reinterpret_cast<intptr_t>(leaked);
     LogCapture log;
     undisposed->Finalize();
     EXPECT_EQ(1u, log.CountContaining("Culling group was not disposed. You have to call Dispose explicitly from the "
                                       "main thread. This will likely result in a crash."));
     EXPECT_EQ(0, undisposed->nativeGroup);
-    EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount()) << "destroyed on the main thread later";
+    EXPECT_EQ(groups + 1, CullingGroupManager::Get().GetGroupCount()) << "destroyed on the main thread later";
     CullingGroupManager::Get().DestroyFinalizedGroups();
-    EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());
+    EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount());
 }

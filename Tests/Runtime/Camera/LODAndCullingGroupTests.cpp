@@ -1,11 +1,15 @@
 // Level-of-detail selection and culling groups.
+#include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Camera.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,43 +88,58 @@ TEST(LODGroupManagerTest, SelectsLevelsByScaledDistanceAndDropsIdleCameras)
 
 namespace
 {
-struct RecordedBatch
+// What the managed groups' listener heard, in order: {index, previous, current}.
+std::vector<CullingGroupEvent> gHeardEvents;
+
+struct CullingEventRecorder : System::Object
 {
-    std::vector<CullingGroupEvent> events;
+    static void Heard(RovedEngine::CullingStateEvent sphere)
+    {
+        gHeardEvents.push_back(CullingGroupEvent{sphere.index, sphere.previousState, sphere.currentState, {0, 0}});
+    }
+    static void Describe(ri2var::ClassBuilder<CullingEventRecorder>& c)
+    {
+        using Self = CullingEventRecorder;
+        c.Name("CameraTests", "CullingEventRecorder").RI2VAR_METHOD(Heard);
+    }
 };
 
-void RecordEvents(CullingGroup&, const CullingGroupEvent* events, int32_t count, void* userData)
-{
-    auto& batches = *static_cast<std::vector<RecordedBatch>*>(userData);
-    batches.push_back(RecordedBatch{std::vector<CullingGroupEvent>(events, events + count)});
-}
-
+// Groups made by managed code, whose listener records what the engine sends.
 class CullingGroupTest : public RenderingTest
 {
 protected:
+    void SetUp() override
+    {
+        StartScriptingRuntimeForTests();
+        RenderingTest::SetUp();
+        gHeardEvents.clear();
+    }
     void TearDown() override
     {
-        for (CullingGroup* group : m_Groups)
-            delete group;
+        for (ScriptingGCHandle handle : m_Groups)
+        {
+            reinterpret_cast<RovedEngine::CullingGroup*>(ScriptingGCHandleGetTarget(handle))->Dispose();
+            ScriptingGCHandleFree(handle);
+        }
         RenderingTest::TearDown();
     }
     CullingGroup& MakeGroup(const Vector4f* spheres, int32_t count, int32_t camera)
     {
-        auto* group = new CullingGroup;
-        group->SetBoundingSpheres(spheres, count);
-        group->SetTargetCamera(camera);
-        group->SetEventSink(&RecordEvents, &m_Batches);
-        CullingGroupManager::Get().Add(*group);
-        m_Groups.push_back(group);
-        return *group;
+        auto* managed = ri2var::New<RovedEngine::CullingGroup>();
+        m_Groups.push_back(ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(managed)));
+        managed->set_onStateChanged(
+            ri2var::MakeDelegate<RovedEngine::CullingStateCallback, &CullingEventRecorder::Heard>());
+        auto& group = *reinterpret_cast<CullingGroup*>(managed->nativeGroup);
+        group.SetBoundingSpheres(spheres, count);
+        group.SetTargetCamera(camera);
+        return group;
     }
     void CullCamera(Camera& camera)
     {
         CullResults results;
         camera.Cull(results);
     }
-    std::vector<CullingGroup*> m_Groups;
-    std::vector<RecordedBatch> m_Batches;
+    std::vector<ScriptingGCHandle> m_Groups;
 };
 } // namespace
 
@@ -207,27 +226,27 @@ TEST_F(CullingGroupTest, ManySpheresOverSeveralGroupsAreAllUpdated)
 TEST_F(CullingGroupTest, SpheresTurningVisibleAreReportedBeforeThoseTurningInvisible)
 {
     Camera& camera = MakeCamera("Main");
-    Vector4f spheres[2] = {{0.0f, 0.0f, -20.0f, 1.0f}, {0.0f, 0.0f, 20.0f, 1.0f}};
-    CullingGroup& group = MakeGroup(spheres, 2, camera.GetInstanceID());
+    Vector4f spheres[2] = {{0.0f, 0.0f, 20.0f, 1.0f}, {0.0f, 0.0f, -20.0f, 1.0f}};
+    MakeGroup(spheres, 2, camera.GetInstanceID());
     CullCamera(camera);
-    ASSERT_EQ(2u, m_Batches.size()) << "two batches, also when one is empty";
-    ASSERT_EQ(1u, m_Batches[0].events.size());
-    EXPECT_EQ(1, m_Batches[0].events[0].index);
-    EXPECT_TRUE(m_Batches[1].events.empty());
+    ASSERT_EQ(1u, gHeardEvents.size());
+    EXPECT_EQ(0, gHeardEvents[0].index);
+    EXPECT_EQ(CullingGroup::kVisibleBit, gHeardEvents[0].currentState);
+    gHeardEvents.clear();
+    CullCamera(camera);
+    EXPECT_TRUE(gHeardEvents.empty()) << "nothing changed";
 
-    // Swap: sphere 0 comes into view, sphere 1 leaves it.
-    spheres[0].z = 20.0f;
-    spheres[1].z = -20.0f;
-    m_Batches.clear();
+    // Swap: sphere 1 comes into view and is heard first, though sphere 0 leaves it.
+    spheres[0].z = -20.0f;
+    spheres[1].z = 20.0f;
     CullCamera(camera);
-    ASSERT_EQ(2u, m_Batches.size());
-    ASSERT_EQ(1u, m_Batches[0].events.size());
-    EXPECT_EQ(0, m_Batches[0].events[0].index);
-    EXPECT_EQ(CullingGroup::kVisibleBit, m_Batches[0].events[0].currentState);
-    ASSERT_EQ(1u, m_Batches[1].events.size());
-    EXPECT_EQ(1, m_Batches[1].events[0].index);
-    EXPECT_EQ(CullingGroup::kVisibleBit, m_Batches[1].events[0].previousState);
-    (void)group;
+    ASSERT_EQ(2u, gHeardEvents.size());
+    EXPECT_EQ(1, gHeardEvents[0].index);
+    EXPECT_EQ(0, gHeardEvents[0].previousState);
+    EXPECT_EQ(CullingGroup::kVisibleBit, gHeardEvents[0].currentState);
+    EXPECT_EQ(0, gHeardEvents[1].index);
+    EXPECT_EQ(CullingGroup::kVisibleBit, gHeardEvents[1].previousState);
+    EXPECT_EQ(0, gHeardEvents[1].currentState);
 }
 
 TEST_F(CullingGroupTest, GroupsOfOtherCamerasOnlyKeepTheirDistancesUpToDate)
@@ -242,9 +261,9 @@ TEST_F(CullingGroupTest, GroupsOfOtherCamerasOnlyKeepTheirDistancesUpToDate)
     banded.SetKeepVisibleBeyondLastBand(true);
     CullCamera(other);
     EXPECT_TRUE(plain.IsVisible(0));
-    m_Batches.clear();
+    gHeardEvents.clear();
     CullCamera(camera);
-    EXPECT_TRUE(m_Batches.empty()) << "no events for another camera's groups";
+    EXPECT_TRUE(gHeardEvents.empty()) << "no events for another camera's groups";
     EXPECT_FALSE(plain.IsVisible(0));
     EXPECT_TRUE(banded.IsVisible(0));
     EXPECT_EQ(1, banded.GetDistanceBand(0));
@@ -281,6 +300,25 @@ protected:
     }
 };
 } // namespace
+
+// A camera that no longer renders loses its evaluation records once they are
+// older than the cross-fade duration (0.5 s); one that renders keeps its own.
+TEST_F(LODGroupRenderersTest, ACameraThatStoppedRenderingLosesItsRecordsAfterTheCrossFade)
+{
+    LODGroupManager& manager = GetLODGroupManager();
+    Camera& kept = MakeCamera("Kept");
+    Camera& stopped = MakeCamera("Stopped");
+    const int32_t before = manager.GetCameraRecordCount();
+    Frame();
+    EXPECT_EQ(before + 2, manager.GetCameraRecordCount());
+    stopped.SetEnabled(false);
+    Frame();
+    EXPECT_EQ(before + 2, manager.GetCameraRecordCount()) << "within the cross-fade";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Frame();
+    EXPECT_EQ(before + 1, manager.GetCameraRecordCount());
+    (void)kept;
+}
 
 // Two renderers of one group at the origin: the near one in level 0, the far one
 // in level 1 (and, for the mask, level 2). Each draws only while the camera's

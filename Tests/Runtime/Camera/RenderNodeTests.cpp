@@ -1,5 +1,6 @@
 // Render nodes, their queue and what renderers write into them.
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
@@ -97,6 +98,57 @@ TEST_F(RenderNodeTest, QueuesHoldNoHolesAndJobPreparedNodesComeFirst)
     EXPECT_EQ(0, node.subsetIndices[0]);
     EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
     EXPECT_EQ(0x80008000u, node.sortKey);
+}
+
+namespace
+{
+// A source of one self-drawing node whose render queue is its layer.
+class QueueNodeSource final : public RenderNodeSource
+{
+public:
+    explicit QueueNodeSource(int32_t renderQueue) : m_RenderQueue(renderQueue) {}
+    void AppendRenderNodes(RenderNodeQueue& queue) override
+    {
+        const int32_t at = queue.GetNodeCount();
+        queue.ResizeZeroed(at + 1);
+        queue.GetNode(at).nodeKind = 1;
+        queue.GetNode(at).layer = m_RenderQueue;
+    }
+
+private:
+    int32_t m_RenderQueue;
+};
+} // namespace
+
+// The render manager's node sources append their nodes after the prepared ones,
+// in key order, as the queue's extra nodes; also when no renderer is seen.
+TEST_F(RenderNodeTest, RenderNodeSourcesAppendTheirNodesAfterThePreparedOnesInKeyOrder)
+{
+    QueueNodeSource late(3000), early(1000);
+    auto& sources = GetRenderManager().GetRenderNodeSources();
+    sources[7] = &late;
+    sources[2] = &early;
+    Camera& camera = MakeCamera("Main");
+    MakeRenderer("Seen", Vector3f{0.0f, 0.0f, 5.0f});
+    {
+        CullResults results;
+        camera.Cull(results);
+        const RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
+        ASSERT_EQ(3, queue.GetNodeCount());
+        EXPECT_EQ(1, queue.GetPreparedCount());
+        EXPECT_EQ(2, queue.GetExtraCount());
+        EXPECT_EQ(0, queue.GetNode(0).nodeKind);
+        EXPECT_EQ((std::vector<int32_t>{1000, 3000}), (std::vector<int32_t>{queue.GetNode(1).layer, queue.GetNode(2).layer}));
+    }
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{0.0f, 0.0f, 50.0f}); // the renderer is behind it now
+    {
+        CullResults results;
+        camera.Cull(results);
+        const RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
+        EXPECT_EQ(0, queue.GetPreparedCount());
+        EXPECT_EQ(2, queue.GetExtraCount());
+    }
+    sources.clear();
 }
 
 namespace

@@ -1,3 +1,5 @@
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
@@ -22,7 +24,7 @@ void WriteInt(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
 
 // Byte offsets in the stream of a texture with an empty name.
 constexpr size_t kWidthOffset = 4, kSizeOffset = 12, kFormatOffset = 16, kMipCountOffset = 20, kImageCountOffset = 28,
-                 kBlobCountOffset = 60;
+                 kLightmapFormatOffset = 52, kColorSpaceOffset = 56, kBlobCountOffset = 60;
 
 class Texture2DSerializeTest : public TextureTest
 {
@@ -171,5 +173,58 @@ TEST_F(Texture2DSerializeTest, VersionOneMipFlagBecomesAFullChain)
     ConvertStructBytes(bytes, tree, read, "Texture2D");
     EXPECT_EQ(read.GetMipmapCount(), 7);
     EXPECT_EQ(read.GetDataWidth(), 64);
+}
+
+// A material's "_HDR" companion of a texture decodes what the texture stores: its
+// lightmap encoding, and sRGB texels only where the player renders in linear space.
+TEST_F(Texture2DSerializeTest, AMaterialDecodesATextureByItsStoredEncoding)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t lightmapFormat, colorSpace;
+        bool linear;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"plain texture, gamma", 0, 1, false, 1.0f, 0.01f},
+        {"plain sRGB texture, linear", 0, 1, true, 1.0f, 0.01f},
+        {"encoded lightmap, gamma", 2, 1, false, 5.0f, 1.0f},
+        {"encoded sRGB lightmap, linear", 2, 1, true, 34.493244f, 2.2f},
+        {"encoded linear lightmap, linear", 2, 0, true, 5.0f, 1.0f},
+    };
+    static bool linear = false;
+    ActiveColorSpaceSources sources;
+    sources.playerSettingsColorSpace = [](int32_t& space) {
+        space = linear ? kLinearColorSpace : kGammaColorSpace;
+        return true;
+    };
+    sources.hasSRGB = [] { return true; };
+    SetActiveColorSpaceSources(sources);
+    struct RestoreColorSpace
+    {
+        ~RestoreColorSpace()
+        {
+            SetActiveColorSpaceSources(ActiveColorSpaceSources());
+            GetActiveColorSpace();
+        }
+    } restore;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        linear = c.linear;
+        GetActiveColorSpace();
+        std::vector<uint8_t> bytes = WriteStructBytes(MakeTexture(4, 4, kTexFormatRGBA32, 1));
+        WriteInt(bytes, kLightmapFormatOffset, c.lightmapFormat);
+        WriteInt(bytes, kColorSpaceOffset, c.colorSpace);
+        Texture2D& read = NewTexture();
+        ASSERT_TRUE(ReadStructBytes<BinaryReadTransfer>(bytes, read));
+        ShaderTextureSource source;
+        ASSERT_TRUE(ResolveSavedTexture(read.GetInstanceID(), source));
+        EXPECT_FLOAT_EQ(source.hdrDecode.x, c.x);
+        EXPECT_FLOAT_EQ(source.hdrDecode.y, c.y);
+        EXPECT_EQ(source.hdrDecode.z, 0.0f);
+        EXPECT_EQ(source.hdrDecode.w, 0.0f);
+    }
 }
 } // namespace

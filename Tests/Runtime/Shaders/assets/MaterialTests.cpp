@@ -10,6 +10,7 @@
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,40 @@ SubShader {
     EXPECT_FALSE(material->SetPass(0)) << "no quality settings: no soft vegetation";
     EXPECT_EQ(GetSetPassChannels(), nullptr);
     EXPECT_TRUE(material->SetPass(1));
+    EXPECT_NE(GetSetPassChannels(), nullptr);
+    ClearSetPassState();
+}
+
+// What a script's SetPass recorded goes with the runtime form of its shader: a
+// reparse, a shader set to the default and a destroyed shader leave nothing to
+// draw with.
+TEST_F(MaterialTest, ScriptSetPassIsForgottenWhenItsShaderIsRebuiltOrGoes)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Material, ri2var::ClassOf<RovedEngine::Material>());
+    Shader* shader = NewShader(kOtherShader);
+    Shader* other = NewShader(kLitShader);
+    auto* material = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(NewMaterial(shader)));
+    auto* otherMaterial = reinterpret_cast<RovedEngine::Material*>(GetOrCreateScriptingWrapper(NewMaterial(other)));
+    const std::function<void()> drops[] = {
+        [&] { shader->SetScriptTextDefault(kOtherShader); },
+        [&]
+        {
+            Shader::QueueSetToDefaultShader(shader);
+            Shader::ApplyPendingShaderChanges();
+        },
+    };
+    for (const auto& drop : drops)
+    {
+        shader->SetScriptTextDefault(kOtherShader);
+        ASSERT_TRUE(material->SetPass(0));
+        ASSERT_NE(GetSetPassChannels(), nullptr);
+        drop();
+        EXPECT_EQ(GetSetPassChannels(), nullptr);
+    }
+    // Another shader's going leaves the record alone.
+    ASSERT_TRUE(otherMaterial->SetPass(0));
+    shader->SetScriptTextDefault(kOtherShader);
     EXPECT_NE(GetSetPassChannels(), nullptr);
     ClearSetPassState();
 }
