@@ -98,12 +98,13 @@ int Build(const std::string& author, const std::string& bundle)
     }
     NovelSource novel;
     std::vector<AuthorError> errors;
-    if (!ReadAuthorFolder(author, novel, errors))
+    const bool read = ReadAuthorFolder(author, novel, errors);
+    for (const AuthorError& error : errors)
+        std::fprintf(stderr, "%s/%s\n", author.c_str(), AuthorErrorText(error).c_str());
+    if (!read)
     {
-        for (const AuthorError& error : errors)
-            std::fprintf(stderr, "%s/%s\n", author.c_str(), AuthorErrorText(error).c_str());
-        std::fprintf(stderr, "roved-novel: %zu fault%s; no bundle written\n", errors.size(),
-                     errors.size() == 1 ? "" : "s");
+        const size_t faults = AuthorFaultCount(errors);
+        std::fprintf(stderr, "roved-novel: %zu fault%s; no bundle written\n", faults, faults == 1 ? "" : "s");
         return 1;
     }
     const fs::path temporary = UnusedTemporaryBeside(target);
