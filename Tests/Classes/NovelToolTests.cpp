@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <png.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +68,36 @@ std::vector<std::string> KeptTranscript()
     return FileLines(std::string(ROVED_TEST_DATA_DIR) + "/TutorialNovelTranscript.txt");
 }
 
+// The tutorial's music as a tone of one second in 16-bit PCM, its bytes changed.
+void WriteTheme(const std::string& folder, const std::function<void(SoundFiles::Bytes& wav)>& change)
+{
+    SoundFiles::Bytes wav = SoundFiles::Wav(SoundFiles::Tone(440.0, 22050, 1.0), 1, 22050, 16);
+    change(wav);
+    ASSERT_TRUE(SoundFiles::WriteFile(folder + "/Sound/BGM/theme.wav", wav));
+}
+
+// The offset of a RIFF chunk's header in a WAV file.
+size_t ChunkAt(const SoundFiles::Bytes& wav, const char* id)
+{
+    for (size_t at = 12; at + 8 <= wav.size(); at += 8 + (wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | size_t(wav[at + 7]) << 24))
+        if (std::memcmp(wav.data() + at, id, 4) == 0)
+            return at;
+    ADD_FAILURE() << "no " << id << " chunk";
+    return 0;
+}
+
+// A valid PNG of one grey colour.
+void WritePng(const std::string& path, uint32_t width, uint32_t height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    const std::vector<uint8_t> pixels(size_t(width) * height * 4, 128);
+    ASSERT_NE(0, png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) << image.message;
+}
+
 bool LeftNoBundle(const TemporaryFolder& folder)
 {
     for (const auto& entry : fs::directory_iterator(folder.Path()))
@@ -86,7 +119,8 @@ TEST(NovelToolTest, TheTutorialPlaysHeadlessToItsEndAsTheKeptTranscript)
 }
 
 // Each broken folder gives its one message, with the file, row and column; the
-// status is 1 and the target folder is not there.
+// status is 1 and the target folder is not there. A warning's folder (status 0)
+// builds, and its message is printed all the same.
 TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle)
 {
     struct Case
@@ -94,6 +128,7 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
         const char* what;
         std::function<void(const std::string& folder)> breakIt;
         std::vector<std::string> messages;
+        int status = 1;
     };
     const std::vector<Case> cases = {
         {"unknown command", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Bgm\ttheme", "Bgmm\ttheme"); },
@@ -210,6 +245,74 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          },
          {"Main.tsv:4:1: unknown command", "Main.tsv:12:2: the expression \"(hill==1\" leaves a parenthesis open",
           "Texture.tsv:2:3: no picture \"park.png\"", "roved-novel: 3 faults; no bundle written"}},
+        {"a byte-order mark before the header",
+         [](const std::string& f) { WriteText(f + "/Main.tsv", "\xEF\xBB\xBF" + ReadText(f + "/Main.tsv")); },
+         {"built \"A Walk in the Park\""}, 0},
+        {"lines ended by CR alone",
+         [](const std::string& f)
+         {
+             std::string text = ReadText(f + "/Main.tsv");
+             std::replace(text.begin(), text.end(), '\n', '\r');
+             WriteText(f + "/Main.tsv", text);
+             ReplaceInFile(f + "/Main.tsv", "Bgm\ttheme", "Bgmm\ttheme");
+         },
+         {"Main.tsv:4:1: unknown command \"Bgmm\"", "roved-novel: 1 fault; no bundle written"}},
+        {"a cell that is not UTF-8",
+         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Good morning!", "Good \xE9 morning!"); },
+         {"Main.tsv:6:10: is not UTF-8 text"}},
+        {"a header's fault beside the rows' faults",
+         [](const std::string& f)
+         {
+             ReplaceInFile(f + "/Main.tsv", "\tText\t", "\tTxet\t");
+             ReplaceInFile(f + "/Main.tsv", "Bgm\ttheme", "Bgmm\ttheme");
+             ReplaceInFile(f + "/Main.tsv", "If\thill==1", "If\thil==1");
+         },
+         {"Main.tsv:1: missing column \"Text\"",
+          "Main.tsv:1:10: warning: unknown column \"Txet\": the Main sheet takes Command, Arg1, Arg2, Arg3, Arg4, Arg5, "
+          "Arg6, WindowType, PageCtrl, Text, Voice, VoiceVersion",
+          "Main.tsv:4:1: unknown command \"Bgmm\"", "Main.tsv:12:2: the expression \"hil==1\" names \"hil\"",
+          "roved-novel: 3 faults; no bundle written"}},
+        {"a setting sheet's column no sheet takes",
+         [](const std::string& f) { ReplaceInFile(f + "/Sound.tsv", "\tTitle", "\tTitel"); },
+         {"Sound.tsv:1:5: warning: unknown column \"Titel\": the Sound sheet takes Label, Type, FileName, Streaming, "
+          "Title, Version", "built \""}, 0},
+        {"a speaker no Character row defines",
+         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tMia\t\tCenter", "\tMai\t\tCenter"); },
+         {"Main.tsv:6:2: warning: the speaker \"Mai\" is not in the Character sheet", "built \""}, 0},
+        {"a WAV cut in half",
+         [](const std::string& f) { WriteTheme(f, [](SoundFiles::Bytes& wav) { wav.resize(wav.size() / 2); }); },
+         {"Sound/BGM/theme.wav: warning: is a WAV file whose data chunk claims 44100 bytes where the file holds",
+          "built \""}, 0},
+        {"a WAV whose length says 0xFFFFFFFF",
+         [](const std::string& f)
+         { WriteTheme(f, [](SoundFiles::Bytes& wav) { std::memset(wav.data() + ChunkAt(wav, "data") + 4, 0xFF, 4); }); },
+         {"Sound/BGM/theme.wav: warning: is a WAV file whose data chunk claims 4294967295 bytes (a length never written) "
+          "where the file holds 44100", "built \""}, 0},
+        {"a WAV of 12-bit samples",
+         [](const std::string& f) { WriteTheme(f, [](SoundFiles::Bytes& wav) { wav[ChunkAt(wav, "fmt ") + 22] = 12; }); },
+         {"Sound/BGM/theme.wav: is a WAV file of 12-bit samples, which the player does not read"}},
+        {"a WAV named .mp3",
+         [](const std::string& f) { fs::rename(f + "/Sound/BGM/theme.wav", f + "/Sound/BGM/theme.mp3"); },
+         {"Sound/BGM/theme.mp3: holds a WAV file, not what its name's .mp3 says: name it theme.wav"}},
+        {"pictures wider than the limit, one too wide for the decoder",
+         [](const std::string& f)
+         {
+             WritePng(f + "/Texture/BG/park.png", 100000, 1);
+             WritePng(f + "/Texture/Character/mia.png", 8193, 1);
+         },
+         {"Texture/BG/park.png: is 100000 x 1 pixels: a picture may be at most 8192 pixels on a side",
+          "Texture/Character/mia.png: is 8193 x 1 pixels: a picture may be at most 8192 pixels on a side"}},
+        {"named pipes in place of the manifest, a sheet and a picture",
+         [](const std::string& f)
+         {
+             for (const char* name : {"/novel.txt", "/Extra.tsv", "/Texture/BG/park.png"})
+             {
+                 fs::remove(f + name);
+                 ASSERT_EQ(0, mkfifo((f + name).c_str(), 0600)) << name;
+             }
+         },
+         {"novel.txt: is not a regular file", "Extra.tsv: is not a regular file",
+          "Texture/BG/park.png: is not a regular file"}},
     };
     for (const Case& c : cases)
     {
@@ -218,10 +321,69 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
         const std::string tutorial = CopyTutorial(folder);
         c.breakIt(tutorial);
         const PlayerRun run = RunProcess(ROVED_NOVEL_TOOL, {"build", tutorial, folder / "bundle"});
-        EXPECT_EQ(1, run.exitStatus) << run.output;
+        EXPECT_EQ(c.status, run.exitStatus) << run.output;
         for (const std::string& message : c.messages)
             EXPECT_TRUE(run.Printed(message)) << message << "\n" << run.output;
-        EXPECT_TRUE(LeftNoBundle(folder)) << run.output;
+        EXPECT_EQ(c.status != 0, LeftNoBundle(folder)) << run.output;
+    }
+}
+
+// A damaged Marot2D model stops the player's reader, so the build reads each
+// model the Character sheet names with that reader: the description, the files
+// it names and the model file. Each damage is a fault at the row's FileName cell.
+TEST(NovelToolTest, DamagedMarot2DModelsAreFaultsAtTheirCharacterRow)
+{
+    TemporaryFolder written;
+    const std::string sample = written / "sample";
+    const PlayerRun writing = WriteSampleBundleWithTool(sample, {"--novel-folder"});
+    ASSERT_EQ(0, writing.exitStatus) << writing.output;
+    const std::string student = "/Marot2D/student/";
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& folder)> damage;
+        const char* message;
+    };
+    const auto truncate = [](const std::string& path, size_t size)
+    {
+        std::string bytes = ReadText(path);
+        bytes.resize(std::min(bytes.size(), size));
+        WriteText(path, bytes);
+    };
+    const std::vector<Case> cases = {
+        {"a model file cut short", [&](const std::string& f) { truncate(f + student + "character.moc", 200); },
+         "Unable to read beyond the end of the stream"},
+        {"a model file of another kind", [&](const std::string& f) { WriteText(f + student + "character.moc", "not a model"); },
+         "Marot2D model: not a model file"},
+        {"a model file that is empty", [&](const std::string& f) { WriteText(f + student + "character.moc", ""); },
+         "Unable to read beyond the end of the stream"},
+        {"a model file that is not there", [&](const std::string& f) { fs::remove(f + student + "character.moc"); },
+         "its description names \"character.moc\", which is not in the folder (expected Marot2D/student/character.moc)"},
+        {"a description that is not JSON",
+         [&](const std::string& f) { truncate(f + student + "character.model.json", 40); },
+         "Marot2D JSON: line 2: an object is not closed"},
+        {"a description without its model",
+         [&](const std::string& f) { ReplaceInFile(f + student + "character.model.json", "\"model\"", "\"modle\""); },
+         "The given key was not present in the dictionary"},
+        {"a texture named outside the model's folder",
+         [&](const std::string& f) { ReplaceInFile(f + student + "character.model.json", "\"texture1.png\"", "\"../../x.png\""); },
+         "the path ../../x.png leads outside the description's folder"},
+        {"a pose that is not JSON", [&](const std::string& f) { WriteText(f + student + "pose.json", "{\"fadeIn\": "); },
+         "Marot2D JSON"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const std::string novel = folder / "sample";
+        fs::copy(sample, novel, fs::copy_options::recursive);
+        c.damage(novel);
+        const PlayerRun run = RunProcess(ROVED_NOVEL_TOOL, {"build", novel, folder / "bundle"});
+        EXPECT_EQ(1, run.exitStatus) << run.output;
+        EXPECT_TRUE(run.Printed("Character.tsv:2:4: the Marot2D model \"student/character.model.json\" does not load in "
+                                "the player: " + std::string(c.message)))
+            << run.output;
+        EXPECT_FALSE(fs::exists(folder / "bundle")) << run.output;
     }
 }
 

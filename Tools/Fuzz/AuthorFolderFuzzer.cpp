@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NovelSource novel;
     std::vector<AuthorError> errors;
     const bool read = ReadAuthorFolder(gFolder.string(), novel, errors);
-    if (read != errors.empty())
+    if (read != (AuthorFaultCount(errors) == 0))
         Fail("the read's result and its faults disagree", read ? "read with faults" : "failed without a fault");
     for (const AuthorError& error : errors)
         if (error.file.empty() || error.message.empty() || error.row < 0 || error.column < 0)

@@ -26,6 +26,8 @@ constexpr const char kUsage[] =
     "       Marot2D models under Marot2D/) and writes the\n"
     "       player's bundle to BUNDLE_DIR. Every fault is printed as file:row:column: what was\n"
     "       expected, all in one run; then the status is 1 and BUNDLE_DIR is left as it was.\n"
+    "       A warning (\"file:row:column: warning: ...\") is printed the same way; the bundle is\n"
+    "       still written.\n"
     "       BUNDLE_DIR must be missing, empty, or a bundle roved-novel built before, and lie\n"
     "       outside AUTHOR_DIR; any other folder is refused and left as it was.\n"
     "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
@@ -98,12 +100,13 @@ int Build(const std::string& author, const std::string& bundle)
     }
     NovelSource novel;
     std::vector<AuthorError> errors;
-    if (!ReadAuthorFolder(author, novel, errors))
+    const bool read = ReadAuthorFolder(author, novel, errors);
+    for (const AuthorError& error : errors)
+        std::fprintf(stderr, "%s/%s\n", author.c_str(), AuthorErrorText(error).c_str());
+    if (!read)
     {
-        for (const AuthorError& error : errors)
-            std::fprintf(stderr, "%s/%s\n", author.c_str(), AuthorErrorText(error).c_str());
-        std::fprintf(stderr, "roved-novel: %zu fault%s; no bundle written\n", errors.size(),
-                     errors.size() == 1 ? "" : "s");
+        const size_t faults = AuthorFaultCount(errors);
+        std::fprintf(stderr, "roved-novel: %zu fault%s; no bundle written\n", faults, faults == 1 ? "" : "s");
         return 1;
     }
     const fs::path temporary = UnusedTemporaryBeside(target);

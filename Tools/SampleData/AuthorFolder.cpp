@@ -2,6 +2,11 @@
 
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/AdvVocabulary.h"
+#include "Game/Marot2D/Adv/ModelDescription.h"
+#include "Game/Marot2D/Core/ClipManager.h"
+#include "Game/Marot2D/Core/Model.h"
+#include "Game/Marot2D/Framework/EyeBlinkPose.h"
+#include "Game/Marot2D/Framework/FrameworkPhysics.h"
 #include "Runtime/Textures/ImageDecoding.h"
 
 #include <mpg123.h>
@@ -75,6 +80,101 @@ std::vector<fs::path> FolderFiles(const fs::path& folder)
     return files;
 }
 
+// What the folder holds that is neither a folder nor a regular file (a named
+// pipe, a device, a link to nothing): reading one could wait for ever, so it is
+// never opened.
+std::vector<fs::path> FolderSpecialFiles(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code failure;
+    auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, failure);
+    for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure))
+    {
+        const bool hidden = it->path().filename().string().starts_with(".");
+        std::error_code ignored;
+        if (it->is_directory(ignored) && hidden)
+            it.disable_recursion_pending();
+        else if (!hidden && !it->is_directory(ignored) && !it->is_regular_file(ignored))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// ---- Marot2D models ----
+
+// What stops the player's reader on a Marot2D model, read with the player's own
+// code: the description's JSON and the walk over the files it names (each must
+// stay in its folder and be there), the model file it names, and the pose and
+// physics files, which the player reads with the model; "" when it loads. The
+// path is the description's under the Marot2D folder.
+std::string Marot2DModelFault(const fs::path& marot2dFolder, const std::string& name)
+{
+    using namespace Marot2D;
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(marot2dFolder / name, bytes))
+        return "its description cannot be read";
+    const auto managedText = [](const std::vector<uint8_t>& from)
+    { return ri2var::StringNewWithLength(reinterpret_cast<const char*>(from.data()), from.size()); };
+    // The model is only read here, never drawn: the reader's probe of the
+    // device's render textures (for the clipping masks) is left to the player.
+    struct NoRenderTextureProbe
+    {
+        bool kept = ClipManager::s_CheckRenderTextureSupport;
+        NoRenderTextureProbe() { ClipManager::s_CheckRenderTextureSupport = false; }
+        ~NoRenderTextureProbe() { ClipManager::s_CheckRenderTextureSupport = kept; }
+    } noProbe;
+    try
+    {
+        Marot2DJsonValue* description = JsonParseRoot(managedText(bytes));
+        String* dir = ri2var::StringNew(fs::path(name).parent_path().generic_string().c_str());
+        std::string fault;
+        Marot2DModelDescription::VisitNamedPaths(
+            ri2var::New<Marot2DSettings>(), description,
+            [&](String* path)
+            {
+                String* joined = nullptr;
+                try
+                {
+                    joined = Marot2DModelDescription::CombinePath(dir, path);
+                }
+                catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+                {
+                    if (fault.empty())
+                        fault = ri2var::ExceptionGetMessage(wrapper.GetException());
+                    return;
+                }
+                if (fault.empty() && !fs::is_regular_file(marot2dFolder / Utf8(joined)))
+                    fault = "its description names \"" + Utf8(path) + "\", which is not in the folder (expected Marot2D/" +
+                            Utf8(joined) + ")";
+            });
+        if (!fault.empty())
+            return fault;
+        const auto read = [&](Marot2DJsonValue* value)
+        {
+            std::vector<uint8_t> file;
+            ReadBytes(marot2dFolder / Utf8(Marot2DModelDescription::CombinePath(dir, JsonText(value))), file);
+            return file;
+        };
+        String* modelPath = Marot2DModelDescription::WithModelSuffix(JsonText(JsonRequired(description, Vocabulary::kModelJsonKey)));
+        std::vector<uint8_t> modelBytes;
+        ReadBytes(marot2dFolder / Utf8(Marot2DModelDescription::CombinePath(dir, modelPath)), modelBytes);
+        Marot2DRovedModel* model = Marot2DRovedModel::LoadModel(ri2var::NewArrayCopy(modelBytes.data(), modelBytes.size()));
+        if (model->get_ErrorFlags() != 0 || model->get_ModelRoot() == nullptr)
+            return "the model file " + Utf8(modelPath) + " is refused by the reader (error flags " +
+                   std::to_string(model->get_ErrorFlags()) + ")";
+        if (Marot2DJsonValue* pose = JsonOptional(description, Vocabulary::kPoseJsonKey))
+            InstantPartsPose::FromJson(managedText(read(pose)));
+        if (Marot2DJsonValue* physics = JsonOptional(description, Vocabulary::kPhysicsJsonKey))
+            FrameworkPhysics::FromJson(managedText(read(physics)));
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        return ri2var::ExceptionGetMessage(wrapper.GetException());
+    }
+    return {};
+}
+
 // ---- Sheets ----
 
 using Cells = std::vector<std::string>;
@@ -143,15 +243,78 @@ std::vector<Cells> ParseCsv(const std::string& text, int& unclosedRow)
     return rows;
 }
 
+// The text's lines: LF, CR LF and CR alone each end one (a sheet saved by an
+// old editor ends its lines with CR alone), as the CSV reader ends its rows.
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\r')
+        {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The text without the UTF-8 byte-order mark some editors write before it.
+std::string WithoutByteOrderMark(std::string text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    return text;
+}
+
+// The offset of the first byte that does not make UTF-8 (what the player would
+// show as U+FFFD), or npos: overlong forms, surrogates and values past U+10FFFF
+// are refused, as the player's decoder refuses them.
+size_t InvalidUtf8At(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char lead = bytes[i];
+        size_t length = 0;
+        uint32_t value = 0;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, value = lead & 0x1Fu;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, value = lead & 0x0Fu;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, value = lead & 0x07u;
+        else
+            return i;
+        if (i + length > text.size())
+            return i;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0u) != 0x80u)
+                return i;
+            value = (value << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+            (value >= 0xD800 && value <= 0xDFFF))
+            return i;
+        i += length;
+    }
+    return std::string::npos;
+}
+
 std::vector<Cells> ParseTsv(const std::string& text)
 {
     std::vector<Cells> rows;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& line : TextLines(text))
     {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         Cells row;
         size_t start = 0;
         for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
@@ -196,6 +359,27 @@ const std::map<std::string, std::vector<std::string>>& SettingSheetColumns()
 
 const std::vector<std::string> kScenarioColumns = {"Command", "Arg1", "Arg2", "Arg3", "Arg4", "Arg5", "Arg6", "Text"};
 
+// Every column the player reads from a sheet of each kind: the required ones
+// and those it reads when they are there.
+const std::vector<std::string>& TakenColumns(const std::string& sheetName)
+{
+    static const std::map<std::string, std::vector<std::string>> kSettings = {
+        {"Param", {"Label", "Type", "Value", "FileType"}},
+        {"Character",
+         {"Character", "Pattern", "NameText", "FileName", "FileType", "Pivot", "Scale", "Version", "Conditional"}},
+        {"Layer", {"LayerName", "Type", "Order", "CenterX", "CenterY", "LayerMask", "Z"}},
+        {"Texture",
+         {"Label", "Type", "FileName", "FileType", "CgCategory", "Thumbnail", "ThumbnailVersion", "Pivot", "Scale",
+          "Version", "Conditional"}},
+        {"Sound", {"Label", "Type", "FileName", "Streaming", "Title", "Version"}},
+        {"SceneGallery", {"ScenarioLabel", "Title", "Thumbnail", "ThumbnailVersion", "GalleryCategory"}},
+    };
+    static const std::vector<std::string> kScenario = {"Command", "Arg1", "Arg2",     "Arg3", "Arg4",  "Arg5",
+                                                       "Arg6",    "WindowType", "PageCtrl", "Text", "Voice", "VoiceVersion"};
+    const auto setting = kSettings.find(sheetName);
+    return setting != kSettings.end() ? setting->second : kScenario;
+}
+
 // ---- Checks ----
 
 // A place in a sheet: the file, the row (1 the header) and the column (1-based).
@@ -221,6 +405,10 @@ public:
         m_Errors.push_back({file, row, column, std::move(message)});
     }
     void Fault(const Place& place, std::string message) { Fault(place.file, place.row, place.column, std::move(message)); }
+    void Warn(const std::string& file, int row, int column, std::string message)
+    {
+        m_Errors.push_back({file, row, column, std::move(message), true});
+    }
 
     bool HasColumns(const Sheet& sheet, const std::vector<std::string>& required)
     {
@@ -319,12 +507,24 @@ public:
         if (!fs::is_regular_file(file))
             Fault(place, "no Marot2D model \"" + name + "\": expected its description at " + Marot2DFolder() + "/" +
                              name + " in the novel's folder");
+        else if (const std::string& fault = ModelFault(name); !fault.empty())
+            Fault(place, "the Marot2D model \"" + name + "\" does not load in the player: " + fault);
     }
     static std::string Marot2DFolder() { return "Marot2D"; }
 
 private:
+    // Each model read once, however many rows name it.
+    const std::string& ModelFault(const std::string& name)
+    {
+        auto it = m_ModelFaults.find(name);
+        if (it == m_ModelFaults.end())
+            it = m_ModelFaults.emplace(name, Marot2DModelFault(m_Folder / Marot2DFolder(), name)).first;
+        return it->second;
+    }
+
     fs::path m_Folder;
     std::vector<AuthorError>& m_Errors;
+    std::map<std::string, std::string> m_ModelFaults;
 };
 
 const char* TextureFolder(const std::string& type)
@@ -699,7 +899,15 @@ void CheckScenarioRow(const Sheet& sheet, const Cells& row, int rowNumber, const
                       checker);
     if (word->index == Zurad::AdvVocabulary::kCharacterCommandIndex && !sheet.Cell(row, "Arg1").empty())
         CheckPattern(sheet, row, rowNumber, defined, checker);
-    // A speaker needs no Character row, but hiding one that has none hides nothing.
+    // A speaker needs no Character row (the line shows the name alone), but once
+    // the Character sheet has rows, one it lacks is most likely misspelt.
+    const std::string& speaker = sheet.Cell(row, "Arg1");
+    if (word->index == Zurad::AdvVocabulary::kCharacterCommandIndex && !speaker.empty() && !defined.patterns.empty() &&
+        !defined.patterns.contains(speaker))
+        checker.Warn(sheet.file, rowNumber, sheet.Column("Arg1"),
+                     "the speaker \"" + speaker + "\" is not in the Character sheet: the line shows the name \"" +
+                         speaker + "\" without a picture");
+    // Hiding a character the Character sheet lacks hides nothing.
     const std::string& hidden = sheet.Cell(row, "Arg1");
     if (word->keyword == "CharacterOff" && !hidden.empty() && !defined.patterns.empty() &&
         !defined.patterns.contains(hidden))
@@ -708,12 +916,73 @@ void CheckScenarioRow(const Sheet& sheet, const Cells& row, int rowNumber, const
     checker.NeedsSound(Place{sheet.file, rowNumber, sheet.Column("Voice")}, "Sound/Voice", sheet.Cell(row, "Voice"));
 }
 
+// The columns macro rows read from the rows that call them ("%Mood" reads the
+// calling row's Mood cell): a scenario sheet may have such columns of its own.
+std::set<std::string> MacroArgumentColumns(const std::vector<Sheet>& sheets)
+{
+    std::set<std::string> columns;
+    for (const Sheet& sheet : sheets)
+        for (size_t r = 1; IsMacroSheet(sheet.name) && r < sheet.rows.size(); ++r)
+            for (const std::string& cell : sheet.rows[r])
+                for (size_t at = cell.find('%'); at != std::string::npos; at = cell.find('%', at + 1))
+                {
+                    size_t end = at + 1;
+                    while (end < cell.size() && (std::isalnum(static_cast<unsigned char>(cell[end])) || cell[end] == '_'))
+                        ++end;
+                    columns.insert(cell.substr(at + 1, end - at - 1));
+                }
+    return columns;
+}
+
+// A header cell the player reads from no sheet of this kind: its cells would be
+// left out unseen (a misspelt "Txet" beside the missing "Text"). The player
+// copes, and a scenario sheet's other column may be a language's text, so it is
+// a warning.
+void CheckUnknownColumns(const Sheet& sheet, const std::set<std::string>& macroColumns, Checker& checker)
+{
+    if (sheet.rows.empty())
+        return;
+    const std::vector<std::string>& taken = TakenColumns(sheet.name);
+    const bool scenario = !SettingSheetColumns().contains(sheet.name);
+    std::string list;
+    for (const std::string& name : taken)
+        list += (list.empty() ? "" : ", ") + name;
+    for (size_t i = 0; i < sheet.rows[0].size(); ++i)
+    {
+        const std::string& name = sheet.rows[0][i];
+        if (name.empty() || std::find(taken.begin(), taken.end(), name) != taken.end() ||
+            (scenario && macroColumns.contains(name)))
+            continue;
+        const std::string message = "unknown column \"" + name + "\": the " + sheet.name + " sheet takes " + list +
+                                    (scenario ? " (and a language's name for the text in that language)" : "") +
+                                    "; the player does not read the cells under it";
+        checker.Warn(sheet.file, 1, int(i) + 1, message);
+    }
+}
+
+// After a fault in the header the rows are still checked, so that one run shows
+// their faults too, unless a column that tells what a row is is missing.
+bool RowsCanBeChecked(const Sheet& sheet)
+{
+    static const std::map<std::string, std::vector<std::string>> kKeys = {
+        {"Param", {"Label", "Type"}}, {"Texture", {"Type"}}, {"Sound", {"Type"}}};
+    static const std::vector<std::string> kScenarioKeys = {"Command"};
+    static const std::vector<std::string> kNone;
+    const auto keys = kKeys.find(sheet.name);
+    const std::vector<std::string>& needed =
+        !SettingSheetColumns().contains(sheet.name) ? kScenarioKeys : keys != kKeys.end() ? keys->second : kNone;
+    return std::all_of(needed.begin(), needed.end(), [&](const std::string& column) { return sheet.columns.contains(column); });
+}
+
 void CheckSheets(const std::vector<Sheet>& sheets, const Definitions& defined, Checker& checker)
 {
+    const std::set<std::string> macroColumns = MacroArgumentColumns(sheets);
     for (const Sheet& sheet : sheets)
     {
         const auto setting = SettingSheetColumns().find(sheet.name);
-        if (!checker.HasColumns(sheet, setting != SettingSheetColumns().end() ? setting->second : kScenarioColumns))
+        CheckUnknownColumns(sheet, macroColumns, checker);
+        if (!checker.HasColumns(sheet, setting != SettingSheetColumns().end() ? setting->second : kScenarioColumns) &&
+            !RowsCanBeChecked(sheet))
             continue;
         for (size_t r = 1; r < sheet.rows.size(); ++r)
         {
@@ -735,17 +1004,62 @@ std::string ResourceStem(const std::string& relative)
 // The largest picture side the player's textures take.
 constexpr int32_t kLargestPictureSide = 8192;
 
+std::string SizeFault(uint64_t width, uint64_t height)
+{
+    return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels: a picture may be at most " +
+           std::to_string(kLargestPictureSide) + " pixels on a side";
+}
+
+// The size a PNG's header or a JPEG's frame header gives, read before the
+// picture is decoded: a decoder may refuse a picture too large for it, and the
+// author is then told the size, not that the file is no picture. False when
+// the bytes give none.
+bool HeaderSize(const std::vector<uint8_t>& b, uint64_t& width, uint64_t& height)
+{
+    const auto big = [&](size_t at, int bytes)
+    {
+        uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | b[at + size_t(i)];
+        return value;
+    };
+    static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() >= 24 && std::memcmp(b.data(), kPng, sizeof kPng) == 0 && std::memcmp(b.data() + 12, "IHDR", 4) == 0)
+    {
+        width = big(16, 4), height = big(20, 4);
+        return true;
+    }
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    // JPEG markers up to the frame header (SOF0 to SOF15 but DHT, JPG and DAC).
+    for (size_t at = 2; at + 9 <= b.size();)
+    {
+        if (b[at] != 0xFF)
+            return false;
+        const uint8_t marker = b[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+        {
+            height = big(at + 5, 2), width = big(at + 7, 2);
+            return true;
+        }
+        at += 2 + size_t(big(at + 2, 2));
+    }
+    return false;
+}
+
 std::string ReadPicture(const fs::path& path, SamplePicture& picture)
 {
     std::vector<uint8_t> bytes;
     Image decoded;
     if (!ReadBytes(path, bytes))
         return "cannot be read";
+    uint64_t width = 0, height = 0;
+    if (HeaderSize(bytes, width, height) && (width > uint64_t(kLargestPictureSide) || height > uint64_t(kLargestPictureSide)))
+        return SizeFault(width, height);
     if (!DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatRGBA32, decoded))
         return "is not a PNG or JPEG picture the decoder reads";
     if (decoded.width > kLargestPictureSide || decoded.height > kLargestPictureSide)
-        return "is " + std::to_string(decoded.width) + " x " + std::to_string(decoded.height) +
-               " pixels: a picture may be at most " + std::to_string(kLargestPictureSide) + " pixels on a side";
+        return SizeFault(uint64_t(decoded.width), uint64_t(decoded.height));
     picture.width = decoded.width;
     picture.height = decoded.height;
     picture.rgba.resize(size_t(decoded.width) * size_t(decoded.height) * 4);
@@ -763,7 +1077,10 @@ uint32_t Little(const std::vector<uint8_t>& b, size_t at, int bytes)
 }
 
 // A PCM WAV file: its format chunk's channels and rate, its data chunk's frames.
-std::string ReadWav(SampleSound& sound)
+// The player's decoder reads 8-, 16-, 24- and 32-bit samples, and plays what a
+// file holds when its data chunk claims more (a file cut short, or one written
+// as a stream, whose length says 0xFFFFFFFF): that is a warning.
+std::string ReadWav(SampleSound& sound, std::string& warning)
 {
     const std::vector<uint8_t>& b = sound.bytes;
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
@@ -779,12 +1096,22 @@ std::string ReadWav(SampleSound& sound)
             sound.channels = int32_t(Little(b, at + 10, 2));
             sound.frequency = int32_t(Little(b, at + 12, 4));
             blockAlign = int32_t(Little(b, at + 20, 2));
+            const uint32_t bits = Little(b, at + 22, 2);
             if (sound.channels < 1 || sound.frequency < 1 || blockAlign < 1)
                 return "is a WAV file whose format chunk gives no channels, rate or frame size";
+            if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+                return "is a WAV file of " + std::to_string(bits) +
+                       "-bit samples, which the player does not read: store it as 8-, 16-, 24- or 32-bit PCM";
         }
         else if (std::memcmp(b.data() + at, "data", 4) == 0 && blockAlign > 0)
         {
-            sound.frames = int32_t(std::min<size_t>(size, b.size() - at - 8) / size_t(blockAlign));
+            const size_t held = b.size() - at - 8;
+            sound.frames = int32_t(std::min<size_t>(std::min<size_t>(size, held) / size_t(blockAlign), INT32_MAX));
+            if (sound.frames > 0 && size > held)
+                warning = "is a WAV file whose data chunk claims " + std::to_string(size) + " bytes" +
+                          (size == 0xFFFFFFFFu ? " (a length never written)" : "") + " where the file holds " +
+                          std::to_string(held) + ": the player plays those " + std::to_string(held) +
+                          " bytes; store the whole sound";
             return sound.frames > 0 ? std::string() : "is a WAV file without samples";
         }
         at += 8 + size_t(size) + (size & 1);
@@ -838,15 +1165,23 @@ std::string ReadMp3(const fs::path& path, SampleSound& sound)
     return {};
 }
 
-std::string ReadSound(const fs::path& path, const std::string& relative, SampleSound& sound)
+std::string ReadSound(const fs::path& path, const std::string& relative, SampleSound& sound, std::string& warning)
 {
     sound.resourcePath = ResourceStem(relative);
     sound.name = path.stem().string();
     if (!ReadBytes(path, sound.bytes))
         return "cannot be read";
     const std::string extension = Lower(path.extension().string());
+    // The name's extension chooses the reader (and the format the bundle gives
+    // the clip): a file of another format under it would be read as what it is not.
+    const auto startsWith = [&](const char* magic)
+    { return sound.bytes.size() >= 4 && std::memcmp(sound.bytes.data(), magic, 4) == 0; };
+    const char* heldFormat = startsWith("RIFF") ? ".wav" : startsWith("OggS") ? ".ogg" : nullptr;
+    if (heldFormat != nullptr && extension != heldFormat)
+        return std::string("holds a ") + (startsWith("RIFF") ? "WAV" : "Ogg Vorbis") + " file, not what its name's " +
+               extension + " says: name it " + path.stem().string() + heldFormat;
     if (extension == ".wav")
-        return ReadWav(sound);
+        return ReadWav(sound, warning);
     if (extension == ".ogg")
         return ReadOgg(path, sound);
     if (extension == ".mp3")
@@ -886,19 +1221,22 @@ bool ReadScreenSize(const std::string& value, int32_t& width, int32_t& height)
 // fault, so that the line read is never the one the author did not mean.
 void ReadManifest(const fs::path& folder, NovelSource& novel, Checker& checker)
 {
-    std::ifstream in(folder / kManifestFile);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    std::error_code ignored;
+    const fs::file_status status = fs::status(folder / kManifestFile, ignored);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return; // reported with the folder's other special files, never opened
+    if (!ReadBytes(folder / kManifestFile, bytes))
     {
         checker.Fault(kManifestFile, 0, 0, std::string("no manifest: expected novel.txt with ") + kManifestLines);
         return;
     }
     novel.title = fs::absolute(folder).filename().string();
     std::map<std::string, int> seen;
-    std::string line;
-    for (int row = 1; std::getline(in, line); ++row)
+    const std::vector<std::string> lines = TextLines(WithoutByteOrderMark(std::string(bytes.begin(), bytes.end())));
+    for (int row = 1; row <= int(lines.size()); ++row)
     {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        const std::string& line = lines[size_t(row) - 1];
         if (Trim(line).empty() || Trim(line)[0] == '#')
             continue;
         const size_t equals = line.find('=');
@@ -940,13 +1278,24 @@ std::vector<Sheet> ReadSheets(const fs::path& folder, Checker& checker)
             checker.Fault(relative, 0, 0, "cannot be read");
             continue;
         }
-        const std::string text(bytes.begin(), bytes.end());
+        const std::string text = WithoutByteOrderMark(std::string(bytes.begin(), bytes.end()));
         int unclosedRow = 0;
         Sheet sheet{relative, path.stem().string(), extension == ".csv" ? ParseCsv(text, unclosedRow) : ParseTsv(text), {}};
         if (unclosedRow > 0)
             checker.Fault(relative, unclosedRow, 0, "a cell's double quote is never closed: the rest of the sheet is in it");
         if (text.find('\0') != std::string::npos)
             checker.Fault(relative, 0, 0, "is no text sheet (it holds NUL bytes): save it as TSV or CSV text");
+        else
+            for (size_t r = 0; r < sheet.rows.size(); ++r)
+            {
+                const Cells& row = sheet.rows[r];
+                const auto bad = std::find_if(row.begin(), row.end(), [](const std::string& cell)
+                                              { return InvalidUtf8At(cell) != std::string::npos; });
+                if (bad != row.end())
+                    checker.Fault(relative, int(r) + 1, int(bad - row.begin()) + 1,
+                                  "is not UTF-8 text: the player would show its bytes as \"\xEF\xBF\xBD\" (U+FFFD); "
+                                  "save the sheet as UTF-8");
+            }
         if (!sheet.rows.empty())
             for (size_t i = 0; i < sheet.rows[0].size(); ++i)
                 if (!sheet.columns.emplace(sheet.rows[0][i], int(i)).second && !sheet.rows[0][i].empty())
@@ -981,6 +1330,10 @@ bool IsTopFileKept(const std::string& relative)
 // Pictures and sounds, and a Marot2D model's own files, kept at their paths.
 void ReadResources(const fs::path& folder, NovelSource& novel, Checker& checker)
 {
+    for (const fs::path& path : FolderSpecialFiles(folder))
+        checker.Fault(Relative(path, folder), 0, 0,
+                      "is not a regular file (a named pipe, a device or a link to nothing): the novel's files are "
+                      "plain files");
     for (const fs::path& path : FolderFiles(folder))
     {
         const std::string relative = Relative(path, folder);
@@ -997,10 +1350,13 @@ void ReadResources(const fs::path& folder, NovelSource& novel, Checker& checker)
         else if (relative.starts_with("Sound/"))
         {
             SampleSound sound;
-            if (const std::string fault = ReadSound(path, relative, sound); !fault.empty())
+            std::string warning;
+            if (const std::string fault = ReadSound(path, relative, sound, warning); !fault.empty())
                 checker.Fault(relative, 0, 0, fault);
             else
                 novel.sounds.push_back(std::move(sound));
+            if (!warning.empty())
+                checker.Warn(relative, 0, 0, warning);
         }
         else if (relative.starts_with(marot2d))
         {
@@ -1028,15 +1384,20 @@ std::string AuthorErrorText(const AuthorError& error)
         where += ":" + std::to_string(error.row);
     if (error.column > 0)
         where += ":" + std::to_string(error.column);
-    return where + ": " + error.message;
+    return where + ": " + (error.warning ? "warning: " : "") + error.message;
+}
+
+size_t AuthorFaultCount(const std::vector<AuthorError>& errors)
+{
+    return size_t(std::count_if(errors.begin(), errors.end(), [](const AuthorError& error) { return !error.warning; }));
 }
 
 bool ReadAuthorManifest(const std::string& folder, NovelSource& novel, std::vector<AuthorError>& errors)
 {
     Checker checker(AuthorFolderPath(folder), errors);
-    const size_t before = errors.size();
+    const size_t before = AuthorFaultCount(errors);
     ReadManifest(AuthorFolderPath(folder), novel, checker);
-    return errors.size() == before;
+    return AuthorFaultCount(errors) == before;
 }
 
 bool ReadAuthorFolder(const std::string& folderText, NovelSource& novel, std::vector<AuthorError>& errors)
@@ -1060,7 +1421,7 @@ bool ReadAuthorFolder(const std::string& folderText, NovelSource& novel, std::ve
     ReadResources(folder, novel, checker);
     std::stable_sort(errors.begin(), errors.end(), [](const AuthorError& a, const AuthorError& b)
                      { return std::tie(a.file, a.row, a.column) < std::tie(b.file, b.row, b.column); });
-    return errors.empty();
+    return AuthorFaultCount(errors) == 0;
 }
 
 std::string AuthorFolderFingerprint(const std::string& folderText)

@@ -18,12 +18,19 @@ struct AuthorError
     int row = 0;      // 1 is the header; 0 when the fault is the whole file's
     int column = 0;   // 1-based; 0 when the fault is the whole row's
     std::string message;
+    // A warning: the player copes (the bundle is still written), but the author
+    // may not have meant it.
+    bool warning = false;
 };
 
-// "file:row:column: message", as compilers print them.
+// "file:row:column: message", as compilers print them ("warning: " before a
+// warning's message).
 std::string AuthorErrorText(const AuthorError& error);
+// The errors that are faults, not warnings.
+size_t AuthorFaultCount(const std::vector<AuthorError>& errors);
 
-// False (with the errors) when the folder cannot make a playable novel.
+// False (with the errors) when the folder cannot make a playable novel; errors
+// may hold warnings either way.
 bool ReadAuthorFolder(const std::string& folder, NovelSource& novel, std::vector<AuthorError>& errors);
 // The manifest alone (novel.txt: title, start label, screen size).
 bool ReadAuthorManifest(const std::string& folder, NovelSource& novel, std::vector<AuthorError>& errors);

@@ -67,31 +67,7 @@ List<String*>* Marot2DModelDescription::CollectSubFilePaths(Marot2DSettings* set
             RovedEngine::Debug::LogError(Str(ExceptionGetMessage(wrapper.GetException()).c_str()));
         }
     };
-    add(WithModelSuffix(JsonText(JsonRequired(description, Vocabulary::kModelJsonKey))));
-    for (Marot2DJsonValue* texture : *JsonList(JsonRequired(description, Vocabulary::kTexturesJsonKey)))
-        add(JsonText(texture));
-    if (Marot2DJsonValue* motions = JsonOptional(description, Vocabulary::kMotionsJsonKey))
-    {
-        for (String* group : *JsonKeys(motions))
-        {
-            for (Marot2DJsonValue* entry : *JsonList(motions->Get(group)))
-            {
-                add(WithModelSuffix(JsonText(JsonRequired(entry, Vocabulary::kFileJsonKey))));
-                Marot2DJsonValue* sound = JsonOptional(entry, Vocabulary::kSoundJsonKey);
-                if (settings->motionSoundMode != 0 && sound != nullptr)
-                    add(JsonText(sound));
-            }
-        }
-    }
-    if (Marot2DJsonValue* pose = JsonOptional(description, Vocabulary::kPoseJsonKey))
-        add(JsonText(pose));
-    if (Marot2DJsonValue* physics = JsonOptional(description, Vocabulary::kPhysicsJsonKey))
-        add(JsonText(physics));
-    if (Marot2DJsonValue* expressions = JsonOptional(description, Vocabulary::kExpressionsJsonKey))
-    {
-        for (Marot2DJsonValue* entry : *JsonList(expressions))
-            add(JsonText(JsonRequired(entry, Vocabulary::kFileJsonKey)));
-    }
+    VisitNamedPaths(settings, description, add);
     return paths;
 }
 

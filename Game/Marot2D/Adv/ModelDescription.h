@@ -11,6 +11,8 @@
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/Marot2D/Adv/Marot2DSettings.h"
 #include "Game/Marot2D/Core/Json.h"
+#include "Game/Marot2D/Framework/JsonAccess.h"
+#include "Game/Marot2D/Marot2DVocabulary.h"
 
 namespace Marot2D
 {
@@ -21,6 +23,11 @@ struct Marot2DModelDescription : System::Object
     // The paths of the files the description names, in registering order (a
     // refused path is logged and left out); raises for a malformed description.
     static List<String*>* CollectSubFilePaths(Marot2DSettings* settings, Marot2DJsonValue* description, String* dir);
+    // Each path the description names, as written, in registering order, given
+    // to the visitor; raises for a malformed description. A tool checking a
+    // description reads it with the same walk the player registers with.
+    template <typename Visitor> static void VisitNamedPaths(Marot2DSettings* settings, Marot2DJsonValue* description,
+                                                            Visitor&& visit);
     // Registers the files as sub-files of the loaded description file; an error
     // is logged with the file's name and registers nothing further.
     static void RegisterSubFiles(Marot2DSettings* settings, Zurad::AssetFile* descriptionFile);
@@ -31,6 +38,36 @@ struct Marot2DModelDescription : System::Object
 
     static void Describe(ri2var::ClassBuilder<Marot2DModelDescription>& c);
 };
+
+template <typename Visitor>
+void Marot2DModelDescription::VisitNamedPaths(Marot2DSettings* settings, Marot2DJsonValue* description, Visitor&& visit)
+{
+    visit(WithModelSuffix(JsonText(JsonRequired(description, Vocabulary::kModelJsonKey))));
+    for (Marot2DJsonValue* texture : *JsonList(JsonRequired(description, Vocabulary::kTexturesJsonKey)))
+        visit(JsonText(texture));
+    if (Marot2DJsonValue* motions = JsonOptional(description, Vocabulary::kMotionsJsonKey))
+    {
+        for (String* group : *JsonKeys(motions))
+        {
+            for (Marot2DJsonValue* entry : *JsonList(motions->Get(group)))
+            {
+                visit(WithModelSuffix(JsonText(JsonRequired(entry, Vocabulary::kFileJsonKey))));
+                Marot2DJsonValue* sound = JsonOptional(entry, Vocabulary::kSoundJsonKey);
+                if (settings->motionSoundMode != 0 && sound != nullptr)
+                    visit(JsonText(sound));
+            }
+        }
+    }
+    if (Marot2DJsonValue* pose = JsonOptional(description, Vocabulary::kPoseJsonKey))
+        visit(JsonText(pose));
+    if (Marot2DJsonValue* physics = JsonOptional(description, Vocabulary::kPhysicsJsonKey))
+        visit(JsonText(physics));
+    if (Marot2DJsonValue* expressions = JsonOptional(description, Vocabulary::kExpressionsJsonKey))
+    {
+        for (Marot2DJsonValue* entry : *JsonList(expressions))
+            visit(JsonText(JsonRequired(entry, Vocabulary::kFileJsonKey)));
+    }
+}
 
 // The files of a loaded description by their joined paths, and their contents.
 struct Marot2DSubFiles : System::Object
