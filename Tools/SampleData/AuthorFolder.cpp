@@ -60,9 +60,10 @@ std::string Relative(const fs::path& path, const fs::path& folder)
     return fs::relative(path, folder).generic_string();
 }
 
-// The folder's files, in a fixed order, without the play cache and hidden files.
-// A subfolder that cannot be listed is left out, as the fingerprint leaves it.
-std::vector<fs::path> FolderFiles(const fs::path& folder)
+// The entries below the folder that the test keeps, in a fixed order, without
+// the play cache and hidden files. A subfolder that cannot be listed is left
+// out, as the fingerprint leaves it.
+template <typename Keep> std::vector<fs::path> FolderEntries(const fs::path& folder, Keep keep)
 {
     std::vector<fs::path> files;
     std::error_code failure;
@@ -73,11 +74,21 @@ std::vector<fs::path> FolderFiles(const fs::path& folder)
         std::error_code ignored;
         if (it->is_directory(ignored) && hidden)
             it.disable_recursion_pending();
-        else if (it->is_regular_file(ignored) && !hidden)
+        else if (!hidden && keep(*it))
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The folder's regular files.
+std::vector<fs::path> FolderFiles(const fs::path& folder)
+{
+    return FolderEntries(folder, [](const fs::directory_entry& entry)
+                         {
+                             std::error_code ignored;
+                             return entry.is_regular_file(ignored);
+                         });
 }
 
 // What the folder holds that is neither a folder nor a regular file (a named
@@ -85,20 +96,11 @@ std::vector<fs::path> FolderFiles(const fs::path& folder)
 // never opened.
 std::vector<fs::path> FolderSpecialFiles(const fs::path& folder)
 {
-    std::vector<fs::path> files;
-    std::error_code failure;
-    auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, failure);
-    for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure))
-    {
-        const bool hidden = it->path().filename().string().starts_with(".");
-        std::error_code ignored;
-        if (it->is_directory(ignored) && hidden)
-            it.disable_recursion_pending();
-        else if (!hidden && !it->is_directory(ignored) && !it->is_regular_file(ignored))
-            files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return FolderEntries(folder, [](const fs::directory_entry& entry)
+                         {
+                             std::error_code ignored;
+                             return !entry.is_directory(ignored) && !entry.is_regular_file(ignored);
+                         });
 }
 
 // ---- Marot2D models ----
