@@ -19,6 +19,10 @@ constexpr size_t kPlaceholderListReserve = 100;
 // The manager whose mutex the calling thread holds while it reads an object into
 // it (reads do not nest: see LoadObject).
 thread_local PersistentManager* tReadingManager = nullptr;
+
+const char kRecursiveSerialization[] =
+    "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+    "(Constructors of C# classes may not load objects either. See stacktrace.)";
 } // namespace
 
 // ---- Progress ----
@@ -147,14 +151,16 @@ Object* PersistentManager::ReadObjectNoAwake(int32_t instanceID)
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
 {
+    // A dereference from inside this thread's read may name an object of the batch
+    // being read: awoken alone, ahead of the batch's check, it would build on
+    // neighbours still unchecked (a transform's tree with children that did not load).
+    ROVED_CHECK(tReadingManager != this, nullptr, "%s", kRecursiveSerialization);
     m_IntegrationMutex.Lock();
     if (Object* integrated = IntegrateQueuedObject(instanceID))
         return integrated;
 
     MutexLock lock(m_ManagerMutex);
-    ROVED_CHECK(readingFileIndex == -1, nullptr,
-                "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
-                "(Constructors of C# classes may not load objects either. See stacktrace.)");
+    ROVED_CHECK(readingFileIndex == -1, nullptr, "%s", kRecursiveSerialization);
     // Another dereference may have integrated it while this one waited.
     if (Object* live = FindRegisteredObject(instanceID))
         return live;

@@ -171,17 +171,24 @@ ScriptingMethodPtr MonoBehaviour::GetMethod(int32_t entry) const
     return methods != nullptr && scriptCache != nullptr ? scriptCache->GetMethod(entry) : nullptr;
 }
 
-std::string MonoBehaviour::GetScriptFullClassName() const
+namespace
 {
-    if (MonoScript* script = m_Script.Get())
+std::string FullClassName(MonoScript* script, ScriptingClassPtr klass)
+{
+    if (script != nullptr)
         return script->GetScriptFullClassName();
-    ScriptingClassPtr klass = GetScriptClass();
     if (klass == nullptr)
         return "";
     const char* nameSpace = ScriptingClassGetNamespace(klass);
     if (nameSpace[0] == '\0')
         return ScriptingClassGetName(klass);
     return std::string(nameSpace) + "." + ScriptingClassGetName(klass);
+}
+} // namespace
+
+std::string MonoBehaviour::GetScriptFullClassName() const
+{
+    return FullClassName(m_Script.Get(), GetScriptClass());
 }
 
 std::string MonoBehaviour::GetScriptClassName() const
@@ -314,8 +321,13 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObje
     if (type != kScriptTypeMonoBehaviour && type != kScriptTypeScriptableObject)
     {
         if (IsWorldPlaying())
-            LogMessage(ScriptTypeErrorMessage(type, GetScriptFullClassName().c_str()), kLogModeWarning,
+        {
+            // The script as resolved, never m_Script dereferenced again: on the loading
+            // thread that would load (and awake alone) whatever object a damaged
+            // reference names, ahead of the rest of its file.
+            LogMessage(ScriptTypeErrorMessage(type, FullClassName(script, GetScriptClass()).c_str()), kLogModeWarning,
                        GetInstanceID());
+        }
         return;
     }
     CreateInstance(scriptCache->scriptClass, existingWrapper);

@@ -89,6 +89,34 @@ class SampleNovelTimeLimitTest : public SampleNovelPlayerTest
 {
 };
 
+// Two more copies of a 4 KiB block inside the first scene shift the objects after
+// it: one behaviour's script reference then names a rect transform of the same
+// file, still being read. The behaviour's missing-script warning used to load that
+// transform there and then, alone, whose tree took in children not yet checked
+// (one of them a reference that did not load): the player crashed.
+TEST_F(SampleNovelPlayerTest, AFirstSceneWithADuplicatedBlockIsReportedAndDoesNotCrashThePlayer)
+{
+    const std::string level = m_Bundle.Path() + "/Data/level0";
+    std::string data;
+    {
+        std::ifstream in(level, std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    constexpr size_t kOffset = 919546;
+    constexpr size_t kBlock = 4096;
+    ASSERT_GT(data.size(), kOffset + kBlock);
+    const std::string block = data.substr(kOffset, kBlock);
+    data.insert(kOffset + kBlock, block + block);
+    {
+        std::ofstream out(level, std::ios::binary | std::ios::trunc);
+        out.write(data.data(), std::streamsize(data.size()));
+    }
+
+    const PlayerRun run = RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3"});
+    EXPECT_NE(-1, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("The file '" + level + "' is corrupted!")) << run.output;
+}
+
 TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndTheDirectorQuits)
 {
     // The scene's behaviours of many scripts read alike from a scene with type trees.
