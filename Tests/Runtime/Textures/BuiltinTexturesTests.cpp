@@ -11,11 +11,20 @@
 
 namespace
 {
-// The built-in textures are made once per process; whichever test runs first makes
-// them on a device with volume and array textures and 16-bit single-channel textures.
+// The built-in textures live until they are destroyed; each test makes them on its own
+// device with volume and array textures and 16-bit single-channel textures, and
+// destroys what is left of them after it, so that no test of another suite finds
+// them alive (a change of the master limit would upload them to its device).
 class BuiltinTexturesTest : public TextureTest
 {
 protected:
+    // Every built-in texture but the black cube.
+    static constexpr const char* kNames[] = {
+        "RovedNormalMap",   "RovedWhite",          "RovedBlack",        "RovedRandomRotation", "RovedRed",
+        "RovedGrey",        "RovedGrayscaleRamp",  "RovedHalo",         "RovedAttenuation",    "RovedDefault2D",
+        "RovedDefault3D",   "RovedDefault2DArray", "RovedDefaultCube",  "RovedDitherMask2D",   "RovedDitherMask3D",
+        "RovedNHxRoughness"};
+
     void SetUp() override
     {
         TextureTest::SetUp();
@@ -29,6 +38,11 @@ protected:
     }
     void TearDown() override
     {
+        if (Cubemap* cube = GetBlackCubeTexture())
+            DeleteObject(cube);
+        for (const char* name : kNames)
+            if (Texture* texture = FindBuiltinTexture(name))
+                DeleteObject(texture);
         GetGraphicsCapabilities() = m_SavedCaps;
         TextureTest::TearDown();
     }
@@ -169,11 +183,7 @@ TEST_F(BuiltinTexturesTest, DestroyedTexturesAreForgottenAndANewSetFollowsTheLas
     CreateBuiltinTextures();
     EXPECT_EQ(GetBlackCubeTexture(), nullptr) << "no second set while the first lives";
 
-    const char* const names[] = {"RovedNormalMap",      "RovedWhite",       "RovedBlack",        "RovedRandomRotation",
-                                 "RovedRed",            "RovedGrey",        "RovedGrayscaleRamp", "RovedHalo",
-                                 "RovedAttenuation",    "RovedDefault2D",   "RovedDefault3D",    "RovedDefault2DArray",
-                                 "RovedDefaultCube",    "RovedDitherMask2D", "RovedDitherMask3D", "RovedNHxRoughness"};
-    for (const char* name : names)
+    for (const char* name : kNames)
     {
         ASSERT_NE(FindBuiltinTexture(name), nullptr) << name;
         DeleteObject(FindBuiltinTexture(name));
@@ -183,7 +193,7 @@ TEST_F(BuiltinTexturesTest, DestroyedTexturesAreForgottenAndANewSetFollowsTheLas
     EXPECT_EQ(GetDefaultTexEnv(kTexDim2D).textureID, 0);
 
     CreateBuiltinTextures();
-    for (const char* name : names)
+    for (const char* name : kNames)
         EXPECT_NE(FindBuiltinTexture(name), nullptr) << name;
     ASSERT_NE(GetBlackCubeTexture(), nullptr);
     EXPECT_EQ(GetBlackCubeTextureID(), GetBlackCubeTexture()->GetTextureID());
