@@ -138,6 +138,9 @@ SDLWindowBackend::SDLWindowBackend(HeadlessConfiguration configuration, SDL_Wind
     gWatchedWindow = &m_Presented;
     gPreviousErrorHandler = XSetErrorHandler(&OnWindowSystemError);
     gPreviousConnectionHandler = XSetIOErrorHandler(&OnWindowSystemLost);
+    // The window system's own events tell when another client destroys the
+    // window (SDL makes no window event of it).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 SDLWindowBackend::~SDLWindowBackend()
@@ -156,6 +159,10 @@ SDLWindowBackend::~SDLWindowBackend()
     XSetErrorHandler(gPreviousErrorHandler);
     XSetIOErrorHandler(gPreviousConnectionHandler);
     gWatchedWindow = nullptr;
+    // A window another client destroyed cannot be destroyed again: the window
+    // system's library would end the process on the failure.
+    if (m_Destroyed)
+        return;
     SDL_DestroyWindow(m_Window);
     SDL_Quit();
 }
@@ -217,6 +224,19 @@ bool SDLWindowBackend::HandleWindowEvents(UIApplication* application)
                 return false;
             }
             HandleWindowChange(event.window.event, application);
+            break;
+        case SDL_SYSWMEVENT:
+            // A shown window's loss is reported by its next present; a hidden
+            // one presents nothing, so its loss ends the run as closing it does.
+            if (m_Hidden && event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                event.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                event.syswm.msg->msg.x11.event.xdestroywindow.window == m_Presented.handle)
+            {
+                m_Destroyed = true;
+                if (application)
+                    application->HandleSystemEvent(UISystemEvent::Terminate);
+                return false;
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

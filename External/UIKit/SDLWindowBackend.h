@@ -28,7 +28,8 @@ bool WindowPixelToPoint(int32_t x, int32_t y, const EAGLWindow& window, CGFloat 
 // the wheel are the external mouse's, the keys the external keyboard's.
 // Losing and regaining the window's focus is resigning and becoming active,
 // hiding or minimising it entering the background (no frames, and the wait
-// for input sleeps), closing it terminates the application. The display clock
+// for input sleeps), closing it (or another client destroying it while it is
+// hidden) terminates the application. The display clock
 // paces the frames (and the swap waits for the vertical blank where the
 // surface has one) unless --pacing free; scripted input works as without a
 // window. Game pads plugged in (before or while running) are the game-controller
@@ -74,6 +75,7 @@ private:
     EAGLWindow m_Presented;
     uint32_t m_WakeEvent;
     std::atomic<bool> m_Hidden{false};
+    bool m_Destroyed = false;
     bool m_Pressed = false;
     uint32_t m_Buttons = 0;
     // The pads plugged in, by their instance numbers, and their controllers.

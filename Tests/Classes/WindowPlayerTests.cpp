@@ -587,40 +587,62 @@ TEST(WindowPlayer, AHiddenWindowRunsNoFramesAndSleeps)
     EXPECT_EQ(number("SampleBehaviour: paused after ") + 1, number("SampleBehaviour: resumed after ")) << run.output;
 }
 
-// Another program destroys the window: the surface the frames went to is lost,
-// and the player says so and ends with status 1 instead of drawing nowhere.
-TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRunWithStatusOne)
+// Another program destroys the window. A shown one's surface is lost: the
+// player says so and ends with status 1 instead of drawing nowhere. A hidden
+// one draws nothing that could fail, and its loss ends the run as closing it
+// does (instead of the player sleeping on for ever).
+TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRun)
 {
     if (!HasWindowTools())
         ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
-    VirtualDisplay display;
-    if (display.Name().empty())
-        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
-    TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    bool destroyed = false;
-    PlayerRun run = RunPlayerWatching(
-        {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
-        [&](const std::string& output)
-        {
-            if (destroyed || output.find("SampleBehaviour: Update 60") == std::string::npos)
-                return;
-            if (Display* connection = XOpenDisplay(display.Name().c_str()))
+    const struct
+    {
+        const char* name;
+        bool hidden;
+        int status;
+    } cases[] = {{"shown", false, 1}, {"hidden", true, 0}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        VirtualDisplay display;
+        if (display.Name().empty())
+            ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+        TemporaryFolder bundle;
+        ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+        setenv("DISPLAY", display.Name().c_str(), 1);
+        bool destroyed = false;
+        PlayerRun run = RunPlayerWatching(
+            {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
+            [&](const std::string& output)
             {
-                XDestroyWindow(connection, FindPlayerWindow(display.Name()));
-                XSync(connection, False);
-                XCloseDisplay(connection);
-                destroyed = true;
-            }
-        },
-        60);
-    unsetenv("DISPLAY");
-    EXPECT_TRUE(destroyed);
-    EXPECT_EQ(1, run.exitStatus) << run.output;
-    EXPECT_EQ(1u, run.CountPrinted("--window: the window was destroyed by another X client; the player ends"))
-        << run.output;
-    EXPECT_TRUE(run.Printed("The player quit with status 1.")) << run.output;
+                if (destroyed || output.find("SampleBehaviour: Update 60") == std::string::npos)
+                    return;
+                const unsigned long window = FindPlayerWindow(display.Name());
+                if (each.hidden)
+                {
+                    RunXdotool(display.Name(), "windowunmap " + std::to_string(window));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                }
+                if (Display* connection = XOpenDisplay(display.Name().c_str()))
+                {
+                    XDestroyWindow(connection, window);
+                    XSync(connection, False);
+                    XCloseDisplay(connection);
+                    destroyed = true;
+                }
+            },
+            30);
+        unsetenv("DISPLAY");
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(each.status, run.exitStatus) << run.output;
+        EXPECT_EQ(each.hidden ? 0u : 1u,
+                  run.CountPrinted("--window: the window was destroyed by another X client; the player ends"))
+            << run.output;
+        EXPECT_TRUE(run.Printed("The player quit with status " + std::to_string(each.status) + "."))
+            << run.output;
+        if (each.hidden)
+            EXPECT_TRUE(run.Logged("-> applicationWillTerminate()")) << run.log;
+    }
 }
 
 // The plain program that the benchmark measures the windowed player against
