@@ -167,6 +167,21 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
         }
+        else if (argument == "--documents")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--documents needs a folder";
+                return false;
+            }
+            std::error_code failure;
+            options.documentsPath = std::filesystem::absolute(argv[++i], failure).lexically_normal().string();
+            if (failure)
+            {
+                error = "--documents " + std::string(argv[i]) + ": " + failure.message();
+                return false;
+            }
+        }
         else if (argument == "--bundle")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -222,7 +237,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         else if (argument == "--pacing" || argument == "--input" || argument == "--input-file" ||
                  argument == "--screen")
+        {
+            options.inputFile = options.inputFile || argument == "--input-file";
             ++i; // read with their values below
+        }
         else if (argument.starts_with("--"))
         {
             error = "unknown option " + std::string(argument) + " (see --help)";
@@ -308,6 +326,10 @@ std::string HostOptionsHelp(const char* programName)
            "                      lets a build that lists Metal run on it); default: the\n"
            "                      DeviceRoot folder beside the player, holding the frameworks\n"
            "                      the services load (not Metal)\n"
+           "  --documents DIR     the app's documents folder, where its saves and settings live\n"
+           "                      (default: the bundle's own, named for its identifier, in\n"
+           "                      $XDG_DATA_HOME/roved3d; a headless run with --input-file starts\n"
+           "                      from a fresh empty one each time)\n"
            "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
            "  --verbose           the terminal shows the whole log as well\n"
            "  --gi-synchronous    solve realtime GI on the main thread, one bounce a frame, so that\n"

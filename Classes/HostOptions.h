@@ -46,6 +46,12 @@ struct HostOptions
     // The folder standing for the device's own file system (--device-root);
     // empty: the default one beside the player (DefaultDeviceRootFolder).
     std::string deviceRoot;
+    // The app's documents folder (--documents), where the saves and the settings
+    // live; empty: the bundle's own below the user's data folder, or a fresh one
+    // for a headless run that reads its input from a file.
+    std::string documentsPath;
+    // An --input-file was given.
+    bool inputFile = false;
     // The device's kind (--idiom phone|pad).
     bool pad = false;
     // The wall-clock time scripts see at start (--now), in ticks of 100 ns since

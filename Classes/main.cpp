@@ -22,6 +22,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,6 +62,35 @@ void GiveLargeBlocksBackToTheSystem()
 {
     mallopt(M_MMAP_THRESHOLD, kSystemBlockBytes);
 }
+
+// A headless run that plays a file of taps replays a story: what an earlier run
+// saved (settings, pages read, slots) would change it. Such a run keeps its
+// documents in a folder of its own, removed when the process ends.
+struct FreshDocumentsFolder
+{
+    std::string path;
+    ~FreshDocumentsFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+bool UseFreshDocumentsFolder(std::string& error)
+{
+    static FreshDocumentsFolder folder;
+    std::error_code failure;
+    std::string pattern = (std::filesystem::temp_directory_path(failure) / "roved-documents-XXXXXX").string();
+    if (failure || mkdtemp(pattern.data()) == nullptr)
+    {
+        error = "cannot make a documents folder in the temporary folder";
+        return false;
+    }
+    folder.path = pattern;
+    SetDocumentsDirectory(pattern);
+    return true;
+}
 } // namespace
 
 // Process entry: the shell and the engine runtime are prepared, then the
@@ -84,6 +115,13 @@ int main(int argc, char** argv)
     if (!options.bundlePath.empty())
         NSBundle::SetMainBundlePath(options.bundlePath);
     SetDeviceRootFolder(options.deviceRoot.empty() ? DefaultDeviceRootFolder() : options.deviceRoot);
+    if (!options.documentsPath.empty())
+        SetDocumentsDirectory(options.documentsPath);
+    else if (!options.window && options.inputFile && !UseFreshDocumentsFolder(error))
+    {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
     if (options.timings)
         ShellTimings::Enable(options.timingsFrom, options.frameHeapPath);
     if (options.giSynchronous)

@@ -19,6 +19,7 @@ struct KnownFolders
     std::mutex mutex;
     std::optional<std::string> mainBundle;
     std::optional<std::string> documents;
+    bool documentsAssigned = false;
     std::optional<std::string> caches;
     std::optional<std::string> library;
     std::string deviceRoot;
@@ -107,6 +108,24 @@ std::string GetDocumentsDirectory()
 void SetDocumentsDirectory(const std::string& path)
 {
     Assign(Folders().documents, path);
+    std::lock_guard<std::mutex> lock(Folders().mutex);
+    Folders().documentsAssigned = true;
+}
+
+bool DocumentsDirectoryWasSet()
+{
+    std::lock_guard<std::mutex> lock(Folders().mutex);
+    return Folders().documentsAssigned;
+}
+
+std::string BundleDocumentsDirectory(const std::string& identifier)
+{
+    if (identifier.empty() || identifier == "." || identifier == ".." || identifier.find('/') != std::string::npos)
+        return std::string();
+    const std::string base = XdgBaseFolder("XDG_DATA_HOME", ".local/share");
+    if (base.empty())
+        return std::string();
+    return ApplicationFolder(base, identifier.c_str()) + "/Documents";
 }
 
 std::string GetCachesDirectory()

@@ -20,6 +20,14 @@ void SetBundlePath(const std::string& path);
 
 std::string GetDocumentsDirectory();
 void SetDocumentsDirectory(const std::string& path);
+// True once the documents folder was set (by the shell or a test) rather than
+// looked up.
+bool DocumentsDirectoryWasSet();
+// The documents folder of the app with this bundle identifier, as a device keeps
+// one container per app: $XDG_DATA_HOME/roved3d/IDENTIFIER/Documents, so that two
+// novels never read each other's saves. Empty for an identifier that is empty or
+// is no single folder name ("/", ".", "..").
+std::string BundleDocumentsDirectory(const std::string& identifier);
 
 std::string GetCachesDirectory();
 void SetCachesDirectory(const std::string& path);

@@ -4,6 +4,7 @@
 #include "Runtime/iPhone/CloudPlatformFacts.h"
 
 #include "External/AVFoundation/AVAsset.h"
+#include "External/Platform/PlatformFolders.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -181,6 +182,18 @@ void ApplyScreenSettings()
         screen->ApplyDefaultOrientation(settings->m_DefaultScreenOrientation);
 }
 
+// A device keeps each app's documents (its saves and settings) in a container of
+// its own: two novels run on one account must not read each other's slots. The
+// folder is named for the bundle's identifier, unless the shell chose one.
+void UseTheBundlesOwnDocuments()
+{
+    if (DocumentsDirectoryWasSet())
+        return;
+    if (const PlayerSettings* settings = GetPlayerSettings())
+        if (const std::string folder = BundleDocumentsDirectory(settings->m_BundleIdentifier.c_str()); !folder.empty())
+            SetDocumentsDirectory(folder);
+}
+
 void InstallPlatformFunctions()
 {
     PlayerPlatformFunctions functions;
@@ -254,6 +267,7 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         FailBringUp("engine intialization failed");
+    UseTheBundlesOwnDocuments();
     ApplyScreenSettings();
 }
 

@@ -566,3 +566,37 @@ TEST(NovelToolTest, TheSampleNovelIsAnAuthorsFolderThatPlaysAsTheSamplesBundle)
     EXPECT_FALSE(keptStory.empty());
     EXPECT_EQ(keptStory, playedStory);
 }
+
+// Two novels played on one account keep their own documents, each in a folder
+// named for its bundle's identifier (from the title): the second novel opens
+// with none of the first one's settings, pages read or slots, and tells the
+// same story the first told on a fresh account.
+TEST(NovelToolTest, TwoNovelsOnOneHomeKeepTheirOwnSettingsAndSlots)
+{
+    TemporaryFolder folder, home;
+    const std::string first = folder / "first", second = folder / "second";
+    ASSERT_EQ(0, WriteSampleBundleWithTool(first, {"--novel-folder"}).exitStatus);
+    fs::copy(first, second, fs::copy_options::recursive);
+    ReplaceInFile(second + "/novel.txt", "title = Roved Sample", "title = Roved Sample: Zweite Fassung");
+    // The taps as one --input text: a run from a file would start from empty documents.
+    std::string taps;
+    for (const std::string& line : Lines(ReadText(first + "/input.txt")))
+        if (!line.empty() && line[0] != '#')
+            taps += (taps.empty() ? "" : "; ") + line;
+    std::vector<std::vector<std::string>> stories;
+    for (const std::string& novel : {first, second})
+    {
+        SCOPED_TRACE(novel);
+        const PlayerRun played = RunProcessUndrawnAtHome(
+            ROVED_NOVEL_TOOL, {"play", novel, "--headless", "--frames", "3000", "--input", taps}, home.Path());
+        ASSERT_EQ(0, played.exitStatus) << played.output;
+        stories.push_back(StoryLines(played.output));
+    }
+    EXPECT_EQ(stories[0], stories[1]);
+    for (const char* identifier : {"com.example.roved.novel.roved-sample",
+                                   "com.example.roved.novel.roved-sample-zweite-fassung"})
+        for (const char* file : {"system", "save1"})
+            EXPECT_TRUE(fs::is_regular_file(home / ("data/roved3d/" + std::string(identifier) +
+                                                    "/Documents/Zurad/Save/" + file)))
+                << identifier << " " << file;
+}

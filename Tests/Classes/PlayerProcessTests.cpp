@@ -89,7 +89,7 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
                                "--timings", "--timings-from N", "--frame-heap FILE", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
                                "--gi-synchronous", "--metal-standin", "--metal-log FILE", "-batchmode",
-                               "-debugallocator", "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad", "--device-root DIR",
+                               "-debugallocator", "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad", "--device-root DIR", "--documents DIR",
                                "FRAME pick YYYY-MM-DD", "FRAME web-message TEXT"})
         EXPECT_TRUE(help.Printed(option)) << option;
 

@@ -316,7 +316,7 @@ protected:
         run.played = RunProcessUndrawnAtHome(PlayerExecutablePath(),
                                              {"--bundle", run.bundle.Path(), "--headless", "--frames", "3000",
                                               "--input-file", run.bundle.Path() + "/" + kSampleNovelInputFile,
-                                              "--audio-out", mix},
+                                              "--audio-out", mix, "--documents", run.home / "documents"},
                                              run.home.Path());
         run.recording = ReadFloatWav(mix);
     }
@@ -407,7 +407,7 @@ TEST_F(SampleNovelMixTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOf
 TEST_F(SampleNovelMixTest, TheToolDecodesTheSlotsTheStorySavedAsTheGameLoadsThem)
 {
     ASSERT_TRUE(s_Played->played.Printed("loaded slot 1 at ")) << s_Played->played.output;
-    const std::string folder = s_Played->home / "data/roved3d/Documents/Zurad/Save/";
+    const std::string folder = s_Played->home / "documents/Zurad/Save/";
     const std::vector<std::pair<const char*, std::vector<const char*>>> slots{
         {"save1",
          {"  objects: 3\n", "    Student in layer Left (current): graphic Character Student,greeting\n",
@@ -471,9 +471,13 @@ TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAn
         arguments.insert(arguments.begin(), bundle.begin(), bundle.end());
         return RunPlayerUndrawnAtHome(arguments, userFolders.Path());
     };
-    const PlayerRun first = run({"--frames", "3000", "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile});
+    // A run from a file of taps starts from empty documents unless it names the
+    // folder: here the sample's own, which the second run uses by default.
+    const std::string documents = userFolders / "data/roved3d/com.example.roved.sample/Documents";
+    const PlayerRun first = run(
+        {"--frames", "3000", "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile, "--documents", documents});
     ASSERT_EQ(0, first.exitStatus) << first.output;
-    EXPECT_TRUE(std::filesystem::exists(userFolders / "data/roved3d/Documents/Zurad/Save/system"));
+    EXPECT_TRUE(std::filesystem::exists(documents + "/Zurad/Save/system"));
 
     // The second: the gallery's CG and Scenes tabs, Back; Config on the title,
     // Defaults there, Back; New Game, and Skip while the greeting is revealed:
@@ -495,6 +499,26 @@ TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAn
           "skip unread off, stop skip at selection on; full screen, mouse wheel hidden",
           "config: bgm volume 0.20 -> 0.50", "[Start 0] Student: Good morning. Courage is 0. (skipped)"})
         EXPECT_TRUE(printed(remembered)) << remembered << "\n" << Joined(lines);
+}
+
+// The README's main command, run twice on one account: each headless run from
+// the sample's file of taps starts from empty documents of its own, removed at
+// the quit, and tells the kept story again.
+TEST_F(SampleNovelPlayerTest, TheHeadlessRunFromTheSamplesInputTellsTheSameStoryTwiceInARow)
+{
+    TemporaryFolder home;
+    const std::vector<std::string> expected = KeptTranscript();
+    for (const char* which : {"first", "second"})
+    {
+        SCOPED_TRACE(which);
+        const PlayerRun played = RunPlayerUndrawnAtHome(
+            {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000", "--input-file",
+             m_Bundle.Path() + "/" + kSampleNovelInputFile},
+            home.Path());
+        ASSERT_EQ(0, played.exitStatus) << played.output;
+        EXPECT_EQ(Joined(expected), Joined(StoryLines(played.output)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "data/roved3d/com.example.roved.sample"));
 }
 
 // Steady frames of the story drawn with its camera, as the sample's input plays

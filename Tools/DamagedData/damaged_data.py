@@ -80,8 +80,11 @@ SCRIPT_RAN = "SampleBehaviour:"
 HEADER_SIZE = 20
 MONO_BEHAVIOUR_CLASS_ID = 114
 
-# Where the player keeps its user folders below XDG_DATA_HOME.
-SAVE_FOLDER = "home/data/roved3d/Documents/Zurad/Save"
+# Where the player keeps its user folders below XDG_DATA_HOME. The documents are
+# named for the player (--documents): a run from a file of taps would otherwise
+# start from empty ones, and the damaged saves would never be read.
+DOCUMENTS = "home/data/roved3d/Documents"
+SAVE_FOLDER = DOCUMENTS + "/Zurad/Save"
 PREFERENCES = "home/data/roved3d/Library/Preferences/UserDefaults.txt"
 
 
@@ -445,7 +448,7 @@ def player(programs, folder, frames, *extra):
     # The whole log on the terminal and no log file: every line is compared with
     # the undamaged run's, and the first line stays the same for every case.
     return [programs.player, "--bundle", folder, "--headless", "--frames", str(frames), "--log-file", os.devnull,
-            "--verbose", *extra]
+            "--verbose", "--documents", os.path.join(folder, DOCUMENTS), *extra]
 
 
 def novel_player(programs, folder, frames):

@@ -113,7 +113,13 @@ int Build(const std::string& author, const std::string& bundle)
     std::error_code ignored;
     std::string error;
     const auto write = [&](const std::string& folder, std::string& failure)
-    { return WriteNovelBundle(novel, folder, failure); };
+    {
+        // Each novel keeps its own saves and settings on the player.
+        SetBundleIdentifier(NovelBundleIdentifier(novel.title));
+        const bool written = WriteNovelBundle(novel, folder, failure);
+        SetBundleIdentifier({});
+        return written;
+    };
     if (!WriteBundleWithEngine("roved-novel", temporary.string(), write, error))
     {
         fs::remove_all(temporary, ignored);

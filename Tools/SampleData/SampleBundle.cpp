@@ -51,6 +51,7 @@
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -107,6 +108,12 @@ constexpr int64_t kFirstResourceLocalID = 1000;
 BundleResourceMaker gResourceObjects;
 bool gPortrait = false;
 std::vector<std::string> gLogFileOnlyScripts;
+std::string gBundleIdentifier;
+
+std::string BundleIdentifier()
+{
+    return gBundleIdentifier.empty() ? std::string(kSampleBundleIdentifier) : gBundleIdentifier;
+}
 constexpr const char kSoundResourceFile[] = "resources.resource";
 
 // A resource object with the path the resource folders list it under.
@@ -150,6 +157,7 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     FixtureFileBuilder managers;
     auto* player = AddManager<PlayerSettings>(managers, kPlayerSettingsSlot);
     player->m_ProductName = "Sample";
+    player->m_BundleIdentifier = BundleIdentifier().c_str();
     // The sample's picture is flat: nothing in it is depth-tested against
     // anything drawn before it, so the screen needs no depth or stencil buffer
     // to clear and keep each frame.
@@ -273,7 +281,7 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 bool WriteInfo(const std::string& bundleFolder)
 {
     PropertyDictionary info;
-    info["CFBundleIdentifier"] = "com.example.roved.sample";
+    info["CFBundleIdentifier"] = BundleIdentifier();
     info["CFBundleShortVersionString"] = "1.0";
     info["UIStatusBarHidden"] = PropertyValue::Boolean(true);
     info["UISupportedInterfaceOrientations"] =
@@ -418,6 +426,33 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
 void SetBundleResourceObjects(BundleResourceMaker maker)
 {
     gResourceObjects = std::move(maker);
+}
+
+void SetBundleIdentifier(std::string identifier)
+{
+    gBundleIdentifier = std::move(identifier);
+}
+
+std::string NovelBundleIdentifier(const std::string& title)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string name;
+    for (const char c : title)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80)
+        {
+            name += kHex[byte >> 4];
+            name += kHex[byte & 0xf];
+        }
+        else if (std::isalnum(byte))
+            name += char(std::tolower(byte));
+        else if (!name.empty() && name.back() != '-')
+            name += '-';
+    }
+    while (!name.empty() && name.back() == '-')
+        name.pop_back();
+    return "com.example.roved.novel." + (name.empty() ? std::string("untitled") : name);
 }
 
 void SetBundlePortrait(bool portrait)

@@ -88,6 +88,16 @@ using BundleResourceMaker =
     std::function<void(FixtureFileBuilder& managerAssets, const std::vector<MonoScript*>& scripts,
                        const std::function<int64_t()>& nextResourceID, std::vector<BundleResourceObject>& made)>;
 void SetBundleResourceObjects(BundleResourceMaker maker);
+// The bundle's identifier (Info.txt and the player settings; the player keeps the
+// app's documents in a folder named for it). Empty: the sample's,
+// kSampleBundleIdentifier.
+void SetBundleIdentifier(std::string identifier);
+inline constexpr const char kSampleBundleIdentifier[] = "com.example.roved.sample";
+// The identifier of a novel of one's own, from its title: lower-case ASCII
+// letters and digits kept, each run of other ASCII characters one "-", every
+// other byte (a title in another script) in hexadecimal, so that novels with
+// different titles keep different documents.
+std::string NovelBundleIdentifier(const std::string& title);
 // Whether the bundle's app runs in portrait (off: the sample turns to landscape).
 void SetBundlePortrait(bool portrait);
 // The texts, sounds and pictures the resource folders hold (none when null),
