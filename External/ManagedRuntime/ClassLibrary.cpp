@@ -1104,15 +1104,7 @@ int32_t OrdinalComparer::GetHashCode(String* obj)
     if (!_ignoreCase)
         return StringHash(obj);
     // The ordinal hash of the upper-cased text, so that equal keys hash alike.
-    uint32_t hash1 = 5381;
-    uint32_t hash2 = hash1;
-    for (int32_t i = 0; i < obj->m_stringLength; i += 2)
-    {
-        hash1 = ((hash1 << 5) + hash1) ^ InvariantUpper(obj->Chars()[i]);
-        if (i + 1 < obj->m_stringLength)
-            hash2 = ((hash2 << 5) + hash2) ^ InvariantUpper(obj->Chars()[i + 1]);
-    }
-    return int32_t(hash1 + hash2 * 1566083941u);
+    return StringHashOfUnits(obj->Chars(), obj->m_stringLength, &InvariantUpper);
 }
 
 void OrdinalComparer::Describe(ClassBuilder<OrdinalComparer>& c)

@@ -140,6 +140,21 @@ std::string StringToUTF8(const System::String* string);
 size_t ConvertUTF16ToUTF8(const char16_t* characters, size_t count, char* out);
 bool StringEquals(const System::String* a, const System::String* b);
 int32_t StringHash(const System::String* string);
+// The class library's two-lane multiply-add hash of the code units, each taken
+// through unit (the identity for StringHash; an upper-casing for a comparer that
+// ignores case, so that equal keys hash alike).
+template <typename Unit> int32_t StringHashOfUnits(const char16_t* chars, int32_t length, Unit unit)
+{
+    uint32_t hash1 = 5381;
+    uint32_t hash2 = hash1;
+    for (int32_t i = 0; i < length; i += 2)
+    {
+        hash1 = ((hash1 << 5) + hash1) ^ unit(chars[i]);
+        if (i + 1 < length)
+            hash2 = ((hash2 << 5) + hash2) ^ unit(chars[i + 1]);
+    }
+    return int32_t(hash1 + hash2 * 1566083941u);
+}
 
 // ---- Arrays -----------------------------------------------------------------------
 

@@ -250,17 +250,8 @@ bool StringEquals(const System::String* a, const System::String* b)
 
 int32_t StringHash(const System::String* string)
 {
-    // Stable for a process: the two-lane multiply-add of the class library.
-    uint32_t hash1 = 5381;
-    uint32_t hash2 = hash1;
-    const char16_t* chars = string->Chars();
-    for (int32_t i = 0; i < string->m_stringLength; i += 2)
-    {
-        hash1 = ((hash1 << 5) + hash1) ^ chars[i];
-        if (i + 1 < string->m_stringLength)
-            hash2 = ((hash2 << 5) + hash2) ^ chars[i + 1];
-    }
-    return int32_t(hash1 + hash2 * 1566083941u);
+    // Stable for a process.
+    return StringHashOfUnits(string->Chars(), string->m_stringLength, [](char16_t unit) { return unit; });
 }
 
 } // namespace ri2var
