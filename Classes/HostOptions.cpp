@@ -64,6 +64,26 @@ bool ReadWallClock(const char* text, int64_t& ticks)
     ticks = date.get_Ticks();
     return true;
 }
+
+// A folder option's argument, made absolute and normal; false with the error set
+// when it is missing or cannot be made absolute.
+bool ReadFolderOption(int argc, const char* const* argv, int& i, std::string_view option, std::string& folder,
+                      std::string& error)
+{
+    if (i + 1 >= argc || argv[i + 1][0] == '\0')
+    {
+        error = std::string(option) + " needs a folder";
+        return false;
+    }
+    std::error_code failure;
+    folder = std::filesystem::absolute(argv[++i], failure).lexically_normal().string();
+    if (failure)
+    {
+        error = std::string(option) + " " + argv[i] + ": " + failure.message();
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
@@ -154,33 +174,13 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         else if (argument == "--device-root")
         {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            {
-                error = "--device-root needs a folder";
+            if (!ReadFolderOption(argc, argv, i, argument, options.deviceRoot, error))
                 return false;
-            }
-            std::error_code failure;
-            options.deviceRoot = std::filesystem::absolute(argv[++i], failure).lexically_normal().string();
-            if (failure)
-            {
-                error = "--device-root " + std::string(argv[i]) + ": " + failure.message();
-                return false;
-            }
         }
         else if (argument == "--documents")
         {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            {
-                error = "--documents needs a folder";
+            if (!ReadFolderOption(argc, argv, i, argument, options.documentsPath, error))
                 return false;
-            }
-            std::error_code failure;
-            options.documentsPath = std::filesystem::absolute(argv[++i], failure).lexically_normal().string();
-            if (failure)
-            {
-                error = "--documents " + std::string(argv[i]) + ": " + failure.message();
-                return false;
-            }
         }
         else if (argument == "--bundle")
         {
