@@ -112,13 +112,19 @@ TEST_F(WWWTest, AChunkedBodyArrivesWholeWithProgressZeroUntilDone)
                        exchange.Write("0\r\n\r\n");
                    });
     WWWPtr download = Download(m_Server.URL("/chunked"));
-    bool progressStayedZero = true;
+    // With no length to measure against, progress jumps from 0 straight to 1 when the body is whole;
+    // the body can be whole a moment before the download reports done, so 1 may be seen first.
+    bool progressOnlyZeroOrOne = true;
+    bool sawZero = false;
     while (!download->IsDone())
     {
-        progressStayedZero = progressStayedZero && download->GetProgress() == 0.0f;
+        const float progress = download->GetProgress();
+        sawZero = sawZero || progress == 0.0f;
+        progressOnlyZeroOrOne = progressOnlyZeroOrOne && (progress == 0.0f || progress == 1.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(progressStayedZero);
+    EXPECT_TRUE(progressOnlyZeroOrOne);
+    EXPECT_TRUE(sawZero);
     EXPECT_FLOAT_EQ(download->GetProgress(), 1.0f);
     EXPECT_EQ(DataOf(*download), "first second third");
     EXPECT_EQ(download->GetError(), "");
