@@ -71,6 +71,13 @@ TEST_F(MeshCombineTest, ChannelsAMeshLacksGetDefaults)
     ColorRGBA8 colors[7];
     target->GetColors32(colors);
     EXPECT_EQ(colors[6], (ColorRGBA8{255, 255, 255, 255}));
+    // The combined colours are bytes in the device's order, as the state says on a device that uses it.
+    for (const bool deviceOrder : {true, false})
+    {
+        GetGraphicsCapabilities().usesDeviceColorOrder = deviceOrder;
+        CombineMeshesInto({{textured, 0, Matrix4x4f()}, {plain, 0, Matrix4x4f()}}, *target, true, false);
+        EXPECT_EQ((target->GetStateBits() & Mesh::kDeviceColorOrder) != 0, deviceOrder);
+    }
 }
 
 TEST_F(MeshCombineTest, RefusalsLeaveTheTargetAsItWas)
