@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLists.h"
+#include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -229,14 +230,38 @@ void TextGenerator_GetLinesInternal(ScriptingObjectPtr self, ScriptingObjectPtr 
 
 // ---- Texture rebuilt ----
 
+// The managed method is looked up once per load of the managed assemblies, not on every
+// rebuild: the class-cache callbacks look it up again after a reload and forget it before
+// an unload. (The records the list calls copy need no lookup: their classes are the typed
+// wrappers' own.)
+ScriptingMethodPtr gTextureRebuiltMethod = nullptr;
+bool gTextureRebuiltLookedUp = false;
+
+void LookUpTextureRebuiltMethod()
+{
+    gTextureRebuiltMethod = nullptr;
+    if (ScriptingClassPtr fontClass = ScriptingFindClassByName("RovedEngine.dll", "RovedEngine", "Font"))
+        gTextureRebuiltMethod = ScriptingClassFindMethod(fontClass, "InvokeTextureRebuilt_Internal", 1, 0);
+    gTextureRebuiltLookedUp = true;
+}
+
+void ForgetTextureRebuiltMethod()
+{
+    gTextureRebuiltMethod = nullptr;
+    gTextureRebuiltLookedUp = false;
+}
+
 void InvokeManagedTextureRebuilt(Font& font)
 {
-    ScriptingClassPtr fontClass = ScriptingFindClassByName("RovedEngine.dll", "RovedEngine", "Font");
-    if (fontClass == nullptr)
-        return;
-    ScriptingMethodPtr method = ScriptingClassFindMethod(fontClass, "InvokeTextureRebuilt_Internal", 1, 0);
-    if (method != nullptr)
-        InvokeStaticWithWrappedObject(method, &font);
+    if (!gTextureRebuiltLookedUp && IsScriptingRuntimeRunning())
+    {
+        static const bool registered =
+            (RegisterScriptingClassCacheCallbacks(&LookUpTextureRebuiltMethod, &ForgetTextureRebuiltMethod), true);
+        (void)registered;
+        LookUpTextureRebuiltMethod();
+    }
+    if (gTextureRebuiltMethod != nullptr)
+        InvokeStaticWithWrappedObject(gTextureRebuiltMethod, &font);
 }
 } // namespace
 
