@@ -1055,7 +1055,7 @@ void Animator::EvaluateGraph()
     ClearPoseOutput(m_Context, output);
     root->Evaluate(m_Context, input, output);
     FinishPoseOutput(m_Context, input, output);
-    ComputeRootMotionResults();
+    ComputeRootMotionResults(output.ikOnFeet);
 }
 
 namespace animator_motion
@@ -1081,13 +1081,14 @@ bool Animator::CopyGraphHumanPoses()
     return true;
 }
 
-void Animator::ComputeRootMotionResults()
+void Animator::ComputeRootMotionResults(bool ikOnFeet)
 {
     using namespace animator_motion;
     if (m_AvatarData.constant == nullptr || m_AvatarData.motionState == nullptr || m_AvatarData.scratch == nullptr)
         return;
     m_AvatarData.frameInput.stabilizeFeet = 0;
-    m_AvatarData.frameInput.evaluationCount = 0;
+    // Feet are corrected only where a playing state asks for foot IK.
+    m_AvatarData.frameInput.ikOnFeet = ikOnFeet ? 1 : 0;
     // The pivot follows the feet of this frame's pose, not last frame's.
     CopyGraphHumanPoses();
     ComputeFeetPivot(*m_AvatarData.constant, m_AvatarData.frameInput, *m_AvatarData.motionState, *m_AvatarData.frameOutput, *m_AvatarData.scratch);

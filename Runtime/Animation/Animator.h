@@ -234,7 +234,7 @@ private:
     void ApplyBuiltinRootMotion();
     // Velocities, deltas, target and pivot from the evaluated motion; the
     // avatar's root moved by the frame's motion.
-    void ComputeRootMotionResults();
+    void ComputeRootMotionResults(bool ikOnFeet);
     // The avatar steps read the graph's human poses through the scratch; false
     // without a human pose.
     bool CopyGraphHumanPoses();

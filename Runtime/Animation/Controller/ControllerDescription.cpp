@@ -66,6 +66,7 @@ struct StateText
     float speed = 1.0f;
     std::string speedParameter;
     bool mirror = false;
+    bool ikOnFeet = false;
     float cycle = 0.0f;
     bool keep = false;
     std::string tag;
@@ -200,6 +201,8 @@ std::string ParseStateOptions(const std::vector<std::string>& words, size_t i, S
             isDefault = true;
         else if (word == "mirror")
             state.mirror = true;
+        else if (word == "ik-feet")
+            state.ikOnFeet = true;
         else if (word == "keep")
             state.keep = true;
         else if (word == "speed")
@@ -633,6 +636,7 @@ StateMachineConstant* BuildStateMachine(const Description& d, const LayerText& l
         state->speed = text.speed;
         state->cycleOffset = text.cycle;
         state->mirror = text.mirror ? 1 : 0;
+        state->ikOnFeet = text.ikOnFeet ? 1 : 0;
         state->writeDefaultValues = text.keep ? 0 : 1;
         state->loop = 1;
         stateMachine->states[s] = state;

@@ -17,7 +17,8 @@
 //   state <name> directional <paramX> <paramY> <clip>@<x>,<y>... [options]
 //   state <name> direct [normalize] <clip>@<param>... [options]
 //       options: default (the layer's first state), speed S, speed-parameter P,
-//                mirror, cycle C, keep (hold the last pose where nothing animates), tag T
+//                mirror, ik-feet (the feet follow their IK goals), cycle C,
+//                keep (hold the last pose where nothing animates), tag T
 //   transition <from|any> -> <to> [exit E] [duration D] [normalized] [offset O]
 //       [interrupt 0-4] [ordered] [self] [when <condition> [and <condition>]...]
 //       conditions: P (set), !P (clear), P > V, P < V, P == V, P != V

@@ -2150,6 +2150,34 @@ TEST_F(AnimatorTest, AHumanRigWalksByItsClipAndAMatchBringsTheBodyPartTheClipPre
             EXPECT_GT(Magnitude(predicted[a] - predicted[b]), 0.1f) << a + 1 << " and " << b + 1;
 }
 
+TEST_F(AnimatorTest, OnlyAStateAskingForFootIKMovesTheFeetOntoTheirGoals)
+{
+    // The feet's goals sit beside the clip's feet by the body's side offset: foot IK pulls the
+    // feet there, a state without it leaves them where the clip put them.
+    const auto leftFootX = [&](const char* description)
+    {
+        UseClips(HumanWalkClips(), description);
+        BodyAvatar avatar;
+        avatar.body.human->footSideOffset = 0.2f;
+        Animator& animator = MakeRig();
+        std::vector<GameObject*> nodes{&MakeObject("Model", animator.GetGameObject().GetTransform())};
+        for (int32_t n = 1; n <= BodyAvatar::kTail; ++n)
+            nodes.push_back(&MakeObject(BodyAvatar::kNames[n], &T(*nodes[size_t(avatar.ParentOf(n))])));
+        SetAvatarConstantOf(animator, avatar.constant);
+        animator.InitializeGraph();
+        Frames(animator, 3);
+        const float x = T(*nodes[HumanBodyFixture::kLeftFoot]).GetPosition().x -
+                        T(*nodes[HumanBodyFixture::kRightFoot]).GetPosition().x;
+        animator.Stop();
+        SetAvatarConstantOf(animator, nullptr);
+        animator.ClearBindings();
+        return x;
+    };
+    const float plain = leftFootX("layer Base ik\nstate HumanWalk clip HumanWalk default\n");
+    const float corrected = leftFootX("layer Base ik\nstate HumanWalk clip HumanWalk default ik-feet\n");
+    EXPECT_GT(std::fabs(corrected - plain), 0.05f) << plain << " " << corrected;
+}
+
 // ---- A human avatar's skeleton ----
 
 TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsAndRebindingPutsItBack)

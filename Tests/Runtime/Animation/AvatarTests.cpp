@@ -519,7 +519,7 @@ TEST(AvatarStepsTest, ANonHumanAvatarOnlyAccumulatesRootMotion)
 TEST(AvatarStepsTest, ANonHumanAvatarsHumanStepsChangeNothing)
 {
     HumanAvatar avatar(false);
-    avatar.input.evaluationCount = 1;
+    avatar.input.ikOnFeet = 1;
     avatar.input.stabilizeFeet = 1;
     avatar.PoseB().goals[kGoalLeftHand].weightT = 1.0f;
     const AvatarMotionState memoryBefore = avatar.memory;

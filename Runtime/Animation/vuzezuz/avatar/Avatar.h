@@ -40,7 +40,7 @@ struct AvatarFrameInput
     uint8_t stabilizeFeet = 0;
     uint8_t skipHumanPoseA = 0;
     uint8_t linearVelocityBlending = 0;
-    uint8_t evaluationCount = 0;
+    uint8_t ikOnFeet = 0;
 };
 
 struct alignas(16) AvatarMotionState

@@ -145,7 +145,7 @@ void EvaluateHumanPoseStep(const AvatarConstant& constant, const AvatarFrameInpu
         detail = work;
     HumanPoseToSkeleton(human, base, singlePose ? nullptr : &detail, x, work, *output.humanPoseA, *output.humanPoseB);
     ClearIKWeights(work);
-    if (input.evaluationCount != 0)
+    if (input.ikOnFeet != 0)
     {
         ApplyFootCorrection(1, constant, input, memory, output, scratch);
         ApplyFootCorrection(0, constant, input, memory, output, scratch);
