@@ -368,6 +368,10 @@ bool IsPlayerPaused()
 // external keyboard and mouse where the device has them.
 void UpdateInputForFrame()
 {
+    // A frame run while paused (a rotation or a surface rebuild draws one) leaves the input
+    // of the frames around it alone: what arrived waits for the first running frame.
+    if (GetPlayerPauseState() != kPlayerRunning)
+        return;
     UpdateMotionSensors();
     UpdateTouchesForFrame();
     UpdateHardwareInputForFrame();

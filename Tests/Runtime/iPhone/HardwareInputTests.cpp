@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+
 #include <memory>
 #include <optional>
 
@@ -114,6 +117,19 @@ TEST_F(HardwareInputTest, AKeyTappedBetweenFramesIsDownAndUpInTheNextAndFeedsIts
     // (axes test its bits for their unassigned buttons).
     HandleHardwareKey(0x32, true);
     Frame([&] { EXPECT_FALSE(m_Input->GetKey(kNoKey)); });
+}
+
+TEST_F(HardwareInputTest, AFrameRunWhilePausedLeavesTheInputForTheFirstRunningFrame)
+{
+    // The player's pause needs its build settings.
+    SetManagerBySlot(kBuildSettingsSlot, static_cast<GameManager*>(Object::CreateByClassID(
+                                             ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault)));
+    SetPlayerPause(kPlayerPaused, false);
+    ASSERT_EQ(kPlayerPaused, GetPlayerPauseState());
+    HandleHardwarePointer(0, 0, 1.0f);
+    Frame([&] { EXPECT_EQ((Vector2f{0, 0}), m_Input->GetScrollDelta()); });
+    SetPlayerPause(kPlayerRunning, false);
+    Frame([&] { EXPECT_EQ((Vector2f{0, 1}), m_Input->GetScrollDelta()); });
 }
 
 TEST_F(HardwareInputTest, TheSecondaryAndMiddleButtonsAreMouseButtonsOneAndTwo)
