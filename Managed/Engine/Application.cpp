@@ -9,6 +9,61 @@ namespace RovedEngine
 {
 using System::String;
 
+std::span<const System::EnumMember> EnumMembers(SystemLanguage)
+{
+    static constexpr System::EnumMember kMembers[] = {
+        {u"Afrikaans", 0},
+        {u"Arabic", 1},
+        {u"Basque", 2},
+        {u"Belarusian", 3},
+        {u"Bulgarian", 4},
+        {u"Catalan", 5},
+        {u"Chinese", 6},
+        {u"Czech", 7},
+        {u"Danish", 8},
+        {u"Dutch", 9},
+        {u"English", 10},
+        {u"Estonian", 11},
+        {u"Faroese", 12},
+        {u"Finnish", 13},
+        {u"French", 14},
+        {u"German", 15},
+        {u"Greek", 16},
+        {u"Hebrew", 17},
+        {u"Hungarian", 18},
+        {u"Icelandic", 19},
+        {u"Indonesian", 20},
+        {u"Italian", 21},
+        {u"Japanese", 22},
+        {u"Korean", 23},
+        {u"Latvian", 24},
+        {u"Lithuanian", 25},
+        {u"Norwegian", 26},
+        {u"Polish", 27},
+        {u"Portuguese", 28},
+        {u"Romanian", 29},
+        {u"Russian", 30},
+        {u"Croatian", 31},
+        {u"Slovak", 32},
+        {u"Slovenian", 33},
+        {u"Spanish", 34},
+        {u"Swedish", 35},
+        {u"Thai", 36},
+        {u"Turkish", 37},
+        {u"Ukrainian", 38},
+        {u"Vietnamese", 39},
+        {u"ChineseSimplified", 40},
+        {u"ChineseTraditional", 41},
+        {u"Unknown", 42},
+    };
+    return kMembers;
+}
+
+void Describe(ClassBuilder<SystemLanguage>& c)
+{
+    c.Name("RovedEngine", "SystemLanguage");
+}
+
 String* Application::GetActiveSceneName()
 {
     SceneManagement::Scene scene{};

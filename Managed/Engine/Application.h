@@ -7,9 +7,11 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/InternalCall.h"
+#include "External/ManagedRuntime/Text.h"
 #include "Managed/Engine/Debug.h"
 
 #include <cstdint>
+#include <span>
 
 namespace RovedEngine
 {
@@ -30,6 +32,57 @@ inline constexpr InternalCall<"RovedEngine.Application::get_systemLanguage()", i
 inline constexpr InternalCall<"RovedEngine.Application::get_internetReachability()", int32_t()>
     get_internetReachability;
 } // namespace ApplicationCalls
+
+// The device languages get_systemLanguage answers with (Unknown when the
+// device's is none of them); a member's name is the language's English name.
+enum class SystemLanguage : int32_t
+{
+    Afrikaans = 0,
+    Arabic = 1,
+    Basque = 2,
+    Belarusian = 3,
+    Bulgarian = 4,
+    Catalan = 5,
+    Chinese = 6,
+    Czech = 7,
+    Danish = 8,
+    Dutch = 9,
+    English = 10,
+    Estonian = 11,
+    Faroese = 12,
+    Finnish = 13,
+    French = 14,
+    German = 15,
+    Greek = 16,
+    Hebrew = 17,
+    Hungarian = 18,
+    Icelandic = 19,
+    Indonesian = 20,
+    Italian = 21,
+    Japanese = 22,
+    Korean = 23,
+    Latvian = 24,
+    Lithuanian = 25,
+    Norwegian = 26,
+    Polish = 27,
+    Portuguese = 28,
+    Romanian = 29,
+    Russian = 30,
+    Croatian = 31,
+    Slovak = 32,
+    Slovenian = 33,
+    Spanish = 34,
+    Swedish = 35,
+    Thai = 36,
+    Turkish = 37,
+    Ukrainian = 38,
+    Vietnamese = 39,
+    ChineseSimplified = 40,
+    ChineseTraditional = 41,
+    Unknown = 42,
+};
+std::span<const System::EnumMember> EnumMembers(SystemLanguage);
+void Describe(ri2var::ClassBuilder<SystemLanguage>& c);
 
 struct Application : System::Object
 {

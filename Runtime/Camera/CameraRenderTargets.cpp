@@ -65,14 +65,23 @@ public:
         return texture->GetInstanceID();
     }
     bool Exists(int32_t instanceID) const override { return PPtr<RenderTexture>::Dereference(instanceID) != nullptr; }
-    void PrepareForReuse(int32_t instanceID, uint8_t, bool discardContents) override
+    void PrepareForReuse(int32_t instanceID, uint8_t firstOption, bool discardContents) override
     {
         RenderTexture* texture = PPtr<RenderTexture>::Dereference(instanceID);
         if (texture == nullptr)
             return;
+        // The last user's sampler (a loop's point-filtered depth, a script's
+        // repeat wrap) is not the next one's: every reuse starts from the same.
+        GLTextureSettings& settings = texture->GetSettings();
+        settings.m_FilterMode = 1;
+        settings.m_Aniso = 0;
+        settings.m_MipBias = 0.0f;
+        settings.m_WrapMode = 1;
         texture->ApplySettings();
+        texture->SetScriptHint(firstOption != 0);
         if (discardContents)
             texture->DiscardAllContents();
+        texture->CorrectVerticalTexelSize(true);
     }
     void Destroy(int32_t instanceID) override
     {

@@ -105,20 +105,27 @@ void DataBufferGLES::Upload(size_t offset, size_t size, const void* data)
         Recreate(size, data);
         return;
     }
-    // A pooled storage taken for less than it holds gets a store of the upload's
-    // size, written whole, rather than a write of its first part: Mesa's no-op
-    // driver (GALLIUM_NOOP, the undrawn test runs) reads and writes past a block
-    // of its own in that partial write of an index buffer (valgrind), and falls.
-    if (data && offset == 0 && size < m_Size)
-    {
-        Recreate(size, data);
-        return;
-    }
     if (!m_Allocated)
         Recreate(m_Size, nullptr);
     if (data)
         m_Pool.GL().BufferSubData(m_Name, TargetIndexOfUsage(m_Usage), offset, size, data);
     m_LastWriteFrame = m_Pool.CurrentFrame();
+}
+
+void DataBufferGLES::Replace(size_t size, const void* data)
+{
+    // A pooled storage taken for less than it holds gets a store of the new
+    // content's size, written whole, rather than a write of its first part:
+    // Mesa's no-op driver (GALLIUM_NOOP, the undrawn test runs) reads and writes
+    // past a block of its own in that partial write of an index buffer
+    // (valgrind), and falls. Only a caller whose data is all the buffer holds
+    // may drop the rest of the storage this way.
+    if (data && size < m_Size)
+    {
+        Recreate(size, data);
+        return;
+    }
+    Upload(0, size, data);
 }
 
 void* DataBufferGLES::Map(size_t offset, size_t length, uint32_t access)

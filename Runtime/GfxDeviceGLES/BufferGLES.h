@@ -28,7 +28,11 @@ public:
 
     void Recreate(size_t size, const void* data);
     void EnsureSize(size_t size);
+    // Writes part of the storage (made at the buffer's size first if need be).
     void Upload(size_t offset, size_t size, const void* data);
+    // The data becomes all the buffer holds: a larger storage is made anew at
+    // the data's size.
+    void Replace(size_t size, const void* data);
     void* Map(size_t offset, size_t length, uint32_t access);
     void FlushMapped(size_t offset, size_t length);
     void Unmap();

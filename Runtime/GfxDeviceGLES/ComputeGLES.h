@@ -119,6 +119,13 @@ public:
     // Counter description of BindComputeBuffer: binding in the low word, byte
     // offset in the high word; -1 in either means no counter.
     static constexpr uint64_t kNoCounter = ~uint64_t(0);
+    // The counter a shader's buffer parameter names (its value the binding, its
+    // type the offset), or none.
+    static uint64_t CounterDescriptionOf(int32_t binding, int32_t offset)
+    {
+        return binding < 0 || offset < 0 ? kNoCounter
+                                         : uint64_t(uint32_t(binding)) | (uint64_t(uint32_t(offset)) << 32);
+    }
     // A storage binding that binds no storage buffer.
     static constexpr int32_t kNoStorageBinding = 0x7FFFFFFF;
 

@@ -68,7 +68,7 @@ void DrawBufferOpsGLES::Update(GfxBuffer& buffer, int32_t usage, int32_t mode, s
     buffer.SetSize(size);
     EnsureStorage(buffer, size);
     if (data)
-        state.data->Upload(0, size, data);
+        state.data->Replace(size, data);
     else
         state.data->EnsureSize(size);
 }

@@ -1181,7 +1181,20 @@ void GfxDeviceGLES::FlushComputeStateBeforeDraw()
     // Random-write targets bound for the draw and pending memory barriers; a
     // device that never touched compute has nothing to flush.
     if (m_Compute)
-        m_Compute->BeforeDraw({}, m_NextDrawIndirect);
+    {
+        // A buffer in a random-write slot counts through the counter the
+        // current shader's buffer parameter of that index names.
+        uint64_t counters[ComputeResourcesGLES::kRandomWriteSlots];
+        size_t count = 0;
+        if (m_CurrentParameters)
+            for (const GpuBufferParameter& buffer : m_CurrentParameters->GetBuffers())
+            {
+                if (count == std::size(counters))
+                    break;
+                counters[count++] = ComputeResourcesGLES::CounterDescriptionOf(buffer.value, buffer.type);
+            }
+        m_Compute->BeforeDraw(std::span<const uint64_t>(counters, count), m_NextDrawIndirect);
+    }
     m_NextDrawIndirect = false;
 }
 

@@ -596,9 +596,7 @@ const uint8_t* ApplyBufferRecords(ComputeResourcesGLES* compute, const std::vect
         if (id == 0 || compute == nullptr)
             continue;
         const GpuBufferParameter& buffer = buffers[size_t(parameter)];
-        const uint64_t counter = buffer.value < 0 || buffer.type < 0
-                                     ? ComputeResourcesGLES::kNoCounter
-                                     : uint64_t(uint32_t(buffer.value)) | (uint64_t(uint32_t(buffer.type)) << 32);
+        const uint64_t counter = ComputeResourcesGLES::CounterDescriptionOf(buffer.value, buffer.type);
         const int32_t storage = buffer.index < 0 ? ComputeResourcesGLES::kNoStorageBinding : buffer.index;
         compute->BindComputeBuffer(id, storage, counter, false, false);
     }

@@ -116,6 +116,7 @@ public:
     bool GetMipMap() const { return m_MipMap; }
     bool GetGenerateMips() const { return m_GenerateMips; }
     bool GetSRGBReadWrite() const { return m_SRGB; }
+    bool GetScriptHint() const { return m_ScriptHint; }
     TextureID GetDepthTextureID() const { return m_DepthTextureID; }
     bool IsDepthSampleable() const { return m_DepthSampleable; }
     bool IsCreated() const { return m_ColorSurface != nullptr || m_DepthSurface != nullptr; }

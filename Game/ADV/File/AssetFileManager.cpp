@@ -8,6 +8,7 @@
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
@@ -766,11 +767,24 @@ void AssetFileManager::OnConvertFileListsLoaded()
 void AssetFileDummySettings::Describe(ClassBuilder<AssetFileDummySettings>& c)
 {
     using Self = AssetFileDummySettings;
+    using RovedEngine::SerializeField;
+    // The texture and sound dummies are the framework's wrappers of engine
+    // objects, made at run time: only the plain values and the object are stored.
     c.Name("Zurad", "AssetFileDummySettings")
+        .Serializable()
         .RI2VAR_FIELD(_isUseDummy, kFieldPrivate)
+        .Attribute<SerializeField>()
         .RI2VAR_FIELD(_isOutPutErrorLog, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_texture, kFieldPrivate | ri2var::kFieldNotSerialized)
+        .RI2VAR_FIELD(_sound, kFieldPrivate | ri2var::kFieldNotSerialized)
         .RI2VAR_FIELD(_text, kFieldPrivate)
-        .RI2VAR_FIELD(_bytes, kFieldPrivate);
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_bytes, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_object, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .Constructor<&Self::Ctor>();
 }
 
 void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
@@ -779,19 +793,37 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
     c.Name("Zurad", "AssetFileManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/AssetFileManager")
+        // The settings are stored with the component; the run-time state is not.
         .RI2VAR_FIELD(_timeOutDownload, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_autoRetryCountOnDonwloadError, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_loadFileMax, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_rangeOfFilesOnTheMemoryMB, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_unloadSizeMB, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_skipCacheTable, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_cacheDirectoryName, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_cacheTableFileName, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_unloadType, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isDebugLog, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isReadableCacheNames, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isDeleteTypedCachesAtStart, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isDeleteAllCachesAtStart, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_settings, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_dummySettings, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)

@@ -1,10 +1,14 @@
 #include "Game/ADV/File/AssetFileSettings.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/SerializationCallbackReceiver.h"
 
 namespace Zurad
 {
 using ri2var::ClassBuilder;
+using ri2var::kFieldNotSerialized;
+using ri2var::kFieldPrivate;
 
 namespace
 {
@@ -52,6 +56,12 @@ void Describe(ClassBuilder<AssetFileConversion>& c)
 }
 
 // ---- AssetFileSetting ----
+
+void AssetFileSetting::Ctor()
+{
+    _defaultConversion = AssetFileConversion::None;
+    _extensions = ri2var::New<StringList>();
+}
 
 void AssetFileSetting::Ctor(AssetFileType fileType, std::initializer_list<const char*> extensions)
 {
@@ -164,7 +174,20 @@ AssetFileConversion AssetFileSetting::GetConversion(bool isServer)
 
 void AssetFileSetting::Describe(ClassBuilder<AssetFileSetting>& c)
 {
-    c.Name("Zurad", "AssetFileSetting");
+    using Self = AssetFileSetting;
+    using RovedEngine::SerializeField;
+    c.Name("Zurad", "AssetFileSetting")
+        .Serializable()
+        .RI2VAR_FIELD(_fileType, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_useStreamingAssets, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_defaultConversion, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_extensions, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_owner, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<static_cast<void (Self::*)()>(&Self::Ctor)>();
 }
 
 // ---- AssetFileManagerSettings ----
@@ -214,9 +237,27 @@ void AssetFileManagerSettings::AddExtensions(AssetFileType type, std::span<Strin
         setting->AddExtensions(extensions);
 }
 
+void AssetFileManagerSettings::OnAfterDeserialize()
+{
+    for (AssetFileSetting* setting : *_fileSettings)
+        if (setting != nullptr)
+            setting->set_Owner(this);
+}
+
 void AssetFileManagerSettings::Describe(ClassBuilder<AssetFileManagerSettings>& c)
 {
-    c.Name("Zurad", "AssetFileManagerSettings");
+    using Self = AssetFileManagerSettings;
+    using RovedEngine::SerializeField;
+    c.Name("Zurad", "AssetFileManagerSettings")
+        .Serializable()
+        .Implements<RovedEngine::ISerializationCallbackReceiver>()
+        .RI2VAR_FIELD(_loadType, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_fileSettings, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(OnBeforeSerialize)
+        .RI2VAR_METHOD(OnAfterDeserialize);
 }
 
 void AssetFilePathInfo::Describe(ClassBuilder<AssetFilePathInfo>& c)

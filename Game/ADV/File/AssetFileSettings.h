@@ -82,6 +82,8 @@ struct AssetFileSetting : System::Object
     StringList* _extensions;
     AssetFileManagerSettings* _owner; // not stored
 
+    // For a setting read from stored data.
+    void Ctor();
     void Ctor(AssetFileType fileType, std::initializer_list<const char*> extensions);
     AssetFileType get_FileType() { return _fileType; }
     AssetFileManagerSettings* get_Owner() { return _owner; }
@@ -122,6 +124,9 @@ struct AssetFileManagerSettings : System::Object
     AssetFileSetting* FindSettingByType(AssetFileType type);
     AssetFileSetting* FindSettingByPath(String* path);
     void AddExtensions(AssetFileType type, std::span<String* const> extensions);
+    // Settings read from stored data belong to these settings again.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
 
     static void Describe(ri2var::ClassBuilder<AssetFileManagerSettings>& c);
 };

@@ -4,6 +4,7 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
+#include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -231,19 +232,6 @@ void LanguageStrings::Describe(ClassBuilder<LanguageStrings>& c)
     c.Name("Zurad", "LanguageStrings").Serializable().RI2VAR_FIELD(_strings, kFieldPrivate);
 }
 
-// ---- Device language ----
-
-String* ILanguageDevice::get_SystemLanguageName()
-{
-    return CallVirtual<&ILanguageDevice::get_SystemLanguageName>(this);
-}
-
-void ILanguageDevice::Describe(ClassBuilder<ILanguageDevice>& c)
-{
-    using Self = ILanguageDevice;
-    c.Name("Zurad", "ILanguageDevice").Interface().RI2VAR_METHOD(get_SystemLanguageName);
-}
-
 // ---- LanguageManager ----
 
 void LanguageManager::Ctor()
@@ -275,7 +263,8 @@ void LanguageManager::Init()
     if (!String::IsNullOrEmpty(_language) && !TextEquals(_language, Str(kAutoLanguage)))
         _currentLanguage = _language;
     else
-        _currentLanguage = s_Device != nullptr ? s_Device->get_SystemLanguageName() : _defaultLanguage;
+        _currentLanguage =
+            System::EnumToString(RovedEngine::SystemLanguage(RovedEngine::Application::get_systemLanguage()));
     RefreshCurrentLanguage();
 }
 
@@ -330,12 +319,25 @@ void LanguageManager::OverwriteData(StringGrid* grid)
 
 LanguageManager* LanguageManager::get_Instance()
 {
+    // The settings' manager, once taken, is the current one (the one whose
+    // language changes refresh the scene) until its asset is destroyed.
+    if (s_Instance != nullptr && s_InstanceFromSettings && !RovedEngine::Object::op_Implicit(s_Instance))
+        s_Instance = nullptr;
     if (s_Instance != nullptr)
         return s_Instance;
     CustomProjectSetting* setting = CustomProjectSetting::GetInstance();
-    if (RovedEngine::Object::op_Implicit(setting) && RovedEngine::Object::op_Implicit(setting->get_LanguageManager()))
-        return setting->get_LanguageManager();
-    return nullptr;
+    if (!RovedEngine::Object::op_Implicit(setting) || !RovedEngine::Object::op_Implicit(setting->get_LanguageManager()))
+        return nullptr;
+    s_Instance = setting->get_LanguageManager();
+    s_InstanceFromSettings = true;
+    s_Instance->Init();
+    return s_Instance;
+}
+
+void LanguageManager::set_Instance(LanguageManager* manager)
+{
+    s_Instance = manager;
+    s_InstanceFromSettings = false;
 }
 
 void LanguageManager::Describe(ClassBuilder<LanguageManager>& c)

@@ -122,13 +122,6 @@ struct LanguageData : System::Object
     static void Describe(ri2var::ClassBuilder<LanguageData>& c);
 };
 
-// How the language manager learns the device language's name.
-struct ILanguageDevice : System::Object
-{
-    String* get_SystemLanguageName();
-    static void Describe(ri2var::ClassBuilder<ILanguageDevice>& c);
-};
-
 struct LanguageManager : RovedEngine::ScriptableObject
 {
     String* _language;
@@ -141,8 +134,8 @@ struct LanguageManager : RovedEngine::ScriptableObject
     System::Action<>* _onChangeLanguage;
     LanguageData* _data;
 
-    static inline LanguageManager* s_Instance;     // static storage: seen by the collector
-    static inline ILanguageDevice* s_Device;       // static storage: seen by the collector
+    static inline LanguageManager* s_Instance; // static storage: seen by the collector
+    static inline bool s_InstanceFromSettings;
 
     // The automatic-language marker: follow the device language.
     static constexpr const char* kAutoLanguage = "Auto";
@@ -152,9 +145,10 @@ struct LanguageManager : RovedEngine::ScriptableObject
     // A language sheet (tab-separated) read at Init.
     void AddLanguageSheet(String* name, String* text);
 
-    // The one set here, else the project settings' one while that is a live asset.
+    // The one set here, else the project settings' one while that is a live
+    // asset (initialised when taken).
     static LanguageManager* get_Instance();
-    static void set_Instance(LanguageManager* manager) { s_Instance = manager; }
+    static void set_Instance(LanguageManager* manager);
 
     void Init();
     void OnEnable() { Init(); }

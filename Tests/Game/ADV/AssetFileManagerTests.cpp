@@ -2,12 +2,16 @@
 // and its priorities, retries of failing loads, one load per file at a time,
 // and unloading unused files past the memory ceiling.
 
+#include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/Save/Language.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Mono/SerializationCommands.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -473,5 +477,65 @@ TEST_F(AssetFileManagerTest, KeptMemorySumsMatchAFullRecountThroughEveryListChan
     EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 3 * kMegabyte);
     m_Manager->RecalcMemorySize();
     EXPECT_EQ(AssetFileManager::GetTotalMemorySize(), 3 * kMegabyte);
+}
+
+// The framework's assembly among the script manager's, as in the player: its
+// serializable classes are stored inside the components that hold them.
+class StoredAssetFileManagerTest : public AssetFileManagerTest
+{
+protected:
+    StoredAssetFileManagerTest() { m_ExtraAssemblies.push_back(kAdvAssemblyName); }
+    void SetUp() override
+    {
+        static const bool registered = (ri2var::RegisterAssembly(kAdvAssembly), true);
+        (void)registered;
+        AssetFileManagerTest::SetUp();
+    }
+};
+
+TEST_F(StoredAssetFileManagerTest, ASceneStoresTheLoadTypeThePerTypeSettingsAndTheDummies)
+{
+    AssetFileManagerSettings* settings = m_Manager->get_Settings();
+    settings->set_LoadType(AssetFileLoadType::PerFileType);
+    String* model[] = {Str(".model")};
+    settings->AddExtensions(AssetFileType::Bytes, model);
+    AssetFileSetting* texture = settings->FindSettingByType(AssetFileType::Texture);
+    texture->set_UseStreamingAssetsFlag(true);
+    texture->set_DefaultConversion(AssetFileConversion::Converted);
+    m_Manager->get_DummySettings()->_isUseDummy = true;
+    m_Manager->get_DummySettings()->_text = Str("missing");
+    m_Manager->_unloadType = AssetFileUnloadType::Always;
+    m_Manager->_loadFileMax = 2;
+
+    dynamic_array<uint8_t> output;
+    MemoryCacheWriter sink(output);
+    BinaryWriteTransfer writer(0);
+    writer.GetCursor().Init(sink);
+    auto* stored = reinterpret_cast<ScriptingObjectPtr>(m_Manager);
+    TransferScriptFields(writer, stored, ri2var::ClassOf<AssetFileManager>(), nullptr);
+    writer.GetCursor().Complete();
+
+    auto* copy = ri2var::New<RovedEngine::GameObject>(Str("Loaded"))->AddComponent<AssetFileManager>();
+    MemoryCacheReader source(output.data(), output.size(), 64);
+    BinaryReadTransfer reader(0);
+    reader.GetCursor().Init(source, 0, output.size());
+    TransferScriptFields(reader, reinterpret_cast<ScriptingObjectPtr>(copy), ri2var::ClassOf<AssetFileManager>(),
+                         nullptr);
+    ASSERT_FALSE(reader.GetCursor().HasFailed());
+
+    EXPECT_EQ(copy->get_UnloadType(), AssetFileUnloadType::Always);
+    EXPECT_EQ(copy->_loadFileMax, 2);
+    AssetFileManagerSettings* loaded = copy->get_Settings();
+    ASSERT_NE(loaded, settings);
+    EXPECT_EQ(loaded->get_LoadType(), AssetFileLoadType::PerFileType);
+    EXPECT_EQ(loaded->FindSettingByPath(Str("hero.model"))->get_FileType(), AssetFileType::Bytes);
+    // The settings read belong to the settings they were read into: the
+    // per-type rules see the stored load type.
+    AssetFileSetting* loadedTexture = loaded->FindSettingByType(AssetFileType::Texture);
+    EXPECT_EQ(loadedTexture->get_Owner(), loaded);
+    EXPECT_TRUE(loadedTexture->get_UseStreamingAssets());
+    EXPECT_EQ(loadedTexture->GetConversion(false), AssetFileConversion::Converted);
+    EXPECT_TRUE(copy->get_DummySettings()->_isUseDummy);
+    EXPECT_EQ(Utf8(copy->get_DummySettings()->_text), "missing");
 }
 } // namespace ManagerTests

@@ -3,6 +3,7 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Save/Language.h"
+#include "Runtime/Mono/PlatformServices.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 using namespace Zurad;
@@ -87,7 +88,28 @@ TEST_F(LanguageTest, MessageTextsAreFormattedSafely)
 
 TEST_F(LanguageTest, AutomaticLanguageFollowsTheDevice)
 {
+    struct Device : IPlatformServices
+    {
+        int32_t language = 0;
+        Device() { SetPlatformServices(this); }
+        ~Device() override { SetPlatformServices(nullptr); }
+        int32_t GetSystemLanguage() override { return language; }
+    } device;
+    device.language = 15; // German
     LanguageManager* manager = MakeManager({"Key\tEnglish\tGerman\nHello\tHello\tHallo"}, LanguageManager::kAutoLanguage);
-    EXPECT_EQ(Utf8(manager->get_CurrentLanguage()), LanguageManager::kDefaultLanguage); // no device: the default
+    EXPECT_EQ(Utf8(manager->get_CurrentLanguage()), "German");
+    EXPECT_EQ(Text(manager, "Hello"), "Hallo");
+
+    // A language the sheets lack, or none the device knows: the default's texts.
+    for (int32_t language : {22, IPlatformServices::kUnknownSystemLanguage})
+    {
+        device.language = language;
+        manager->Init();
+        EXPECT_EQ(Text(manager, "Hello"), "Hello") << Utf8(manager->get_CurrentLanguage());
+    }
+    EXPECT_EQ(Utf8(manager->get_CurrentLanguage()), "Unknown");
+    manager->set_LanguageSetting(Str("German"));
+    manager->Init();
+    EXPECT_EQ(Utf8(manager->get_CurrentLanguage()), "German") << "a language set is kept";
 }
 } // namespace

@@ -4,6 +4,7 @@
 // language manager; UI texts left alone, a component inactive at the change
 // catching up when enabled, and components without what they localize.
 
+#include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/Localize.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -172,5 +173,31 @@ TEST_F(LocalizeTest, ComponentsWithoutWhatTheyLocalizeDoNothing)
     m_Manager->set_CurrentLanguage(Str("French"));
     rect->ResetDefault();
     EXPECT_EQ(bare->get_transform()->get_localPosition(), (RovedEngine::Vector3{0, 0, 0}));
+}
+
+TEST_F(LocalizeTest, TheProjectSettingsManagerIsInitialisedWhenTakenAndItsChangesRefreshTheScene)
+{
+    // The player knows the manager only as the project settings' asset.
+    auto* setting = RovedEngine::ScriptableObject::CreateInstance<CustomProjectSetting>();
+    auto* manager = RovedEngine::ScriptableObject::CreateInstance<LanguageManager>();
+    manager->AddLanguageSheet(Str("texts"), Str("Key\tEnglish\tFrench\nStart\tStart\tCommencer"));
+    manager->set_LanguageSetting(Str("English"));
+    setting->set_LanguageManager(manager);
+    CustomProjectSetting::s_Instance = setting;
+
+    ASSERT_EQ(LanguageManager::get_Instance(), manager);
+    EXPECT_EQ(Utf8(manager->get_CurrentLanguage()), "English") << "initialised when taken";
+    RovedEngine::UI::Text* label = MakeText("scene text");
+    label->get_gameObject()->AddComponent<Localize>()->set_Key(Str("Start"));
+    EXPECT_EQ(Utf8(label->get_text()), "Start");
+    manager->set_CurrentLanguage(Str("French"));
+    EXPECT_EQ(Utf8(label->get_text()), "Commencer");
+    EXPECT_EQ(LanguageManager::get_Instance(), manager) << "kept once taken";
+
+    // A destroyed asset is no manager: the settings are asked again.
+    RovedEngine::Object::DestroyImmediate(manager);
+    setting->set_LanguageManager(nullptr);
+    EXPECT_EQ(LanguageManager::get_Instance(), nullptr);
+    CustomProjectSetting::s_Instance = nullptr;
 }
 } // namespace

@@ -172,3 +172,34 @@ TEST_F(RenderTexturePoolTest, TheEnginePoolMakesNamedRenderTexturesAndDeletesThe
     RemoveCameraRenderTargetHooks(); // releases everything
     EXPECT_EQ(nullptr, DereferenceInstanceID(id));
 }
+
+TEST_F(RenderTexturePoolTest, AReusedEngineTemporaryForgetsItsLastUsersSampler)
+{
+    InstallCameraRenderTargetHooks();
+    RenderTexturePool& pool = GetRenderTexturePool();
+    auto get = [&pool](uint32_t flags)
+    {
+        return static_cast<RenderTexture*>(DereferenceInstanceID(
+            pool.GetTemporary(64, 64, 0, RenderTexturePool::kColorFormatDefault, flags, 0, 0, 1)));
+    };
+    RenderTexture* texture = get(RenderTexturePool::kRequestDeferSurfaces);
+    ASSERT_NE(nullptr, texture);
+    // A render loop's depth texture, point filtered; a script's repeat and bias.
+    texture->SetFilterMode(0);
+    texture->SetAnisoLevel(5);
+    texture->SetWrapMode(0);
+    texture->GetSettings().m_MipBias = 2.0f;
+    pool.ReleaseTemporary(texture->GetInstanceID());
+
+    RenderTexture* reused = get(RenderTexturePool::kRequestDeferSurfaces);
+    ASSERT_EQ(reused, texture);
+    const GLTextureSettings& settings = reused->GetSettings();
+    EXPECT_EQ(1, settings.m_FilterMode);
+    EXPECT_EQ(0, settings.m_Aniso);
+    EXPECT_EQ(0.0f, settings.m_MipBias);
+    EXPECT_EQ(1, settings.m_WrapMode);
+    EXPECT_TRUE(reused->GetScriptHint()) << "the request's deferred-surfaces flag";
+    pool.ReleaseTemporary(reused->GetInstanceID());
+    EXPECT_FALSE(get(0)->GetScriptHint());
+    RemoveCameraRenderTargetHooks();
+}

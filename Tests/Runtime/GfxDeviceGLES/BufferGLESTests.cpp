@@ -235,3 +235,42 @@ TEST_F(BufferPoolGLESTest, ConstantBuffersUploadOnlyChangesAndOrphanBuffersInFli
     EXPECT_NE(cache.GetEntry(entry).buffer->GetName(), firstBuffer);
     EXPECT_EQ(pool.PendingCount(), 1u);
 }
+
+TEST_F(BufferPoolGLESTest, PartialWritesKeepTheWholeStorage)
+{
+    // The shared counter buffer: words written one by one stay in one storage of
+    // its whole size, each a write of its own place.
+    DataBufferGLES* counters = pool.AcquireBuffer(1024, 10, true);
+    gl.log.ClearCalls();
+    const uint32_t value = 7;
+    counters->Upload(0, 4, &value);
+    counters->Upload(4, 4, &value);
+    EXPECT_EQ(counters->GetSize(), 1024u);
+    EXPECT_EQ(gl.log.Count("glBufferData"), 0u);
+    const auto writes = gl.log.CallsOf("glBufferSubData");
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].Int(1), 0);
+    EXPECT_EQ(writes[1].Int(1), 4);
+    counters->Release();
+
+    // A pooled storage taken for less than it holds is written in part too...
+    DataBufferGLES* large = pool.AcquireBuffer(1400, 9, false);
+    large->Upload(0, 1400, nullptr);
+    large->Release();
+    DataBufferGLES* compute = pool.AcquireBuffer(1000, 9, false);
+    ASSERT_EQ(compute, large);
+    std::vector<uint8_t> bytes(1000, 1);
+    gl.log.ClearCalls();
+    compute->Upload(0, bytes.size(), bytes.data());
+    EXPECT_EQ(compute->GetSize(), 1400u);
+    EXPECT_EQ(gl.log.Count("glBufferSubData"), 1u);
+
+    // ...unless its data becomes all it holds: then the storage is made anew at
+    // the data's size.
+    gl.log.ClearCalls();
+    compute->Replace(bytes.size(), bytes.data());
+    EXPECT_EQ(compute->GetSize(), 1000u);
+    EXPECT_EQ(gl.log.Count("glBufferData"), 1u);
+    EXPECT_EQ(gl.log.Count("glBufferSubData"), 0u);
+    compute->Release();
+}

@@ -349,6 +349,39 @@ TEST_F(ComputeMesaTest, CountersSharingASlotGoHomeAndComeBack)
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(ComputeMesaTest, ADrawsRandomWriteBufferCountsThroughTheCounterItsShaderNames)
+{
+    const char* const source = "#ifdef VERTEX\n#version 310 es\n"
+                               "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); gl_PointSize = 1.0; }\n"
+                               "#endif\n#ifdef FRAGMENT\n#version 310 es\nprecision mediump float;\n"
+                               "out vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n";
+    GpuProgramParameters parameters;
+    std::unique_ptr<GlslGpuProgramGLES> program(device->CreateGlslProgram(source, parameters));
+    ASSERT_TRUE(program && program->IsSupported()) << console.Text();
+    // The shader's buffer parameter 0 counts at counter binding 0, byte offset 8.
+    parameters.AddBufferParam("_Appended", 0, 0, 8, nullptr);
+    const ComputeBufferID appended = device->CreateComputeBufferID();
+    device->CreateComputeBuffer(appended, 4, 4, kComputeBufferAppend);
+    device->SetRandomWriteTargetBuffer(0, appended);
+    GpuProgram* programs[6] = {nullptr, program.get()};
+    const GpuProgramParameters* blocks[6] = {nullptr, &parameters};
+    const uint32_t noValues[3] = {0xFFFF, 0, 0xFFFFFFFF}; // no values, textures or buffer records
+    const uint8_t* values[6] = {nullptr, reinterpret_cast<const uint8_t*>(noValues)};
+    device->SetShadersThreadable(programs, blocks, values);
+    OffscreenScreen offscreen;
+    offscreen.Make(*device, 8, 8);
+    device->DrawNullGeometry(kPrimitivePoints, 1, 1);
+
+    const ComputeBufferGLES* record = device->Compute().FindBuffer(appended);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->counterBinding, 0);
+    EXPECT_EQ(record->counterOffset, 8);
+    device->SetShadersThreadable(nullptr, nullptr, nullptr);
+    device->ClearRandomWriteTargets();
+    device->DestroyComputeBuffer(appended);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(ComputeMesaTest, AnIndirectDrawTakesItsCountsFromABufferADispatchWrote)
 {
     GLApiTable& gl = device->GL();
