@@ -17,7 +17,6 @@ packages=(
     libvorbis-dev libogg-dev libmpg123-dev libopenmpt-dev libsndfile1-dev libmp3lame-dev
     libqhull-dev
     libbullet-dev
-    libbox2d-dev
     libenet-dev
 )
 

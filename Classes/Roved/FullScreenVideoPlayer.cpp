@@ -34,6 +34,15 @@ UIViewController* RootViewController()
     return window != nullptr ? window->RootViewController() : nullptr;
 }
 
+// The movie turns as the game does: the player view controller answers the root
+// view controller's orientations, not its own default.
+uint32_t AVKitSupportedOrientations(const AVPlayerViewController& controller)
+{
+    const UIViewController* root = RootViewController();
+    return root != nullptr ? root->SupportedInterfaceOrientations()
+                           : controller.UIViewController::SupportedInterfaceOrientations();
+}
+
 UIViewController* TopMostController()
 {
     UIViewController* top = RootViewController();
@@ -408,6 +417,8 @@ bool AVKitVideoPlaybackIsSupported()
             gAVKit.playerViewControllerClass = gAVKit.bundle->ClassNamed("AVPlayerViewController");
             if (gAVKit.playerViewControllerClass == nullptr)
                 gAVKit.bundle->Unload();
+            else
+                AVPlayerViewController::ReplaceSupportedInterfaceOrientations(&AVKitSupportedOrientations);
         }
     }
     return gAVKit.playerViewControllerClass != nullptr;
@@ -415,6 +426,7 @@ bool AVKitVideoPlaybackIsSupported()
 
 void ForgetAVKitFramework()
 {
+    AVPlayerViewController::ReplaceSupportedInterfaceOrientations(nullptr);
     gAVKit = AVKitFramework();
 }
 

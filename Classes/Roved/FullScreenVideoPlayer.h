@@ -3,6 +3,7 @@
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include "Classes/Roved/VideoPlayer.h"
+#include "Classes/UI/RovedView.h"
 
 #include <array>
 #include <cstdint>
@@ -42,7 +43,7 @@ std::string MovieURLForPath(const std::string& path);
 const char* VideoGravityForScalingMode(int32_t scalingMode);
 
 // A clear view over the whole root view that runs its block when a touch on it ends.
-class CancelOnTouchView : public UIView
+class CancelOnTouchView : public UIView, public RovedViewLayoutFollower
 {
 public:
     explicit CancelOnTouchView(std::function<void()> onTouch);
@@ -51,7 +52,7 @@ public:
     void TouchesEnded(const UITouchSet& touches, const UIEvent& event) override;
     void TouchesCancelled(const UITouchSet&, const UIEvent&) override {}
     // Follows the root view's layout, with every subview.
-    void OnRovedUpdateViewLayout();
+    void OnRovedUpdateViewLayout() override;
 
 private:
     std::function<void()> m_OnTouch;

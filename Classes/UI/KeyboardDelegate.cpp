@@ -365,6 +365,14 @@ void KeyboardDelegate::PositionInput(const CGRect& keyboard)
     UpdateInputHidden();
 }
 
+bool KeyboardDelegate::ShouldBeginEditing(UITextEditor& editor)
+{
+    // The multi-line editor has no bar of its own: Done and Cancel ride on the keyboard.
+    if (&editor == &m_TextView)
+        m_TextView.SetInputAccessoryView(m_ViewToolbar);
+    return true;
+}
+
 bool KeyboardDelegate::ShouldChangeText(std::string_view replacement)
 {
     return !ContainsEmoji(replacement);

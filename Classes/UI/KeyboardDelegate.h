@@ -82,6 +82,7 @@ public:
     const UITextEditor& ActiveEditor() const { return Editor(); }
 
     // UITextEditorDelegate
+    bool ShouldBeginEditing(UITextEditor& editor) override;
     bool ShouldChangeText(std::string_view replacement) override;
     bool ShouldReturn() override;
     void Cancel() override;

@@ -155,6 +155,11 @@ void RovedView::LayoutSubviews()
     if (size.width != m_SurfaceSize.width || size.height != m_SurfaceSize.height)
         m_RecreateView = true;
     OnUpdateSurfaceSize(size);
+    // A copy: a follower may change the view's subviews.
+    const std::vector<std::shared_ptr<UIView>> subviews = Subviews();
+    for (const std::shared_ptr<UIView>& subview : subviews)
+        if (auto* follower = dynamic_cast<RovedViewLayoutFollower*>(subview.get()))
+            follower->OnRovedUpdateViewLayout();
     UIView::LayoutSubviews();
 }
 

@@ -23,6 +23,17 @@ private:
     metal::MetalRef<metal::MetalLayer> m_MetalLayer;
 };
 
+// A view placed over the game's view that follows its layout: each layout pass of
+// the game's view tells its subviews that take this.
+class RovedViewLayoutFollower
+{
+public:
+    virtual void OnRovedUpdateViewLayout() = 0;
+
+protected:
+    ~RovedViewLayoutFollower() = default;
+};
+
 // The game's view: it keeps the engine informed of its pixel size and of the
 // orientation of its content, and forwards its touches, unchanged, to the
 // engine's touch layer, which measures them in this view's coordinates (and an

@@ -20,6 +20,22 @@ void AVPlayerViewController::ViewWillDisappear(bool animated)
         m_DismissalObserver(*this);
 }
 
+namespace
+{
+AVPlayerViewController::SupportedOrientationsMethod gSupportedOrientations = nullptr;
+} // namespace
+
+void AVPlayerViewController::ReplaceSupportedInterfaceOrientations(SupportedOrientationsMethod method)
+{
+    gSupportedOrientations = method;
+}
+
+uint32_t AVPlayerViewController::SupportedInterfaceOrientations() const
+{
+    return gSupportedOrientations != nullptr ? gSupportedOrientations(*this)
+                                             : UIViewController::SupportedInterfaceOrientations();
+}
+
 // ---- The framework's classes ----
 namespace
 {

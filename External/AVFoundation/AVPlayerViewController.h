@@ -41,6 +41,13 @@ public:
 
     void ViewWillDisappear(bool animated) override;
 
+    // The class's orientations method, which a host may replace for every
+    // instance, as the object runtime replaces a method of a class; null gives
+    // back the view controller's own answer.
+    using SupportedOrientationsMethod = uint32_t (*)(const AVPlayerViewController&);
+    static void ReplaceSupportedInterfaceOrientations(SupportedOrientationsMethod method);
+    uint32_t SupportedInterfaceOrientations() const override;
+
 private:
     AVPlayerRef m_Player;
     bool m_ShowsPlaybackControls = true;

@@ -2,6 +2,7 @@
 
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UIView.h"
 
 const char* const UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 const char* const UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
@@ -33,9 +34,18 @@ void UITextEditor::BecomeFirstResponder()
 {
     if (gFirstResponder == this)
         return;
+    if (m_Delegate != nullptr && !m_Delegate->ShouldBeginEditing(*this))
+        return;
     if (gFirstResponder != nullptr)
         gFirstResponder->ResignFirstResponder();
     gFirstResponder = this;
+    if (m_InputAccessoryView != nullptr)
+    {
+        const CGRect keyboard = UIKeyboard::Frame();
+        m_InputAccessoryView->SetFrame(CGRect{
+            keyboard.origin, CGSize{keyboard.size.width, m_InputAccessoryView->Frame().size.height}});
+        m_InputAccessoryView->SetHidden(false);
+    }
     PostKeyboardNotification(UIKeyboardDidShowNotification);
 }
 
@@ -45,6 +55,8 @@ void UITextEditor::ResignFirstResponder()
         return;
     PostKeyboardNotification(UIKeyboardWillHideNotification);
     gFirstResponder = nullptr;
+    if (m_InputAccessoryView != nullptr)
+        m_InputAccessoryView->SetHidden(true);
     DidEndEditing();
     PostKeyboardNotification(UIKeyboardDidHideNotification);
 }
@@ -67,8 +79,11 @@ UITextEditor* UIKeyboard::FirstResponder()
 CGRect UIKeyboard::Frame()
 {
     const CGRect screen = UIScreen::MainScreen().Bounds();
-    const double top = gHardwareKeyboard ? screen.size.height : screen.size.height - kHeight;
-    return CGRect{CGPoint{0, top}, CGSize{screen.size.width, kHeight}};
+    if (gHardwareKeyboard)
+        return CGRect{CGPoint{0, screen.size.height}, CGSize{screen.size.width, kHeight}};
+    const UIView* accessory = gFirstResponder != nullptr ? gFirstResponder->InputAccessoryView() : nullptr;
+    const double height = kHeight + (accessory != nullptr ? accessory->Frame().size.height : 0.0);
+    return CGRect{CGPoint{0, screen.size.height - height}, CGSize{screen.size.width, height}};
 }
 
 void UIKeyboard::SetHardwareKeyboardAttached(bool attached)

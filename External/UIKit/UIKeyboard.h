@@ -3,6 +3,7 @@
 #include "External/UIKit/CGGeometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,15 @@ extern const char* const kUIKeyboardFrameEndUserInfoKey;
 // A text field stopped being edited (it resigned); the object is the field.
 extern const char* const UITextFieldTextDidEndEditingNotification;
 
+class UITextEditor;
+class UIView;
+
 class UITextEditorDelegate
 {
 public:
     virtual ~UITextEditorDelegate() = default;
+    // Asked as the editor is about to take the keys; it stays out when the answer is false.
+    virtual bool ShouldBeginEditing(UITextEditor& /*editor*/) { return true; }
     // Whether the typed or pasted text may go in.
     virtual bool ShouldChangeText(std::string_view /*replacement*/) { return true; }
     // The return key; the editor resigns when the answer is true.
@@ -65,6 +71,10 @@ public:
     void SetText(std::string text) { m_Text = std::move(text); }
     void SetDelegate(UITextEditorDelegate* delegate) { m_Delegate = delegate; }
     UITextEditorDelegate* Delegate() const { return m_Delegate; }
+    // A view the keyboard shows along its top edge while this editor has the keys;
+    // the keyboard's frame then covers it too.
+    void SetInputAccessoryView(std::shared_ptr<UIView> view) { m_InputAccessoryView = std::move(view); }
+    UIView* InputAccessoryView() const { return m_InputAccessoryView.get(); }
 
     // Shows the keyboard for this editor (another editor resigns first).
     void BecomeFirstResponder();
@@ -79,6 +89,7 @@ private:
     friend class UIKeyboard;
     std::string m_Text;
     UITextEditorDelegate* m_Delegate = nullptr;
+    std::shared_ptr<UIView> m_InputAccessoryView;
 };
 
 // A single-line editor: the end of its editing is posted as

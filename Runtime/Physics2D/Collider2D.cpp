@@ -353,7 +353,7 @@ void Collider2D::CreateFixtures(const Matrix4x4f& bodyMatrix, b2FixtureDef& defi
     const float density = owner != nullptr && owner->GetUseAutoMass() ? m_Density : 1.0f;
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
     definition.isSensor = m_IsTrigger;
-    definition.restitutionThreshold = GetPhysics2DTuning().velocityThreshold;
+    definition.restitutionThreshold = GetPhysics2DVelocityThreshold();
     // Fixtures are made without density so that Box2D does not reset the mass
     // once per fixture; the engine's mass pass runs once for all of them.
     definition.density = 0.0f;
@@ -565,9 +565,10 @@ void BoxCollider2D::CreateShapes(const PhysicsBody2D* excludedOwner)
     }
     if (!IsValidConvexPolygon2D(mapped, 4))
         return;
+    // The shape's skin is the library's polygon radius, which follows the linear
+    // slop that the settings set from their minimum penetration.
     b2PolygonShape shape;
     shape.Set(vertices, 4);
-    shape.m_radius = GetPhysics2DTuning().linearSlop;
     b2FixtureDef definition;
     definition.shape = &shape;
     CreateFixtures(matrix, definition, body, nullptr);

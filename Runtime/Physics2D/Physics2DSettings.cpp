@@ -20,7 +20,7 @@ namespace
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 constexpr uint32_t kGravityNodeFlags = 0x200000;
 
-Physics2DTuning gTuning;
+float gVelocityThreshold = 1.0f;
 
 float ClampSetting(float value, float low, float high)
 {
@@ -28,9 +28,9 @@ float ClampSetting(float value, float low, float high)
 }
 } // namespace
 
-const Physics2DTuning& GetPhysics2DTuning()
+float GetPhysics2DVelocityThreshold()
 {
-    return gTuning;
+    return gVelocityThreshold;
 }
 
 Object* PhysicsMaterial2DReference::Resolve() const
@@ -115,19 +115,19 @@ void Physics2DSettings::AwakeAfterLoad(int32_t awakeMode)
 
 void Physics2DSettings::PushTuning() const
 {
-    gTuning.velocityThreshold = m_VelocityThreshold;
-    gTuning.maxLinearCorrection = m_MaxLinearCorrection;
-    gTuning.maxAngularCorrection = m_MaxAngularCorrection * kDegreesToRadians;
-    gTuning.maxTranslation = m_MaxTranslationSpeed;
-    gTuning.maxTranslationSquared = m_MaxTranslationSpeed * m_MaxTranslationSpeed;
-    gTuning.maxRotation = m_MaxRotationSpeed * kDegreesToRadians;
-    gTuning.maxRotationSquared = gTuning.maxRotation * gTuning.maxRotation;
-    gTuning.linearSlop = m_MinPenetrationForPenalty;
-    gTuning.baumgarte = m_BaumgarteScale;
-    gTuning.toiBaumgarte = m_BaumgarteTimeOfImpactScale;
-    gTuning.timeToSleep = m_TimeToSleep;
-    gTuning.linearSleepTolerance = m_LinearSleepTolerance;
-    gTuning.angularSleepTolerance = m_AngularSleepTolerance * kDegreesToRadians;
+    gVelocityThreshold = m_VelocityThreshold;
+    b2_maxLinearCorrection = m_MaxLinearCorrection;
+    b2_maxAngularCorrection = m_MaxAngularCorrection * kDegreesToRadians;
+    b2_maxTranslation = m_MaxTranslationSpeed;
+    b2_maxTranslationSquared = m_MaxTranslationSpeed * m_MaxTranslationSpeed;
+    b2_maxRotation = m_MaxRotationSpeed * kDegreesToRadians;
+    b2_maxRotationSquared = b2_maxRotation * b2_maxRotation;
+    b2_linearSlop = m_MinPenetrationForPenalty;
+    b2_baumgarte = m_BaumgarteScale;
+    b2_toiBaumgarte = m_BaumgarteTimeOfImpactScale;
+    b2_timeToSleep = m_TimeToSleep;
+    b2_linearSleepTolerance = m_LinearSleepTolerance;
+    b2_angularSleepTolerance = m_AngularSleepTolerance * kDegreesToRadians;
 }
 
 // ---- Layers --------------------------------------------------------------------------

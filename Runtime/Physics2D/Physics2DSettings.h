@@ -38,26 +38,10 @@ template <> struct SerializeTraits<PhysicsMaterial2DReference>
     }
 };
 
-// The solver values Box2D 2.4.1 has built in. The glue applies the ones the
-// library takes per object (the polygon skin radius per shape, the restitution
-// threshold per fixture); the others are kept for when the library reads them.
-struct Physics2DTuning
-{
-    float velocityThreshold = 1.0f;
-    float maxLinearCorrection = 0.2f;
-    float maxAngularCorrection = 8.0f * 0.017453292f;
-    float maxTranslation = 100.0f;
-    float maxTranslationSquared = 10000.0f;
-    float maxRotation = 360.0f * 0.017453292f;
-    float maxRotationSquared = (360.0f * 0.017453292f) * (360.0f * 0.017453292f);
-    float linearSlop = 0.01f;
-    float baumgarte = 0.2f;
-    float toiBaumgarte = 0.75f;
-    float timeToSleep = 0.5f;
-    float linearSleepTolerance = 0.01f;
-    float angularSleepTolerance = 2.0f * 0.017453292f;
-};
-const Physics2DTuning& GetPhysics2DTuning();
+// The speed below which collisions are inelastic. Box2D takes it per fixture, so
+// the colliders read it here; the other tuning values are pushed into the library's
+// tuning variables (b2_common.h).
+float GetPhysics2DVelocityThreshold();
 
 class Physics2DSettings : public GlobalGameManager
 {

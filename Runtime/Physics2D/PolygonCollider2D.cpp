@@ -190,7 +190,6 @@ std::vector<b2PolygonShape> PolygonCollider2D::DecomposePaths(const PolygonColli
             vertices[i].Set(kept[i].x, kept[i].y);
         b2PolygonShape& shape = block.emplace_back();
         shape.Set(vertices, count);
-        shape.m_radius = GetPhysics2DTuning().linearSlop;
     }
     // The block no longer grows: its addresses are final.
     for (b2PolygonShape& shape : block)

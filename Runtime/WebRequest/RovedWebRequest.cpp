@@ -221,9 +221,12 @@ std::string RovedWebRequest::GetErrorMessage() const
     if (GetState() != kStateFailed)
         return std::string();
     const char* message = GetWebRequestErrorMessage(GetErrorCode());
-    if (message == nullptr)
-        return std::string();
-    return m_FailureDetail.empty() ? std::string(message) : std::string(message) + ": " + m_FailureDetail;
+    return message != nullptr ? std::string(message) : std::string();
+}
+
+std::string RovedWebRequest::GetFailureDetail() const
+{
+    return GetState() == kStateFailed ? m_FailureDetail : std::string();
 }
 
 const StatusHelper* RovedWebRequest::GetLastResponse() const

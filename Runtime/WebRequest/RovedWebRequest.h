@@ -129,11 +129,13 @@ public:
     State GetState() const { return State(m_State.load(std::memory_order_acquire)); }
     bool IsDone() const { return GetState() == kStateDone || GetState() == kStateFailed; }
     uint32_t GetErrorCode() const { return m_ErrorCode.load(std::memory_order_acquire); }
-    // Once failed: the error code's message, followed, when the transfer itself
-    // failed, by what the platform said went wrong (the code alone reads
-    // "Unknown Error" for a cut body, a bad chunk and a reset alike). Empty
+    // Once failed: the error code's message, exactly as scripts compare it. Empty
     // otherwise, and for a code without a message.
     std::string GetErrorMessage() const;
+    // Once failed in the transfer itself: what the platform said went wrong (the
+    // code alone reads "Unknown Error" for a cut body, a bad chunk and a reset
+    // alike). Empty otherwise.
+    std::string GetFailureDetail() const;
     // -1 until done; 0 without responses; else the last response's status.
     int64_t GetResponseCode() const;
     // Null without responses.

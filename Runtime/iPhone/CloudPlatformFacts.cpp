@@ -3,7 +3,9 @@
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"
 #include "Runtime/CloudServices/AdsIdProvider.h"
+#include "Runtime/CloudServices/AnalyticsConfig.h"
 #include "Runtime/CloudServices/CloudDeviceFacts.h"
+#include "Runtime/CloudServices/HardwareStats.h"
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/iPhone/DeviceInfo.h"
@@ -195,4 +197,20 @@ void InstallCloudDeviceFacts()
 {
     SetCloudDeviceFactsSource(&DeviceFacts);
     SetAdsIdPlatformSource(&AdvertisingIdentifier);
+    InstallCloudServiceHosts();
+}
+
+void InstallCloudServiceHosts()
+{
+    const auto take = [](std::string& field, std::string_view key)
+    {
+        if (std::string value = InfoText(key); !value.empty())
+            field = std::move(value);
+    };
+    HardwareStatsSettings& stats = GetHardwareStatsSettings();
+    take(stats.host, "Roved_StatisticsHost");
+    take(stats.checkPrefix, "Roved_StatisticsCheckPrefix");
+    AnalyticsHosts& analytics = GetAnalyticsHosts();
+    take(analytics.eventsHost, "Roved_AnalyticsEventsHost");
+    take(analytics.configHost, "Roved_AnalyticsConfigHost");
 }

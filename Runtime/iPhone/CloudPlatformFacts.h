@@ -47,6 +47,11 @@ int32_t ProvisioningKindOfProfile(const PropertyDictionary* profile);
 // sensors, the build's debug flag and version) in place of the process's own,
 // and the advertising-identifier provider the shell's identifier and tracking flag.
 void InstallCloudDeviceFacts();
+// The services' hosts as the app's Info dictionary names them (part of the above):
+// "Roved_StatisticsHost" and "Roved_StatisticsCheckPrefix" for the device reports,
+// "Roved_AnalyticsEventsHost" and "Roved_AnalyticsConfigHost" for analytics. A key
+// that is absent leaves its host unset, and that service sends nothing.
+void InstallCloudServiceHosts();
 
 // The forwarders the engine's device queries and hardware statistics read.
 int32_t GetSystemLanguageForCloud();

@@ -330,6 +330,44 @@ TEST_F(KeyboardTest, TheFieldLeavesRoomForDoneAndCancel)
     EXPECT_EQ(30, delegate.TextFieldView().Frame().size.height);
 }
 
+// The multi-line editor's Done and Cancel ride on the keyboard: the bar is the
+// text view's input accessory, shown along the keyboard's top while it edits,
+// and the area the engine hears of covers it. The field brings its own bar.
+TEST_F(KeyboardTest, TheTextViewsBarRidesOnTheKeyboard)
+{
+    KeyboardDelegate& delegate = KeyboardDelegate::Instance();
+    const double screenHeight = UIScreen::MainScreen().Bounds().size.height;
+    for (const bool multiline : {false, true})
+    {
+        SCOPED_TRACE(multiline ? "multi-line" : "single-line");
+        TouchScreenKeyboard* keyboard =
+            TouchScreenKeyboard::Open(ri2var::StringNew("abc"), TouchScreenKeyboardType::Default, false, multiline);
+        ShowPendingKeyboard();
+        const UIView* accessory = delegate.ActiveEditor().InputAccessoryView();
+        const CGRect frame = UIKeyboard::Frame();
+        if (multiline)
+        {
+            ASSERT_EQ(&delegate.ViewToolbar(), accessory);
+            EXPECT_FALSE(delegate.ViewToolbar().IsHidden());
+            EXPECT_EQ(frame.origin.y, delegate.ViewToolbar().Frame().origin.y) << "along the keyboard's top";
+            EXPECT_EQ(UIKeyboard::kHeight + 40, frame.size.height);
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, accessory);
+            EXPECT_EQ(UIKeyboard::kHeight, frame.size.height);
+        }
+        const CGRect area = delegate.QueryArea();
+        EXPECT_EQ(screenHeight, area.origin.y + area.size.height);
+        EXPECT_LE(area.origin.y, frame.origin.y - 30) << "the editor sits above the keyboard and its bar";
+        keyboard->set_active(false);
+        EXPECT_FALSE(UIKeyboard::IsShown());
+        if (multiline)
+            EXPECT_TRUE(delegate.ViewToolbar().IsHidden()) << "gone with the keyboard";
+        keyboard->Destroy();
+    }
+}
+
 TEST_F(KeyboardTest, ASecondDelegateIsRefusedAndTheFirstKeepsServing)
 {
     TouchScreenKeyboard* keyboard = Open("abc");

@@ -358,6 +358,35 @@ TEST_F(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
     EXPECT_FALSE(IsFullScreenMoviePlaying());
 }
 
+// The player view controller turns as the game does: once the framework is found
+// it answers the root view controller's orientations; without the framework the
+// class keeps the view controller's default.
+TEST_F(FullScreenMovie, ThePlayerViewControllerAnswersTheRootControllersOrientations)
+{
+    struct PortraitOnlyController : UIViewController
+    {
+        uint32_t SupportedInterfaceOrientations() const override { return 1u << UIInterfaceOrientationPortrait; }
+    };
+    uint32_t withAVKit = 0, withoutAVKit = 0;
+    RunInApplication(
+        [&]
+        {
+            auto root = std::make_shared<PortraitOnlyController>();
+            root->SetView(std::make_shared<UIView>(UIScreen::MainScreen().Bounds()));
+            UIApplication::SharedApplication()->KeyWindow()->SetRootViewController(root);
+            const AVPlayerViewController controller;
+            ASSERT_TRUE(AVKitVideoPlaybackIsSupported());
+            withAVKit = controller.SupportedInterfaceOrientations();
+            ForgetAVKitFramework();
+            ScopedDeviceRoot lackingAVKit{"GameKit"};
+            EXPECT_FALSE(AVKitVideoPlaybackIsSupported());
+            withoutAVKit = controller.SupportedInterfaceOrientations();
+            Finish();
+        });
+    EXPECT_EQ(withAVKit, 1u << UIInterfaceOrientationPortrait);
+    EXPECT_EQ(withoutAVKit, UIInterfaceOrientationMaskAllButUpsideDown);
+}
+
 // Without the player view controller's framework (a device root lacking AVKit)
 // the older movie player plays
 // in the root view: the modes become its control styles and scaling modes, the

@@ -50,6 +50,28 @@ TEST(Orientation, TheGameViewTakesTheFirstOrientationAsGiven)
     ResetScreenStateIPhone();
 }
 
+// Views over the game (a movie's touch catcher) follow its layout: each layout
+// pass of the game's view tells the subviews that take it, and only those.
+TEST(Orientation, TheGameViewsLayoutReachesTheViewsThatFollowIt)
+{
+    struct Follower : UIView, RovedViewLayoutFollower
+    {
+        void OnRovedUpdateViewLayout() override { ++told; }
+        int told = 0;
+    };
+    ResetScreenStateIPhone();
+    auto view = std::make_shared<RovedView>(CGRect{{0, 0}, {200, 100}}, 2);
+    auto follower = std::make_shared<Follower>();
+    view->AddSubview(std::make_shared<UIView>());
+    view->AddSubview(follower);
+    view->LayoutSubviews();
+    EXPECT_EQ(1, follower->told);
+    view->SetFrame(CGRect{{0, 0}, {100, 200}});
+    view->LayoutSubviews();
+    EXPECT_EQ(2, follower->told);
+    ResetScreenStateIPhone();
+}
+
 namespace
 {
 class RootControllerTest : public testing::Test

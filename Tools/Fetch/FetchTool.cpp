@@ -109,7 +109,11 @@ bool FetchPlain(const std::string& url)
     buffer->Release();
     request->Begin();
     request->WaitForJob();
-    const std::string message = request->GetErrorMessage();
+    // The code's text alone reads "Unknown Error" for a cut body, a bad chunk and a
+    // reset alike: the tool adds what the platform said went wrong.
+    std::string message = request->GetErrorMessage();
+    if (const std::string detail = request->GetFailureDetail(); !detail.empty())
+        message += ": " + detail;
     std::printf("%s\n  state: %s\n  code: %lld\n  error: %s\n", URLForLog(url).c_str(), StateName(request->GetState()),
                 static_cast<long long>(request->GetResponseCode()), message.empty() ? "none" : message.c_str());
     if (const StatusHelper* response = request->GetLastResponse())

@@ -251,6 +251,7 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
         StateMachineWorkspace& workspace = *m_Workspace->stateMachines[i];
         workspace.table = m_Constant->parameters.Get();
         workspace.triggerResetFlags = m_Workspace->triggerResetFlags;
+        workspace.triggerResetCount = m_Workspace->triggerResetCount;
         StateMachineOutput& output = *m_Workspace->outputs[i];
         output.topMixers = m_TopMixers[i].data();
         if (input.gotoRequest != nullptr)
@@ -260,7 +261,7 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
             return;
     }
     ParameterValueArray& values = *m_Memory->m_Values;
-    for (uint32_t slot = 0; slot < m_Workspace->triggerResetCount; ++slot)
+    for (uint32_t slot = 0; slot < m_Workspace->triggerResetCount && slot < values.m_BoolValues.count; ++slot)
         if (m_Workspace->triggerResetFlags[slot] != 0)
             values.m_BoolValues[slot] = 0;
     AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();

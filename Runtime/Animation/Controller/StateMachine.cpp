@@ -154,7 +154,7 @@ void ConsumeTriggers(Evaluation& e, const RelativePointerArray<ConditionConstant
             continue;
         const ParameterEntry* entry = FindEntry(e.table, condition->parameterId);
         if (entry != nullptr && entry->type == kParameterTrigger && e.workspace.triggerResetFlags != nullptr &&
-            entry->index < e.values.m_BoolValues.count)
+            entry->index < e.workspace.triggerResetCount)
             e.workspace.triggerResetFlags[entry->index] = 1;
     }
 }
@@ -898,6 +898,18 @@ private:
     uint64_t m_Used = 0;
 };
 
+// The bool run of a memory's values is sized from its parameter table, so the
+// reset flags are too: the stored default values may hold fewer bools, or none.
+uint32_t CountBoolSlots(const ParameterTable* table)
+{
+    uint32_t count = 0;
+    if (table != nullptr)
+        for (const ParameterEntry& entry : table->entries)
+            if (entry.type == kParameterBool || entry.type == kParameterTrigger)
+                ++count;
+    return count;
+}
+
 ControllerWorkspace* BuildControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator)
 {
     ControllerWorkspace* workspace = memory::NewRecord<ControllerWorkspace>(allocator);
@@ -905,8 +917,7 @@ ControllerWorkspace* BuildControllerWorkspace(const ControllerConstant& constant
     workspace->stateMachineCount = count;
     workspace->stateMachines = memory::NewArray<StateMachineWorkspace*>(allocator, count);
     workspace->outputs = memory::NewArray<StateMachineOutput*>(allocator, count);
-    const ParameterValueArray* defaults = constant.defaultValues.Get();
-    workspace->triggerResetCount = defaults != nullptr ? defaults->m_BoolValues.count : 0;
+    workspace->triggerResetCount = CountBoolSlots(constant.parameters.Get());
     workspace->triggerResetFlags = memory::NewArray<uint8_t>(allocator, workspace->triggerResetCount);
     uint32_t largestMotionSets = 0;
     for (uint32_t i = 0; i < count; ++i)

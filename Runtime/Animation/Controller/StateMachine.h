@@ -68,6 +68,7 @@ struct StateMachineWorkspace
     vuzezuz::BlendTreeScratch** scratches = nullptr;
     const vuzezuz::ParameterTable* table = nullptr;
     uint8_t* triggerResetFlags = nullptr;
+    uint32_t triggerResetCount = 0;
     uint32_t largestNodeCount = 0; // clip playables per state mixer
     // The clip playables behind top-mixer input 1 all hold the unset message mask
     // since the last evaluation reset them, and nothing has written or moved them

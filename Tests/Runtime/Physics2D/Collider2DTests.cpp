@@ -94,7 +94,8 @@ TEST_F(Physics2DTest, CollidersWithoutMaterialTakeTheBuiltInFrictionAndNoBounce)
     EXPECT_EQ(0.4f, friction);
     EXPECT_EQ(0.0f, bounciness);
     EXPECT_EQ(0.4f, box.GetFixtures()[0]->GetFriction());
-    EXPECT_EQ(0.01f, box.GetFixtures()[0]->GetShape()->m_radius) << "skin from the minimum penetration";
+    EXPECT_EQ(0.02f, box.GetFixtures()[0]->GetShape()->m_radius)
+        << "the library's skin, twice the slop the minimum penetration sets";
 }
 
 TEST_F(Physics2DTest, BoxesFollowTheirTransformAndCollapseUnderAZeroScale)

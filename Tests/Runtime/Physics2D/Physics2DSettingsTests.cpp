@@ -27,6 +27,7 @@ public:
     int32_t positionIterations = 3;
     float velocityThreshold = 1.0f;
     float minPenetration = 0.01f;
+    float maxRotationSpeed = 360.0f;
     bool raycastsHitTriggers = true;
     bool deleteStopsCallbacks = false;
     dynamic_array<uint32_t> matrix{kMemPhysics};
@@ -41,6 +42,7 @@ template <class TransferFunction> void OldPhysics2DSettings::Transfer(TransferFu
     transfer.Transfer(positionIterations, "m_PositionIterations");
     transfer.Transfer(velocityThreshold, "m_VelocityThreshold");
     transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
+    transfer.Transfer(maxRotationSpeed, "m_MaxRotationSpeed");
     transfer.Transfer(raycastsHitTriggers, "m_RaycastsHitTriggers");
     transfer.Transfer(deleteStopsCallbacks, "m_DeleteStopsCallbacks");
     transfer.Align();
@@ -154,7 +156,43 @@ TEST_F(Physics2DSettingsTest, StoredValuesOutsideTheirRangesAreClampedOnLoad)
         EXPECT_EQ(c.readIterations, read.GetPositionIterations()) << c.iterations;
         EXPECT_EQ(c.readThreshold, read.GetVelocityThreshold()) << c.threshold;
         EXPECT_EQ(c.readPenetration, read.GetMinPenetrationForPenalty()) << c.penetration;
-        EXPECT_EQ(c.readPenetration, GetPhysics2DTuning().linearSlop) << "pushed to the glue";
+        EXPECT_EQ(c.readPenetration, b2_linearSlop) << "pushed to the glue";
+    }
+}
+
+// The step limits are the library's own tuning, so they show in how far one step
+// moves a fast body: the settings allow 100 units and 360 degrees per step where
+// the library alone stops at 2 units and 90 degrees.
+TEST_F(Physics2DSettingsTest, TheStepLimitsOfTheSettingsReachTheLibrary)
+{
+    struct Case
+    {
+        float storedMaxRotation; // degrees; 0 keeps the defaults of a reset
+        float turned;            // radians in one step at 200 rad/s
+    };
+    for (const Case& c : {Case{0.0f, 4.0f}, Case{90.0f, 1.5707963f}})
+    {
+        if (c.storedMaxRotation != 0.0f)
+        {
+            OldPhysics2DSettings& old = Old();
+            old.gravity = Vector2f{0, 0};
+            old.maxRotationSpeed = c.storedMaxRotation;
+            WriteAndLoad(old);
+        }
+        b2World& world = *GetPhysics2DWorld()->world;
+        b2BodyDef definition;
+        definition.type = b2_dynamicBody;
+        definition.gravityScale = 0.0f;
+        definition.linearVelocity.Set(300.0f, 0.0f);
+        definition.angularVelocity = 200.0f;
+        b2Body* body = world.CreateBody(&definition);
+        b2CircleShape circle;
+        circle.m_radius = 0.5f;
+        body->CreateFixture(&circle, 1.0f);
+        world.Step(0.02f, 8, 3);
+        EXPECT_NEAR(c.turned, body->GetAngle(), 1e-4f) << c.storedMaxRotation;
+        EXPECT_NEAR(6.0f, body->GetPosition().x, 1e-4f) << "300 units/s stay under the limit of 100 per step";
+        world.DestroyBody(body);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Tests/Runtime/WebRequest/WebRequestTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <sys/wait.h>
 #include <fstream>
@@ -200,6 +202,48 @@ TEST_F(WWWTest, ARedirectToAnotherOriginNeverHearsTheURLsCredentials)
     WWWPtr near = Download("http://alice:secret@127.0.0.1:" + std::to_string(m_Server.GetPort()) + "/near");
     ASSERT_TRUE(PumpUntilDone(*near));
     EXPECT_EQ(DataOf(*near), "in") << "within its origin the URL's credentials still answer";
+}
+
+// With a known length the estimate is the time left at the rate so far: half the
+// body after t seconds leaves t more (t taken as at least 0.1). Done, it reads 0;
+// without a length it reads 0 throughout.
+TEST_F(WWWTest, TheEstimatedTimeFollowsTheRateSoFarAndEndsAtZero)
+{
+    std::atomic<bool> release{false};
+    m_Server.Route("/half", [&release](HttpExchange& exchange)
+                   {
+                       exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nfirst");
+                       while (!release.load())
+                           exchange.Stall(0.01);
+                       exchange.Write("-half");
+                   });
+    m_Server.Route("/unsized", [](HttpExchange& exchange)
+                   {
+                       exchange.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+                       exchange.Write("5\r\nfirst\r\n");
+                       exchange.Stall(0.05);
+                       exchange.Write("0\r\n\r\n");
+                   });
+    const Clock::time_point start = Clock::now();
+    WWWPtr download = Download(m_Server.URL("/half"));
+    double estimate = 0.0;
+    while ((estimate = download->GetETA()) == 0.0 && SecondsSince(start) < 10.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Usually all five bytes come at once (estimate = elapsed); at worst one came
+    // first, leaving nine for one.
+    EXPECT_GE(estimate, 0.1 - 1e-9) << "the elapsed time is at least 0.1 s";
+    EXPECT_LE(estimate, 9.0 * std::max(SecondsSince(start), 0.1) + 1e-3);
+    release.store(true);
+    ASSERT_TRUE(PumpUntilDone(*download));
+    EXPECT_EQ(DataOf(*download), "first-half");
+    EXPECT_EQ(download->GetETA(), 0.0);
+
+    WWWPtr unsized = Download(m_Server.URL("/unsized"));
+    while (!unsized->IsDone())
+    {
+        EXPECT_EQ(unsized->GetETA(), 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TEST_F(WWWTest, AStallingServerFailsTheDownloadNamingTheTimeOut)

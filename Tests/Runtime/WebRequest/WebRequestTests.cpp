@@ -345,7 +345,8 @@ TEST_F(WebRequestTest, BadURLsFailBeforeAnyTransfer)
         EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << "'" << url << "'";
         EXPECT_EQ(request->GetErrorCode(), code) << "'" << url << "'";
         EXPECT_LT(request->GetResponseCode(), 0) << "'" << url << "'";
-        EXPECT_NE(request->GetErrorMessage().find(reason), std::string::npos) << request->GetErrorMessage();
+        EXPECT_EQ(request->GetErrorMessage(), GetWebRequestErrorMessage(code)) << "scripts see the table's text";
+        EXPECT_NE(request->GetFailureDetail().find(reason), std::string::npos) << request->GetFailureDetail();
     }
 }
 
@@ -402,9 +403,9 @@ TEST_F(WebRequestTest, BrokenResponsesFailNamingWhatWentWrong)
         EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << c.path;
         EXPECT_EQ(request->GetErrorCode(), kWebErrorUnknown) << c.path;
         EXPECT_LT(request->GetResponseCode(), 0) << c.path;
-        const std::string message = request->GetErrorMessage();
-        EXPECT_EQ(message.rfind("Unknown Error: ", 0), 0u) << c.path << ": " << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << c.path << ": " << message;
+        EXPECT_EQ(request->GetErrorMessage(), "Unknown Error") << c.path;
+        const std::string detail = request->GetFailureDetail();
+        EXPECT_NE(detail.find(c.reason), std::string::npos) << c.path << ": " << detail;
     }
 }
 
@@ -444,7 +445,7 @@ TEST_F(WebRequestTest, AnnouncedLengthsStay64BitAndReserveOnlyWhatArrives)
         EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << declared;
         EXPECT_EQ(request->GetErrorCode(), kWebErrorUnknown) << declared;
         const std::string remaining = std::to_string(declared - sent.size()) + " bytes remaining";
-        EXPECT_NE(request->GetErrorMessage().find(remaining), std::string::npos) << request->GetErrorMessage();
+        EXPECT_NE(request->GetFailureDetail().find(remaining), std::string::npos) << request->GetFailureDetail();
     }
 }
 
@@ -481,7 +482,7 @@ TEST_F(WebRequestTest, RedirectsGoOnlyToHttpAndHttpsAndNeverFromHttpsToHttp)
         WebRequestPtr request = Fetch(url);
         EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << url;
         EXPECT_EQ(request->GetErrorCode(), kWebErrorInvalidRedirect) << url;
-        EXPECT_NE(request->GetErrorMessage().find(reason), std::string::npos) << request->GetErrorMessage();
+        EXPECT_NE(request->GetFailureDetail().find(reason), std::string::npos) << request->GetFailureDetail();
         if (*unseen != '\0')
             EXPECT_EQ(BodyOf(*request).find(unseen), std::string::npos) << url;
     }

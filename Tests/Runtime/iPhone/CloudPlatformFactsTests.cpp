@@ -1,6 +1,8 @@
 #include "External/Foundation/AtomicFile.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Platform/PlatformFolders.h"
+#include "Runtime/CloudServices/AnalyticsConfig.h"
+#include "Runtime/CloudServices/HardwareStats.h"
 #include "Runtime/iPhone/CloudPlatformFacts.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -112,6 +114,36 @@ TEST_F(CloudPlatformFactsTest, BundleFactsAndTheJailbreakAnswer)
     EXPECT_EQ(GetBundleVersion(second), "1.2");
 
     EXPECT_FALSE(IsPhoneDeviceForCloud());
+}
+
+// The player learns where its reports and analytics go from the app's Info
+// dictionary; without the keys the hosts stay unset and nothing is sent.
+TEST_F(CloudPlatformFactsTest, TheServicesHostsComeFromTheInfoDictionary)
+{
+    struct RestoreHosts
+    {
+        ~RestoreHosts()
+        {
+            GetHardwareStatsSettings() = HardwareStatsSettings();
+            GetAnalyticsHosts() = AnalyticsHosts();
+        }
+    } restore;
+    WriteBundle("");
+    InstallCloudServiceHosts();
+    EXPECT_EQ(GetHardwareStatsSettings().host, "");
+    EXPECT_EQ(AnalyticsConfig().configUrl, "");
+    EXPECT_EQ(AnalyticsConfig().eventsUrl, "") << "no events host, no events";
+
+    WriteBundle("\"Roved_StatisticsHost\" = string \"https://stats.test\"\n"
+                "\"Roved_StatisticsCheckPrefix\" = string \"agreed\"\n"
+                "\"Roved_AnalyticsEventsHost\" = string \"https://events.test\"\n"
+                "\"Roved_AnalyticsConfigHost\" = string \"https://config.test\"\n");
+    InstallCloudServiceHosts();
+    EXPECT_EQ(GetHardwareStatsSettings().host, "https://stats.test");
+    EXPECT_EQ(GetHardwareStatsSettings().checkPrefix, "agreed");
+    const AnalyticsConfig config;
+    EXPECT_EQ(config.eventsUrl, "https://events.test/v1/events");
+    EXPECT_EQ(config.configUrl, "https://config.test");
 }
 
 TEST_F(CloudPlatformFactsTest, TheJailbreakProbeLooksAtTheDevicesFilesOnly)
