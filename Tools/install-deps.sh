@@ -18,6 +18,7 @@ packages=(
     libqhull-dev
     libbullet-dev
     libenet-dev
+    liblitehtml-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

@@ -13,8 +13,13 @@ Writes the undamaged files of each format, makes `count` damaged copies of them
 (default 200 a format: truncations, flipped bytes, zeroed ranges, odd values in
 header fields and data words, swapped, removed, emptied files and folders in
 their place; with --kinds mutations flipped bits, runs of 0x00 or 0xFF, length
-words set huge and duplicated blocks instead, --kinds all both) and runs the
-programs that read them on each, under AddressSanitizer and
+words set huge and duplicated blocks instead, --kinds all both; --kinds mistakes
+an author's named mistakes in the tutorial instead: a file named outside the
+folder or by an absolute path, fade times nan, 1e999 and 0x1p3, numbers past
+their range, a byte-order mark, CR-only line ends, bad UTF-8, a WAV named .mp3,
+cut or claiming 4 GiB, a named pipe for a sheet, a picture 100000 pixels wide;
+the byte-order mark and the CR line ends are read, so those two run clean) and
+runs the programs that read them on each, under AddressSanitizer and
 UndefinedBehaviorSanitizer with a time limit:
 
   serialized  the sample's serialized files, in the player (20 frames)
@@ -51,7 +56,8 @@ Options:
   --time-limit S     seconds before a command counts as a hang (default: each
                      format's own)
   --keep DIR         keep the files and logs of failed runs in DIR
-  --kinds KINDS      classic (the default), mutations or all
+  --kinds KINDS      classic (the default), mutations, all or mistakes (the
+                     author format alone)
   --novel            the serialized format on the sample novel's bundle
                      (the framework's managers in the scene's files are damaged too)
   --help             this text

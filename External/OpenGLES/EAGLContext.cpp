@@ -408,7 +408,7 @@ bool EAGLContext::PresentIntoWindow(EAGLWindow& window)
     const bool sameSize = picture.width == width && picture.height == height;
     glBlitFramebuffer(0, 0, width, height, picture.x, bottom, picture.x + picture.width, bottom + picture.height,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    PresentOverlay(window, bottom);
+    PresentOverlays(window, bottom);
 
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
@@ -422,27 +422,56 @@ bool EAGLContext::PresentIntoWindow(EAGLWindow& window)
     return true;
 }
 
-void EAGLSetWindowOverlay(EAGLWindow& window, std::shared_ptr<const EAGLWindowOverlay> overlay)
+namespace
 {
-    std::atomic_store(&window.overlay, std::move(overlay));
+// Owners set their pictures from several threads: each change copies the list under
+// this lock and publishes the copy, which the present reads without it.
+std::mutex gOverlaysMutex;
+} // namespace
+
+void EAGLSetWindowOverlay(EAGLWindow& window, const std::string& owner,
+                          std::shared_ptr<const EAGLWindowOverlay> overlay)
+{
+    std::lock_guard<std::mutex> lock(gOverlaysMutex);
+    const std::shared_ptr<const EAGLWindowOverlays> shown = std::atomic_load(&window.overlays);
+    auto changed = std::make_shared<EAGLWindowOverlays>(shown != nullptr ? *shown : EAGLWindowOverlays());
+    if (overlay != nullptr)
+        (*changed)[owner] = std::move(overlay);
+    else
+        changed->erase(owner);
+    std::atomic_store(&window.overlays, std::shared_ptr<const EAGLWindowOverlays>(std::move(changed)));
 }
 
-std::shared_ptr<const EAGLWindowOverlay> EAGLWindowOverlayShown(const EAGLWindow& window)
+std::shared_ptr<const EAGLWindowOverlay> EAGLWindowOverlayShown(const EAGLWindow& window, const std::string& owner)
 {
-    return std::atomic_load(&window.overlay);
+    const std::shared_ptr<const EAGLWindowOverlays> shown = std::atomic_load(&window.overlays);
+    if (shown == nullptr)
+        return nullptr;
+    const auto found = shown->find(owner);
+    return found == shown->end() ? nullptr : found->second;
+}
+
+void EAGLContext::PresentOverlays(const EAGLWindow& window, int32_t bottom)
+{
+    const std::shared_ptr<const EAGLWindowOverlays> shown = std::atomic_load(&window.overlays);
+    if (shown == nullptr || window.layerWidth <= 0 || window.layerHeight <= 0)
+        return;
+    for (const auto& [owner, overlay] : *shown)
+        if (overlay != nullptr)
+            PresentOverlay(overlay, m_OverlayUploads[owner], window, bottom);
 }
 
 // The overlay's pixels over the picture, scaled as the layer's are. Its
 // texture is uploaded again only for a new overlay; the caller's texture and
 // unpacking state are theirs again afterwards.
-void EAGLContext::PresentOverlay(const EAGLWindow& window, int32_t bottom)
+void EAGLContext::PresentOverlay(const std::shared_ptr<const EAGLWindowOverlay>& shown, OverlayUpload& upload,
+                                 const EAGLWindow& window, int32_t bottom)
 {
-    const std::shared_ptr<const EAGLWindowOverlay> overlay = EAGLWindowOverlayShown(window);
-    if (!overlay || overlay->width <= 0 || overlay->height <= 0 ||
-        overlay->rgba.size() != size_t(overlay->width) * size_t(overlay->height) * 4 || window.layerWidth <= 0 ||
-        window.layerHeight <= 0)
+    const EAGLWindowOverlay& overlay = *shown;
+    if (overlay.width <= 0 || overlay.height <= 0 ||
+        overlay.rgba.size() != size_t(overlay.width) * size_t(overlay.height) * 4)
         return;
-    if (overlay != m_OverlayUploaded)
+    if (shown != upload.uploaded)
     {
         GLint texture = 0, unpackBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
@@ -451,16 +480,16 @@ void EAGLContext::PresentOverlay(const EAGLWindow& window, int32_t bottom)
         glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
         glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
         glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
-        if (!m_OverlayTexture)
-            glGenTextures(1, &m_OverlayTexture);
-        glBindTexture(GL_TEXTURE_2D, m_OverlayTexture);
+        if (!upload.texture)
+            glGenTextures(1, &upload.texture);
+        glBindTexture(GL_TEXTURE_2D, upload.texture);
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, overlay->width, overlay->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     overlay->rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, overlay.width, overlay.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     overlay.rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
@@ -469,21 +498,21 @@ void EAGLContext::PresentOverlay(const EAGLWindow& window, int32_t bottom)
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
         glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-        if (!m_OverlayFramebuffer)
-            glGenFramebuffers(1, &m_OverlayFramebuffer);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_OverlayFramebuffer);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_OverlayTexture, 0);
-        m_OverlayUploaded = overlay;
+        if (!upload.framebuffer)
+            glGenFramebuffers(1, &upload.framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, upload.framebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, upload.texture, 0);
+        upload.uploaded = shown;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_OverlayFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, upload.framebuffer);
     const EAGLWindowRect& picture = window.picture;
     const auto x = [&](int64_t layerX) { return GLint(picture.x + layerX * picture.width / window.layerWidth); };
     // Window rows from the top of the picture, GL's from the bottom of the window.
     const auto y = [&](int64_t layerY)
     { return GLint(bottom + picture.height - layerY * picture.height / window.layerHeight); };
-    const EAGLWindowRect& place = overlay->place;
+    const EAGLWindowRect& place = overlay.place;
     // The texture's first row is the overlay's top: drawn at the higher GL row.
-    glBlitFramebuffer(0, 0, overlay->width, overlay->height, x(place.x), y(place.y), x(place.x + place.width),
+    glBlitFramebuffer(0, 0, overlay.width, overlay.height, x(place.x), y(place.y), x(place.x + place.width),
                       y(place.y + place.height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct EAGLWindowOverlay
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
 };
+using EAGLWindowOverlays = std::map<std::string, std::shared_ptr<const EAGLWindowOverlay>>;
 
 // A window of the window system that shows a layer, kept by the window backend
 // that owns the window. Each present scales the layer's pixels into the
@@ -64,14 +66,18 @@ struct EAGLWindow
     // The context that draws the window's surface (a window has one surface,
     // and so one such context at a time); kept by the contexts.
     EAGLContext* drawingContext = nullptr;
-    // Shown over every present until cleared; set and read through
-    // EAGLSetWindowOverlay and EAGLWindowOverlayShown (the present may run on
-    // another thread than the panel's owner).
-    std::shared_ptr<const EAGLWindowOverlay> overlay;
+    // Shown over every present until cleared, by their owners' names (drawn in
+    // the names' order); set and read through EAGLSetWindowOverlay and
+    // EAGLWindowOverlayShown (the present may run on another thread than the
+    // owners, and owners on several).
+    std::shared_ptr<const EAGLWindowOverlays> overlays;
 };
 
-void EAGLSetWindowOverlay(EAGLWindow& window, std::shared_ptr<const EAGLWindowOverlay> overlay);
-std::shared_ptr<const EAGLWindowOverlay> EAGLWindowOverlayShown(const EAGLWindow& window);
+// The picture an owner shows over the window, in place of the one it showed;
+// null takes its picture away.
+void EAGLSetWindowOverlay(EAGLWindow& window, const std::string& owner,
+                          std::shared_ptr<const EAGLWindowOverlay> overlay);
+std::shared_ptr<const EAGLWindowOverlay> EAGLWindowOverlayShown(const EAGLWindow& window, const std::string& owner);
 
 // The window is about to close: its surface is destroyed while the window
 // system is still there, and the context that drew it goes on without it.
@@ -148,12 +154,18 @@ private:
     EAGLWindow* m_SurfaceWindow = nullptr;
     uint32_t m_PresentFramebuffer = 0;
     uint32_t m_PresentRenderbuffer = 0;
-    // The overlay's pixels as a texture, the framebuffer they are read from,
-    // and the overlay they were last taken from.
-    uint32_t m_OverlayTexture = 0;
-    uint32_t m_OverlayFramebuffer = 0;
-    std::shared_ptr<const EAGLWindowOverlay> m_OverlayUploaded;
-    void PresentOverlay(const EAGLWindow& window, int32_t bottom);
+    // Each owner's overlay pixels as a texture, the framebuffer they are read
+    // from, and the overlay they were last taken from.
+    struct OverlayUpload
+    {
+        uint32_t texture = 0;
+        uint32_t framebuffer = 0;
+        std::shared_ptr<const EAGLWindowOverlay> uploaded;
+    };
+    std::map<std::string, OverlayUpload> m_OverlayUploads;
+    void PresentOverlays(const EAGLWindow& window, int32_t bottom);
+    void PresentOverlay(const std::shared_ptr<const EAGLWindowOverlay>& shown, OverlayUpload& upload,
+                        const EAGLWindow& window, int32_t bottom);
 };
 
 // Whether an EGL display with OpenGL ES exists in this process (tests that need

@@ -88,6 +88,8 @@ struct PanelPicture
     std::shared_ptr<CADisplayLink> slide;
 };
 PanelPicture gPicture;
+// The panel's name among the window's overlays.
+const std::string kPanelOverlay = "native picker";
 
 void PresentPanelPicture()
 {
@@ -96,18 +98,18 @@ void PresentPanelPicture()
         return;
     if (gPicture.picture == nullptr)
     {
-        EAGLSetWindowOverlay(*window, nullptr);
+        EAGLSetWindowOverlay(*window, kPanelOverlay, nullptr);
         return;
     }
     if (gPicture.slide == nullptr)
     {
-        EAGLSetWindowOverlay(*window, gPicture.picture);
+        EAGLSetWindowOverlay(*window, kPanelOverlay, gPicture.picture);
         return;
     }
     const double elapsed = CACurrentMediaTime() - gPicture.slideStart;
     auto moved = std::make_shared<EAGLWindowOverlay>(*gPicture.picture);
     moved->place.y = PickerPanelSlideY(gPicture.fromY, gPicture.toY, elapsed, gPicture.leaving);
-    EAGLSetWindowOverlay(*window, moved);
+    EAGLSetWindowOverlay(*window, kPanelOverlay, moved);
     if (elapsed < kPickerSlideSeconds)
         return;
     gPicture.slide->Invalidate();
@@ -115,7 +117,7 @@ void PresentPanelPicture()
     if (gPicture.leaving)
     {
         gPicture.picture.reset();
-        EAGLSetWindowOverlay(*window, nullptr);
+        EAGLSetWindowOverlay(*window, kPanelOverlay, nullptr);
     }
 }
 
@@ -151,9 +153,9 @@ void ShowPanelPicture()
     NativePickerViewController& controller = gPlugin->controller();
     const UIView& panel = *controller.View();
     const PickerPanelContent content{controller.mode(), controller.itemList(), controller.selectedItem()};
-    gPicture.picture = std::make_shared<EAGLWindowOverlay>(
-        DrawPickerPanel(content, panel.ConvertPointToView(CGPoint{0, 0}, nullptr), panel.Frame().size,
-                        float(UIScreen::MainScreen().Scale())));
+    gPicture.picture =
+        std::make_shared<EAGLWindowOverlay>(DrawPickerPanel(content, panel.ConvertPointToView(CGPoint{0, 0}, nullptr),
+                                                            panel.Frame().size, float(UIScreen::MainScreen().Scale())));
     PresentPanelPicture();
 }
 

@@ -1,14 +1,11 @@
 #include "Libraries/NativePicker/PickerPanel.h"
 
-#include "External/Platform/PlatformFont.h"
+#include "Libraries/OverlayCanvas/OverlayCanvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 namespace
 {
@@ -23,130 +20,6 @@ int32_t Around(int32_t value, int32_t first, int32_t count)
 {
     return first + ((value - first) % count + count) % count;
 }
-
-// ---- Text ----
-// The faces the panel's text is set in: the Latin one, and a Japanese one for
-// what it lacks.
-struct PanelFaces
-{
-    FT_Library library = nullptr;
-    std::vector<FT_Face> faces;
-    PanelFaces()
-    {
-        if (FT_Init_FreeType(&library) != 0)
-            return;
-        std::vector<std::string> families{"DejaVu Sans"};
-        for (const std::string& family : GetPlatformCJKFontFamilies())
-            families.push_back(family);
-        for (const std::string& family : families)
-        {
-            const PlatformFontInfo font = FindPlatformFont(family.c_str(), false, false);
-            FT_Face face = nullptr;
-            if (!font.path.empty() && FT_New_Face(library, font.path.c_str(), 0, &face) == 0)
-                faces.push_back(face);
-        }
-    }
-};
-
-PanelFaces& Faces()
-{
-    static PanelFaces faces;
-    return faces;
-}
-
-// The code points of UTF-8 text (a broken sequence is skipped).
-std::vector<char32_t> CodePoints(const std::string& text)
-{
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size();)
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80         ? 1
-                              : (lead >> 5) == 6  ? 2
-                              : (lead >> 4) == 14 ? 3
-                              : (lead >> 3) == 30 ? 4
-                                                  : 0;
-        if (length == 0 || i + length > text.size())
-        {
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
-
-struct Canvas
-{
-    int32_t width, height;
-    std::vector<uint8_t>& rgba;
-
-    void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t colour[3])
-    {
-        for (int32_t y = std::max(y0, 0); y < std::min(y1, height); ++y)
-            for (int32_t x = std::max(x0, 0); x < std::min(x1, width); ++x)
-            {
-                uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-                p[0] = colour[0], p[1] = colour[1], p[2] = colour[2], p[3] = 255;
-            }
-    }
-
-    // One line of text, centred on (cx, cy), in pixels of `size`.
-    void Text(const std::string& text, float cx, float cy, float size, const uint8_t colour[3])
-    {
-        PanelFaces& faces = Faces();
-        if (faces.faces.empty())
-            return;
-        struct Glyph
-        {
-            FT_Face face;
-            FT_UInt index;
-        };
-        std::vector<Glyph> glyphs;
-        int64_t advance = 0;
-        for (char32_t c : CodePoints(text))
-        {
-            Glyph glyph{faces.faces.front(), 0};
-            for (FT_Face face : faces.faces)
-                if (FT_UInt index = FT_Get_Char_Index(face, c))
-                {
-                    glyph = Glyph{face, index};
-                    break;
-                }
-            FT_Set_Pixel_Sizes(glyph.face, 0, FT_UInt(std::lround(size)));
-            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_DEFAULT) == 0)
-                advance += glyph.face->glyph->advance.x;
-            glyphs.push_back(glyph);
-        }
-        float penX = cx - float(advance) / 128.0f;
-        const float baseline = cy + size * 0.35f;
-        for (const Glyph& glyph : glyphs)
-        {
-            FT_Set_Pixel_Sizes(glyph.face, 0, FT_UInt(std::lround(size)));
-            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_RENDER) != 0)
-                continue;
-            const FT_GlyphSlot slot = glyph.face->glyph;
-            const int32_t left = int32_t(std::lround(penX)) + slot->bitmap_left;
-            const int32_t top = int32_t(std::lround(baseline)) - slot->bitmap_top;
-            for (uint32_t row = 0; row < slot->bitmap.rows; ++row)
-                for (uint32_t column = 0; column < slot->bitmap.width; ++column)
-                {
-                    const int32_t x = left + int32_t(column), y = top + int32_t(row);
-                    if (x < 0 || y < 0 || x >= width || y >= height)
-                        continue;
-                    const uint32_t cover = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
-                    uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-                    for (int k = 0; k < 3; ++k)
-                        p[k] = uint8_t((p[k] * (255 - cover) + colour[k] * cover) / 255);
-                }
-            penX += float(slot->advance.x) / 64.0f;
-        }
-    }
-};
 
 constexpr uint8_t kBackground[3] = {0xF2, 0xF2, 0xF4};
 constexpr uint8_t kBand[3] = {0xCF, 0xDF, 0xFA};
@@ -273,7 +146,7 @@ EAGLWindowOverlay DrawPickerPanel(const PickerPanelContent& content, CGPoint ori
     overlay.place = EAGLWindowRect{int32_t(std::lround(origin.x * scale)), int32_t(std::lround(origin.y * scale)),
                                    overlay.width, overlay.height};
     overlay.rgba.assign(size_t(overlay.width) * overlay.height * 4, 0);
-    Canvas canvas{overlay.width, overlay.height, overlay.rgba};
+    OverlayCanvas canvas{overlay.width, overlay.height, overlay.rgba};
     canvas.Fill(0, 0, overlay.width, overlay.height, kBackground);
     canvas.Fill(0, 0, overlay.width, int32_t(std::lround(scale)), kRule);
     const float textSize = 18.0f * scale;

@@ -2,10 +2,16 @@
 
 #include "External/Foundation/NSURLConnection.h"
 #include "External/ManagedRuntime/PluginImport.h"
+#include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/UIInputScript.h"
+#include "External/UIKit/UIScreen.h"
+#include "External/UIKit/UITouch.h"
+#include "External/UIKit/UIView.h"
+#include "Libraries/WebViewOverlay/PageView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +26,8 @@ constexpr const char* kLoadedMessage = "CallOnLoaded";
 constexpr const char* kErrorMessage = "CallOnError";
 constexpr const char* kFromPageMessage = "CallFromJS";
 constexpr std::string_view kAppScheme = "roved-app:";
+// A page's text beyond this is refused: the view lays out and draws it whole.
+constexpr size_t kMaxPageBytes = 4u << 20;
 
 struct Overlay
 {
@@ -27,6 +35,14 @@ struct Overlay
     // Bumped by every navigation: a load that finds it changed was left.
     uint64_t navigation = 0;
     bool destroyed = false;
+    // The page shown: its text and address, laid out at the overlay's size, and
+    // how far down it is scrolled; the picture last drawn of it.
+    std::string page, pageAddress;
+    std::unique_ptr<PageView> view;
+    int32_t scroll = 0;
+    std::shared_ptr<const EAGLWindowOverlay> picture;
+    // Where a tap on the picture is taken, in a window.
+    std::shared_ptr<UIView> touchView;
 };
 
 // The overlays, by handle; shared with the loads, never destroyed (a load may
@@ -70,6 +86,7 @@ class PageLoad : public NSURLConnectionDelegate
 {
 public:
     explicit PageLoad(std::string url) : finalURL(std::move(url)) {}
+    NSURLConnection* connection = nullptr;
     bool WillSendRequest(NSURLRequest& next, const NSURLResponse&) override
     {
         if (const std::string refusal = NSURLRedirectRefusal(finalURL, next.url); !refusal.empty())
@@ -86,7 +103,20 @@ public:
         if (!response.url.empty())
             finalURL = response.url;
     }
-    void DidReceiveData(const char*, size_t) override {}
+    void DidReceiveData(const char* data, size_t size) override
+    {
+        if (!failure.empty())
+            return;
+        if (body.size() + size > kMaxPageBytes)
+        {
+            failure = "the page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MiB";
+            body.clear();
+            if (connection != nullptr)
+                connection->Cancel();
+            return;
+        }
+        body.append(data, size);
+    }
     void DidSendBodyData(uint64_t, uint64_t) override {}
     void DidFail(int32_t, const std::string& description) override { failure = description; }
     void DidFinishLoading() override {}
@@ -94,7 +124,182 @@ public:
     std::string finalURL;
     int64_t status = 0;
     std::string failure;
+    std::string body;
 };
+
+// ---- The page shown ----
+
+// The game view's size in pixels, which margins and frames are measured in.
+EAGLWindowRect GameViewPixels()
+{
+    const UIScreen& screen = UIScreen::MainScreen();
+    const CGRect bounds = screen.Bounds();
+    return EAGLWindowRect{0, 0, int32_t(std::lround(bounds.size.width * screen.Scale())),
+                          int32_t(std::lround(bounds.size.height * screen.Scale()))};
+}
+
+// Where the overlay stands on the game view, in pixels from its top left corner.
+EAGLWindowRect PlaceOf(const WebViewOverlayState& state)
+{
+    const EAGLWindowRect view = GameViewPixels();
+    EAGLWindowRect place;
+    if (state.centred)
+    {
+        place.width = std::clamp(state.frameWidth, 0, view.width);
+        place.height = std::clamp(state.frameHeight, 0, view.height);
+        // Offset to the right by x and upward by y.
+        place.x = (view.width - place.width) / 2 + state.frameX;
+        place.y = (view.height - place.height) / 2 - state.frameY;
+    }
+    else
+    {
+        place.x = state.left;
+        place.y = state.top;
+        place.width = std::max(0, view.width - state.left - state.right);
+        place.height = std::max(0, view.height - state.top - state.bottom);
+    }
+    return place;
+}
+
+std::string OverlayOwnerName(const Overlay& overlay)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "web view %p", static_cast<const void*>(&overlay));
+    return name;
+}
+
+// Draws the page at the overlay's place (the lock is held): the picture stays
+// null while the overlay is hidden, has no page or no room.
+void DrawPageLocked(Overlay& overlay)
+{
+    const EAGLWindowRect place = PlaceOf(overlay.state);
+    if (!overlay.state.visible || overlay.destroyed || overlay.pageAddress.empty() || place.width <= 0 ||
+        place.height <= 0)
+    {
+        overlay.picture.reset();
+        return;
+    }
+    if (overlay.view == nullptr || overlay.view->Width() != place.width || overlay.view->Height() != place.height)
+        overlay.view = std::make_unique<PageView>(overlay.page, overlay.pageAddress, place.width, place.height);
+    overlay.scroll = std::clamp(overlay.scroll, 0, overlay.view->ContentHeight() - place.height);
+    auto picture = std::make_shared<EAGLWindowOverlay>();
+    picture->place = place;
+    picture->width = place.width;
+    picture->height = place.height;
+    picture->rgba = overlay.view->Draw(overlay.scroll);
+    overlay.picture = std::move(picture);
+}
+
+// Draws the page again and shows it over the window's frame, when there is a window.
+void ShowPage(const std::shared_ptr<Overlay>& overlay)
+{
+    std::shared_ptr<const EAGLWindowOverlay> picture;
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        DrawPageLocked(*overlay);
+        picture = overlay->picture;
+    }
+    if (EAGLWindow* window = UIScreen::MainScreen().HostWindow())
+        EAGLSetWindowOverlay(*window, OverlayOwnerName(*overlay), picture);
+}
+
+void Navigate(const std::shared_ptr<Overlay>& overlay, const std::string& url, bool keepInHistory);
+
+// A tap at (x, y) of the game view's pixels: the link under it is followed.
+void TapAt(const std::shared_ptr<Overlay>& overlay, int32_t x, int32_t y)
+{
+    std::string link;
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        const EAGLWindowRect place = PlaceOf(overlay->state);
+        if (overlay->view == nullptr || !overlay->state.visible || x < place.x || y < place.y ||
+            x >= place.x + place.width || y >= place.y + place.height)
+            return;
+        link = overlay->view->LinkAt(x - place.x, y - place.y, overlay->scroll);
+    }
+    if (!link.empty())
+        Navigate(overlay, link, true);
+}
+
+void ScrollBy(const std::shared_ptr<Overlay>& overlay, int32_t pixels)
+{
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        overlay->scroll += pixels;
+    }
+    ShowPage(overlay);
+}
+
+// In a window, the overlay's place takes the person's taps (a tap follows a link)
+// and drags (they scroll the page); no touch there reaches the game's view.
+class PageTouchView final : public UIView
+{
+public:
+    explicit PageTouchView(std::weak_ptr<Overlay> overlay) : UIView(CGRect{}), m_Overlay(std::move(overlay)) {}
+    const char* ClassName() const override { return "WebViewOverlayPageView"; }
+    void TouchesBegan(const UITouchSet& touches, const UIEvent&) override
+    {
+        if (!touches.empty())
+            m_Last = m_Start = touches.front()->LocationInView(nullptr);
+    }
+    void TouchesMoved(const UITouchSet& touches, const UIEvent&) override
+    {
+        const std::shared_ptr<Overlay> overlay = m_Overlay.lock();
+        if (touches.empty() || overlay == nullptr)
+            return;
+        const CGPoint at = touches.front()->LocationInView(nullptr);
+        ScrollBy(overlay, int32_t(std::lround((m_Last.y - at.y) * UIScreen::MainScreen().Scale())));
+        m_Last = at;
+    }
+    void TouchesCancelled(const UITouchSet&, const UIEvent&) override {}
+    void TouchesEnded(const UITouchSet& touches, const UIEvent&) override
+    {
+        const std::shared_ptr<Overlay> overlay = m_Overlay.lock();
+        if (touches.empty() || overlay == nullptr)
+            return;
+        const CGPoint at = touches.front()->LocationInView(nullptr);
+        // A drag is no tap.
+        if (std::abs(at.x - m_Start.x) > 4 || std::abs(at.y - m_Start.y) > 4)
+            return;
+        const CGFloat scale = UIScreen::MainScreen().Scale();
+        TapAt(overlay, int32_t(at.x * scale), int32_t(at.y * scale));
+    }
+
+private:
+    std::weak_ptr<Overlay> m_Overlay;
+    CGPoint m_Start{}, m_Last{};
+};
+
+// Keeps the touch view on the overlay's place while it is shown in a window
+// (main thread: the entry points' callers).
+void PlaceTouchView(const std::shared_ptr<Overlay>& overlay)
+{
+    UIWindow* window = UIWindow::KeyWindow();
+    if (UIScreen::MainScreen().HostWindow() == nullptr || window == nullptr)
+        return;
+    EAGLWindowRect place;
+    bool shown = false;
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        place = PlaceOf(overlay->state);
+        shown = overlay->state.visible && !overlay->destroyed;
+    }
+    if (!shown)
+    {
+        if (overlay->touchView != nullptr)
+            overlay->touchView->RemoveFromSuperview();
+        overlay->touchView.reset();
+        return;
+    }
+    if (overlay->touchView == nullptr)
+    {
+        overlay->touchView = std::make_shared<PageTouchView>(overlay);
+        window->AddSubview(overlay->touchView);
+    }
+    const CGFloat scale = UIScreen::MainScreen().Scale();
+    overlay->touchView->SetFrame(
+        CGRect{{place.x / scale, place.y / scale}, {place.width / scale, place.height / scale}});
+}
 
 // What a finished load tells the page's game object; nothing for a page left.
 void Answer(const std::shared_ptr<Overlay>& overlay, uint64_t navigation, bool keepInHistory, const PageLoad& load)
@@ -112,12 +317,17 @@ void Answer(const std::shared_ptr<Overlay>& overlay, uint64_t navigation, bool k
         else if (load.status < 200 || load.status > 299)
         {
             message = kErrorMessage;
-            text = "HTTP " + std::to_string(load.status) + " " + NSHTTPURLResponseLocalizedStringForStatusCode(load.status);
+            text = "HTTP " + std::to_string(load.status) + " " +
+                   NSHTTPURLResponseLocalizedStringForStatusCode(load.status);
         }
         else
         {
             message = kLoadedMessage;
             text = load.finalURL;
+            overlay->page = load.body;
+            overlay->pageAddress = load.finalURL;
+            overlay->view.reset();
+            overlay->scroll = 0;
             WebViewOverlayState& state = overlay->state;
             if (keepInHistory)
             {
@@ -129,6 +339,7 @@ void Answer(const std::shared_ptr<Overlay>& overlay, uint64_t navigation, bool k
                 state.history[size_t(state.current)] = load.finalURL;
         }
     }
+    ShowPage(overlay);
     PostNativeMessage(overlay->state.gameObject.c_str(), message.c_str(), text.c_str());
 }
 
@@ -184,12 +395,14 @@ void Navigate(const std::shared_ptr<Overlay>& overlay, const std::string& url, b
             request.url = url;
             PageLoad load(url);
             NSURLConnection connection(request, load);
+            load.connection = &connection;
             if (StartConnection(connection))
             {
                 connection.Run();
                 EndConnection(connection);
-                // A load cancelled by the quit answers nothing.
-                if (!connection.IsCancelled())
+                // A load cancelled by the quit answers nothing; one the page's size
+                // cancelled answers its failure.
+                if (!connection.IsCancelled() || !load.failure.empty())
                     Answer(overlay, navigation, keepInHistory, load);
             }
             FinishLoading();
@@ -198,35 +411,35 @@ void Navigate(const std::shared_ptr<Overlay>& overlay, const std::string& url, b
 
 void RegisterStatements()
 {
-    UIInputScript::RegisterAccessory(UIInputAccessory{
-        "web-message", "FRAME web-message TEXT   the page shown sends TEXT to the app",
-        [](const std::string& arguments, std::string& error)
-        {
-            if (!arguments.empty())
-                return true;
-            error = "needs the message's text";
-            return false;
-        },
-        [](const std::string& arguments)
-        {
-            // The overlay made last among those shown.
-            std::shared_ptr<Overlay> target;
-            {
-                Registry& registry = Overlays();
-                std::lock_guard<std::mutex> lock(registry.mutex);
-                for (void* handle : registry.creationOrder)
-                    if (const auto found = registry.overlays.find(handle);
-                        found != registry.overlays.end() && found->second->state.visible)
-                        target = found->second;
-            }
-            if (target == nullptr)
-            {
-                LogString("web view: no page is shown to send \"" + arguments + "\"");
-                return;
-            }
-            PostNativeMessage(target->state.gameObject.c_str(), kFromPageMessage,
-                              EscapeWebViewMessage(arguments).c_str());
-        }});
+    UIInputScript::RegisterAccessory(
+        UIInputAccessory{"web-message", "FRAME web-message TEXT   the page shown sends TEXT to the app",
+                         [](const std::string& arguments, std::string& error)
+                         {
+                             if (!arguments.empty())
+                                 return true;
+                             error = "needs the message's text";
+                             return false;
+                         },
+                         [](const std::string& arguments)
+                         {
+                             // The overlay made last among those shown.
+                             std::shared_ptr<Overlay> target;
+                             {
+                                 Registry& registry = Overlays();
+                                 std::lock_guard<std::mutex> lock(registry.mutex);
+                                 for (void* handle : registry.creationOrder)
+                                     if (const auto found = registry.overlays.find(handle);
+                                         found != registry.overlays.end() && found->second->state.visible)
+                                         target = found->second;
+                             }
+                             if (target == nullptr)
+                             {
+                                 LogString("web view: no page is shown to send \"" + arguments + "\"");
+                                 return;
+                             }
+                             PostNativeMessage(target->state.gameObject.c_str(), kFromPageMessage,
+                                               EscapeWebViewMessage(arguments).c_str());
+                         }});
 }
 
 template <typename F> void WithOverlay(void* handle, F&& change)
@@ -236,6 +449,20 @@ template <typename F> void WithOverlay(void* handle, F&& change)
         std::lock_guard<std::mutex> lock(Overlays().mutex);
         change(overlay->state);
     }
+}
+
+// A change of where or whether the overlay shows: the page is drawn again there.
+template <typename F> void MoveOverlay(void* handle, F&& change)
+{
+    std::shared_ptr<Overlay> overlay = Find(handle);
+    if (overlay == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        change(overlay->state);
+    }
+    ShowPage(overlay);
+    PlaceTouchView(overlay);
 }
 } // namespace
 
@@ -261,14 +488,21 @@ extern "C" void WebViewOverlayDestroy(void* handle)
     const auto found = registry.overlays.find(handle);
     if (found == registry.overlays.end())
         return;
-    found->second->destroyed = true;
+    const std::shared_ptr<Overlay> overlay = found->second;
+    overlay->destroyed = true;
+    overlay->picture.reset();
     registry.overlays.erase(found);
     std::erase(registry.creationOrder, handle);
+    if (EAGLWindow* window = UIScreen::MainScreen().HostWindow())
+        EAGLSetWindowOverlay(*window, OverlayOwnerName(*overlay), nullptr);
+    if (overlay->touchView != nullptr)
+        overlay->touchView->RemoveFromSuperview();
+    overlay->touchView.reset();
 }
 
 extern "C" void WebViewOverlaySetMargins(void* handle, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    WithOverlay(handle,
+    MoveOverlay(handle,
                 [&](WebViewOverlayState& state)
                 {
                     state.centred = false;
@@ -281,7 +515,7 @@ extern "C" void WebViewOverlaySetMargins(void* handle, int32_t left, int32_t top
 
 extern "C" void WebViewOverlaySetCenteredFrame(void* handle, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    WithOverlay(handle,
+    MoveOverlay(handle,
                 [&](WebViewOverlayState& state)
                 {
                     state.centred = true;
@@ -294,7 +528,7 @@ extern "C" void WebViewOverlaySetCenteredFrame(void* handle, int32_t x, int32_t 
 
 extern "C" void WebViewOverlaySetVisibility(void* handle, bool visible)
 {
-    WithOverlay(handle, [&](WebViewOverlayState& state) { state.visible = visible; });
+    MoveOverlay(handle, [&](WebViewOverlayState& state) { state.visible = visible; });
 }
 
 extern "C" void WebViewOverlayLoadURL(void* handle, const char* url)
@@ -305,8 +539,17 @@ extern "C" void WebViewOverlayLoadURL(void* handle, const char* url)
 
 extern "C" void WebViewOverlayEvaluateJS(void* handle, const char* script)
 {
-    // No script engine: the script is kept, not run.
-    WithOverlay(handle, [&](WebViewOverlayState& state) { state.scripts.emplace_back(script != nullptr ? script : ""); });
+    // The page view runs no scripts: the script is kept, not run, and the first one
+    // of an overlay says so.
+    bool first = false;
+    WithOverlay(handle,
+                [&](WebViewOverlayState& state)
+                {
+                    first = state.scripts.empty();
+                    state.scripts.emplace_back(script != nullptr ? script : "");
+                });
+    if (first)
+        WarningString("web view: the page view runs no scripts; the page's script was not run");
 }
 
 extern "C" bool WebViewOverlayCanGoBack(void* handle)
@@ -319,8 +562,7 @@ extern "C" bool WebViewOverlayCanGoBack(void* handle)
 extern "C" bool WebViewOverlayCanGoForward(void* handle)
 {
     bool can = false;
-    WithOverlay(handle,
-                [&](WebViewOverlayState& state) { can = state.current + 1 < int32_t(state.history.size()); });
+    WithOverlay(handle, [&](WebViewOverlayState& state) { can = state.current + 1 < int32_t(state.history.size()); });
     return can;
 }
 
@@ -390,6 +632,30 @@ bool GetWebViewOverlayState(void* handle, WebViewOverlayState& state)
                     found = true;
                 });
     return found;
+}
+
+bool GetWebViewOverlayPicture(void* handle, EAGLWindowOverlay& picture)
+{
+    const std::shared_ptr<Overlay> overlay = Find(handle);
+    if (overlay == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(Overlays().mutex);
+    if (overlay->picture == nullptr)
+        return false;
+    picture = *overlay->picture;
+    return true;
+}
+
+void WebViewOverlayTapAt(void* handle, int32_t x, int32_t y)
+{
+    if (const std::shared_ptr<Overlay> overlay = Find(handle))
+        TapAt(overlay, x, y);
+}
+
+void WebViewOverlayScrollBy(void* handle, int32_t pixels)
+{
+    if (const std::shared_ptr<Overlay> overlay = Find(handle))
+        ScrollBy(overlay, pixels);
 }
 
 int32_t LiveWebViewOverlayCount()

@@ -11,7 +11,9 @@
 //                   to "roved-app:TEXT" (the address's TEXT), or the input statement
 //                   "web-message TEXT" (to the overlay made last that is visible)
 // Loads run on a worker thread; a page left by a newer load, or an overlay
-// destroyed meanwhile, answers nothing.
+// destroyed meanwhile, answers nothing. Pages are laid out without scripts
+// (EvaluateJS keeps the script and says it was not run); a page's text over
+// 4 MiB is refused with "CallOnError".
 
 #include <cstdint>
 #include <string>
@@ -54,6 +56,16 @@ struct WebViewOverlayState
 // The overlay's state (a copy); false for a handle that is not a live overlay.
 bool GetWebViewOverlayState(void* handle, WebViewOverlayState& state);
 int32_t LiveWebViewOverlayCount();
+// The page as the overlay shows it now (its place on the game view, in pixels,
+// and its pixels); false while it shows none (hidden, no page loaded, no room).
+struct EAGLWindowOverlay;
+bool GetWebViewOverlayPicture(void* handle, EAGLWindowOverlay& picture);
+// A tap at a point of the game view, in pixels from its top left corner: the link
+// under it, if the overlay shows one there, is followed ("roved-app:" ones are the
+// page's message). In a window the overlay's own view takes the taps.
+void WebViewOverlayTapAt(void* handle, int32_t x, int32_t y);
+// Scrolls the page shown down by `pixels` (up when negative), within the page.
+void WebViewOverlayScrollBy(void* handle, int32_t pixels);
 // Cancels the running loads, drops the queued ones and returns once the loading
 // threads hold nothing: the engine's quit, whose clean-up takes down the
 // allocators those threads release through. Loads started later run again.

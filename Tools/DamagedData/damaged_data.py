@@ -32,7 +32,9 @@ Case i of a seed and format is always the same damage, whatever the count: its
 kind comes round in turn among the kinds chosen (by default truncation, flipped
 bytes, zeroed range, odd header field, odd data word, swapped files; the
 mutations add flipped bits, runs of 0x00 or 0xFF, length words set huge and
-duplicated blocks) and its details are drawn from a generator seeded with the
+duplicated blocks; the mistakes, of the author format alone, are an author's
+named mistakes in the tutorial, one a case) and its details are drawn from a
+generator seeded with the
 seed, the format and i. The header fields and object ranges of serialized files
 are found by reading them as the format lays them out (format 17, as the sample
 writer writes them); in other files a header field or data word is any aligned
@@ -411,6 +413,110 @@ def swap_files(files, rng):
     return f"{first} {how}"
 
 
+# ---- An author's named mistakes (the author format) ----
+
+TUTORIAL = "author/tutorial/"
+
+
+def sheet_rows(files, name):
+    return files[TUTORIAL + name].decode("utf-8").split("\n")
+
+
+def set_cell(files, name, label, column, value):
+    """Sets the cell of the given column in the sheet's first row whose first cell is label."""
+    rows = sheet_rows(files, name)
+    header = rows[0].split("\t")
+    for number, row in enumerate(rows):
+        cells = row.split("\t")
+        if number > 0 and cells[0] == label:
+            cells += [""] * (len(header) - len(cells))
+            cells[header.index(column)] = value
+            rows[number] = "\t".join(cells)
+            files[TUTORIAL + name] = bytearray("\n".join(rows).encode("utf-8"))
+            return f"{name} {label} {column} = {value!r}"
+    raise ValueError(f"{name} has no row {label}")
+
+
+def wide_png(width):
+    """A valid one-row grey PNG of the given width."""
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, 1, 8, 0, 0, 0, 0)
+    pixels = zlib.compress(b"\0" + b"\x80" * width)
+    return bytearray(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b""))
+
+
+def sound_named_mp3(files):
+    wav = TUTORIAL + "Sound/BGM/theme.wav"
+    files[TUTORIAL + "Sound/BGM/theme.mp3"] = files.pop(wav)
+    return "Sound/BGM/theme.wav renamed theme.mp3 (a WAV named .mp3)"
+
+
+def wav_cut(files):
+    wav = TUTORIAL + "Sound/BGM/theme.wav"
+    files[wav] = files[wav][: len(files[wav]) // 2]
+    return "Sound/BGM/theme.wav cut in half"
+
+
+def wav_huge_data(files):
+    wav = files[TUTORIAL + "Sound/BGM/theme.wav"]
+    at = wav.find(b"data")
+    wav[at + 4: at + 8] = b"\xff\xff\xff\xff"
+    return "Sound/BGM/theme.wav claims 0xFFFFFFFF bytes of samples"
+
+
+def with_bom(files):
+    files[TUTORIAL + "Main.tsv"] = bytearray(b"\xef\xbb\xbf") + files[TUTORIAL + "Main.tsv"]
+    return "Main.tsv starts with a byte-order mark"
+
+
+def cr_line_ends(files):
+    files[TUTORIAL + "Main.tsv"] = files[TUTORIAL + "Main.tsv"].replace(b"\n", b"\r")
+    return "Main.tsv has CR-only line ends"
+
+
+def bad_utf8(files):
+    main = files[TUTORIAL + "Main.tsv"]
+    at = main.find(b"Scene one")
+    main[at: at + 2] = b"\xc3\x28"
+    return "Main.tsv holds bad UTF-8 in a text cell"
+
+
+def fifo_sheet(files):
+    files[TUTORIAL + "Texture.tsv"] = FIFO
+    return "Texture.tsv is a named pipe"
+
+
+def huge_picture(files):
+    files[TUTORIAL + "Texture/BG/park.png"] = wide_png(100000)
+    return "Texture/BG/park.png is a valid PNG 100000 pixels wide"
+
+
+FIFO = "fifo"  # a file's content: a named pipe in its place
+AUTHOR_MISTAKES = {
+    "outside path": lambda files: set_cell(files, "Texture.tsv", "park", "FileName", "../../../outside.png"),
+    "absolute path": lambda files: set_cell(files, "Texture.tsv", "park", "FileName", "/etc/hostname"),
+    "fade nan": lambda files: set_cell(files, "Main.tsv", "Bg", "Arg6", "nan"),
+    "fade 1e999": lambda files: set_cell(files, "Main.tsv", "Bg", "Arg6", "1e999"),
+    "fade hex float": lambda files: set_cell(files, "Main.tsv", "Bg", "Arg6", "0x1p3"),
+    "int past 32 bits": lambda files: set_cell(files, "Param.tsv", "hill", "Value", "99999999999"),
+    "huge layer order": lambda files: set_cell(files, "Layer.tsv", "Back", "Order", "99999999999999"),
+    "byte-order mark": with_bom,
+    "CR line ends": cr_line_ends,
+    "bad UTF-8": bad_utf8,
+    "WAV named .mp3": sound_named_mp3,
+    "WAV cut": wav_cut,
+    "WAV huge data": wav_huge_data,
+    "named pipe": fifo_sheet,
+    "huge picture": huge_picture,
+}
+# The mistakes apply to the tutorial of the author format alone.
+KIND_GROUPS["mistakes"] = list(AUTHOR_MISTAKES)
+
+
 DAMAGE = {
     "truncation": truncate,
     "flipped bytes": flip_bytes,
@@ -422,6 +528,7 @@ DAMAGE = {
     "byte run": byte_run,
     "huge length": huge_length,
     "duplicated block": duplicate_block,
+    **{name: (lambda mistake: lambda files, rng: mistake(files))(mistake) for name, mistake in AUTHOR_MISTAKES.items()},
 }
 
 
@@ -654,6 +761,8 @@ def make_case(source, folder, paths, seed, index, kinds, format_name):
         os.makedirs(os.path.dirname(target), exist_ok=True)
         if content is None:
             os.mkdir(target)
+        elif content is FIFO:
+            os.mkfifo(target)
         else:
             with open(target, "wb") as out:
                 out.write(content)
@@ -790,11 +899,16 @@ def main():
                         "(default: each format's own, for the sanitizer build)")
     parser.add_argument("--keep", help="a folder for the files and logs of failed runs")
     parser.add_argument("--kinds", default="classic", choices=sorted(KIND_GROUPS),
-                        help="the kinds of damage: classic (the default), mutations or all")
+                        help="the kinds of damage: classic (the default), mutations, all, or mistakes "
+                             "(an author's named mistakes, the author format alone)")
     parser.add_argument("--novel", action="store_true", help="the serialized format on the sample novel")
     options = parser.parse_args()
     kinds = KIND_GROUPS[options.kinds]
     chosen = FORMAT_NAMES if options.formats == "all" else options.formats.split(",")
+    if options.kinds == "mistakes":
+        if options.formats != "all" and chosen != ["author"]:
+            sys.exit("The mistakes are an author's: they apply to the author format alone (--formats author).")
+        chosen = ["author"]
     unknown = [name for name in chosen if name not in FORMAT_NAMES]
     if unknown:
         sys.exit(f"Unknown formats: {', '.join(unknown)} (the formats: {', '.join(FORMAT_NAMES)})")

@@ -1,16 +1,20 @@
-// The web-view overlay's headless back end: pages loaded over HTTP from a local
-// server and from files, the history, failures, the page's messages and what a
-// destroyed overlay no longer answers.
+// The web-view overlay: pages loaded over HTTP from a local server and from files,
+// the history, failures, the page drawn where the overlay stands and its links
+// followed, the page's messages and what a destroyed overlay no longer answers.
 
+#include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/UIInputScript.h"
+#include "External/UIKit/UIScreen.h"
 #include "Libraries/WebViewOverlay/WebViewOverlay.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,8 +32,9 @@ protected:
         GetNativeMessageQueue().TakeQueued();
         m_Server.Route("/page", [](HttpExchange& exchange) { exchange.Respond(200, "<p>page</p>"); });
         m_Server.Route("/moved",
-                       [this](HttpExchange& exchange)
-                       { exchange.Respond(302, "", {{"Location", m_Server.URL("/page")}}); });
+                       [this](HttpExchange& exchange) {
+                           exchange.Respond(302, "", {{"Location", m_Server.URL("/page")}});
+                       });
         ASSERT_TRUE(m_Server.IsRunning());
     }
     void TearDown() override
@@ -118,10 +123,12 @@ TEST_F(WebViewOverlayTest, ThePageTalksThroughItsSchemeAndTheInputStatement)
 
 TEST_F(WebViewOverlayTest, ADestroyedOverlayAnswersNothingAndTakesNoCalls)
 {
-    m_Server.Route("/slow", [](HttpExchange& exchange) {
-        exchange.Stall(0.3);
-        exchange.Respond(200, "late");
-    });
+    m_Server.Route("/slow",
+                   [](HttpExchange& exchange)
+                   {
+                       exchange.Stall(0.3);
+                       exchange.Respond(200, "late");
+                   });
     void* web = WebViewOverlayCreate("Gone", false, false);
     const int32_t live = LiveWebViewOverlayCount();
     WebViewOverlayLoadURL(web, m_Server.URL("/slow").c_str());
@@ -138,10 +145,12 @@ TEST_F(WebViewOverlayTest, ADestroyedOverlayAnswersNothingAndTakesNoCalls)
 // never starts, none answers, and the overlay loads again afterwards.
 TEST_F(WebViewOverlayTest, StoppingTheLoadsCancelsThemWithoutAnswers)
 {
-    m_Server.Route("/hang", [](HttpExchange& exchange) {
-        exchange.Stall(60.0);
-        exchange.Respond(200, "never");
-    });
+    m_Server.Route("/hang",
+                   [](HttpExchange& exchange)
+                   {
+                       exchange.Stall(60.0);
+                       exchange.Respond(200, "never");
+                   });
     void* web = Make("Quit");
     // Two loading threads: the third load waits in the queue.
     for (int i = 0; i < 3; ++i)
@@ -154,4 +163,90 @@ TEST_F(WebViewOverlayTest, StoppingTheLoadsCancelsThemWithoutAnswers)
 
     WebViewOverlayLoadURL(web, m_Server.URL("/page").c_str());
     EXPECT_EQ(Answers(), (Strings{"Quit.CallOnLoaded " + m_Server.URL("/page")}));
+}
+
+namespace
+{
+// The game view in pixels, as the overlay measures its margins.
+EAGLWindowRect GameView()
+{
+    const UIScreen& screen = UIScreen::MainScreen();
+    return EAGLWindowRect{0, 0, int32_t(std::lround(screen.Bounds().size.width * screen.Scale())),
+                          int32_t(std::lround(screen.Bounds().size.height * screen.Scale()))};
+}
+
+bool IsRed(const EAGLWindowOverlay& picture, int32_t x, int32_t y)
+{
+    const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+    return p[0] == 255 && p[1] == 0 && p[2] == 0;
+}
+} // namespace
+
+// A page shown is drawn at the overlay's margins; a tap on a "roved-app:" link is the
+// page's message, one on another link loads that page; a drag scrolls.
+TEST_F(WebViewOverlayTest, AShownPageIsDrawnAtItsPlaceAndTapsFollowItsLinks)
+{
+    m_Server.Route("/drawn",
+                   [](HttpExchange& exchange)
+                   {
+                       exchange.Respond(200,
+                                        "<body style='margin:0'><div style='height:30px; background:#ff0000'></div>"
+                                        "<div style='height:30px'><a href='roved-app:tapped%20it'>app</a></div>"
+                                        "<div style='height:30px'><a href='/page'>next</a></div>"
+                                        "<div style='height:2000px'></div></body>");
+                   });
+    void* web = Make("Web");
+    WebViewOverlayLoadURL(web, m_Server.URL("/drawn").c_str());
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/drawn")});
+    EAGLWindowOverlay picture;
+    EXPECT_FALSE(GetWebViewOverlayPicture(web, picture)) << "hidden";
+
+    WebViewOverlaySetVisibility(web, true);
+    WebViewOverlaySetMargins(web, 10, 20, 30, 40);
+    ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
+    const EAGLWindowRect view = GameView();
+    EXPECT_EQ(picture.place, (EAGLWindowRect{10, 20, view.width - 40, view.height - 60}));
+    ASSERT_EQ(picture.rgba.size(), size_t(picture.width) * size_t(picture.height) * 4);
+    EXPECT_TRUE(IsRed(picture, 5, 5));
+    EXPECT_FALSE(IsRed(picture, 5, 35));
+
+    WebViewOverlayTapAt(web, 5, 5);           // outside the overlay: the game's
+    WebViewOverlayTapAt(web, 10 + 5, 20 + 5); // on the block: no link
+    EXPECT_TRUE(Answers().empty());
+    WebViewOverlayTapAt(web, 10 + 8, 20 + 30 + 10);
+    EXPECT_EQ(Answers(), Strings{"Web.CallFromJS tapped%20it"});
+
+    WebViewOverlayScrollBy(web, 30);
+    ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
+    EXPECT_FALSE(IsRed(picture, 5, 5)) << "scrolled past the block";
+    WebViewOverlayScrollBy(web, -1000);
+    ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
+    EXPECT_TRUE(IsRed(picture, 5, 5)) << "back at the top, no further";
+
+    WebViewOverlayTapAt(web, 10 + 8, 20 + 60 + 10);
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/page")});
+    EXPECT_TRUE(WebViewOverlayCanGoBack(web));
+    ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
+    EXPECT_FALSE(IsRed(picture, 5, 5)) << "the next page is shown";
+
+    WebViewOverlaySetVisibility(web, false);
+    EXPECT_FALSE(GetWebViewOverlayPicture(web, picture));
+}
+
+TEST_F(WebViewOverlayTest, APageTooLargeToLayOutIsRefusedAndScriptsAreSaidNotToRun)
+{
+    m_Server.Route("/huge", [](HttpExchange& exchange) { exchange.Respond(200, std::string(5u << 20, 'x')); });
+    void* web = Make("Web");
+    WebViewOverlayLoadURL(web, m_Server.URL("/huge").c_str());
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnError the page is larger than 4 MiB"});
+    WebViewOverlayState state;
+    ASSERT_TRUE(GetWebViewOverlayState(web, state));
+    EXPECT_TRUE(state.history.empty());
+
+    LogCapture log;
+    WebViewOverlayEvaluateJS(web, "document.title");
+    WebViewOverlayEvaluateJS(web, "window.scrollTo(0, 0)");
+    EXPECT_EQ(log.CountContaining("the page view runs no scripts"), 1u);
+    ASSERT_TRUE(GetWebViewOverlayState(web, state));
+    EXPECT_EQ(state.scripts, (Strings{"document.title", "window.scrollTo(0, 0)"}));
 }
