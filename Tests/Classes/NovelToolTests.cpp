@@ -486,6 +486,23 @@ TEST(NovelToolTest, PlayRebuildsOnlyWhenAFileChangedAndTheFrameShowsTheChange)
     EXPECT_NE(ReadText(folder / "first.png"), ReadText(folder / "third.png"));
 }
 
+// Player options add to the headless run: with a screenshot and a mix asked
+// for, the folder's input.txt still plays the story to its quit, and the run's
+// last frame and its sound are kept.
+TEST(NovelToolTest, PlayerOptionsKeepTheFoldersInputAndTheRunEndsByItself)
+{
+    TemporaryFolder folder, home;
+    const std::string tutorial = CopyTutorial(folder);
+    const std::string shot = folder / "last.png";
+    const std::string mix = folder / "mix.wav";
+    const PlayerRun run = RunProcessUndrawnAtHome(
+        ROVED_NOVEL_TOOL, {"play", tutorial, "--screenshot", shot, "--audio-out", mix}, home.Path());
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_EQ(KeptTranscript(), StoryLines(run.output)) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(shot)) << run.output;
+    EXPECT_FALSE(SoundFiles::ReadWav(mix, nullptr, nullptr).empty()) << run.output;
+}
+
 // The music as MP3 instead of WAV: the folder builds, the player decodes it into
 // the mix (a tone far above the silence of the novel without music).
 TEST(NovelToolTest, AnMp3SoundIsBuiltAndHeardInTheMix)

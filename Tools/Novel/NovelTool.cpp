@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -31,10 +32,14 @@ constexpr const char kUsage[] =
     "       BUNDLE_DIR must be missing, empty, or a bundle roved-novel built before, and lie\n"
     "       outside AUTHOR_DIR; any other folder is refused and left as it was.\n"
     "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
-    "       runs the player on it. Without player options it plays headless (at most 30000\n"
-    "       frames) with the folder's input.txt (taps by frame); --window opens a window; other\n"
-    "       options go to the player. Its screen is the manifest's (screen = 1334 x 750 pixels\n"
-    "       by default; higher than wide runs in portrait) unless --screen is given.\n"
+    "       runs the player on it, headless: at most 30000 frames, with the folder's input.txt\n"
+    "       (taps by frame), so that the run ends by itself. Player options add to these:\n"
+    "       --frames N stands for the 30000, --input or --input-file for input.txt, and\n"
+    "       --screenshot FILE takes the run's last frame. --window opens a window instead,\n"
+    "       without either: the reader taps, and closing the window ends the run. Its screen\n"
+    "       is the manifest's (screen = 1334 x 750 pixels by default; higher than wide runs\n"
+    "       in portrait) unless --screen is given. build/Classes/RovedPlayer --help lists the\n"
+    "       player's options.\n"
     "docs/making-a-novel.md describes the folder.\n";
 
 constexpr const char kHeadlessFrames[] = "30000";
@@ -163,6 +168,26 @@ std::string ScreenOption(const NovelSource& novel)
     return std::to_string(novel.screenWidth) + "x" + std::to_string(novel.screenHeight) + "@1";
 }
 
+bool Given(const std::vector<std::string>& options, std::initializer_list<std::string_view> names)
+{
+    return std::any_of(options.begin(), options.end(), [&](const std::string& option)
+                       { return std::find(names.begin(), names.end(), option) != names.end(); });
+}
+
+// A headless run ends by itself whatever else is asked: frames of a fixed step,
+// as many as a tap script needs (its quit ends the run), and the folder's taps.
+// The author's --frames and input stand in for these; every other option adds.
+void AddHeadlessDefaults(const std::string& author, const std::vector<std::string>& options,
+                         std::vector<std::string>& arguments)
+{
+    arguments.push_back("--headless");
+    if (!Given(options, {"--frames"}))
+        arguments.insert(arguments.end(), {"--frames", kHeadlessFrames});
+    const fs::path input = fs::path(author) / kAuthorInputFile;
+    if (!Given(options, {"--input", "--input-file"}) && fs::is_regular_file(input))
+        arguments.insert(arguments.end(), {"--input-file", input.string()});
+}
+
 int Play(const std::string& author, const std::vector<std::string>& playerOptions)
 {
     const fs::path bundle = fs::path(author) / kPlayCacheFolder / "bundle";
@@ -175,14 +200,8 @@ int Play(const std::string& author, const std::vector<std::string>& playerOption
             return status;
     }
     std::vector<std::string> arguments = {ROVED_PLAYER_PATH, "--bundle", bundle.string()};
-    if (playerOptions.empty())
-    {
-        // Frames of a fixed step, as many as a tap script needs: its quit ends the run.
-        arguments.insert(arguments.end(), {"--headless", "--frames", kHeadlessFrames});
-        const fs::path input = fs::path(author) / kAuthorInputFile;
-        if (fs::is_regular_file(input))
-            arguments.insert(arguments.end(), {"--input-file", input.string()});
-    }
+    if (!Given(playerOptions, {"--window"}))
+        AddHeadlessDefaults(author, playerOptions, arguments);
     NovelSource manifest;
     std::vector<AuthorError> read; // a built folder's manifest reads
     ReadAuthorManifest(author, manifest, read);
