@@ -4,6 +4,7 @@
 // a file of the folder changed.
 
 #include "Tests/Classes/PlayerProcess.h"
+#include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Audio/SoundFiles.h"
 
@@ -162,8 +163,8 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
         {"a manifest line given twice",
          [](const std::string& f) { ReplaceInFile(f + "/novel.txt", "start = *Start", "start = *Start\nstart = *Walk"); },
          {"novel.txt:4:1: \"start\" is given twice: first on line 3"}},
-        {"a layer no sheet has", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tCenter\t", "\tCentre\t"); },
-         {"Main.tsv:6:4: the layer \"Centre\" is not a LayerName of the Layer sheet"}},
+        {"a layer no sheet has", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tRight\t", "\tRigth\t"); },
+         {"Main.tsv:6:4: the layer \"Rigth\" is not a LayerName of the Layer sheet"}},
         {"a fade time that is no number",
          [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Bg\tpark\t\t\t\t\t1", "Bg\tpark\t\t\t\t\tone"); },
          {"Main.tsv:5:7: \"one\" is not a number"}},
@@ -215,7 +216,7 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          {
              ReplaceInFile(f + "/Main.tsv", "Bg\tpark\t\t\t\t\t1", "Bg\tpark\t\t\t\t\tnan");
              ReplaceInFile(f + "/Param.tsv", "hill\tInt\t0", "hill\tInt\t99999999999");
-             ReplaceInFile(f + "/Layer.tsv", "Center\tCharacter\t100", "Center\tCharacter\t99999999999999");
+             ReplaceInFile(f + "/Layer.tsv", "Right\tCharacter\t100", "Right\tCharacter\t99999999999999");
              WriteText(f + "/Extra.tsv", "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tText\nBg\tpark\t\t\t\t\t1e999\t\n"
                                              "Bg\tpark\t\t\t\t\t0x1p3\t\n");
          },
@@ -277,7 +278,7 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          {"Sound.tsv:1:5: warning: unknown column \"Titel\": the Sound sheet takes Label, Type, FileName, Streaming, "
           "Title, Version", "built \""}, 0},
         {"a speaker no Character row defines",
-         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tMia\t\tCenter", "\tMai\t\tCenter"); },
+         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tMia\t\tRight", "\tMai\t\tRight"); },
          {"Main.tsv:6:2: warning: the speaker \"Mai\" is not in the Character sheet", "built \""}, 0},
         {"a WAV cut in half",
          [](const std::string& f) { WriteTheme(f, [](SoundFiles::Bytes& wav) { wav.resize(wav.size() / 2); }); },
@@ -501,6 +502,48 @@ TEST(NovelToolTest, PlayerOptionsKeepTheFoldersInputAndTheRunEndsByItself)
     EXPECT_EQ(KeptTranscript(), StoryLines(run.output)) << run.output;
     EXPECT_TRUE(fs::is_regular_file(shot)) << run.output;
     EXPECT_FALSE(SoundFiles::ReadWav(mix, nullptr, nullptr).empty()) << run.output;
+}
+
+// Where a character stands: its layer's CenterX (the tutorial's "Right" is at
+// 320 pixels right of the middle; its name places nothing), moved by the row's
+// own Arg4, in pixels. The frame's x of the middle of Mia's dress, above the
+// message window, shows it.
+TEST(NovelToolTest, ACharacterStandsAtItsLayersCentreMovedByItsRowsPosition)
+{
+    struct Case
+    {
+        const char* layerCentre;
+        const char* rowX;
+        int32_t dressMiddle;
+    };
+    const Case cases[] = {{"320", "", 667 + 320}, {"320", "-200", 667 + 120}, {"-320", "", 667 - 320}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("CenterX ") + c.layerCentre + ", Arg4 " + c.rowX);
+        TemporaryFolder folder;
+        const std::string tutorial = CopyTutorial(folder);
+        ReplaceInFile(tutorial + "/Layer.tsv", "Right\tCharacter\t100\t320", std::string("Right\tCharacter\t100\t") + c.layerCentre);
+        ReplaceInFile(tutorial + "/Main.tsv", "\tMia\t\tRight\t\t", std::string("\tMia\t\tRight\t") + c.rowX + "\t");
+        const std::string shot = folder / "mia.png";
+        const PlayerRun run = RunProcess(ROVED_NOVEL_TOOL, {"play", tutorial, "--frames", "260", "--screenshot", shot});
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        GoldenPicture frame;
+        ASSERT_TRUE(ReadGoldenPicture(shot, frame)) << run.output;
+        ASSERT_EQ(1334, frame.width);
+        // The dress is (200, 80, 120); the sky behind it is blue.
+        const int32_t row = 400;
+        int32_t left = -1, right = -1;
+        for (int32_t x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* pixel = &frame.rgba[(size_t(row) * frame.width + x) * 4];
+            if (std::abs(pixel[0] - 200) >= 24 || std::abs(pixel[1] - 80) >= 24 || std::abs(pixel[2] - 120) >= 24)
+                continue;
+            left = left < 0 ? x : left;
+            right = x;
+        }
+        ASSERT_GE(left, 0) << "no dress in row " << row;
+        EXPECT_NEAR(c.dressMiddle, (left + right) / 2, 4) << left << " to " << right;
+    }
 }
 
 // The music as MP3 instead of WAV: the folder builds, the player decodes it into
