@@ -546,6 +546,44 @@ TEST(NovelToolTest, ACharacterStandsAtItsLayersCentreMovedByItsRowsPosition)
     }
 }
 
+// The menu row's Q.Save keeps the page in the quick slot and Q.Load goes back
+// to it from a later page; with nothing saved, Q.Load leaves the story alone.
+TEST(NovelToolTest, TheMenusQuickSaveAndQuickLoadGoBackToTheSavedPage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* quickSave; // the taps on Q.Save, on the first page
+        bool loaded;
+    };
+    const char kFirstPage[] = "[Start 0] Mia: Good morning! This is the tutorial novel.";
+    const char kSecondPage[] = "[Start 1] Mia: Shall we walk up the hill, or stay by the lake?";
+    for (const Case& c : {Case{"saved, then loaded", "200 began 1 343 17; 201 ended 1 343 17; ", true},
+                          Case{"loaded with nothing saved", "", false}})
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder, home;
+        const std::string tutorial = CopyTutorial(folder);
+        // The logo skipped, New Game, the first page; the second page, then Q.Load.
+        const std::string taps = std::string("10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 157; "
+                                             "91 ended 1 333 157; ") +
+                                 c.quickSave +
+                                 "240 began 1 333 100; 241 ended 1 333 100; 330 began 1 413 17; 331 ended 1 413 17; "
+                                 "450 quit";
+        const PlayerRun run =
+            RunProcessUndrawnAtHome(ROVED_NOVEL_TOOL, {"play", tutorial, "--input", taps}, home.Path());
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        std::vector<std::string> pages;
+        for (const std::string& line : StoryLines(run.output))
+            if (line.starts_with("[Start "))
+                pages.push_back(line.substr(0, line.find(" (revealed")));
+        std::vector<std::string> expected = {kFirstPage, kSecondPage};
+        if (c.loaded)
+            expected.push_back(kFirstPage);
+        EXPECT_EQ(expected, pages) << run.output;
+    }
+}
+
 // The music as MP3 instead of WAV: the folder builds, the player decodes it into
 // the mix (a tone far above the silence of the novel without music).
 TEST(NovelToolTest, AnMp3SoundIsBuiltAndHeardInTheMix)
