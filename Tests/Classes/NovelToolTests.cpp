@@ -9,6 +9,7 @@
 #include "Tools/Audio/SoundFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <png.h>
@@ -485,6 +486,26 @@ TEST(NovelToolTest, PlayRebuildsOnlyWhenAFileChangedAndTheFrameShowsTheChange)
     ASSERT_EQ(0, third.exitStatus) << third.output;
     EXPECT_TRUE(third.Printed("roved-novel: built")) << third.output;
     EXPECT_NE(ReadText(folder / "first.png"), ReadText(folder / "third.png"));
+}
+
+// The play cache belongs to the build of the tool that wrote it: another build
+// (here the same tool with another time) builds the unchanged folder again.
+TEST(NovelToolTest, AnotherBuildOfTheToolRebuildsThePlayCache)
+{
+    TemporaryFolder folder;
+    const std::string tutorial = CopyTutorial(folder);
+    const std::string tool = folder / "roved-novel";
+    fs::copy_file(ROVED_NOVEL_TOOL, tool);
+    auto play = [&] { return RunProcessUndrawn(tool.c_str(), {"play", tutorial, "--frames", "5"}); };
+    const PlayerRun first = play();
+    ASSERT_EQ(0, first.exitStatus) << first.output;
+    EXPECT_TRUE(first.Printed("roved-novel: built")) << first.output;
+    const PlayerRun again = play();
+    EXPECT_TRUE(again.Printed("is up to date")) << again.output;
+    fs::last_write_time(tool, fs::last_write_time(tool) - std::chrono::hours(1));
+    const PlayerRun rebuilt = play();
+    ASSERT_EQ(0, rebuilt.exitStatus) << rebuilt.output;
+    EXPECT_TRUE(rebuilt.Printed("roved-novel: built")) << rebuilt.output;
 }
 
 // Player options add to the headless run: with a screenshot and a mix asked

@@ -31,9 +31,10 @@ constexpr const char kUsage[] =
     "       still written.\n"
     "       BUNDLE_DIR must be missing, empty, or a bundle roved-novel built before, and lie\n"
     "       outside AUTHOR_DIR; any other folder is refused and left as it was.\n"
-    "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
-    "       runs the player on it, headless: at most 30000 frames, with the folder's input.txt\n"
-    "       (taps by frame), so that the run ends by itself. Player options add to these:\n"
+    "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder (or the tool)\n"
+    "       changed, then runs the player on it, headless: at most 30000 frames, with the\n"
+    "       folder's input.txt (taps by frame), so that the run ends by itself. Player options\n"
+    "       add to these:\n"
     "       --frames N stands for the 30000, --input or --input-file for input.txt, and\n"
     "       --screenshot FILE takes the run's last frame. --window opens a window instead,\n"
     "       without either: the reader taps, and closing the window ends the run. Its screen\n"
@@ -81,6 +82,18 @@ std::string RefusalToWrite(const std::string& author, const fs::path& target)
         return "";
     return targetPath.string() + " holds files that are not a bundle roved-novel wrote; "
            "name a new or empty folder (nothing was written or removed)";
+}
+
+// What a play cache was built from: the folder's files and this build of the
+// tool (its executable's size and time), since another build may write
+// another bundle from the same files.
+std::string PlayStamp(const std::string& author)
+{
+    std::error_code error;
+    const fs::path tool = fs::read_symlink("/proc/self/exe", error);
+    const uintmax_t size = fs::file_size(tool, error);
+    const auto written = fs::last_write_time(tool, error).time_since_epoch().count();
+    return AuthorFolderFingerprint(author) + "-" + std::to_string(size) + "-" + std::to_string(written);
 }
 
 // A name beside the target that nothing has yet.
@@ -131,7 +144,7 @@ int Build(const std::string& author, const std::string& bundle)
         std::fprintf(stderr, "roved-novel: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream(temporary / kStampFile) << AuthorFolderFingerprint(author) << "\n";
+    std::ofstream(temporary / kStampFile) << PlayStamp(author) << "\n";
     // Checked again: the folder may have been filled while the bundle was written.
     if (const std::string refusal = RefusalToWrite(author, target); !refusal.empty())
     {
@@ -156,7 +169,7 @@ bool UpToDate(const std::string& author, const fs::path& bundle)
 {
     std::ifstream in(bundle / kStampFile);
     std::string stamp;
-    return in >> stamp && stamp == AuthorFolderFingerprint(author);
+    return in >> stamp && stamp == PlayStamp(author);
 }
 
 // The player's screen for the manifest's: its pixels as points at scale 2, as a
