@@ -84,6 +84,16 @@ bool ReadFolderOption(int argc, const char* const* argv, int& i, std::string_vie
     }
     return true;
 }
+// The frame of the run's first quit (by --frames or the input), 0 when none
+// ends it: the quit's frame presents nothing, so the presented frame of that
+// number is the last one shown, as --frames N's screenshot is.
+uint64_t LastFrameOfScript(const UIInputScript& script)
+{
+    for (const UIInputScript::Event& event : script.Events())
+        if (!event.isTouch && event.accessory == nullptr && event.system == UISystemEvent::Terminate)
+            return event.frame;
+    return 0;
+}
 } // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
@@ -228,14 +238,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.screenshotFactor = int32_t(factor);
             ++i;
         }
-        else if (argument == "--frames")
-        {
-            // Checked with the headless settings below; kept for the screenshot's default.
-            if (i + 1 < argc)
-                ReadFrameNumber(argv[i + 1], options.frames);
-            ++i;
-        }
-        else if (argument == "--pacing" || argument == "--input" || argument == "--input-file" ||
+        else if (argument == "--frames" || argument == "--pacing" || argument == "--input" || argument == "--input-file" ||
                  argument == "--screen")
         {
             options.inputFile = options.inputFile || argument == "--input-file";
@@ -271,12 +274,14 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     }
     if (!options.screenshotPath.empty() && options.screenshotFrames.empty())
     {
-        if (options.frames == 0)
+        const uint64_t last = LastFrameOfScript(options.headless.script);
+        if (last == 0)
         {
-            error = "--screenshot needs --frames N (its last frame is taken) or --screenshot-frames";
+            error = "--screenshot needs a run that ends (--frames N, or a quit in the input: its last frame is "
+                    "taken) or --screenshot-frames";
             return false;
         }
-        options.screenshotFrames.push_back(options.frames);
+        options.screenshotFrames.push_back(last);
     }
     return true;
 }
@@ -304,7 +309,8 @@ std::string HostOptionsHelp(const char* programName)
            (UIInputScript::AccessoryForms().empty()
                 ? std::string()
                 : "                      plug-in statements:\n" + IndentedForms(UIInputScript::AccessoryForms())) +
-           "  --screenshot FILE   write presented frames to FILE as PNG (default: the last of --frames)\n"
+           "  --screenshot FILE   write presented frames to FILE as PNG (default: the run's last, the\n"
+           "                      frame before the quit of --frames or of the input)\n"
            "  --screenshot-frames N,M,...\n"
            "                      the presented frames (from 1) to write; with several, FILE gets\n"
            "                      \"-N\" before its extension\n"

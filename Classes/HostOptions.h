@@ -23,10 +23,8 @@ struct HostOptions
     // An SDL2 window instead of the headless backend.
     bool window = false;
     HeadlessConfiguration headless;
-    // --frames, 0 when not given.
-    uint64_t frames = 0;
     // The PNG file the presented frames listed are written to (default: the
-    // last frame of --frames).
+    // run's last, before the quit of --frames or of the input).
     std::string screenshotPath;
     std::vector<uint64_t> screenshotFrames;
     // --screenshot-factor: 2 or more writes a supersampled image that many times larger.

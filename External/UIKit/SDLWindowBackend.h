@@ -50,6 +50,7 @@ public:
     void DeliverEvents(uint64_t frame, UIApplication& application) override;
     bool OpenURL(const std::string& url) override;
     EAGLWindow* MainScreenWindow() override { return &m_Presented; }
+    bool HasMouse() const override { return true; }
 
     // The window's own events without an application (a tool that presents
     // into the window without running one): its size and visibility follow,

@@ -125,4 +125,8 @@ public:
     // The window that shows the main screen's pixels (layers of the main
     // screen present into it), or null where frames are shown nowhere.
     virtual EAGLWindow* MainScreenWindow() { return nullptr; }
+
+    // A mouse and a keyboard are there beside the touches (HandlePointer and
+    // HandlePress come from a person's devices, not only from a script).
+    virtual bool HasMouse() const { return false; }
 };

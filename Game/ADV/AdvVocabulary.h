@@ -135,7 +135,8 @@ inline constexpr int kTextCommandIndex = 1;
 
 inline constexpr std::array<CommandWord, 59> kCommands{{
     {0, "Character", "AdvCommandCharacter", "shows a character and its text",
-     "Arg1 character, Arg2 pattern, Arg3 layer, Arg6 fade time, WindowType, Voice, VoiceVersion, Text, PageCtrl"},
+     "Arg1 character, Arg2 pattern, Arg3 layer, Arg4-Arg5 position (pixels from the layer's middle), Arg6 fade "
+     "time, WindowType, Voice, VoiceVersion, Text, PageCtrl"},
     {1, "Text", "AdvCommandText", "shows text in the message window (also a row with only Text or PageCtrl)",
      "WindowType, Voice, VoiceVersion, Text, PageCtrl"},
     {2, "CharacterOff", "AdvCommandCharacterOff", "hides a character, or all", "Arg1 character, Arg6 fade time"},

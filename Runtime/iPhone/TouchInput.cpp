@@ -1,5 +1,6 @@
 #include "Runtime/iPhone/TouchInput.h"
 
+#include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -370,7 +371,8 @@ bool IsMultipleTouchEnabled()
 
 bool IsMousePresent()
 {
-    return false;
+    const UIKitBackend* backend = NSRunLoop::Main().Backend();
+    return backend != nullptr && backend->HasMouse();
 }
 
 bool DetectStylusDevice()

@@ -58,7 +58,8 @@ bool GetReportedTouch(uint32_t index, ReportedTouch& touch);
 // Reported touches still down that are not indirect.
 int32_t CountActiveDirectTouches();
 bool IsMultipleTouchEnabled();
-// No mouse reaches the game view here: false.
+// A mouse beside the touch screen: the backend's (the window's), whose other
+// buttons and wheel reach the game as a mouse's. Touches alone answer false.
 bool IsMousePresent();
 // Whether touches report real force: the root view's screen senses force, or the
 // device takes a stylus (DetectStylusDevice). Asked once, then kept.

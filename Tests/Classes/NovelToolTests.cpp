@@ -4,10 +4,12 @@
 // a file of the folder changed.
 
 #include "Tests/Classes/PlayerProcess.h"
+#include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Audio/SoundFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <png.h>
@@ -162,8 +164,8 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
         {"a manifest line given twice",
          [](const std::string& f) { ReplaceInFile(f + "/novel.txt", "start = *Start", "start = *Start\nstart = *Walk"); },
          {"novel.txt:4:1: \"start\" is given twice: first on line 3"}},
-        {"a layer no sheet has", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tCenter\t", "\tCentre\t"); },
-         {"Main.tsv:6:4: the layer \"Centre\" is not a LayerName of the Layer sheet"}},
+        {"a layer no sheet has", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tRight\t", "\tRigth\t"); },
+         {"Main.tsv:6:4: the layer \"Rigth\" is not a LayerName of the Layer sheet"}},
         {"a fade time that is no number",
          [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Bg\tpark\t\t\t\t\t1", "Bg\tpark\t\t\t\t\tone"); },
          {"Main.tsv:5:7: \"one\" is not a number"}},
@@ -215,7 +217,7 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          {
              ReplaceInFile(f + "/Main.tsv", "Bg\tpark\t\t\t\t\t1", "Bg\tpark\t\t\t\t\tnan");
              ReplaceInFile(f + "/Param.tsv", "hill\tInt\t0", "hill\tInt\t99999999999");
-             ReplaceInFile(f + "/Layer.tsv", "Center\tCharacter\t100", "Center\tCharacter\t99999999999999");
+             ReplaceInFile(f + "/Layer.tsv", "Right\tCharacter\t100", "Right\tCharacter\t99999999999999");
              WriteText(f + "/Extra.tsv", "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tText\nBg\tpark\t\t\t\t\t1e999\t\n"
                                              "Bg\tpark\t\t\t\t\t0x1p3\t\n");
          },
@@ -277,7 +279,7 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          {"Sound.tsv:1:5: warning: unknown column \"Titel\": the Sound sheet takes Label, Type, FileName, Streaming, "
           "Title, Version", "built \""}, 0},
         {"a speaker no Character row defines",
-         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tMia\t\tCenter", "\tMai\t\tCenter"); },
+         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tMia\t\tRight", "\tMai\t\tRight"); },
          {"Main.tsv:6:2: warning: the speaker \"Mai\" is not in the Character sheet", "built \""}, 0},
         {"a WAV cut in half",
          [](const std::string& f) { WriteTheme(f, [](SoundFiles::Bytes& wav) { wav.resize(wav.size() / 2); }); },
@@ -484,6 +486,123 @@ TEST(NovelToolTest, PlayRebuildsOnlyWhenAFileChangedAndTheFrameShowsTheChange)
     ASSERT_EQ(0, third.exitStatus) << third.output;
     EXPECT_TRUE(third.Printed("roved-novel: built")) << third.output;
     EXPECT_NE(ReadText(folder / "first.png"), ReadText(folder / "third.png"));
+}
+
+// The play cache belongs to the build of the tool that wrote it: another build
+// (here the same tool with another time) builds the unchanged folder again.
+TEST(NovelToolTest, AnotherBuildOfTheToolRebuildsThePlayCache)
+{
+    TemporaryFolder folder;
+    const std::string tutorial = CopyTutorial(folder);
+    const std::string tool = folder / "roved-novel";
+    fs::copy_file(ROVED_NOVEL_TOOL, tool);
+    auto play = [&] { return RunProcessUndrawn(tool.c_str(), {"play", tutorial, "--frames", "5"}); };
+    const PlayerRun first = play();
+    ASSERT_EQ(0, first.exitStatus) << first.output;
+    EXPECT_TRUE(first.Printed("roved-novel: built")) << first.output;
+    const PlayerRun again = play();
+    EXPECT_TRUE(again.Printed("is up to date")) << again.output;
+    fs::last_write_time(tool, fs::last_write_time(tool) - std::chrono::hours(1));
+    const PlayerRun rebuilt = play();
+    ASSERT_EQ(0, rebuilt.exitStatus) << rebuilt.output;
+    EXPECT_TRUE(rebuilt.Printed("roved-novel: built")) << rebuilt.output;
+}
+
+// Player options add to the headless run: with a screenshot and a mix asked
+// for, the folder's input.txt still plays the story to its quit, and the run's
+// last frame and its sound are kept.
+TEST(NovelToolTest, PlayerOptionsKeepTheFoldersInputAndTheRunEndsByItself)
+{
+    TemporaryFolder folder, home;
+    const std::string tutorial = CopyTutorial(folder);
+    const std::string shot = folder / "last.png";
+    const std::string mix = folder / "mix.wav";
+    const PlayerRun run = RunProcessUndrawnAtHome(
+        ROVED_NOVEL_TOOL, {"play", tutorial, "--screenshot", shot, "--audio-out", mix}, home.Path());
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_EQ(KeptTranscript(), StoryLines(run.output)) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(shot)) << run.output;
+    EXPECT_FALSE(SoundFiles::ReadWav(mix, nullptr, nullptr).empty()) << run.output;
+}
+
+// Where a character stands: its layer's CenterX (the tutorial's "Right" is at
+// 320 pixels right of the middle; its name places nothing), moved by the row's
+// own Arg4, in pixels. The frame's x of the middle of Mia's dress, above the
+// message window, shows it.
+TEST(NovelToolTest, ACharacterStandsAtItsLayersCentreMovedByItsRowsPosition)
+{
+    struct Case
+    {
+        const char* layerCentre;
+        const char* rowX;
+        int32_t dressMiddle;
+    };
+    const Case cases[] = {{"320", "", 667 + 320}, {"320", "-200", 667 + 120}, {"-320", "", 667 - 320}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("CenterX ") + c.layerCentre + ", Arg4 " + c.rowX);
+        TemporaryFolder folder;
+        const std::string tutorial = CopyTutorial(folder);
+        ReplaceInFile(tutorial + "/Layer.tsv", "Right\tCharacter\t100\t320", std::string("Right\tCharacter\t100\t") + c.layerCentre);
+        ReplaceInFile(tutorial + "/Main.tsv", "\tMia\t\tRight\t\t", std::string("\tMia\t\tRight\t") + c.rowX + "\t");
+        const std::string shot = folder / "mia.png";
+        const PlayerRun run = RunProcess(ROVED_NOVEL_TOOL, {"play", tutorial, "--frames", "260", "--screenshot", shot});
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        GoldenPicture frame;
+        ASSERT_TRUE(ReadGoldenPicture(shot, frame)) << run.output;
+        ASSERT_EQ(1334, frame.width);
+        // The dress is (200, 80, 120); the sky behind it is blue.
+        const int32_t row = 400;
+        int32_t left = -1, right = -1;
+        for (int32_t x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* pixel = &frame.rgba[(size_t(row) * frame.width + x) * 4];
+            if (std::abs(pixel[0] - 200) >= 24 || std::abs(pixel[1] - 80) >= 24 || std::abs(pixel[2] - 120) >= 24)
+                continue;
+            left = left < 0 ? x : left;
+            right = x;
+        }
+        ASSERT_GE(left, 0) << "no dress in row " << row;
+        EXPECT_NEAR(c.dressMiddle, (left + right) / 2, 4) << left << " to " << right;
+    }
+}
+
+// The menu row's Q.Save keeps the page in the quick slot and Q.Load goes back
+// to it from a later page; with nothing saved, Q.Load leaves the story alone.
+TEST(NovelToolTest, TheMenusQuickSaveAndQuickLoadGoBackToTheSavedPage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* quickSave; // the taps on Q.Save, on the first page
+        bool loaded;
+    };
+    const char kFirstPage[] = "[Start 0] Mia: Good morning! This is the tutorial novel.";
+    const char kSecondPage[] = "[Start 1] Mia: Shall we walk up the hill, or stay by the lake?";
+    for (const Case& c : {Case{"saved, then loaded", "200 began 1 343 17; 201 ended 1 343 17; ", true},
+                          Case{"loaded with nothing saved", "", false}})
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder, home;
+        const std::string tutorial = CopyTutorial(folder);
+        // The logo skipped, New Game, the first page; the second page, then Q.Load.
+        const std::string taps = std::string("10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 157; "
+                                             "91 ended 1 333 157; ") +
+                                 c.quickSave +
+                                 "240 began 1 333 100; 241 ended 1 333 100; 330 began 1 413 17; 331 ended 1 413 17; "
+                                 "450 quit";
+        const PlayerRun run =
+            RunProcessUndrawnAtHome(ROVED_NOVEL_TOOL, {"play", tutorial, "--input", taps}, home.Path());
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        std::vector<std::string> pages;
+        for (const std::string& line : StoryLines(run.output))
+            if (line.starts_with("[Start "))
+                pages.push_back(line.substr(0, line.find(" (revealed")));
+        std::vector<std::string> expected = {kFirstPage, kSecondPage};
+        if (c.loaded)
+            expected.push_back(kFirstPage);
+        EXPECT_EQ(expected, pages) << run.output;
+    }
 }
 
 // The music as MP3 instead of WAV: the folder builds, the player decodes it into

@@ -292,7 +292,7 @@ TEST(SampleNovelGoldenFrame, TheStudentSpeaksStandsAndSmiles)
     // add a whole screen of blended pixels to the window, the menu, her meshes
     // and the glyphs, which take less than a screen). Her face's and hair's
     // meshes cover their pictures, not the transparent rest of their texture
-    // cells: the screen's pixels are drawn at most 1.6 times over.
+    // cells: the screen's pixels are drawn at most 1.65 times over.
     EXPECT_TRUE(run.Printed("Frame 390, where its pixels went:")) << run.output;
     EXPECT_TRUE(run.Printed(", Sprites/Default, room: 250,125 pixels\n")) << run.output;
     std::smatch drawn;
@@ -301,7 +301,7 @@ TEST(SampleNovelGoldenFrame, TheStudentSpeaksStandsAndSmiles)
     const auto pixels = [&](int group)
     { return std::stoll(std::regex_replace(drawn[group].str(), std::regex(","), "")); };
     EXPECT_LT(pixels(2), 250125) << drawn[0];
-    EXPECT_LE(pixels(1), 250125 * 16 / 10) << drawn[0];
+    EXPECT_LE(pixels(1), 250125 * 165 / 100) << drawn[0];
 }
 
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI

@@ -175,6 +175,31 @@ TEST(ScreenshotPlayer, AMetalFrameIsWrittenAtTheScreensSize)
     EXPECT_EQ(header.colorType, 2) << "RGB";
 }
 
+// A run that the input's quit ends, before --frames or without it, still
+// leaves its last frame: the one before the quit.
+TEST(ScreenshotPlayer, TheInputsQuitEndsTheRunWithItsLastFrameWritten)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    const std::vector<std::string> framesLimits[] = {{}, {"--frames", "3000"}};
+    for (const std::vector<std::string>& frames : framesLimits)
+    {
+        SCOPED_TRACE(frames.empty() ? "no --frames" : "--frames 3000");
+        TemporaryFolder out;
+        const std::string file = out / "last.png";
+        std::vector<std::string> arguments = {"--bundle",     bundle.Path(), "--pacing", "free", "--input", "6 quit",
+                                              "--screenshot", file,          "--screen", "40x30@1"};
+        arguments.insert(arguments.end(), frames.begin(), frames.end());
+        const PlayerRun run = RunPlayer(arguments);
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        GoldenPicture shot;
+        ASSERT_TRUE(ReadGoldenPicture(file, shot)) << run.output;
+        EXPECT_EQ(shot.width, 40);
+        EXPECT_EQ(shot.height, 30);
+    }
+}
+
 TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
 {
     struct Case
@@ -183,7 +208,9 @@ TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
         const char* message;
     };
     const Case cases[] = {
-        {{"--screenshot", "a.png"}, "--screenshot needs --frames N (its last frame is taken) or --screenshot-frames"},
+        {{"--screenshot", "a.png"},
+         "--screenshot needs a run that ends (--frames N, or a quit in the input: its last frame is taken) or "
+         "--screenshot-frames"},
         {{"--screenshot-frames", "3"}, "--screenshot-frames needs --screenshot FILE"},
         {{"--screenshot", "a.png", "--screenshot-frames", "2,,3"},
          "--screenshot-frames needs frame numbers from 1, separated by commas"},

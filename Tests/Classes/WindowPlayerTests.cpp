@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -525,6 +526,93 @@ TEST(WindowPlayer, AfterAResizeClicksLandOnTheirButtonsAndKeysReachTheNovel)
     unsetenv("DISPLAY");
     EXPECT_TRUE(quitAsked) << run.output;
     EXPECT_TRUE(run.Printed("The player quit with status 0.")) << run.output;
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+}
+
+// The share of the pixels of a rectangle that differ between two pictures of
+// one size by more than a little in a channel.
+double ShareApart(const GoldenPicture& a, const GoldenPicture& b, const EAGLWindowRect& part)
+{
+    size_t apart = 0;
+    for (int32_t y = part.y; y < part.y + part.height; ++y)
+        for (int32_t x = part.x; x < part.x + part.width; ++x)
+        {
+            const size_t at = (size_t(y) * a.width + x) * 4;
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(int(a.rgba[at + channel]) - int(b.rgba[at + channel])) > 24)
+                {
+                    ++apart;
+                    break;
+                }
+        }
+    return double(apart) / double(size_t(part.width) * part.height);
+}
+
+// The keyboard and the mouse's right button reach the story as a desktop's do:
+// Space ends the first page (the choice comes), a right click hides the message
+// window and a second one brings it back, and Return then ends the page.
+TEST(WindowPlayer, SpaceAndReturnAdvanceTheStoryAndARightClickHidesTheMessageWindowUntilTheNext)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display("1600x1000x24");
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    const EAGLWindowRect picture{0, 0, 1334, 750};
+    // The message window, points 8 to 658 across and 263 to 366 down.
+    const EAGLWindowRect messageWindow{16, 526, 1300, 206};
+    unsigned long window = 0;
+    GoldenPicture shown, hidden, shownAgain;
+    auto mouse = [&](double x, double y, const char* action)
+    {
+        RunXdotool(display.Name(),
+                   "mousemove --window " + std::to_string(window) + " " + PixelOfPoint(picture, x, y) + " " + action);
+    };
+    auto key = [&](const char* name) { RunXdotool(display.Name(), "key --window " + std::to_string(window) + " " + name); };
+    // What each step waits for on the terminal, then does in the window.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"screen Title opened", [&] { mouse(333, 157, "click 1"); }},
+        {"[Start 0] Student: Good morning.", [&] { key("space"); }},
+        {"choices (", [&] { mouse(333, 170, "click 1"); }},
+        {"[Diary 0] Student: Dear diary...",
+         [&]
+         {
+             auto settled = [&]
+             {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                 return WindowPixels(display.Name(), window);
+             };
+             shown = settled();
+             mouse(333, 100, "click 3");
+             hidden = settled();
+             mouse(333, 100, "click 3");
+             shownAgain = settled();
+             key("Return");
+         }},
+        {"[Alone 1] Friend: You came.", [&] { CloseWindow(display.Name(), window); }},
+    };
+    size_t step = 0;
+    PlayerRun run = RunPlayerWatching(
+        {"--bundle", bundle.Path(), "--window", "--input", "10 began 1 333 187; 11 ended 1 333 187"},
+        [&](const std::string& output)
+        {
+            if (step == steps.size() || output.find(steps[step].first) == std::string::npos)
+                return;
+            window = window != 0 ? window : FindPlayerWindow(display.Name());
+            steps[step++].second();
+        },
+        120);
+    unsetenv("DISPLAY");
+    EXPECT_EQ(steps.size(), step) << "waited for \"" << steps[std::min(step, steps.size() - 1)].first << "\"\n"
+                                  << run.output;
+    ASSERT_EQ(shown.width, 1334) << run.output;
+    ASSERT_EQ(hidden.width, 1334) << run.output;
+    ASSERT_EQ(shownAgain.width, 1334) << run.output;
+    EXPECT_GT(ShareApart(shown, hidden, messageWindow), 0.3) << "the window still shown after a right click";
+    EXPECT_LT(ShareApart(shown, shownAgain, messageWindow), 0.05) << "the window not back after the second";
     EXPECT_EQ(0, run.exitStatus) << run.output;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -30,11 +31,16 @@ constexpr const char kUsage[] =
     "       still written.\n"
     "       BUNDLE_DIR must be missing, empty, or a bundle roved-novel built before, and lie\n"
     "       outside AUTHOR_DIR; any other folder is refused and left as it was.\n"
-    "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
-    "       runs the player on it. Without player options it plays headless (at most 30000\n"
-    "       frames) with the folder's input.txt (taps by frame); --window opens a window; other\n"
-    "       options go to the player. Its screen is the manifest's (screen = 1334 x 750 pixels\n"
-    "       by default; higher than wide runs in portrait) unless --screen is given.\n"
+    "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder (or the tool)\n"
+    "       changed, then runs the player on it, headless: at most 30000 frames, with the\n"
+    "       folder's input.txt (taps by frame), so that the run ends by itself. Player options\n"
+    "       add to these:\n"
+    "       --frames N stands for the 30000, --input or --input-file for input.txt, and\n"
+    "       --screenshot FILE takes the run's last frame. --window opens a window instead,\n"
+    "       without either: the reader taps, and closing the window ends the run. Its screen\n"
+    "       is the manifest's (screen = 1334 x 750 pixels by default; higher than wide runs\n"
+    "       in portrait) unless --screen is given. build/Classes/RovedPlayer --help lists the\n"
+    "       player's options.\n"
     "docs/making-a-novel.md describes the folder.\n";
 
 constexpr const char kHeadlessFrames[] = "30000";
@@ -76,6 +82,18 @@ std::string RefusalToWrite(const std::string& author, const fs::path& target)
         return "";
     return targetPath.string() + " holds files that are not a bundle roved-novel wrote; "
            "name a new or empty folder (nothing was written or removed)";
+}
+
+// What a play cache was built from: the folder's files and this build of the
+// tool (its executable's size and time), since another build may write
+// another bundle from the same files.
+std::string PlayStamp(const std::string& author)
+{
+    std::error_code error;
+    const fs::path tool = fs::read_symlink("/proc/self/exe", error);
+    const uintmax_t size = fs::file_size(tool, error);
+    const auto written = fs::last_write_time(tool, error).time_since_epoch().count();
+    return AuthorFolderFingerprint(author) + "-" + std::to_string(size) + "-" + std::to_string(written);
 }
 
 // A name beside the target that nothing has yet.
@@ -126,7 +144,7 @@ int Build(const std::string& author, const std::string& bundle)
         std::fprintf(stderr, "roved-novel: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream(temporary / kStampFile) << AuthorFolderFingerprint(author) << "\n";
+    std::ofstream(temporary / kStampFile) << PlayStamp(author) << "\n";
     // Checked again: the folder may have been filled while the bundle was written.
     if (const std::string refusal = RefusalToWrite(author, target); !refusal.empty())
     {
@@ -151,7 +169,7 @@ bool UpToDate(const std::string& author, const fs::path& bundle)
 {
     std::ifstream in(bundle / kStampFile);
     std::string stamp;
-    return in >> stamp && stamp == AuthorFolderFingerprint(author);
+    return in >> stamp && stamp == PlayStamp(author);
 }
 
 // The player's screen for the manifest's: its pixels as points at scale 2, as a
@@ -161,6 +179,26 @@ std::string ScreenOption(const NovelSource& novel)
     if (novel.screenWidth % 2 == 0 && novel.screenHeight % 2 == 0)
         return std::to_string(novel.screenWidth / 2) + "x" + std::to_string(novel.screenHeight / 2) + "@2";
     return std::to_string(novel.screenWidth) + "x" + std::to_string(novel.screenHeight) + "@1";
+}
+
+bool Given(const std::vector<std::string>& options, std::initializer_list<std::string_view> names)
+{
+    return std::any_of(options.begin(), options.end(), [&](const std::string& option)
+                       { return std::find(names.begin(), names.end(), option) != names.end(); });
+}
+
+// A headless run ends by itself whatever else is asked: frames of a fixed step,
+// as many as a tap script needs (its quit ends the run), and the folder's taps.
+// The author's --frames and input stand in for these; every other option adds.
+void AddHeadlessDefaults(const std::string& author, const std::vector<std::string>& options,
+                         std::vector<std::string>& arguments)
+{
+    arguments.push_back("--headless");
+    if (!Given(options, {"--frames"}))
+        arguments.insert(arguments.end(), {"--frames", kHeadlessFrames});
+    const fs::path input = fs::path(author) / kAuthorInputFile;
+    if (!Given(options, {"--input", "--input-file"}) && fs::is_regular_file(input))
+        arguments.insert(arguments.end(), {"--input-file", input.string()});
 }
 
 int Play(const std::string& author, const std::vector<std::string>& playerOptions)
@@ -175,14 +213,8 @@ int Play(const std::string& author, const std::vector<std::string>& playerOption
             return status;
     }
     std::vector<std::string> arguments = {ROVED_PLAYER_PATH, "--bundle", bundle.string()};
-    if (playerOptions.empty())
-    {
-        // Frames of a fixed step, as many as a tap script needs: its quit ends the run.
-        arguments.insert(arguments.end(), {"--headless", "--frames", kHeadlessFrames});
-        const fs::path input = fs::path(author) / kAuthorInputFile;
-        if (fs::is_regular_file(input))
-            arguments.insert(arguments.end(), {"--input-file", input.string()});
-    }
+    if (!Given(playerOptions, {"--window"}))
+        AddHeadlessDefaults(author, playerOptions, arguments);
     NovelSource manifest;
     std::vector<AuthorError> read; // a built folder's manifest reads
     ReadAuthorManifest(author, manifest, read);

@@ -226,7 +226,8 @@ void AddTitle(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAs
 // ---- Main game ----
 
 // The main game: its menu row at the top left (Skip and Auto toggles, Save,
-// Load, Config); the backlog button is the message window's.
+// Load, Config, then the quick slot's Q.Save and Q.Load); the backlog button is
+// the message window's.
 void AddMainGame(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
                  const StoryViews& views, TemplateScreens& screens)
 {
@@ -237,14 +238,25 @@ void AddMainGame(NovelSceneWriter& scene, GameObject& canvas, const MessageWindo
         return;
     GameObject& menu = scene.AddObject("Menu", object->GetTransform(), true);
     Place(menu, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    const Vector2f size{110, 56};
-    auto at = [](int32_t column) { return Vector2f{-590.0f + 120.0f * float(column), 340.0f}; };
+    // Left to right from the screen's left edge, 10 pixels apart.
+    float left = -645.0f;
+    auto next = [&left](float width)
+    {
+        const float middle = left + width / 2;
+        left += width + 10.0f;
+        return Vector2f{middle, 340.0f};
+    };
     Zurad::UiMainGame* main = screens.mainGame;
-    screens.skip = AddScreenToggle(scene, menu, assets, "Skip", at(0), size, main, "OnTapSkip");
-    screens.autoPage = AddScreenToggle(scene, menu, assets, "Auto", at(1), size, main, "OnTapAuto");
-    AddScreenButton(scene, menu, assets, "Save", at(2), size, main, "OnTapSave");
-    AddScreenButton(scene, menu, assets, "Load", at(3), size, main, "OnTapLoad");
-    AddScreenButton(scene, menu, assets, "Config", at(4), size, main, "OnTapConfig");
+    auto button = [&](const char* label, float width, const char* handler)
+    { AddScreenButton(scene, menu, assets, label, next(width), Vector2f{width, 56}, main, handler); };
+    screens.skip = AddScreenToggle(scene, menu, assets, "Skip", next(110), Vector2f{110, 56}, main, "OnTapSkip");
+    screens.autoPage = AddScreenToggle(scene, menu, assets, "Auto", next(110), Vector2f{110, 56}, main, "OnTapAuto");
+    button("Save", 110, "OnTapSave");
+    button("Load", 110, "OnTapLoad");
+    button("Config", 110, "OnTapConfig");
+    // The quick slot's pair: a wider label.
+    button("Q.Save", 130, "OnTapQSave");
+    button("Q.Load", 130, "OnTapQLoad");
     main->set_MenuRoot(ScriptingWrapper<RovedEngine::GameObject>(&menu));
     main->set_LetterBoxCamera(views.letterBox);
 }

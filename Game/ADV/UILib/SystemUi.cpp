@@ -441,14 +441,19 @@ void SystemUiDialog::Describe(ClassBuilder<SystemUiDialog>& c)
 
 // ---- UiInputHelper ----
 
+bool UiInputHelper::HasMouseAndKeyboard()
+{
+    return ToolKit::IsDesktopPlatformOrEditor() || RovedEngine::Input::get_mousePresent();
+}
+
 bool UiInputHelper::IsRightClick()
 {
-    return ToolKit::IsDesktopPlatformOrEditor() && RovedEngine::Input::GetMouseButtonDown(1);
+    return HasMouseAndKeyboard() && RovedEngine::Input::GetMouseButtonDown(1);
 }
 
 bool UiInputHelper::IsSkipKeyHeld()
 {
-    return ToolKit::IsDesktopPlatformOrEditor() &&
+    return HasMouseAndKeyboard() &&
            (RovedEngine::Input::GetKey(kLeftControlKey) || RovedEngine::Input::GetKey(kRightControlKey));
 }
 
@@ -464,7 +469,12 @@ bool UiInputHelper::IsWheelDown()
 
 bool UiInputHelper::IsEnterKeyDown()
 {
-    return ToolKit::IsDesktopPlatformOrEditor() && RovedEngine::Input::GetKeyDown(kReturnKey);
+    return HasMouseAndKeyboard() && RovedEngine::Input::GetKeyDown(kReturnKey);
+}
+
+bool UiInputHelper::IsSpaceKeyDown()
+{
+    return HasMouseAndKeyboard() && RovedEngine::Input::GetKeyDown(kSpaceKey);
 }
 
 void UiInputHelper::Describe(ClassBuilder<UiInputHelper>& c)
@@ -475,6 +485,8 @@ void UiInputHelper::Describe(ClassBuilder<UiInputHelper>& c)
         .RI2VAR_METHOD(IsSkipKeyHeld)
         .RI2VAR_METHOD(IsWheelUp)
         .RI2VAR_METHOD(IsWheelDown)
-        .RI2VAR_METHOD(IsEnterKeyDown);
+        .RI2VAR_METHOD(IsEnterKeyDown)
+        .RI2VAR_METHOD(IsSpaceKeyDown)
+        .RI2VAR_METHOD(HasMouseAndKeyboard);
 }
 } // namespace Zurad

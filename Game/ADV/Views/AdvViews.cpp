@@ -347,7 +347,8 @@ bool AdvUiViewManager::IsAdvanceInput()
     AdvEngine* engine = get_Engine();
     if (engine != nullptr && engine->get_Config()->get_IsWheelAdvance() && UiInputHelper::IsWheelDown())
         return true;
-    return UiInputHelper::IsEnterKeyDown();
+    // Space as well as Return: the key a reader's thumb rests on.
+    return UiInputHelper::IsEnterKeyDown() || UiInputHelper::IsSpaceKeyDown();
 }
 
 void AdvUiViewManager::Update()
