@@ -6,6 +6,8 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/FramePixels.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -36,6 +38,26 @@ bool gEnabled = false;
 uint64_t gWarmUpFrames = kDefaultWarmUpFrames;
 bool gReported = false;
 double gPhaseSeconds[ShellTimings::kPhaseCount];
+
+// The process's start to main (the dynamic linker mapping and binding the
+// libraries), and to the end of the first frame's present; negative until known.
+double gBeforeMainSeconds = -1;
+double gFirstPresentSeconds = -1;
+// What the process holds when its first frame is presented.
+struct AllocatorHeld
+{
+    std::string name;
+    uint64_t bytes;
+    int32_t blocks;
+};
+struct FirstFrameState
+{
+    std::vector<std::string> libraries;
+    std::vector<AllocatorHeld> allocators;
+    uint64_t cHeapBytes = 0;
+    uint64_t cHeapMappedBytes = 0;
+};
+FirstFrameState gFirstFrame;
 
 uint64_t gTicks = 0;
 double gFrameStartSeconds = 0;
@@ -283,6 +305,61 @@ void ReportInspectedFrame()
                 Grouped(frame.copiedPixels).c_str());
 }
 
+void NoteFirstFrame()
+{
+    gFirstPresentSeconds = GetSecondsSinceProcessStart();
+    gFirstFrame.libraries = GetMappedLibraries();
+    const MemoryManager& manager = GetMemoryManager();
+    for (int i = 0; i < manager.GetRegisteredAllocatorCount(); ++i)
+    {
+        const BaseAllocator* allocator = manager.GetRegisteredAllocator(i);
+        gFirstFrame.allocators.push_back(AllocatorHeld{allocator->GetName(), allocator->GetAllocatedMemorySize(),
+                                                       allocator->GetNumberOfAllocations()});
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    gFirstFrame.cHeapBytes = heap.uordblks;
+    gFirstFrame.cHeapMappedBytes = heap.hblkhd;
+}
+
+// The names on lines of at most about 100 characters.
+void PrintWrapped(const std::vector<std::string>& names)
+{
+    std::string line = "   ";
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string item = " " + names[i] + (i + 1 < names.size() ? "," : "");
+        if (line.size() + item.size() > 100)
+        {
+            std::printf("%s\n", line.c_str());
+            line = "   ";
+        }
+        line += item;
+    }
+    if (line.size() > 3)
+        std::printf("%s\n", line.c_str());
+}
+
+void ReportFirstFrame()
+{
+    if (gFirstPresentSeconds < 0)
+    {
+        std::printf("  no frame was presented\n");
+        return;
+    }
+    std::printf("  %-28s %9.0f ms after the process started (to the kernel's clock tick)\n",
+                "the first frame presented", gFirstPresentSeconds * 1000.0);
+    std::printf("  %-28s %9zu, at the first frame:\n", "shared libraries mapped", gFirstFrame.libraries.size());
+    PrintWrapped(gFirstFrame.libraries);
+    std::printf("  heap held at the first frame, by allocator:\n");
+    for (const AllocatorHeld& allocator : gFirstFrame.allocators)
+        std::printf("    %-26s %9.1f KB in %d blocks\n", allocator.name.c_str(), double(allocator.bytes) / 1024.0,
+                    allocator.blocks);
+    std::printf("    %-26s %9.1f KB, %.1f KB of it in blocks of their own pages (the engine's allocators', the\n"
+                "    %-26s libraries' and the graphics driver's together)\n",
+                "the C heap in all", double(gFirstFrame.cHeapBytes + gFirstFrame.cHeapMappedBytes) / 1024.0,
+                double(gFirstFrame.cHeapMappedBytes) / 1024.0, "");
+}
+
 double MedianSeconds()
 {
     std::vector<float>& times = gFrameSeconds;
@@ -324,9 +401,16 @@ void ShellTimings::FrameTick()
     gFrameStartSeconds = GetTimeSinceStartup();
 }
 
+void ShellTimings::FramePresented()
+{
+    if (gEnabled && gFirstPresentSeconds < 0)
+        NoteFirstFrame();
+}
+
 void ShellTimings::Enable(uint64_t warmUpFrames, const std::string& frameHeapPath)
 {
     gEnabled = true;
+    gBeforeMainSeconds = GetSecondsSinceProcessStart() - GetTimeSinceStartup();
     gWarmUpFrames = warmUpFrames != 0 ? warmUpFrames : kDefaultWarmUpFrames;
     ReserveResident(gFrameSeconds);
     gFrameHeapPath = frameHeapPath;
@@ -346,12 +430,16 @@ void ShellTimings::Report()
     gReported = true;
     double total = 0;
     std::printf("Start-up to the first frame:\n");
+    if (gBeforeMainSeconds >= 0)
+        std::printf("  %-28s %9.0f ms (to the kernel's clock tick)\n", "loading, before main",
+                    gBeforeMainSeconds * 1000.0);
     for (int phase = 0; phase < kPhaseCount; ++phase)
     {
         std::printf("  %-28s %9.3f ms\n", kPhaseNames[phase], gPhaseSeconds[phase] * 1000.0);
         total += gPhaseSeconds[phase];
     }
     std::printf("  %-28s %9.3f ms\n", "total", total * 1000.0);
+    ReportFirstFrame();
     std::printf("Frames (display-link tick to tick): %llu run, %llu after %llu warm-up frames\n",
                 static_cast<unsigned long long>(gTicks), static_cast<unsigned long long>(gSteadyFrames),
                 static_cast<unsigned long long>(gWarmUpFrames));

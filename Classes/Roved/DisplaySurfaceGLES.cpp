@@ -3,6 +3,7 @@
 #include "Classes/Roved/CVTextureCache.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/RovedAppController.h"
+#include "Classes/ShellTimings.h"
 #include "Classes/UI/SplashScreen.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/CADisplayLink.h"
@@ -506,6 +507,8 @@ void PresentScreenGLES(RovedDisplaySurfaceGLES& surface)
     // run ends with the reason instead.
     if (!surface.context->PresentRenderbuffer(GL_RENDERBUFFER) && surface.layer && surface.layer->window)
         EndRunWithoutWindow(surface.layer->window->failure);
+    else
+        ShellTimings::FramePresented();
 }
 
 void BeginDisplayFrameGLES(RovedDisplaySurfaceGLES&) {}
