@@ -354,10 +354,10 @@ void ReportFirstFrame()
     for (const AllocatorHeld& allocator : gFirstFrame.allocators)
         std::printf("    %-26s %9.1f KB in %d blocks\n", allocator.name.c_str(), double(allocator.bytes) / 1024.0,
                     allocator.blocks);
-    std::printf("    %-26s %9.1f KB, %.1f KB of it in blocks of their own pages (the engine's allocators', the\n"
-                "    %-26s libraries' and the graphics driver's together)\n",
+    std::printf("    %-26s %9.1f KB, %.1f KB of it in blocks mapped alone: the allocators', the libraries' "
+                "and the graphics driver's\n",
                 "the C heap in all", double(gFirstFrame.cHeapBytes + gFirstFrame.cHeapMappedBytes) / 1024.0,
-                double(gFirstFrame.cHeapMappedBytes) / 1024.0, "");
+                double(gFirstFrame.cHeapMappedBytes) / 1024.0);
 }
 
 double MedianSeconds()
