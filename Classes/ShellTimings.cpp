@@ -52,6 +52,7 @@ struct AllocatorHeld
 };
 struct FirstFrameState
 {
+    const char* presented = "";
     std::vector<std::string> libraries;
     std::vector<AllocatorHeld> allocators;
     uint64_t cHeapBytes = 0;
@@ -305,9 +306,10 @@ void ReportInspectedFrame()
                 Grouped(frame.copiedPixels).c_str());
 }
 
-void NoteFirstFrame()
+void NoteFirstFrame(const char* how)
 {
     gFirstPresentSeconds = GetSecondsSinceProcessStart();
+    gFirstFrame.presented = how;
     gFirstFrame.libraries = GetMappedLibraries();
     const MemoryManager& manager = GetMemoryManager();
     for (int i = 0; i < manager.GetRegisteredAllocatorCount(); ++i)
@@ -348,6 +350,7 @@ void ReportFirstFrame()
     }
     std::printf("  %-28s %9.0f ms after the process started (to the kernel's clock tick)\n",
                 "the first frame presented", gFirstPresentSeconds * 1000.0);
+    std::printf("  %-28s %s\n", "presented", gFirstFrame.presented);
     std::printf("  %-28s %9zu, at the first frame:\n", "shared libraries mapped", gFirstFrame.libraries.size());
     PrintWrapped(gFirstFrame.libraries);
     std::printf("  heap held at the first frame, by allocator:\n");
@@ -401,10 +404,10 @@ void ShellTimings::FrameTick()
     gFrameStartSeconds = GetTimeSinceStartup();
 }
 
-void ShellTimings::FramePresented()
+void ShellTimings::FramePresented(const char* how)
 {
     if (gEnabled && gFirstPresentSeconds < 0)
-        NoteFirstFrame();
+        NoteFirstFrame(how);
 }
 
 void ShellTimings::Enable(uint64_t warmUpFrames, const std::string& frameHeapPath)

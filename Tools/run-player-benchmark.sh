@@ -4,7 +4,8 @@
 # and with --window (on Xvfb when there is no display), free-running and paced by
 # the display's clock, and by roved-plain-frame (nothing but OpenGL ES on the
 # player's EGL set-up and screen) the same ways, its --window presenting into the
-# window as the player does; in interleaved rounds, the processor time of a
+# player's window the plain way (its OpenGL ES surface swapped, where the player
+# goes through the X server's shared memory if it can); in interleaved rounds, the processor time of a
 # steady frame of each (median of the rounds), llvmpipe held to the calling
 # thread (LP_NUM_THREADS=0) so that the figures count the pixels' work once. A
 # frame that waits for the display's refresh starts with cold caches: paced
@@ -201,7 +202,8 @@ if [ ${#window[@]} -gt 0 ]; then
     echo "The present into the window, processor time per frame (a free-running window's less a headless run's):"
     printf '  %-36s %11s us\n' "the player" "$(difference "$windowCpu" "$headlessCpu")"
     printf '  %-36s %11s us\n' "the plain OpenGL ES program" "$(difference "$plainWindowCpu" "$plainCpu")"
-    echo "  (both through the OpenGL ES window surface, which this machine's driver fills over the X connection)"
+    echo "  (the player $(sed -n 's/^  presented  *//p' "$work/window-1"); the plain program through its"
+    echo "  OpenGL ES window surface, the plain way, whose pixels a software driver sends down the X connection)"
 fi
 
 echo

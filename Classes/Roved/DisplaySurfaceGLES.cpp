@@ -496,6 +496,18 @@ void DrawViewsOverGameGLES(RovedDisplaySurfaceGLES& surface)
         device->InvalidateState();
 }
 
+namespace
+{
+const char* HowPresented(const RovedDisplaySurfaceGLES& surface)
+{
+    const EAGLWindow* window = surface.layer ? surface.layer->window : nullptr;
+    if (!window)
+        return "headless (flushed)";
+    return window->presentsThroughSharedMemory ? "into the window through the X server's shared memory"
+                                               : "into the window through its OpenGL ES surface";
+}
+} // namespace
+
 void PresentScreenGLES(RovedDisplaySurfaceGLES& surface)
 {
     if (!surface.context || !surface.systemColorRenderbuffer)
@@ -508,7 +520,7 @@ void PresentScreenGLES(RovedDisplaySurfaceGLES& surface)
     if (!surface.context->PresentRenderbuffer(GL_RENDERBUFFER) && surface.layer && surface.layer->window)
         EndRunWithoutWindow(surface.layer->window->failure);
     else
-        ShellTimings::FramePresented();
+        ShellTimings::FramePresented(HowPresented(surface));
 }
 
 void BeginDisplayFrameGLES(RovedDisplaySurfaceGLES&) {}

@@ -581,6 +581,7 @@ TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_EQ(1u, run.LinesWith("  loading, before main ").size()) << run.output;
     EXPECT_EQ(1u, run.LinesWith("  the first frame presented ").size()) << run.output;
+    EXPECT_EQ(1u, run.LinesWith("  presented                    headless (flushed)").size()) << run.output;
     const std::vector<std::string> mapped = run.LinesWith("  shared libraries mapped ");
     ASSERT_EQ(1u, mapped.size()) << run.output;
     unsigned count = 0;
