@@ -3,6 +3,7 @@
 #include "Classes/ShellConsole.h"
 #include "External/Platform/PlatformTime.h"
 #include "External/Platform/SystemInfo.h"
+#include "Runtime/Core/Allocator/MemoryLabelNames.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/FramePixels.h"
 
@@ -50,11 +51,22 @@ struct AllocatorHeld
     uint64_t bytes;
     int32_t blocks;
 };
+// What one memory label allocated before the first frame (freed blocks included).
+struct LabelAllocated
+{
+    int32_t label;
+    uint64_t bytes;
+    uint64_t blocks;
+};
+// The labels that allocated the most are named; the rest are summed.
+constexpr size_t kStartUpLabelsShown = 12;
+
 struct FirstFrameState
 {
     const char* presented = "";
     std::vector<std::string> libraries;
     std::vector<AllocatorHeld> allocators;
+    std::vector<LabelAllocated> labels; // the most bytes first
     uint64_t cHeapBytes = 0;
     uint64_t cHeapMappedBytes = 0;
 };
@@ -318,6 +330,12 @@ void NoteFirstFrame(const char* how)
         gFirstFrame.allocators.push_back(AllocatorHeld{allocator->GetName(), allocator->GetAllocatedMemorySize(),
                                                        allocator->GetNumberOfAllocations()});
     }
+    const MemoryManager::LabelAllocations allocated = MemoryManager::GetProcessLabelAllocations();
+    for (int32_t label = 0; label < kMemLabelCount; ++label)
+        if (allocated.blocks[label] != 0)
+            gFirstFrame.labels.push_back(LabelAllocated{label, allocated.bytes[label], allocated.blocks[label]});
+    std::sort(gFirstFrame.labels.begin(), gFirstFrame.labels.end(),
+              [](const LabelAllocated& a, const LabelAllocated& b) { return a.bytes > b.bytes; });
     const struct mallinfo2 heap = mallinfo2();
     gFirstFrame.cHeapBytes = heap.uordblks;
     gFirstFrame.cHeapMappedBytes = heap.hblkhd;
@@ -341,6 +359,30 @@ void PrintWrapped(const std::vector<std::string>& names)
         std::printf("%s\n", line.c_str());
 }
 
+void ReportStartUpLabels()
+{
+    uint64_t bytes = 0, blocks = 0, restBytes = 0, restBlocks = 0;
+    for (size_t i = 0; i < gFirstFrame.labels.size(); ++i)
+    {
+        const LabelAllocated& label = gFirstFrame.labels[i];
+        bytes += label.bytes;
+        blocks += label.blocks;
+        restBytes += i >= kStartUpLabelsShown ? label.bytes : 0;
+        restBlocks += i >= kStartUpLabelsShown ? label.blocks : 0;
+    }
+    std::printf("  heap allocated before the first frame, by memory label (freed blocks included): %.1f KB in "
+                "%llu blocks\n",
+                double(bytes) / 1024.0, static_cast<unsigned long long>(blocks));
+    for (size_t i = 0; i < gFirstFrame.labels.size() && i < kStartUpLabelsShown; ++i)
+        std::printf("    %-26s %9.1f KB in %llu blocks\n", GetMemoryLabelName(gFirstFrame.labels[i].label),
+                    double(gFirstFrame.labels[i].bytes) / 1024.0,
+                    static_cast<unsigned long long>(gFirstFrame.labels[i].blocks));
+    if (gFirstFrame.labels.size() > kStartUpLabelsShown)
+        std::printf("    %-26s %9.1f KB in %llu blocks\n",
+                    (std::to_string(gFirstFrame.labels.size() - kStartUpLabelsShown) + " more labels").c_str(),
+                    double(restBytes) / 1024.0, static_cast<unsigned long long>(restBlocks));
+}
+
 void ReportFirstFrame()
 {
     if (gFirstPresentSeconds < 0)
@@ -353,6 +395,7 @@ void ReportFirstFrame()
     std::printf("  %-28s %s\n", "presented", gFirstFrame.presented);
     std::printf("  %-28s %9zu, at the first frame:\n", "shared libraries mapped", gFirstFrame.libraries.size());
     PrintWrapped(gFirstFrame.libraries);
+    ReportStartUpLabels();
     std::printf("  heap held at the first frame, by allocator:\n");
     for (const AllocatorHeld& allocator : gFirstFrame.allocators)
         std::printf("    %-26s %9.1f KB in %d blocks\n", allocator.name.c_str(), double(allocator.bytes) / 1024.0,

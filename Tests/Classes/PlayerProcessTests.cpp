@@ -571,7 +571,8 @@ TEST(PlayerProcess, TheMetalStandInLogsEachFramesPassAndPresent)
 
 // The start-up as --timings shows it: the time before main and to the first
 // frame, the libraries mapped by then (the movie decoders not among them: a run
-// that plays no movie never opens them) and the heap each allocator holds.
+// that plays no movie never opens them), the heap each memory label allocated
+// before it and the heap each allocator holds.
 TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
 {
     TemporaryFolder bundle;
@@ -590,6 +591,18 @@ TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
     EXPECT_TRUE(run.Printed(" libc.so.6")) << run.output;
     for (const char* decoder : {"libavformat", "libavcodec", "libswscale"})
         EXPECT_FALSE(run.Printed(decoder)) << decoder << " is mapped without a movie:\n" << run.output;
+    // Each label's allocations: operator new's surely among them.
+    const std::vector<std::string> allocated = run.LinesWith("  heap allocated before the first frame, by memory label");
+    ASSERT_EQ(1u, allocated.size()) << run.output;
+    unsigned long long blocks = 0;
+    ASSERT_EQ(1, std::sscanf(allocated[0].c_str(), "%*[^:]: %*f KB in %llu blocks", &blocks)) << allocated[0];
+    EXPECT_GT(blocks, 0u);
+    const std::vector<std::string> newDelete = run.LinesWith("    NewDelete ");
+    ASSERT_EQ(1u, newDelete.size()) << run.output;
+    unsigned long long newBlocks = 0;
+    ASSERT_EQ(1, std::sscanf(newDelete[0].c_str(), " NewDelete %*f KB in %llu blocks", &newBlocks)) << newDelete[0];
+    EXPECT_GT(newBlocks, 0u);
+    EXPECT_LE(newBlocks, blocks);
     EXPECT_EQ(1u, run.LinesWith("    ALLOC_DEFAULT ").size()) << run.output;
     EXPECT_EQ(1u, run.LinesWith("    the C heap in all ").size()) << run.output;
 }
