@@ -159,7 +159,8 @@ printf '  %-36s %14s %14s %14s\n' "the same of the least of the rounds" \
     "$(ratio "$(least "$CPU" window)" "$(least "$CPU" plainwindow)")" \
     "$(ratio "$(least "$CPU" paced)" "$(least "$CPU" plainpaced)")"
 echo "  (the medians of the rounds, then the least; in a window both present into it: the frame copied"
-echo "  into the window's picture and swapped; paced: the display's clock, the player's 30 frames a"
+echo "  into the window's picture, which the player hands over in shared memory where the display"
+echo "  allows and the plain program swaps; paced: the display's clock, the player's 30 frames a"
 echo "  second, the plain program's 60)"
 [ ${#window[@]} -eq 0 ] && echo "  (no display and no xvfb-run: no run with --window)"
 echo "goal: the player's frame at most $GOAL_RATIO times the plain program's, headless and in a window"
