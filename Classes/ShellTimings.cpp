@@ -3,8 +3,11 @@
 #include "Classes/ShellConsole.h"
 #include "External/Platform/PlatformTime.h"
 #include "External/Platform/SystemInfo.h"
+#include "Runtime/Core/Allocator/MemoryLabelNames.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/FramePixels.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +39,38 @@ bool gEnabled = false;
 uint64_t gWarmUpFrames = kDefaultWarmUpFrames;
 bool gReported = false;
 double gPhaseSeconds[ShellTimings::kPhaseCount];
+
+// The process's start to main (the dynamic linker mapping and binding the
+// libraries), and to the end of the first frame's present; negative until known.
+double gBeforeMainSeconds = -1;
+double gFirstPresentSeconds = -1;
+// What the process holds when its first frame is presented.
+struct AllocatorHeld
+{
+    std::string name;
+    uint64_t bytes;
+    int32_t blocks;
+};
+// What one memory label allocated before the first frame (freed blocks included).
+struct LabelAllocated
+{
+    int32_t label;
+    uint64_t bytes;
+    uint64_t blocks;
+};
+// The labels that allocated the most are named; the rest are summed.
+constexpr size_t kStartUpLabelsShown = 12;
+
+struct FirstFrameState
+{
+    const char* presented = "";
+    std::vector<std::string> libraries;
+    std::vector<AllocatorHeld> allocators;
+    std::vector<LabelAllocated> labels; // the most bytes first
+    uint64_t cHeapBytes = 0;
+    uint64_t cHeapMappedBytes = 0;
+};
+FirstFrameState gFirstFrame;
 
 uint64_t gTicks = 0;
 double gFrameStartSeconds = 0;
@@ -283,6 +318,94 @@ void ReportInspectedFrame()
                 Grouped(frame.copiedPixels).c_str());
 }
 
+void NoteFirstFrame(const char* how)
+{
+    gFirstPresentSeconds = GetSecondsSinceProcessStart();
+    gFirstFrame.presented = how;
+    gFirstFrame.libraries = GetMappedLibraries();
+    const MemoryManager& manager = GetMemoryManager();
+    for (int i = 0; i < manager.GetRegisteredAllocatorCount(); ++i)
+    {
+        const BaseAllocator* allocator = manager.GetRegisteredAllocator(i);
+        gFirstFrame.allocators.push_back(AllocatorHeld{allocator->GetName(), allocator->GetAllocatedMemorySize(),
+                                                       allocator->GetNumberOfAllocations()});
+    }
+    const MemoryManager::LabelAllocations allocated = MemoryManager::GetProcessLabelAllocations();
+    for (int32_t label = 0; label < kMemLabelCount; ++label)
+        if (allocated.blocks[label] != 0)
+            gFirstFrame.labels.push_back(LabelAllocated{label, allocated.bytes[label], allocated.blocks[label]});
+    std::sort(gFirstFrame.labels.begin(), gFirstFrame.labels.end(),
+              [](const LabelAllocated& a, const LabelAllocated& b) { return a.bytes > b.bytes; });
+    const struct mallinfo2 heap = mallinfo2();
+    gFirstFrame.cHeapBytes = heap.uordblks;
+    gFirstFrame.cHeapMappedBytes = heap.hblkhd;
+}
+
+// The names on lines of at most about 100 characters.
+void PrintWrapped(const std::vector<std::string>& names)
+{
+    std::string line = "   ";
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string item = " " + names[i] + (i + 1 < names.size() ? "," : "");
+        if (line.size() + item.size() > 100)
+        {
+            std::printf("%s\n", line.c_str());
+            line = "   ";
+        }
+        line += item;
+    }
+    if (line.size() > 3)
+        std::printf("%s\n", line.c_str());
+}
+
+void ReportStartUpLabels()
+{
+    uint64_t bytes = 0, blocks = 0, restBytes = 0, restBlocks = 0;
+    for (size_t i = 0; i < gFirstFrame.labels.size(); ++i)
+    {
+        const LabelAllocated& label = gFirstFrame.labels[i];
+        bytes += label.bytes;
+        blocks += label.blocks;
+        restBytes += i >= kStartUpLabelsShown ? label.bytes : 0;
+        restBlocks += i >= kStartUpLabelsShown ? label.blocks : 0;
+    }
+    std::printf("  heap allocated before the first frame, by memory label (freed blocks included): %.1f KB in "
+                "%llu blocks\n",
+                double(bytes) / 1024.0, static_cast<unsigned long long>(blocks));
+    for (size_t i = 0; i < gFirstFrame.labels.size() && i < kStartUpLabelsShown; ++i)
+        std::printf("    %-26s %9.1f KB in %llu blocks\n", GetMemoryLabelName(gFirstFrame.labels[i].label),
+                    double(gFirstFrame.labels[i].bytes) / 1024.0,
+                    static_cast<unsigned long long>(gFirstFrame.labels[i].blocks));
+    if (gFirstFrame.labels.size() > kStartUpLabelsShown)
+        std::printf("    %-26s %9.1f KB in %llu blocks\n",
+                    (std::to_string(gFirstFrame.labels.size() - kStartUpLabelsShown) + " more labels").c_str(),
+                    double(restBytes) / 1024.0, static_cast<unsigned long long>(restBlocks));
+}
+
+void ReportFirstFrame()
+{
+    if (gFirstPresentSeconds < 0)
+    {
+        std::printf("  no frame was presented\n");
+        return;
+    }
+    std::printf("  %-28s %9.0f ms after the process started (to the kernel's clock tick)\n",
+                "the first frame presented", gFirstPresentSeconds * 1000.0);
+    std::printf("  %-28s %s\n", "presented", gFirstFrame.presented);
+    std::printf("  %-28s %9zu, at the first frame:\n", "shared libraries mapped", gFirstFrame.libraries.size());
+    PrintWrapped(gFirstFrame.libraries);
+    ReportStartUpLabels();
+    std::printf("  heap held at the first frame, by allocator:\n");
+    for (const AllocatorHeld& allocator : gFirstFrame.allocators)
+        std::printf("    %-26s %9.1f KB in %d blocks\n", allocator.name.c_str(), double(allocator.bytes) / 1024.0,
+                    allocator.blocks);
+    std::printf("    %-26s %9.1f KB, %.1f KB of it in blocks mapped alone: the allocators', the libraries' "
+                "and the graphics driver's\n",
+                "the C heap in all", double(gFirstFrame.cHeapBytes + gFirstFrame.cHeapMappedBytes) / 1024.0,
+                double(gFirstFrame.cHeapMappedBytes) / 1024.0);
+}
+
 double MedianSeconds()
 {
     std::vector<float>& times = gFrameSeconds;
@@ -324,9 +447,16 @@ void ShellTimings::FrameTick()
     gFrameStartSeconds = GetTimeSinceStartup();
 }
 
+void ShellTimings::FramePresented(const char* how)
+{
+    if (gEnabled && gFirstPresentSeconds < 0)
+        NoteFirstFrame(how);
+}
+
 void ShellTimings::Enable(uint64_t warmUpFrames, const std::string& frameHeapPath)
 {
     gEnabled = true;
+    gBeforeMainSeconds = GetSecondsSinceProcessStart() - GetTimeSinceStartup();
     gWarmUpFrames = warmUpFrames != 0 ? warmUpFrames : kDefaultWarmUpFrames;
     ReserveResident(gFrameSeconds);
     gFrameHeapPath = frameHeapPath;
@@ -346,12 +476,16 @@ void ShellTimings::Report()
     gReported = true;
     double total = 0;
     std::printf("Start-up to the first frame:\n");
+    if (gBeforeMainSeconds >= 0)
+        std::printf("  %-28s %9.0f ms (to the kernel's clock tick)\n", "loading, before main",
+                    gBeforeMainSeconds * 1000.0);
     for (int phase = 0; phase < kPhaseCount; ++phase)
     {
         std::printf("  %-28s %9.3f ms\n", kPhaseNames[phase], gPhaseSeconds[phase] * 1000.0);
         total += gPhaseSeconds[phase];
     }
     std::printf("  %-28s %9.3f ms\n", "total", total * 1000.0);
+    ReportFirstFrame();
     std::printf("Frames (display-link tick to tick): %llu run, %llu after %llu warm-up frames\n",
                 static_cast<unsigned long long>(gTicks), static_cast<unsigned long long>(gSteadyFrames),
                 static_cast<unsigned long long>(gWarmUpFrames));

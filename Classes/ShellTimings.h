@@ -36,6 +36,10 @@ public:
 
     // Called on every display-link tick: ends the frame the previous tick began.
     static void FrameTick();
+    // Called after each frame is presented (into the window, or flushed
+    // headless), with how: the first one notes the time since the process
+    // started, the libraries mapped and the heap each allocator holds.
+    static void FramePresented(const char* how);
 
     // The frames up to warmUpFrames (0: the default, 10) are not counted as
     // steady; the frame inspected is the 50th after them. With a path, each steady

@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev liblz4-dev lzma-dev libgc-dev libssl-dev libfontconfig-dev libcurl4-openssl-dev
     libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic
-    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb xdotool
+    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev libxext-dev xvfb xdotool
     libpng-dev libjpeg62-turbo-dev libstb-dev libastcenc-dev astcenc
     time python3
     bison re2c

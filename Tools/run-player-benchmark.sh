@@ -4,12 +4,15 @@
 # and with --window (on Xvfb when there is no display), free-running and paced by
 # the display's clock, and by roved-plain-frame (nothing but OpenGL ES on the
 # player's EGL set-up and screen) the same ways, its --window presenting into the
-# window as the player does; in interleaved rounds, the processor time of a
+# player's window the plain way (its OpenGL ES surface swapped, where the player
+# goes through the X server's shared memory if it can); in interleaved rounds, the processor time of a
 # steady frame of each (median of the rounds), llvmpipe held to the calling
 # thread (LP_NUM_THREADS=0) so that the figures count the pixels' work once. A
 # frame that waits for the display's refresh starts with cold caches: paced
 # frames are compared with paced ones. Then where a steady frame's pixels go,
-# each start-up phase and the heap use of the player's frames, and the same
+# each start-up phase (the time before main and to the first frame presented,
+# the libraries mapped and the heap held then), the present's cost beside the
+# plain program's, the heap use of the player's frames, and the same
 # player with the sample's camera disabled (nothing drawn). Then the sample novel's
 # steady story frame (the student speaking over the room, the message window, the
 # menu) beside roved-plain-frame --story drawing the same layers: its pixels and
@@ -27,6 +30,7 @@ set -euo pipefail
 
 readonly GOAL_RATIO=1.3
 readonly STORY_GOAL_SCREENS=1.6
+readonly FIRST_FRAME_GOAL_MS=400
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/Tools/build.sh" RovedPlayer roved-sample-data roved-plain-frame >/dev/null
@@ -155,7 +159,8 @@ printf '  %-36s %14s %14s %14s\n' "the same of the least of the rounds" \
     "$(ratio "$(least "$CPU" window)" "$(least "$CPU" plainwindow)")" \
     "$(ratio "$(least "$CPU" paced)" "$(least "$CPU" plainpaced)")"
 echo "  (the medians of the rounds, then the least; in a window both present into it: the frame copied"
-echo "  into the window's picture and swapped; paced: the display's clock, the player's 30 frames a"
+echo "  into the window's picture, which the player hands over in shared memory where the display"
+echo "  allows and the plain program swaps; paced: the display's clock, the player's 30 frames a"
 echo "  second, the plain program's 60)"
 [ ${#window[@]} -eq 0 ] && echo "  (no display and no xvfb-run: no run with --window)"
 echo "goal: the player's frame at most $GOAL_RATIO times the plain program's, headless and in a window"
@@ -168,8 +173,39 @@ echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plain-1")"
 
 echo
 echo "The player headless, round 1:"
-grep -A10 "^Start-up to the first frame" "$work/headless-1" | sed 's/^/  /'
+sed -n '/^Start-up to the first frame/,/^Frames/p' "$work/headless-1" | grep -v '^Frames' | sed 's/^/  /'
 grep "^Whole process" "$work/headless-1" | sed 's/^/  /'
+
+# ---- Start-up and the present ----
+# The number after a start-up line's label, in one run.
+after() { sed -n "s/^  $1  *\([0-9.]*\).*/\1/p" "$2" | head -n 1; }
+# The same over the rounds of one kind of run: the median.
+median_after()
+{
+    local label="$1" kind="$2" round
+    for round in $(seq "$rounds"); do
+        [ -f "$work/$kind-$round" ] && after "$label" "$work/$kind-$round"
+    done | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'
+}
+difference() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b != "") printf "%.0f", a - b; else print "-" }'; }
+echo
+echo "Start-up of the sample, medians of the $rounds rounds (from the process's start, to the kernel's 10 ms tick):"
+printf '  %-40s %14s %14s\n' "" "headless" "--window"
+printf '  %-40s %11s ms %11s ms\n' "loading, before main" "$(median_after "loading, before main" headless)" \
+    "$(median_after "loading, before main" window)"
+printf '  %-40s %11s ms %11s ms\n' "the first frame presented" "$(median_after "the first frame presented" headless)" \
+    "$(median_after "the first frame presented" window)"
+printf '  %-40s %14s %14s\n' "shared libraries mapped at the first frame" \
+    "$(median_after "shared libraries mapped" headless)" "$(median_after "shared libraries mapped" window)"
+echo "goal: the first frame presented in a window within $FIRST_FRAME_GOAL_MS ms"
+if [ ${#window[@]} -gt 0 ]; then
+    echo
+    echo "The present into the window, processor time per frame (a free-running window's less a headless run's):"
+    printf '  %-36s %11s us\n' "the player" "$(difference "$windowCpu" "$headlessCpu")"
+    printf '  %-36s %11s us\n' "the plain OpenGL ES program" "$(difference "$plainWindowCpu" "$plainCpu")"
+    echo "  (the player $(sed -n 's/^  presented  *//p' "$work/window-1"); the plain program through its"
+    echo "  OpenGL ES window surface, the plain way, whose pixels a software driver sends down the X connection)"
+fi
 
 echo
 # The window's figures are those of a run paced by the display, as a person runs it.

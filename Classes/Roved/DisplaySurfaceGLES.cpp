@@ -3,6 +3,7 @@
 #include "Classes/Roved/CVTextureCache.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/RovedAppController.h"
+#include "Classes/ShellTimings.h"
 #include "Classes/UI/SplashScreen.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/CADisplayLink.h"
@@ -495,6 +496,18 @@ void DrawViewsOverGameGLES(RovedDisplaySurfaceGLES& surface)
         device->InvalidateState();
 }
 
+namespace
+{
+const char* HowPresented(const RovedDisplaySurfaceGLES& surface)
+{
+    const EAGLWindow* window = surface.layer ? surface.layer->window : nullptr;
+    if (!window)
+        return "headless (flushed)";
+    return window->presentsThroughSharedMemory ? "into the window through the X server's shared memory"
+                                               : "into the window through its OpenGL ES surface";
+}
+} // namespace
+
 void PresentScreenGLES(RovedDisplaySurfaceGLES& surface)
 {
     if (!surface.context || !surface.systemColorRenderbuffer)
@@ -506,6 +519,8 @@ void PresentScreenGLES(RovedDisplaySurfaceGLES& surface)
     // run ends with the reason instead.
     if (!surface.context->PresentRenderbuffer(GL_RENDERBUFFER) && surface.layer && surface.layer->window)
         EndRunWithoutWindow(surface.layer->window->failure);
+    else
+        ShellTimings::FramePresented(HowPresented(surface));
 }
 
 void BeginDisplayFrameGLES(RovedDisplaySurfaceGLES&) {}

@@ -1,20 +1,14 @@
 #include "External/AVFoundation/MediaSource.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "External/AVFoundation/FFmpegLibraries.h"
 
 #include <algorithm>
 #include <cstring>
 
-std::string FFmpegErrorText(int error)
+std::string MediaSource::ErrorText(int error) const
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
+    m_FF->av_strerror(error, text, sizeof text);
     return text;
 }
 
@@ -57,7 +51,10 @@ struct MediaSourceMemoryIO
 
 std::unique_ptr<MediaSource> MediaSource::OpenFile(const std::string& path, std::string& error)
 {
-    std::unique_ptr<MediaSource> source(new MediaSource());
+    const FFmpegLibraries* libraries = FFmpeg(error);
+    if (libraries == nullptr)
+        return nullptr;
+    std::unique_ptr<MediaSource> source(new MediaSource(*libraries));
     if (!source->Open("file:" + path, error))
         return nullptr;
     return source;
@@ -65,15 +62,18 @@ std::unique_ptr<MediaSource> MediaSource::OpenFile(const std::string& path, std:
 
 std::unique_ptr<MediaSource> MediaSource::OpenBytes(std::shared_ptr<const std::string> bytes, std::string& error)
 {
-    std::unique_ptr<MediaSource> source(new MediaSource());
+    const FFmpegLibraries* libraries = FFmpeg(error);
+    if (libraries == nullptr)
+        return nullptr;
+    std::unique_ptr<MediaSource> source(new MediaSource(*libraries));
     source->m_Bytes = std::move(bytes);
     constexpr int kBufferSize = 64 * 1024;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-    source->m_MemoryIO = avio_alloc_context(buffer, kBufferSize, 0, source.get(), &MediaSourceMemoryIO::Read,
+    auto* buffer = static_cast<uint8_t*>(libraries->av_malloc(kBufferSize));
+    source->m_MemoryIO = libraries->avio_alloc_context(buffer, kBufferSize, 0, source.get(), &MediaSourceMemoryIO::Read,
                                             nullptr, &MediaSourceMemoryIO::Seek);
     if (source->m_MemoryIO == nullptr)
     {
-        av_free(buffer);
+        libraries->av_free(buffer);
         error = "out of memory";
         return nullptr;
     }
@@ -84,7 +84,7 @@ std::unique_ptr<MediaSource> MediaSource::OpenBytes(std::shared_ptr<const std::s
 
 bool MediaSource::Open(const std::string& url, std::string& error)
 {
-    m_Format = avformat_alloc_context();
+    m_Format = m_FF->avformat_alloc_context();
     if (m_Format == nullptr)
     {
         error = "out of memory";
@@ -96,18 +96,18 @@ bool MediaSource::Open(const std::string& url, std::string& error)
     else
         // Only the file protocol: a name can never make FFmpeg open a network
         // connection or run anything.
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int result = avformat_open_input(&m_Format, url.empty() ? nullptr : url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+        m_FF->av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int result = m_FF->avformat_open_input(&m_Format, url.empty() ? nullptr : url.c_str(), nullptr, &options);
+    m_FF->av_dict_free(&options);
     if (result < 0)
     {
-        error = FFmpegErrorText(result);
+        error = ErrorText(result);
         return false; // avformat_open_input freed the context
     }
-    result = avformat_find_stream_info(m_Format, nullptr);
+    result = m_FF->avformat_find_stream_info(m_Format, nullptr);
     if (result < 0)
     {
-        error = FFmpegErrorText(result);
+        error = ErrorText(result);
         return false;
     }
     for (unsigned i = 0; i < m_Format->nb_streams; ++i)
@@ -131,15 +131,15 @@ bool MediaSource::Open(const std::string& url, std::string& error)
 
 MediaSource::~MediaSource()
 {
-    sws_freeContext(m_Scaler);
-    av_packet_free(&m_Packet);
-    av_frame_free(&m_Frame);
-    avcodec_free_context(&m_Decoder);
-    avformat_close_input(&m_Format);
+    m_FF->sws_freeContext(m_Scaler);
+    m_FF->av_packet_free(&m_Packet);
+    m_FF->av_frame_free(&m_Frame);
+    m_FF->avcodec_free_context(&m_Decoder);
+    m_FF->avformat_close_input(&m_Format);
     if (m_MemoryIO != nullptr)
     {
-        av_freep(&m_MemoryIO->buffer);
-        avio_context_free(&m_MemoryIO);
+        m_FF->av_freep(&m_MemoryIO->buffer);
+        m_FF->avio_context_free(&m_MemoryIO);
     }
 }
 
@@ -154,9 +154,9 @@ constexpr int32_t kMaxPacketsWithoutProgress = 4096;
 
 int MediaSource::ReadPacket(std::string& error)
 {
-    if (av_read_frame(m_Format, m_Packet) < 0)
+    if (m_FF->av_read_frame(m_Format, m_Packet) < 0)
         return 0;
-    const int64_t position = m_Format->pb != nullptr ? avio_tell(m_Format->pb) : -1;
+    const int64_t position = m_Format->pb != nullptr ? m_FF->avio_seek(m_Format->pb, 0, SEEK_CUR) : -1;
     if (position > m_LastPacketPosition)
     {
         m_LastPacketPosition = position;
@@ -165,7 +165,7 @@ int MediaSource::ReadPacket(std::string& error)
     }
     if (++m_PacketsWithoutProgress < kMaxPacketsWithoutProgress)
         return 1;
-    av_packet_unref(m_Packet);
+    m_FF->av_packet_unref(m_Packet);
     error = "the demuxer stopped making progress at byte " + std::to_string(position);
     return -1;
 }
@@ -173,7 +173,7 @@ int MediaSource::ReadPacket(std::string& error)
 bool MediaSource::MeasureDuration(std::string& error)
 {
     if (m_Packet == nullptr)
-        m_Packet = av_packet_alloc();
+        m_Packet = m_FF->av_packet_alloc();
     if (m_Packet == nullptr)
     {
         error = "out of memory";
@@ -188,10 +188,10 @@ bool MediaSource::MeasureDuration(std::string& error)
         if (start != AV_NOPTS_VALUE)
         {
             const int64_t packetEnd =
-                av_rescale_q(start + std::max<int64_t>(m_Packet->duration, 0), stream->time_base, AV_TIME_BASE_Q);
+                m_FF->av_rescale_q(start + std::max<int64_t>(m_Packet->duration, 0), stream->time_base, AV_TIME_BASE_Q);
             end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
         }
-        av_packet_unref(m_Packet);
+        m_FF->av_packet_unref(m_Packet);
     }
     if (read < 0)
         return false;
@@ -219,30 +219,30 @@ bool MediaSource::StartVideo(int32_t trackID, std::string& error)
         return false;
     }
     const AVCodecParameters* parameters = m_Format->streams[track->streamIndex]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* codec = m_FF->avcodec_find_decoder(parameters->codec_id);
     if (codec == nullptr)
     {
         error = "no decoder for the track's codec";
         return false;
     }
-    avcodec_free_context(&m_Decoder);
-    m_Decoder = avcodec_alloc_context3(codec);
-    int result = m_Decoder ? avcodec_parameters_to_context(m_Decoder, parameters) : AVERROR(ENOMEM);
+    m_FF->avcodec_free_context(&m_Decoder);
+    m_Decoder = m_FF->avcodec_alloc_context3(codec);
+    int result = m_Decoder ? m_FF->avcodec_parameters_to_context(m_Decoder, parameters) : AVERROR(ENOMEM);
     if (result >= 0)
     {
         // One thread: the frames' cost stays on the reading thread, and runs repeat exactly.
         m_Decoder->thread_count = 1;
-        result = avcodec_open2(m_Decoder, codec, nullptr);
+        result = m_FF->avcodec_open2(m_Decoder, codec, nullptr);
     }
     if (result < 0)
     {
-        error = FFmpegErrorText(result);
+        error = ErrorText(result);
         return false;
     }
     if (m_Frame == nullptr)
-        m_Frame = av_frame_alloc();
+        m_Frame = m_FF->av_frame_alloc();
     if (m_Packet == nullptr)
-        m_Packet = av_packet_alloc();
+        m_Packet = m_FF->av_packet_alloc();
     if (m_Frame == nullptr || m_Packet == nullptr)
     {
         error = "out of memory";
@@ -276,30 +276,30 @@ bool MediaSource::ReadVideoFrame(CVPixelBuffer& pixels, CMTime& presentationTime
         if (result == 0)
         {
             m_DemuxerDone = true;
-            avcodec_send_packet(m_Decoder, nullptr);
+            m_FF->avcodec_send_packet(m_Decoder, nullptr);
             continue;
         }
         if (m_Packet->stream_index == m_VideoStream)
         {
-            const int sent = avcodec_send_packet(m_Decoder, m_Packet);
+            const int sent = m_FF->avcodec_send_packet(m_Decoder, m_Packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))
             {
-                av_packet_unref(m_Packet);
-                error = FFmpegErrorText(sent);
+                m_FF->av_packet_unref(m_Packet);
+                error = ErrorText(sent);
                 return false;
             }
         }
-        av_packet_unref(m_Packet);
+        m_FF->av_packet_unref(m_Packet);
     }
 }
 
 bool MediaSource::ReceiveFrame(std::string& error, bool& gotFrame)
 {
-    const int result = avcodec_receive_frame(m_Decoder, m_Frame);
+    const int result = m_FF->avcodec_receive_frame(m_Decoder, m_Frame);
     gotFrame = result >= 0;
     if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF)
     {
-        error = FFmpegErrorText(result);
+        error = ErrorText(result);
         return false;
     }
     return !(result == AVERROR_EOF);
@@ -308,22 +308,22 @@ bool MediaSource::ReceiveFrame(std::string& error, bool& gotFrame)
 bool MediaSource::ConvertFrame(CVPixelBuffer& pixels, CMTime& presentationTime, std::string& error)
 {
     const int width = m_Frame->width, height = m_Frame->height;
-    m_Scaler = sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(m_Frame->format), width, height,
+    m_Scaler = m_FF->sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(m_Frame->format), width, height,
                                     AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (m_Scaler == nullptr || width <= 0 || height <= 0)
     {
-        av_frame_unref(m_Frame);
+        m_FF->av_frame_unref(m_Frame);
         error = "the frame's pixel format cannot be converted";
         return false;
     }
     pixels.Resize(width, height);
     uint8_t* planes[4] = {pixels.BaseAddress(), nullptr, nullptr, nullptr};
     int strides[4] = {pixels.BytesPerRow(), 0, 0, 0};
-    sws_scale(m_Scaler, m_Frame->data, m_Frame->linesize, 0, height, planes, strides);
+    m_FF->sws_scale(m_Scaler, m_Frame->data, m_Frame->linesize, 0, height, planes, strides);
     const AVRational timeBase = m_Format->streams[m_VideoStream]->time_base;
     const int64_t pts = m_Frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_Frame->best_effort_timestamp : 0;
     // Kept in the stream's own units: value = pts x num at timescale den.
     presentationTime = CMTimeMake(pts * timeBase.num, timeBase.den);
-    av_frame_unref(m_Frame);
+    m_FF->av_frame_unref(m_Frame);
     return true;
 }

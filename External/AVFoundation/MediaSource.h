@@ -12,6 +12,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 struct AVIOContext;
+struct FFmpegLibraries;
 
 // A media file opened with FFmpeg's demuxers and decoders: its tracks, its
 // duration and, for one video track, its frames converted to BGRA. The stand-in's
@@ -31,7 +32,8 @@ public:
     };
 
     // A file on disk, or bytes already in memory (a download). Null with a
-    // message when the data is no media FFmpeg can read.
+    // message when the data is no media FFmpeg can read, or when FFmpeg's
+    // libraries cannot be loaded (the first media loads them).
     static std::unique_ptr<MediaSource> OpenFile(const std::string& path, std::string& error);
     static std::unique_ptr<MediaSource> OpenBytes(std::shared_ptr<const std::string> bytes, std::string& error);
     ~MediaSource();
@@ -57,7 +59,9 @@ public:
     bool ReadVideoFrame(CVPixelBuffer& pixels, CMTime& presentationTime, std::string& error);
 
 private:
-    MediaSource() = default;
+    explicit MediaSource(const FFmpegLibraries& libraries) : m_FF(&libraries) {}
+    // FFmpeg's text for one of its error numbers.
+    std::string ErrorText(int error) const;
     bool Open(const std::string& url, std::string& error);
     bool ReceiveFrame(std::string& error, bool& gotFrame);
     // The next packet of any track: 1, 0 at the end of the data (or a read
@@ -66,6 +70,7 @@ private:
     int ReadPacket(std::string& error);
     bool ConvertFrame(CVPixelBuffer& pixels, CMTime& presentationTime, std::string& error);
 
+    const FFmpegLibraries* m_FF;
     AVFormatContext* m_Format = nullptr;
     AVIOContext* m_MemoryIO = nullptr;
     std::shared_ptr<const std::string> m_Bytes;
@@ -84,6 +89,3 @@ private:
 
     friend struct MediaSourceMemoryIO;
 };
-
-// FFmpeg's text for one of its error numbers.
-std::string FFmpegErrorText(int error);

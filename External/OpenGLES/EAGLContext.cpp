@@ -1,5 +1,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 
+#include "External/OpenGLES/EAGLSharedMemoryPicture.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
@@ -261,7 +263,7 @@ bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* 
 
 bool EAGLContext::AttachWindowSurface(EAGLWindow& window)
 {
-    if (m_WindowSurface && m_SurfaceWindow == &window)
+    if ((m_WindowSurface || m_SharedPicture) && m_SurfaceWindow == &window)
         return true;
     const EGLDisplayState& state = Display();
     if (!state.windowConfig)
@@ -274,6 +276,9 @@ bool EAGLContext::AttachWindowSurface(EAGLWindow& window)
     DetachWindowSurface();
     if (window.drawingContext)
         window.drawingContext->DetachWindowSurface();
+    if (window.sharedMemoryPresent && AttachSharedMemoryPicture(window))
+        return true;
+    window.presentsThroughSharedMemory = false;
     EGLSurface surface = eglCreateWindowSurface(state.display, state.windowConfig,
                                                 static_cast<EGLNativeWindowType>(window.handle), nullptr);
     if (surface == EGL_NO_SURFACE)
@@ -297,9 +302,30 @@ bool EAGLContext::AttachWindowSurface(EAGLWindow& window)
     return true;
 }
 
+bool EAGLContext::AttachSharedMemoryPicture(EAGLWindow& window)
+{
+    m_SharedPicture = EAGLSharedMemoryPicture::Create(gWindowSystem.x11Display, window.handle, window.width,
+                                                      window.height);
+    if (!m_SharedPicture)
+        return false;
+    m_SurfaceWindow = &window;
+    window.drawingContext = this;
+    window.presentsThroughSharedMemory = true;
+    return true;
+}
+
 // Current on this thread, the context goes on with its own surface (or none).
 void EAGLContext::DetachWindowSurface()
 {
+    if (m_SharedPicture)
+    {
+        if (tCurrentContext == this)
+            m_SharedPicture->ReleaseGL();
+        m_SharedPicture.reset();
+        if (m_SurfaceWindow && m_SurfaceWindow->drawingContext == this)
+            m_SurfaceWindow->drawingContext = nullptr;
+        m_SurfaceWindow = nullptr;
+    }
     if (!m_WindowSurface)
         return;
     const EGLDisplayState& state = Display();
@@ -363,7 +389,7 @@ bool EAGLContext::PresentIntoWindow(EAGLWindow& window)
 {
     if (!window.failure.empty())
         return false;
-    if (!m_WindowSurface || m_SurfaceWindow != &window)
+    if ((!m_WindowSurface && !m_SharedPicture) || m_SurfaceWindow != &window)
     {
         if (window.failure.empty())
             window.failure = "the window has no OpenGL ES surface";
@@ -382,7 +408,21 @@ bool EAGLContext::PresentIntoWindow(EAGLWindow& window)
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
         m_PresentRenderbuffer = GLuint(renderbuffer);
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (m_SharedPicture && (m_SharedPicture->Width() != window.width || m_SharedPicture->Height() != window.height))
+    {
+        // The window was resized: a picture of its new size.
+        m_SharedPicture->ReleaseGL();
+        m_SharedPicture = EAGLSharedMemoryPicture::Create(gWindowSystem.x11Display, window.handle, window.width,
+                                                          window.height);
+        if (!m_SharedPicture)
+        {
+            window.failure = "the window's picture in shared memory cannot be made at its new size";
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+            return false;
+        }
+    }
+    const bool upsideDown = m_SharedPicture != nullptr;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, upsideDown ? m_SharedPicture->Framebuffer() : 0);
     if (scissor)
         glDisable(GL_SCISSOR_TEST);
 
@@ -403,17 +443,26 @@ bool EAGLContext::PresentIntoWindow(EAGLWindow& window)
         glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
         glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
     }
-    // Window rows run from the top, GL's from the bottom.
+    // Window rows run from the top, GL's from the bottom: the window surface's
+    // picture is drawn from `bottom` up, the shared-memory one upside down (its
+    // first GL row is the window's top one, the first the X server reads).
     const GLint bottom = window.height - picture.y - picture.height;
+    const GLint firstRow = upsideDown ? picture.y + picture.height : bottom;
+    const GLint lastRow = upsideDown ? picture.y : bottom + picture.height;
     const bool sameSize = picture.width == width && picture.height == height;
-    glBlitFramebuffer(0, 0, width, height, picture.x, bottom, picture.x + picture.width, bottom + picture.height,
+    glBlitFramebuffer(0, 0, width, height, picture.x, firstRow, picture.x + picture.width, lastRow,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    PresentOverlays(window, bottom);
+    PresentOverlays(window, bottom, upsideDown);
 
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+    if (m_SharedPicture)
+    {
+        m_SharedPicture->Put();
+        return window.failure.empty();
+    }
     if (!eglSwapBuffers(Display().display, static_cast<EGLSurface>(m_WindowSurface)))
     {
         window.failure = EGLErrorText("the window's OpenGL ES surface was lost");
@@ -451,21 +500,21 @@ std::shared_ptr<const EAGLWindowOverlay> EAGLWindowOverlayShown(const EAGLWindow
     return found == shown->end() ? nullptr : found->second;
 }
 
-void EAGLContext::PresentOverlays(const EAGLWindow& window, int32_t bottom)
+void EAGLContext::PresentOverlays(const EAGLWindow& window, int32_t bottom, bool upsideDown)
 {
     const std::shared_ptr<const EAGLWindowOverlays> shown = std::atomic_load(&window.overlays);
     if (shown == nullptr || window.layerWidth <= 0 || window.layerHeight <= 0)
         return;
     for (const auto& [owner, overlay] : *shown)
         if (overlay != nullptr)
-            PresentOverlay(overlay, m_OverlayUploads[owner], window, bottom);
+            PresentOverlay(overlay, m_OverlayUploads[owner], window, bottom, upsideDown);
 }
 
 // The overlay's pixels over the picture, scaled as the layer's are. Its
 // texture is uploaded again only for a new overlay; the caller's texture and
 // unpacking state are theirs again afterwards.
 void EAGLContext::PresentOverlay(const std::shared_ptr<const EAGLWindowOverlay>& shown, OverlayUpload& upload,
-                                 const EAGLWindow& window, int32_t bottom)
+                                 const EAGLWindow& window, int32_t bottom, bool upsideDown)
 {
     const EAGLWindowOverlay& overlay = *shown;
     if (overlay.width <= 0 || overlay.height <= 0 ||
@@ -507,9 +556,13 @@ void EAGLContext::PresentOverlay(const std::shared_ptr<const EAGLWindowOverlay>&
     glBindFramebuffer(GL_READ_FRAMEBUFFER, upload.framebuffer);
     const EAGLWindowRect& picture = window.picture;
     const auto x = [&](int64_t layerX) { return GLint(picture.x + layerX * picture.width / window.layerWidth); };
-    // Window rows from the top of the picture, GL's from the bottom of the window.
+    // Window rows from the top of the picture, GL's from the bottom of the window
+    // (or from its top, upside down).
     const auto y = [&](int64_t layerY)
-    { return GLint(bottom + picture.height - layerY * picture.height / window.layerHeight); };
+    {
+        const int64_t fromTop = layerY * picture.height / window.layerHeight;
+        return GLint(upsideDown ? picture.y + fromTop : bottom + picture.height - fromTop);
+    };
     const EAGLWindowRect& place = overlay.place;
     // The texture's first row is the overlay's top: drawn at the higher GL row.
     glBlitFramebuffer(0, 0, overlay.width, overlay.height, x(place.x), y(place.y), x(place.x + place.width),

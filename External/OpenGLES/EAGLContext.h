@@ -24,6 +24,7 @@ enum EAGLRenderingAPI : int32_t
 // What the contexts of one group share; made with the group's first context.
 class EAGLSharegroup;
 class EAGLContext;
+class EAGLSharedMemoryPicture;
 
 // A rectangle of a window in pixels from its top-left corner.
 struct EAGLWindowRect
@@ -60,6 +61,13 @@ struct EAGLWindow
     // 1: a present waits for the display's vertical blank where the surface
     // offers one (it never tears); 0: it never waits (unpaced frames).
     int32_t swapInterval = 1;
+    // Whether presents may go through the X server's shared memory where the
+    // display allows (EAGLSharedMemoryPicture); false: always through the
+    // window's OpenGL ES surface, the plain way.
+    bool sharedMemoryPresent = true;
+    // Set when the window's surface is made: whether its presents go through
+    // shared memory.
+    bool presentsThroughSharedMemory = false;
     // What went wrong when the window's surface could not be made or was lost
     // (empty while it works); a present into the window then fails.
     std::string failure;
@@ -151,6 +159,8 @@ private:
     // The surface of the window its layer is shown in, and the framebuffer the
     // renderbuffer is read from for the copy into the window.
     void* m_WindowSurface = nullptr;
+    // Or, instead of the window's surface, its picture through shared memory.
+    std::unique_ptr<EAGLSharedMemoryPicture> m_SharedPicture;
     EAGLWindow* m_SurfaceWindow = nullptr;
     uint32_t m_PresentFramebuffer = 0;
     uint32_t m_PresentRenderbuffer = 0;
@@ -163,9 +173,12 @@ private:
         std::shared_ptr<const EAGLWindowOverlay> uploaded;
     };
     std::map<std::string, OverlayUpload> m_OverlayUploads;
-    void PresentOverlays(const EAGLWindow& window, int32_t bottom);
+    // Rows from `bottom` up, or from the picture's top down into a framebuffer
+    // drawn upside down.
+    void PresentOverlays(const EAGLWindow& window, int32_t bottom, bool upsideDown);
     void PresentOverlay(const std::shared_ptr<const EAGLWindowOverlay>& shown, OverlayUpload& upload,
-                        const EAGLWindow& window, int32_t bottom);
+                        const EAGLWindow& window, int32_t bottom, bool upsideDown);
+    bool AttachSharedMemoryPicture(EAGLWindow& window);
 };
 
 // Whether an EGL display with OpenGL ES exists in this process (tests that need

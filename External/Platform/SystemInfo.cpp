@@ -1,6 +1,11 @@
 #include "External/Platform/SystemInfo.h"
 
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
@@ -58,4 +63,45 @@ ResidentMemory GetResidentMemory()
         return {};
     const uint64_t pageKB = uint64_t(sysconf(_SC_PAGESIZE)) / 1024;
     return ResidentMemory{uint64_t(resident) * pageKB, uint64_t(resident - shared) * pageKB};
+}
+
+double GetSecondsSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command's name, in parentheses, may hold spaces: the fields are
+    // counted after its closing one (field 3 on); the start time is field 22.
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i)
+    {
+    }
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks))
+        return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(startTicks) / ticksPerSecond;
+}
+
+std::vector<std::string> GetMappedLibraries()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        const size_t path = line.find('/');
+        if (path == std::string::npos)
+            continue;
+        const std::string name = line.substr(line.rfind('/') + 1);
+        const size_t suffix = name.find(".so");
+        if (suffix != std::string::npos && (suffix + 3 == name.size() || name[suffix + 3] == '.'))
+            names.insert(name);
+    }
+    return std::vector<std::string>(names.begin(), names.end());
 }

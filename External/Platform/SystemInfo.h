@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Which runtime platform this player is. The Linux build stands in for the iOS
 // shell, so it presents itself as the iOS player.
@@ -24,3 +26,12 @@ struct ResidentMemory
     uint64_t anonymousKB = 0;
 };
 ResidentMemory GetResidentMemory();
+
+// Seconds since the kernel started the process (its exec, before the dynamic
+// linker loaded a library), to the kernel's clock tick (10 ms on most systems);
+// negative when it cannot be read.
+double GetSecondsSinceProcessStart();
+
+// The file names (without folders) of the shared libraries mapped into the
+// process now, sorted, each once; the program itself is not among them.
+std::vector<std::string> GetMappedLibraries();

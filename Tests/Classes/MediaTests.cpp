@@ -10,6 +10,7 @@
 #include "Classes/Roved/VideoPlayer.h"
 #include "External/AVFoundation/AVAsset.h"
 #include "External/AVFoundation/AVPlayerViewController.h"
+#include "External/AVFoundation/FFmpegLibraries.h"
 #include "External/AVFoundation/MPMoviePlayerController.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSURLConnection.h"
@@ -646,4 +647,46 @@ TEST_F(CameraCaptureTest, FramesReachTheEngineAsTexturesWithTheCapturesRecord)
     EXPECT_NE(record.nativeTexture, 0u);
     EXPECT_TRUE(record.newFrame);
     EXPECT_EQ(width, 352u);
+}
+
+// FFmpeg opens with the first media: a library that cannot be opened, or one
+// that lacks an entry point, is named in the message; the build's own load whole.
+TEST(MovieDecoders, LoadingNamesTheMissingLibraryOrEntryPoint)
+{
+    const FFmpegLibraryNames installed = DefaultFFmpegLibraryNames();
+    struct Case
+    {
+        const char* what;
+        FFmpegLibraryNames names;
+        const char* message; // empty: loads
+    };
+    FFmpegLibraryNames noCodecs = installed;
+    noCodecs.avcodec = "libavcodec.so.0-not-installed";
+    FFmpegLibraryNames scalerIsUtilities = installed;
+    scalerIsUtilities.swscale = installed.avutil;
+    const std::string noScaler = std::string(installed.avutil) + " has no sws_freeContext";
+    const Case cases[] = {
+        {"the installed libraries", installed, ""},
+        {"a library not installed", noCodecs, "libavcodec.so.0-not-installed cannot be loaded"},
+        {"a library without an entry point", scalerIsUtilities, noScaler.c_str()},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        FFmpegLibraries libraries;
+        std::string error;
+        const bool loaded = LoadFFmpegLibraries(test.names, libraries, error);
+        EXPECT_EQ(test.message[0] == '\0', loaded) << error;
+        if (!loaded)
+        {
+            EXPECT_NE(std::string::npos, error.find("the movie decoders are not available: ")) << error;
+            EXPECT_NE(std::string::npos, error.find(test.message)) << error;
+            EXPECT_EQ(nullptr, libraries.av_read_frame) << "a failed load leaves the entry points unset";
+        }
+        else
+        {
+            EXPECT_NE(nullptr, libraries.av_read_frame);
+            EXPECT_NE(nullptr, libraries.sws_scale);
+        }
+    }
 }

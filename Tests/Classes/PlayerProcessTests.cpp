@@ -568,3 +568,41 @@ TEST(PlayerProcess, TheMetalStandInLogsEachFramesPassAndPresent)
     EXPECT_GE(presents, 5u);
     EXPECT_TRUE(presentingBuffers.empty()) << "presented but never committed: " << *presentingBuffers.begin();
 }
+
+// The start-up as --timings shows it: the time before main and to the first
+// frame, the libraries mapped by then (the movie decoders not among them: a run
+// that plays no movie never opens them), the heap each memory label allocated
+// before it and the heap each allocator holds.
+TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3", "--timings"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, run.LinesWith("  loading, before main ").size()) << run.output;
+    EXPECT_EQ(1u, run.LinesWith("  the first frame presented ").size()) << run.output;
+    EXPECT_EQ(1u, run.LinesWith("  presented                    headless (flushed)").size()) << run.output;
+    const std::vector<std::string> mapped = run.LinesWith("  shared libraries mapped ");
+    ASSERT_EQ(1u, mapped.size()) << run.output;
+    unsigned count = 0;
+    ASSERT_EQ(1, std::sscanf(mapped[0].c_str(), " shared libraries mapped %u", &count)) << mapped[0];
+    EXPECT_GT(count, 5u) << mapped[0];
+    EXPECT_TRUE(run.Printed(" libc.so.6")) << run.output;
+    for (const char* decoder : {"libavformat", "libavcodec", "libswscale"})
+        EXPECT_FALSE(run.Printed(decoder)) << decoder << " is mapped without a movie:\n" << run.output;
+    // Each label's allocations: operator new's surely among them.
+    const std::vector<std::string> allocated = run.LinesWith("  heap allocated before the first frame, by memory label");
+    ASSERT_EQ(1u, allocated.size()) << run.output;
+    unsigned long long blocks = 0;
+    ASSERT_EQ(1, std::sscanf(allocated[0].c_str(), "%*[^:]: %*f KB in %llu blocks", &blocks)) << allocated[0];
+    EXPECT_GT(blocks, 0u);
+    const std::vector<std::string> newDelete = run.LinesWith("    NewDelete ");
+    ASSERT_EQ(1u, newDelete.size()) << run.output;
+    unsigned long long newBlocks = 0;
+    ASSERT_EQ(1, std::sscanf(newDelete[0].c_str(), " NewDelete %*f KB in %llu blocks", &newBlocks)) << newDelete[0];
+    EXPECT_GT(newBlocks, 0u);
+    EXPECT_LE(newBlocks, blocks);
+    EXPECT_EQ(1u, run.LinesWith("    ALLOC_DEFAULT ").size()) << run.output;
+    EXPECT_EQ(1u, run.LinesWith("    the C heap in all ").size()) << run.output;
+}

@@ -326,7 +326,8 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
 
 // Frames in a window that log nothing leave the heap alone, as headless ones do:
 // the heap blocks of windowed frames are those of the sample's log lines.
-TEST(WindowPlayer, SteadyWindowFramesThatLogNothingLeaveTheHeapAlone)
+// Their presents go through the X server's shared memory.
+TEST(WindowPlayer, SteadyWindowFramesThatLogNothingLeaveTheHeapAloneAndPresentThroughSharedMemory)
 {
     if (!HasProgram("Xvfb"))
         ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb is needed";
@@ -343,6 +344,11 @@ TEST(WindowPlayer, SteadyWindowFramesThatLogNothingLeaveTheHeapAlone)
     ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
     EXPECT_EQ(0u, heap.quietUsed) << run.output;
     EXPECT_GE(heap.quiet, heap.frames / 2) << run.output;
+    // The virtual X server shares memory with its clients: no frame's pixels
+    // go down the connection.
+    EXPECT_EQ(1u, run.LinesWith("  presented                    into the window through the X server's shared memory")
+                      .size())
+        << run.output;
 }
 
 // The engine sample's frames in the window, as the X server shows them: at the
@@ -734,9 +740,10 @@ TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRun)
 }
 
 // The plain program that the benchmark measures the windowed player against
-// presents as the player does: its window shows the frame it draws, at the
-// screen's pixels (the same every frame left of the moon, which rises and glows).
-TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindowAsThePlayerDoes)
+// presents into the player's window (through its surface, the plain way): the
+// window shows the frame it draws, at the screen's pixels (the same every frame
+// left of the moon, which rises and glows).
+TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindow)
 {
     if (!HasWindowTools())
         ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";

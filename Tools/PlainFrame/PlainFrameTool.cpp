@@ -60,8 +60,9 @@ const char* const kUsage =
     "  --screen WxH[@S]    the screen in points and its scale, as the player's (default 667x375@2)\n"
     "  --pacing clock      one frame per refresh of the screen (60 a second), as a window shows\n"
     "                      them; free (the default): each frame as soon as the last is done\n"
-    "  --window            present each frame into the player's window, as the player does (the\n"
-    "                      frame copied into the window's picture and swapped; needs a display)\n"
+    "  --window            present each frame into the player's window, the plain way (the frame\n"
+    "                      copied into the window's picture and its OpenGL ES surface swapped;\n"
+    "                      needs a display)\n"
     "  --ppm FILE          write the last frame as a PPM picture\n"
     "  --help              this text\n";
 
@@ -1205,6 +1206,8 @@ int main(int argc, char** argv)
         if (!window)
             return Fail("--window: " + error);
         layer.window = window->MainScreenWindow();
+        // The plain way: the window's OpenGL ES surface swapped.
+        layer.window->sharedMemoryPresent = false;
     }
     std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
     if (!context || !EAGLContext::SetCurrentContext(context.get()))

@@ -42,11 +42,21 @@ bool IsTemporaryLabel(int32_t label)
 // process's total keeps what ended threads allocated; the records are never freed.
 // Each has a cache line of its own, so that threads allocating at once do not
 // contend for one.
+// The same by label, with the bytes asked for (custom labels as "Default"):
+// who allocated what, for the start-up's figures. Reallocations count their new
+// size. Apart from the counts, which stay side by side.
+struct ThreadLabelAllocations
+{
+    std::atomic<uint64_t> blocks[kMemLabelCount] = {};
+    std::atomic<uint64_t> bytes[kMemLabelCount] = {};
+};
+
 struct alignas(64) ThreadAllocationCount
 {
     // Written by its thread only; other threads read it, possibly a little late.
     std::atomic<uint64_t> count{0};
     ThreadAllocationCount* next = nullptr;
+    ThreadLabelAllocations* labels = nullptr;
 };
 std::atomic<ThreadAllocationCount*> gThreadAllocationCounts{nullptr};
 thread_local ThreadAllocationCount* tAllocationCount = nullptr;
@@ -55,6 +65,7 @@ thread_local ThreadAllocationCount* tAllocationCount = nullptr;
 // frame when the player measures its frames) stays within a few pages.
 constexpr size_t kAdjacentAllocationCounts = 128;
 ThreadAllocationCount gAdjacentAllocationCounts[kAdjacentAllocationCounts];
+ThreadLabelAllocations gAdjacentLabelAllocations[kAdjacentAllocationCounts];
 std::atomic<size_t> gAdjacentAllocationCountsTaken{0};
 
 // Once per thread; kept out of line so that counting stays a few instructions
@@ -63,10 +74,12 @@ std::atomic<size_t> gAdjacentAllocationCountsTaken{0};
 {
     const size_t index = gAdjacentAllocationCountsTaken.fetch_add(1, std::memory_order_relaxed);
     // Outside the labelled allocators, which count through here.
-    auto* record = index < kAdjacentAllocationCounts
-                       ? &gAdjacentAllocationCounts[index]
-                       : new (std::aligned_alloc(alignof(ThreadAllocationCount), sizeof(ThreadAllocationCount)))
-                             ThreadAllocationCount();
+    const bool adjacent = index < kAdjacentAllocationCounts;
+    auto* record = adjacent ? &gAdjacentAllocationCounts[index]
+                            : new (std::aligned_alloc(alignof(ThreadAllocationCount), sizeof(ThreadAllocationCount)))
+                                  ThreadAllocationCount();
+    record->labels = adjacent ? &gAdjacentLabelAllocations[index]
+                              : new (std::malloc(sizeof(ThreadLabelAllocations))) ThreadLabelAllocations();
     record->next = gThreadAllocationCounts.load(std::memory_order_relaxed);
     while (!gThreadAllocationCounts.compare_exchange_weak(record->next, record, std::memory_order_release,
                                                           std::memory_order_relaxed))
@@ -76,13 +89,21 @@ std::atomic<size_t> gAdjacentAllocationCountsTaken{0};
     return *record;
 }
 
-inline void CountHeapAllocation()
+// Plain increments: no other thread writes these counts.
+inline void Increase(std::atomic<uint64_t>& count, uint64_t by)
+{
+    count.store(count.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
+}
+
+inline void CountHeapAllocation(MemoryLabel label, uint64_t size)
 {
     ThreadAllocationCount* record = tAllocationCount;
     if (record == nullptr) [[unlikely]]
         record = &RegisterThreadAllocationCount();
-    // A plain increment: no other thread writes this count.
-    record->count.store(record->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    Increase(record->count, 1);
+    const uint32_t index = uint32_t(label) < uint32_t(kMemLabelCount) ? uint32_t(label) : uint32_t(kMemDefault);
+    Increase(record->labels->blocks[index], 1);
+    Increase(record->labels->bytes[index], size);
 }
 } // namespace
 
@@ -282,7 +303,7 @@ inline void* MemoryManager::AllocateFromThread(uint64_t size, int alignment, Mem
         return nullptr;
     void* block = smallBlocks.AllocateCached(size);
     if (block != nullptr)
-        CountHeapAllocation();
+        CountHeapAllocation(label, size);
     return block;
 }
 
@@ -356,7 +377,7 @@ void* MemoryManager::AllocateByLabel(uint64_t size, int alignment, MemoryLabel l
         // The job-temp allocator hands out its own blocks; what overflows them
         // comes back here under the overflow label and is counted then.
         if (label != kMemTempJobAlloc || !m_Initialized)
-            CountHeapAllocation();
+            CountHeapAllocation(label, size);
         if (!m_Initialized)
             return m_Fallback->Allocate(size, alignment);
         void* block = AllocatorFor(label)->Allocate(size, alignment);
@@ -418,7 +439,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
     }
     if (!m_Initialized)
     {
-        CountHeapAllocation();
+        CountHeapAllocation(label, size);
         return m_Fallback->Reallocate(pointer, size, alignment);
     }
     if (label == kMemTempAlloc)
@@ -429,7 +450,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
         label = kMemTempOverflow;
     }
     if (label != kMemTempJobAlloc)
-        CountHeapAllocation();
+        CountHeapAllocation(label, size);
     if (IsTemporaryLabel(label))
         return m_Routes[label].allocator->Reallocate(pointer, size, alignment);
 
@@ -464,6 +485,19 @@ uint64_t MemoryManager::GetProcessAllocationCount()
     for (const ThreadAllocationCount* record = gThreadAllocationCounts.load(std::memory_order_acquire);
          record != nullptr; record = record->next)
         total += record->count.load(std::memory_order_relaxed);
+    return total;
+}
+
+MemoryManager::LabelAllocations MemoryManager::GetProcessLabelAllocations()
+{
+    LabelAllocations total;
+    for (const ThreadAllocationCount* record = gThreadAllocationCounts.load(std::memory_order_acquire);
+         record != nullptr; record = record->next)
+        for (int32_t label = 0; label < kMemLabelCount; ++label)
+        {
+            total.blocks[label] += record->labels->blocks[label].load(std::memory_order_relaxed);
+            total.bytes[label] += record->labels->bytes[label].load(std::memory_order_relaxed);
+        }
     return total;
 }
 

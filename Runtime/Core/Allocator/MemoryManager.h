@@ -49,6 +49,14 @@ public:
     // The same for every thread of the process together, ended threads included
     // (another thread's latest allocations may show a little late).
     static uint64_t GetProcessAllocationCount();
+    // The same by label, with the bytes asked for: what each label has
+    // allocated so far, freed blocks included (custom labels count as "Default").
+    struct LabelAllocations
+    {
+        uint64_t blocks[kMemLabelCount] = {};
+        uint64_t bytes[kMemLabelCount] = {};
+    };
+    static LabelAllocations GetProcessLabelAllocations();
     void ThreadTempMaintenance();
     void NotifyCollectionStart() {}
     void NotifyCollectionEnd() {}

@@ -225,6 +225,32 @@ TEST(MemoryManagerTest, HeapAllocationsAreCountedPerThreadAndForTheProcessAfterT
     EXPECT_GE(MemoryManager::GetProcessAllocationCount() - processBefore, 5u);
 }
 
+// Each label's heap blocks and the bytes asked for, small blocks (served from
+// the thread's own slots) and large ones alike, a reallocation at its new size,
+// a custom label as "Default"; blocks of the thread's stack are not the heap.
+// Other threads may allocate meanwhile: the counts grow by at least these.
+TEST(MemoryManagerTest, HeapAllocationsAreCountedByLabelWithTheirBytes)
+{
+    const MemoryManager::LabelAllocations before = MemoryManager::GetProcessLabelAllocations();
+    std::thread worker(
+        []
+        {
+            FreeWithLabel(AllocateWithOptions(48, 16, kMemPhysics, 0, "", __LINE__), kMemPhysics);
+            FreeWithLabel(AllocateWithOptions(100000, 16, kMemPhysics, 0, "", __LINE__), kMemPhysics);
+            void* block = AllocateWithOptions(64, 16, kMemPhysics, 0, "", __LINE__);
+            FreeWithLabel(ReallocateWithOptions(block, 5000, 16, kMemPhysics, 0, "", __LINE__), kMemPhysics);
+            const MemoryLabel custom = MemoryLabel(kMemLabelCount + 3);
+            FreeWithLabel(AllocateWithOptions(40, 16, custom, 0, "", __LINE__), custom);
+            FreeWithLabel(AllocateWithOptions(256, 16, kMemTempAlloc, 0, "", __LINE__), kMemTempAlloc);
+        });
+    worker.join();
+    const MemoryManager::LabelAllocations after = MemoryManager::GetProcessLabelAllocations();
+    EXPECT_GE(after.blocks[kMemPhysics] - before.blocks[kMemPhysics], 4u);
+    EXPECT_GE(after.bytes[kMemPhysics] - before.bytes[kMemPhysics], 48u + 100000u + 64u + 5000u);
+    EXPECT_GE(after.blocks[kMemDefault] - before.blocks[kMemDefault], 1u);
+    EXPECT_GE(after.bytes[kMemDefault] - before.bytes[kMemDefault], 40u);
+}
+
 TEST(MemoryManagerTest, DefaultSetMapsLabelsToTheirAllocators)
 {
     MemoryManager& memory = GetMemoryManager();
