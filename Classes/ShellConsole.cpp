@@ -7,6 +7,10 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -196,6 +200,65 @@ bool TakeConsoleText(int level, const char* format, va_list args)
 }
 } // namespace
 
+namespace
+{
+// ---- The log file ----
+// A running player holds a lock on its log file for as long as it writes it, so
+// that a second player on the same bundle neither empties nor interleaves with
+// the first's log: it takes the next free name instead ("Player-2.log", ...).
+// Only a regular file (or a missing one) is locked; a device such as /dev/null
+// is shared as it is.
+constexpr int kMaxLogFiles = 100;
+
+struct OwnLog
+{
+    FILE* file = nullptr;
+    std::string path;
+};
+
+std::string NumberedLogPath(const std::string& path, int number)
+{
+    if (number == 1)
+        return path;
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const size_t at = hasExtension ? dot : path.size();
+    return path.substr(0, at) + "-" + std::to_string(number) + path.substr(at);
+}
+
+// The file opened for writing, emptied once it is this process's own; errno
+// tells why when none could be opened.
+OwnLog OpenOwnLog(const std::string& path)
+{
+    struct stat status{};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return {std::fopen(path.c_str(), "w"), path};
+    for (int number = 1; number <= kMaxLogFiles; ++number)
+    {
+        const std::string candidate = NumberedLogPath(path, number);
+        const int descriptor = open(candidate.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor < 0)
+            return {};
+        if (flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+        {
+            close(descriptor);
+            continue;
+        }
+        if (ftruncate(descriptor, 0) != 0)
+        {
+            const int error = errno;
+            close(descriptor);
+            errno = error;
+            return {};
+        }
+        return {fdopen(descriptor, "w"), candidate};
+    }
+    errno = EBUSY;
+    return {};
+}
+} // namespace
+
 // ---- Interface ----
 namespace ShellConsole
 {
@@ -209,8 +272,15 @@ std::string Start(const ShellConsoleOptions& options)
     std::lock_guard<std::mutex> lock(gView.mutex);
     gView.verbose = options.verbose;
     gView.logFileOnlyScripts = options.logFileOnlyScripts;
-    std::string firstLine = "Log file: " + options.logFilePath;
-    gView.log = options.logFilePath.empty() ? nullptr : std::fopen(options.logFilePath.c_str(), "w");
+    std::string firstLine;
+    if (!options.logFilePath.empty())
+    {
+        const OwnLog own = OpenOwnLog(options.logFilePath);
+        gView.log = own.file;
+        firstLine = "Log file: " + own.path;
+        if (own.path != options.logFilePath)
+            firstLine += " (" + options.logFilePath + " is the log of another running player)";
+    }
     if (!gView.log)
     {
         firstLine = options.logFilePath.empty() ? "No log file: the terminal shows the whole log"

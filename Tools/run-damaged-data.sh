@@ -32,6 +32,8 @@ UndefinedBehaviorSanitizer with a time limit:
   settings    the framework's sample book, in roved-adv settings, and the novel's
               preferences, in the player
   gi          the GI room's realtime GI data, in the player
+  level0      the sample novel's first scene, in the player with the novel's taps
+              (150 frames)
   skinned     the scene of the sample with a skinned strip, in the player (20 frames)
   marot2d     the sample Marot2D character, in roved-marot2d dump and render
   author      author's novel folders (the tutorial, the sample novel's), in
@@ -42,10 +44,11 @@ repeatable and a failed case can be run on its own again with --formats F
 --first i and count 1.
 
 Each run ends as one of: clean (the undamaged run's exit status and nothing
-logged beyond what it logs), clear message (the damage was reported), silent
-failure (another exit status without a new message), crash, sanitizer (a
-sanitizer report) or hang. The script exits non-zero when any run ends as one of
-the last four.
+logged beyond what it logs), clear message (the damage was reported), false
+success (the player said a scene file is corrupted and still ended as the
+undamaged run did), silent failure (another exit status without a new message),
+crash, sanitizer (a sanitizer report) or hang. The script exits non-zero when any
+run ends as one of the last five.
 
 Options:
   --formats LIST     the formats, comma-separated (default all)

@@ -215,6 +215,25 @@ AssemblyBuilder& AssemblyBuilder::AddClass(Class* klass)
     return *this;
 }
 
+namespace
+{
+// Instances described before the runtime started (ClassOf<List<T>>() needs no
+// runtime) found no definition then: they take this one and its image, as
+// those described later do, so that nothing tells them apart.
+void AdoptEarlierInstances(Class* definition)
+{
+    for (Class* klass : SnapshotAllClasses())
+    {
+        if (klass->isGenericInstance && klass->genericDefinition == nullptr && klass->name == definition->name &&
+            klass->nameSpace == definition->nameSpace)
+        {
+            klass->genericDefinition = definition;
+            klass->image = definition->image;
+        }
+    }
+}
+} // namespace
+
 Class* AssemblyBuilder::AddGenericDefinition(const char* nameSpace, const char* name, int32_t arity)
 {
     MetadataLock lock;
@@ -229,6 +248,7 @@ Class* AssemblyBuilder::AddGenericDefinition(const char* nameSpace, const char* 
     klass->instanceSize = kObjectHeaderSize;
     klass->state.store(kClassDescribed, std::memory_order_release);
     AddClass(klass);
+    AdoptEarlierInstances(klass);
     return klass;
 }
 

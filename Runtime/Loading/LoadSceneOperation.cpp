@@ -17,6 +17,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneChangeUnload.h"
 #include "Runtime/SceneManager/SceneLoading.h"
+#include "Runtime/Serialize/SerializedFile.h"
 
 #include <array>
 #include <set>
@@ -129,6 +130,13 @@ void UninstallSceneLoader(void*)
 // After the scene manager (order 0) exists.
 [[maybe_unused]] const int gSceneLoaderRegistration =
     (RegisterStaticInitAndCleanup(&InstallSceneLoaderAtStart, &UninstallSceneLoader, 1), 0);
+
+// The caller holds the manager's lock.
+uint32_t DamagedObjectReads(PersistentManager& manager, const char* path)
+{
+    const SerializedFile* file = manager.GetSerializedFileForPath(path);
+    return file != nullptr ? file->GetDamagedObjectReadCount() : 0;
+}
 } // namespace
 
 void SetLevelLoadedCleanupFunction(LevelLoadedCleanupFunction function)
@@ -248,9 +256,18 @@ void LoadSceneOperation::Perform()
 
     // The level's objects, all in one step: their IDs exist only while it runs.
     manager.Lock();
+    const uint32_t damagedBefore = DamagedObjectReads(manager, levelPath);
     std::vector<int32_t> instanceIDs(keptLocalIDs.size(), 0);
     manager.LoadFileContentsThreaded(levelPath, keptLocalIDs.data(), instanceIDs.data(), int32_t(keptLocalIDs.size()),
                                      true, progress);
+    // A level whose objects could not all be read whole is no scene to play:
+    // what was read stays (the player tells it apart by the failed flag).
+    if (const uint32_t damaged = DamagedObjectReads(manager, levelPath) - damagedBefore; damaged > 0 && !m_LevelFileFailed)
+    {
+        ErrorString(Format("The level file '%s' is damaged: %u of its objects could not be read whole.", levelPath,
+                           damaged));
+        m_LevelFileFailed = true;
+    }
     std::vector<int32_t> sceneIDs;
     sceneIDs.reserve(scenePositions.size());
     for (int32_t position : scenePositions)

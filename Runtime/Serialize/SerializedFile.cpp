@@ -584,6 +584,12 @@ void SerializedFile::AddExternalRef(const FileIdentifier& identifier)
 
 // ---- Reading objects ----
 
+void SerializedFile::CountDamagedRead(const CacheStreamReader& cursor)
+{
+    if (cursor.HasFailed())
+        m_DamagedObjectReads.fetch_add(1, std::memory_order_relaxed);
+}
+
 void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persistent, const TypeTree** storedTree,
                                 bool* converted, Object& object)
 {
@@ -626,6 +632,7 @@ void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persiste
         const uint64_t bytesRead = cursor.End() - position;
         if (bytesRead > size)
             ReportSerializationSizeMismatch(object.GetDynamicClassID(), int64_t(size), int64_t(bytesRead), object);
+        CountDamagedRead(cursor);
         *converted = true;
     }
     else if (m_Swap)
@@ -636,6 +643,7 @@ void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persiste
         const uint64_t bytesRead = transfer.GetCursor().End() - position;
         if (bytesRead != size)
             ReportSerializationSizeMismatch(object.GetDynamicClassID(), int64_t(size), int64_t(bytesRead), object);
+        CountDamagedRead(transfer.GetCursor());
     }
     else
     {
@@ -646,6 +654,7 @@ void SerializedFile::ReadObject(int64_t localID, int32_t readMode, bool persiste
         const uint64_t bytesRead = transfer.GetCursor().End() - position;
         if (bytesRead != size)
             ReportSerializationSizeMismatch(object.GetDynamicClassID(), int64_t(size), int64_t(bytesRead), object);
+        CountDamagedRead(transfer.GetCursor());
     }
     *storedTree = type.tree;
 

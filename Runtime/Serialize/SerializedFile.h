@@ -145,6 +145,10 @@ public:
     void ReadObject(int64_t localID, int32_t readMode, bool persistent, const TypeTree** storedTree, bool* converted,
                     Object& object);
 
+    // Objects whose read ran past their stored bytes or the file ("is
+    // corrupted!"): they keep what was read, the rest zero-filled.
+    uint32_t GetDamagedObjectReadCount() const { return m_DamagedObjectReads.load(std::memory_order_relaxed); }
+
     MemoryLabel GetObjectMemoryLabel() const { return m_ObjectMemoryLabel; }
     void SetObjectMemoryLabel(MemoryLabel label) { m_ObjectMemoryLabel = label; }
     uint32_t GetOptions() const { return m_Options; }
@@ -175,6 +179,7 @@ private:
     bool CheckEngineVersion();
     bool ExtractScriptReferences();
     void FixClassIDs();
+    void CountDamagedRead(const CacheStreamReader& cursor);
 
     std::map<int32_t, SerializedType> m_Types;
     uint32_t m_BaseOffset = 0;
@@ -190,6 +195,7 @@ private:
     CacheReaderBase* m_Reader = nullptr; // owned
     ResourceFileGroup m_ResourceFiles;   // owned
     std::atomic<int32_t> m_RefCount{1};
+    std::atomic<uint32_t> m_DamagedObjectReads{0};
     SerializedFileHeader m_Header;
     std::string m_EngineVersion;
 };

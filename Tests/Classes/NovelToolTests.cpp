@@ -304,6 +304,14 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          },
          {"Texture/BG/park.png: is 100000 x 1 pixels: a picture may be at most 8192 pixels on a side",
           "Texture/Character/mia.png: is 8193 x 1 pixels: a picture may be at most 8192 pixels on a side"}},
+        {"a text cell past the cell limit",
+         [](const std::string& f)
+         { ReplaceInFile(f + "/Main.tsv", "Good morning! This is the tutorial novel.", std::string(65537, 'a')); },
+         {"Main.tsv:6:10: a cell of 65537 bytes: a cell may hold at most 65536 bytes; split the text over rows"}},
+        {"a sheet past the sheet limit",
+         [](const std::string& f)
+         { WriteText(f + "/Extra.tsv", "Command\tArg1\n" + std::string(8 * 1024 * 1024 - 12, '\n')); },
+         {"Extra.tsv: is 8388609 bytes: a sheet may be at most 8388608 bytes; split it into sheets"}},
         {"named pipes in place of the manifest, a sheet and a picture",
          [](const std::string& f)
          {

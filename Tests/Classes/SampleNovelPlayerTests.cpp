@@ -94,7 +94,7 @@ class SampleNovelTimeLimitTest : public SampleNovelPlayerTest
 // file, still being read. The behaviour's missing-script warning used to load that
 // transform there and then, alone, whose tree took in children not yet checked
 // (one of them a reference that did not load): the player crashed.
-TEST_F(SampleNovelPlayerTest, AFirstSceneWithADuplicatedBlockIsReportedAndDoesNotCrashThePlayer)
+TEST_F(SampleNovelPlayerTest, AFirstSceneWithADuplicatedBlockIsReportedAndFailsTheRunWithoutACrash)
 {
     const std::string level = m_Bundle.Path() + "/Data/level0";
     std::string data;
@@ -112,9 +112,12 @@ TEST_F(SampleNovelPlayerTest, AFirstSceneWithADuplicatedBlockIsReportedAndDoesNo
         out.write(data.data(), std::streamsize(data.size()));
     }
 
+    // The scene cannot be loaded whole: the run says so and fails, never plays on.
     const PlayerRun run = RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3"});
-    EXPECT_NE(-1, run.exitStatus) << run.output;
+    EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("The file '" + level + "' is corrupted!")) << run.output;
+    EXPECT_NE(run.output.find("The level file 'level0' is damaged: "), std::string::npos) << run.output;
+    EXPECT_TRUE(run.Printed("The first scene could not be loaded: the headless run ends with status 1.")) << run.output;
 }
 
 TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndTheDirectorQuits)

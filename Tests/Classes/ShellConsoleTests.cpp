@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -140,6 +141,44 @@ TEST(ShellConsole, VerboseOrWithoutAWritableLogTheTerminalShowsTheWholeLog)
         const std::string shown = terminal.Text();
         EXPECT_NE(shown.find("Unable to find type [RovedEngine.dll]RovedEngine.C"), std::string::npos) << shown;
         EXPECT_NE(shown.find("-> applicationDidBecomeActive()"), std::string::npos) << shown;
+    }
+}
+
+// Another running player holds the log file (its lock, as the view takes it):
+// this one neither empties nor writes it, and takes the next free name, saying so.
+TEST(ShellConsole, ALogFileAnotherPlayerHoldsIsLeftAloneAndTheNextFreeNameTaken)
+{
+    TemporaryFolder folder;
+    const std::string logFile = folder / "Player.log";
+    const std::string second = folder / "Player-2.log";
+    std::ofstream(logFile) << "the first player's lines\n";
+    std::ofstream(second) << "an earlier run's lines\n";
+    const int held = open(logFile.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+        TerminalCapture terminal(folder / "terminal.txt");
+        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, false, {}}),
+                  "Log file: " + second + " (" + logFile + " is the log of another running player)");
+        ShellConsole::Report("the second player's report");
+        ShellConsole::Stop();
+    }
+    EXPECT_EQ(ReadFile(logFile), "the first player's lines\n");
+    EXPECT_EQ(ReadFile(second), "the second player's report\n");
+
+    // Once the first player is gone its name is free again, and emptied for the new run.
+    close(held);
+    {
+        TerminalCapture terminal(folder / "terminal.txt");
+        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, false, {}}), "Log file: " + logFile);
+        ShellConsole::Report("a later run");
+        ShellConsole::Stop();
+    }
+    EXPECT_EQ(ReadFile(logFile), "a later run\n");
+    // A device is shared as it is, never renamed.
+    {
+        TerminalCapture terminal(folder / "terminal.txt");
+        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{"/dev/null", false, {}}), "Log file: /dev/null");
+        ShellConsole::Stop();
     }
 }
 

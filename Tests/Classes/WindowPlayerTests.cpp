@@ -739,6 +739,83 @@ TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRun)
     }
 }
 
+// A second windowed player on the same bundle and display: the first's log is
+// its own (the second finds it in use and writes the next name, saying so), and
+// the second's window closing ends the second only.
+TEST(WindowPlayer, ASecondPlayerOnTheBundleKeepsALogOfItsOwnAndItsQuitEndsOnlyItself)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display;
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const std::string firstLog = bundle.Path() + "/Player.log", secondLog = bundle.Path() + "/Player-2.log";
+    const std::vector<std::string> arguments = {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1",
+                                                "--log-file", firstLog};
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    unsigned long firstWindow = 0;
+    PlayerRun second;
+    bool secondRan = false, firstOpenAfterSecond = false, closed = false;
+    PlayerRun first = RunPlayerWatching(
+        arguments,
+        [&](const std::string& output)
+        {
+            if (!secondRan && output.find("SampleBehaviour: Update 60") != std::string::npos)
+            {
+                firstWindow = FindPlayerWindow(display.Name());
+                if (firstWindow == 0)
+                    return;
+                secondRan = true;
+                second = RunPlayerWatching(
+                    arguments,
+                    [&, closedSecond = false](const std::string& secondOutput) mutable
+                    {
+                        if (closedSecond || secondOutput.find("SampleBehaviour: Update 60") == std::string::npos)
+                            return;
+                        const std::string windows = Output("DISPLAY=" + display.Name() +
+                                                           " xdotool search --onlyvisible --name '^RovedPlayer$'");
+                        std::istringstream list(windows);
+                        for (unsigned long window = 0; list >> window;)
+                            if (window != firstWindow)
+                            {
+                                CloseWindow(display.Name(), window);
+                                closedSecond = true;
+                            }
+                    },
+                    40);
+                // The first's window is still there a while after the second ended
+                // (paused: the second took the focus), and closing it ends the first.
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                firstOpenAfterSecond = FindPlayerWindow(display.Name()) == firstWindow;
+                CloseWindow(display.Name(), firstWindow);
+                closed = true;
+            }
+        },
+        90);
+    unsetenv("DISPLAY");
+
+    ASSERT_TRUE(secondRan) << first.output;
+    EXPECT_EQ(0, second.exitStatus) << second.output;
+    EXPECT_EQ(Lines(second.output).front(),
+              "Log file: " + secondLog + " (" + firstLog + " is the log of another running player)")
+        << second.output;
+    EXPECT_TRUE(firstOpenAfterSecond) << first.output;
+    EXPECT_TRUE(closed) << first.output;
+    EXPECT_EQ(0, first.exitStatus) << first.output;
+    EXPECT_EQ(Lines(first.output).front(), "Log file: " + firstLog) << first.output;
+    EXPECT_EQ(1u, first.CountPrinted("The player quit with status 0.")) << first.output;
+    // Each log holds its own player's run whole: one start, one quit.
+    for (const std::string& log : {firstLog, secondLog})
+    {
+        std::ifstream in(log, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(1u, Occurrences(text, "-> applicationWillTerminate()")) << log << "\n" << text;
+        EXPECT_EQ(1u, Occurrences(text, "The player quit with status 0.")) << log << "\n" << text;
+    }
+}
+
 // The plain program that the benchmark measures the windowed player against
 // presents into the player's window (through its surface, the plain way): the
 // window shows the frame it draws, at the screen's pixels (the same every frame

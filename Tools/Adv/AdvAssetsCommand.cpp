@@ -186,7 +186,24 @@ std::string Content(AssetFile* file)
     return text;
 }
 
-void PrintFiles(const std::vector<AssetFile*>& files)
+// Why a file that neither loaded nor failed is not loaded: the run ended (at its
+// time limit) while the file was in one of the manager's lists, or before it was
+// asked for; the failed tries before, when there were some, follow.
+std::string NotLoadedReason(AssetFileManager* manager, AssetFile* file, double timeLimitSeconds)
+{
+    char limit[64];
+    std::snprintf(limit, sizeof limit, "the %g s time limit", timeLimitSeconds);
+    std::string reason = manager->get_LoadingList()->Contains(file)   ? "still loading at "
+                         : manager->get_WaitingList()->Contains(file) ? "waiting for a loading slot at "
+                                                                      : "not asked for before ";
+    reason += limit;
+    if (file->get_RetryCount() > 0)
+        reason += ", after " + std::to_string(file->get_RetryCount()) + " failed tries (the last: " +
+                  Utf8(file->get_LoadErrorMsg()) + ")";
+    return reason;
+}
+
+void PrintFiles(AssetFileManager* manager, const std::vector<AssetFile*>& files, double timeLimitSeconds)
 {
     std::printf("files: %zu\n", files.size());
     for (AssetFile* file : files)
@@ -196,10 +213,13 @@ void PrintFiles(const std::vector<AssetFile*>& files)
         if (file->get_IsLoadEnd())
             std::printf("  %s (%s): loaded from %s: %s\n", Utf8(file->get_FileName()).c_str(),
                         TypeName(file->get_FileType()), from.c_str(), Content(file).c_str());
+        else if (file->get_IsLoadError())
+            std::printf("  %s (%s): failed after %d tries: %s\n", Utf8(file->get_FileName()).c_str(),
+                        TypeName(file->get_FileType()), file->get_RetryCount(),
+                        Utf8(file->get_LoadErrorMsg()).c_str());
         else
-            std::printf("  %s (%s): %s after %d tries: %s\n", Utf8(file->get_FileName()).c_str(),
-                        TypeName(file->get_FileType()), file->get_IsLoadError() ? "failed" : "not loaded",
-                        file->get_RetryCount(), Utf8(file->get_LoadErrorMsg()).c_str());
+            std::printf("  %s (%s): not loaded: %s\n", Utf8(file->get_FileName()).c_str(),
+                        TypeName(file->get_FileType()), NotLoadedReason(manager, file, timeLimitSeconds).c_str());
     }
 }
 
@@ -325,7 +345,7 @@ int RunAssets(const AssetsOptions& options)
         ThreadSleep(0.01);
     }
     std::printf("frames: %d\n", frame);
-    PrintFiles(files);
+    PrintFiles(manager, files, options.timeLimitSeconds);
     PrintCacheFolder(manager->get_CacheTable());
     PrintCacheTable(manager);
     std::fflush(stdout);

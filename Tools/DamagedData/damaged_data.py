@@ -19,6 +19,8 @@ Formats (each with the files damaged and the programs that read them):
   settings    the framework's sample book of setting sheets (roved-adv settings)
               and the player preferences the novel wrote (the player reads them)
   gi          the realtime GI data of the sample's GI room; the player plays it
+  level0      the sample novel's first scene; the player plays the novel's taps
+              for 150 frames, to its title screen
   skinned     the scene of the sample with the skinned strip (its renderer's
               bones, the mesh's bind poses and skin); the player plays 20 frames
   marot2d     the sample Marot2D character (model, motions, expression, pose,
@@ -49,6 +51,8 @@ Outcomes:
                  nothing would look the same
   clear message  a run logged something the undamaged one does not (the damage
                  was reported) and ended by itself
+  false success  the player said a scene file is corrupted and still ended as
+                 the undamaged run did (a scene not loaded whole played on)
   silent failure another exit status without a new message
   crash          ended by a signal (a sanitizer's report of one included)
   sanitizer      an AddressSanitizer or UndefinedBehaviorSanitizer report
@@ -74,7 +78,7 @@ SERIALIZED_FILES = ["globalgamemanagers", "globalgamemanagers.assets", "level0",
 CLASSIC_KINDS = ["truncation", "flipped bytes", "zeroed range", "header field", "data word", "swapped files"]
 MUTATION_KINDS = ["flipped bits", "byte run", "huge length", "duplicated block"]
 KIND_GROUPS = {"classic": CLASSIC_KINDS, "mutations": MUTATION_KINDS, "all": CLASSIC_KINDS + MUTATION_KINDS}
-OUTCOMES = ["clean", "clear message", "silent failure", "crash", "sanitizer", "hang"]
+OUTCOMES = ["clean", "clear message", "false success", "silent failure", "crash", "sanitizer", "hang"]
 FAILURES = OUTCOMES[2:]
 SCENE_STARTED = "SampleBehaviour: Start"  # the undamaged sample must get there
 SCRIPT_RAN = "SampleBehaviour:"
@@ -368,8 +372,9 @@ def huge_length(files, rng):
 
 
 def duplicate_block(files, rng):
-    """A block of bytes twice: repeated in place (the rest of the file moves up),
-    one object's bytes written over another's, or a run copied elsewhere."""
+    """A block of bytes more than once: repeated in place once or twice (the rest
+    of the file moves up), one object's bytes written over another's, or a run
+    copied elsewhere."""
     name = pick_file(files, rng)
     data = files[name]
     layout = layout_of(data)
@@ -380,11 +385,12 @@ def duplicate_block(files, rng):
         length = min(source_size, target_size)
         data[target:target + length] = data[source:source + length]
         return f"{name}: object {from_id} copied over object {to_id} ({length} bytes)"
-    length = max(1, min(rng.choice([4, 16, 64, 256, 1024]), len(data) // 2))
+    length = max(1, min(rng.choice([4, 16, 64, 256, 1024, 4096]), len(data) // 2))
     source = rng.randrange(len(data) - length + 1)
     if how == "repeated":
-        data[source + length:source + length] = data[source:source + length]
-        return f"{name}: {length} bytes at {source} repeated after themselves"
+        copies = rng.choice([1, 2])
+        data[source + length:source + length] = data[source:source + length] * copies
+        return f"{name}: {length} bytes at {source} repeated {copies} times after themselves"
     target = rng.randrange(len(data) - length + 1)
     data[target:target + length] = data[source:source + length]
     return f"{name}: {length} bytes at {source} copied to {target}"
@@ -623,6 +629,10 @@ def prepare_settings(programs, folder, options):
     shutil.copytree(os.path.join(ROOT, "Tools/Adv/SampleBook"), os.path.join(folder, "book"))
 
 
+def prepare_novel(programs, folder, options):
+    write_sample(programs, folder, "--novel", "--camera-off")
+
+
 def prepare_gi(programs, folder, options):
     write_sample(programs, folder, "--gi")
 
@@ -735,6 +745,11 @@ FORMATS = [
            settings_commands, 120),
     Format("gi", prepare_gi, lambda folder: relative_files(folder, "Data/Assets/Scenes/GI/**"),
            lambda programs, folder, scratch, options, paths: [player(programs, folder, 60)], 60),
+    # The novel's first scene alone, played with the novel's taps to its title
+    # screen: a scene that cannot be loaded whole must end the player.
+    Format("level0", prepare_novel, lambda folder: ["Data/level0"],
+           lambda programs, folder, scratch, options, paths: [novel_player(programs, folder, 150)], 120,
+           baseline_shows=("screen Title opened",)),
     # The scene with the skinned strip: its renderer's bones, bind poses and skin damaged.
     Format("skinned", prepare_skinned, lambda folder: ["Data/level0"],
            lambda programs, folder, scratch, options, paths: [player(programs, folder, options.frames)], 30,
@@ -772,6 +787,9 @@ def make_case(source, folder, paths, seed, index, kinds, format_name):
 # ---- Running and sorting ----
 
 SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|ThreadSanitizer")
+# A scene file the player found damaged: the scene is not whole, and the run
+# must not end as the undamaged one does.
+CORRUPTED_LEVEL = re.compile(r"The file '[^']*/level\d+' is corrupted!")
 SANITIZER_SIGNAL = re.compile(r"AddressSanitizer: (SEGV|BUS|FPE|ILL|ABRT|stack-overflow)|AddressSanitizer:DEADLYSIGNAL")
 
 
@@ -830,6 +848,8 @@ def classify(statuses, output, baseline_statuses, baseline_messages, folder):
         return "crash"
     if SANITIZER_REPORT.search(output):
         return "sanitizer"
+    if CORRUPTED_LEVEL.search(output) and statuses == baseline_statuses:
+        return "false success"
     if messages(output, folder) - baseline_messages:
         return "clear message"
     return "clean" if statuses == baseline_statuses else "silent failure"

@@ -1264,6 +1264,27 @@ void ReadManifest(const fs::path& folder, NovelSource& novel, Checker& checker)
 
 // ---- The folder ----
 
+// The largest sheet and cell the build takes. The player keeps every sheet's
+// text in memory and lays out a page's text whole each time it shows it: a cell
+// far beyond a page slows every frame showing it, and a sheet far beyond a book's
+// scenarios takes memory many times its size to build.
+constexpr uintmax_t kLargestSheetBytes = 8u << 20;
+constexpr size_t kLargestCellBytes = 64u << 10;
+
+// A cell past the limit, the first of the sheet's, as a fault at its place.
+void CheckCellSizes(const Sheet& sheet, Checker& checker)
+{
+    for (size_t r = 0; r < sheet.rows.size(); ++r)
+        for (size_t c = 0; c < sheet.rows[r].size(); ++c)
+            if (sheet.rows[r][c].size() > kLargestCellBytes)
+            {
+                checker.Fault(sheet.file, int(r) + 1, int(c) + 1,
+                              "a cell of " + std::to_string(sheet.rows[r][c].size()) + " bytes: a cell may hold at most " +
+                                  std::to_string(kLargestCellBytes) + " bytes; split the text over rows");
+                return;
+            }
+}
+
 // The sheets: the .tsv and .csv files at the folder's top.
 std::vector<Sheet> ReadSheets(const fs::path& folder, Checker& checker)
 {
@@ -1274,6 +1295,14 @@ std::vector<Sheet> ReadSheets(const fs::path& folder, Checker& checker)
         if (path.parent_path() != folder || (extension != ".tsv" && extension != ".csv"))
             continue;
         const std::string relative = Relative(path, folder);
+        std::error_code sizeError;
+        if (const uintmax_t size = fs::file_size(path, sizeError); !sizeError && size > kLargestSheetBytes)
+        {
+            checker.Fault(relative, 0, 0,
+                          "is " + std::to_string(size) + " bytes: a sheet may be at most " +
+                              std::to_string(kLargestSheetBytes) + " bytes; split it into sheets");
+            continue;
+        }
         std::vector<uint8_t> bytes;
         if (!ReadBytes(path, bytes))
         {
@@ -1298,6 +1327,7 @@ std::vector<Sheet> ReadSheets(const fs::path& folder, Checker& checker)
                                   "is not UTF-8 text: the player would show its bytes as \"\xEF\xBF\xBD\" (U+FFFD); "
                                   "save the sheet as UTF-8");
             }
+        CheckCellSizes(sheet, checker);
         if (!sheet.rows.empty())
             for (size_t i = 0; i < sheet.rows[0].size(); ++i)
                 if (!sheet.columns.emplace(sheet.rows[0][i], int(i)).second && !sheet.rows[0][i].empty())

@@ -2,8 +2,11 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "Tests/External/ManagedRuntime/TestClasses.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace ri2var;
 using namespace RuntimeTests;
@@ -187,6 +190,31 @@ TEST_F(MetadataTest, GenericInstancesAreRegisteredPerInstantiation)
     EXPECT_EQ(dogs->fields[1]->name, "_items");
     EXPECT_EQ(dogs->fields[1]->type->klass, ArrayClassGet(ClassOf<Dog>()));
     EXPECT_EQ(ClassGetFullName(dogs), "System.Collections.Generic.List`1[RuntimeTests.Dog]");
+}
+
+// A list class described before the runtime starts (a class's description needs
+// no runtime) is the class library's list as much as one described after: the
+// engine's generic-list checks compare images.
+TEST(MetadataBeforeTheRuntime, AGenericInstanceDescribedEarlyGetsItsDefinitionOnceTheRuntimeStarts)
+{
+    ExpectZeroFromProcessOfItsOwn(
+        []
+        {
+            using System::Collections::Generic::List;
+            if (GetRootDomain() != nullptr)
+                return 1;
+            Class* early = ClassOf<List<Animal*>>();
+            EnsureRuntime();
+            Class* definition = ClassFromName(GetCorlibImage(), "System.Collections.Generic", "List`1");
+            if (early->genericDefinition != definition || early->image != GetCorlibImage())
+            {
+                std::fprintf(stderr, "definition %p (the library's %p), image %p (the library's %p)\n",
+                             static_cast<void*>(early->genericDefinition), static_cast<void*>(definition),
+                             static_cast<void*>(early->image), static_cast<void*>(GetCorlibImage()));
+                return 2;
+            }
+            return 0;
+        });
 }
 
 TEST_F(MetadataTest, SystemTypeObjectsStandForTheirClass)

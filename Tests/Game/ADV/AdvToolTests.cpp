@@ -166,15 +166,30 @@ TEST_F(AdvToolTest, AssetsEndAtTheTimeLimitWhateverTheServerStillSends)
                      while (!exchange.Stopping() && exchange.Write("x"))
                          exchange.Stall(0.5);
                  });
-    server.Route("/s/silent.txt", [](HttpExchange& exchange) { exchange.Stall(120.0); });
-    std::ofstream(m_Folder / "paths.txt") << "s/trickle.txt\ns/silent.txt\n";
+    // The manager loads five files at once: the sixth is never asked for.
+    std::ofstream paths(m_Folder / "paths.txt");
+    paths << "s/trickle.txt\n";
+    for (int i = 1; i <= 5; ++i)
+    {
+        server.Route("/s/silent" + std::to_string(i) + ".txt", [](HttpExchange& exchange) { exchange.Stall(120.0); });
+        paths << "s/silent" << i << ".txt\n";
+    }
+    paths.close();
     // The outer limit makes a tool that never ends a failed run (status 124).
     const ToolRun run = RunProgram("timeout 60 " + std::string(ROVED_ADV_TOOL),
                                    "assets --server " + server.URL("/") + " " + (m_Folder / "paths.txt") +
                                        " --cache " + (m_Folder / "cache") + " --time-limit 1");
     EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("trickle.txt (text): not loaded"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("silent.txt (text): not loaded"), std::string::npos) << run.output;
+    // Each file not loaded says why.
+    EXPECT_NE(run.output.find("trickle.txt (text): not loaded: still loading at the 1 s time limit\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("silent4.txt (text): not loaded: still loading at the 1 s time limit\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("silent5.txt (text): not loaded: not asked for before the 1 s time limit\n"),
+              std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("cache files: 0"), std::string::npos) << run.output;
     server.Stop();
 }

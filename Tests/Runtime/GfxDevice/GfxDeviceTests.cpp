@@ -10,11 +10,13 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/LoadingServices.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -25,13 +27,24 @@
 namespace
 {
 // ---- IDs ----
-// Runs in a process of its own (one suite per process), so the counters start fresh.
+// The counters are the process's: the first IDs are looked at in a process of
+// their own, where no other test took any.
 TEST(GfxDeviceIDs, TextureIDsStartAt11AndStayUniqueAcrossThreads)
 {
+    ExpectZeroFromProcessOfItsOwn(
+        []
+        {
+            RecordingGfxDevice device;
+            const uint32_t first = device.AllocTextureID().id, second = device.AllocTextureID().id;
+            const uint32_t buffer = device.CreateComputeBufferID();
+            if (first == 11u && second == 12u && buffer == 1u)
+                return 0;
+            std::fprintf(stderr, "texture IDs %u, %u and compute buffer ID %u\n", first, second, buffer);
+            return 1;
+        });
+
     RecordingGfxDevice device;
-    EXPECT_EQ(device.AllocTextureID().id, 11u);
-    EXPECT_EQ(device.AllocTextureID().id, 12u);
-    EXPECT_EQ(device.CreateComputeBufferID(), 1u);
+    const uint32_t before = device.AllocTextureID().id;
 
     constexpr int kThreads = 8;
     constexpr int kPerThread = 5000;
@@ -50,8 +63,8 @@ TEST(GfxDeviceIDs, TextureIDsStartAt11AndStayUniqueAcrossThreads)
     for (const auto& list : ids)
         all.insert(list.begin(), list.end());
     ASSERT_EQ(all.size(), size_t(kThreads * kPerThread)) << "an ID was handed out twice";
-    EXPECT_EQ(*all.begin(), 13u);
-    EXPECT_EQ(*all.rbegin(), 12u + kThreads * kPerThread);
+    EXPECT_EQ(*all.begin(), before + 1);
+    EXPECT_EQ(*all.rbegin(), before + kThreads * kPerThread);
 }
 
 // ---- TextureID map ----

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/PluginEvents.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,18 @@ void RecordEvent(int32_t eventType)
     gEvents.push_back(eventType);
 }
 
-// Its own process: no device event has been sent before.
+// In a process of its own: no device event has been sent before (a device's
+// renderer stays after its shutdown, and other tests create devices).
 TEST(PluginInterfaces, TheRendererIsNoneUntilADeviceIsCreated)
 {
-    ASSERT_NE(Graphics(), nullptr);
-    EXPECT_EQ(Graphics()->GetRenderer(), 4);
-    SendPluginDeviceEvent(nullptr, kGfxRendererMetal, 0);
-    EXPECT_EQ(Graphics()->GetRenderer(), 16);
+    ExpectZeroFromProcessOfItsOwn(
+        []
+        {
+            if (Graphics() == nullptr || Graphics()->GetRenderer() != 4)
+                return 1;
+            SendPluginDeviceEvent(nullptr, kGfxRendererMetal, 0);
+            return Graphics()->GetRenderer() == 16 ? 0 : 2;
+        });
 }
 
 TEST(PluginInterfaces, ARepeatedGUIDKeepsTheFirstInterface)

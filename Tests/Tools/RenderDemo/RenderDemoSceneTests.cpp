@@ -31,6 +31,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 #include "Tests/Support/TestRequirements.h"
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -618,21 +620,42 @@ TEST_F(RenderDemoSceneTest, CubemapFilteringCompletesOnTheLastFace)
         DeleteObject(texture);
 }
 
-// After its first frames a deferred frame takes nothing from the heap.
-TEST_F(RenderDemoSceneTest, ASteadyDeferredFrameTakesNoHeapBlock)
+// After its first frames a deferred frame takes nothing from the heap. The live
+// blocks are counted in a process of its own: after other tests the threads'
+// cached free blocks and the process's tables that earlier scenes grew shift the
+// count by a block now and then, whatever the frames do.
+namespace
+{
+int SteadyDeferredFramesKeepTheLiveBlockCount()
 {
     RenderDemoOptions options = TwoShadowedLights();
     options.renderingPath = 3;
     options.lights.push_back(RenderDemoLight{2, 0, 0, 2});
     options.lights.push_back(RenderDemoLight{2, 0, 1, 2});
-    std::unique_ptr<RenderDemoScene> scene = Build(options);
+    RenderDemoScene scene;
+    std::string error;
+    if (!scene.Build(options, error))
+    {
+        std::fprintf(stderr, "the scene does not build: %s\n", error.c_str());
+        return 1;
+    }
     for (int i = 0; i < 6; ++i)
-        scene->RenderOnly();
+        scene.RenderOnly();
     const HeapFigures before = ReadHeapFigures();
     for (int i = 0; i < 5; ++i)
-        scene->RenderOnly();
+        scene.RenderOnly();
     const HeapFigures after = ReadHeapFigures();
-    EXPECT_EQ(after.count, before.count);
+    if (after.count == before.count)
+        return 0;
+    std::fprintf(stderr, "live blocks %lld before five steady frames, %lld after\n", (long long)before.count,
+                 (long long)after.count);
+    return 2;
+}
+} // namespace
+
+TEST_F(RenderDemoSceneTest, ASteadyDeferredFrameTakesNoHeapBlock)
+{
+    ExpectZeroFromProcessOfItsOwn(&SteadyDeferredFramesKeepTheLiveBlockCount);
 }
 
 namespace
