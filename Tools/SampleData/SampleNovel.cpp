@@ -19,6 +19,7 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/NovelText/LineBreakRules.h"
 #include "Game/ADV/NovelText/NovelText.h"
+#include "Game/ADV/NovelText/RichOutline.h"
 #include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/SystemUi.h"
@@ -79,6 +80,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/Marot2D/SampleCharacter.h"
+#include "Tools/NovelText/NovelTextScene.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <algorithm>
@@ -621,6 +623,8 @@ Zurad::NovelText* AddNovelText(NovelSceneWriter& scene, GameObject& element, con
     generator->lineBreakRules = views.rules;
     text->m_FontData->m_Font = assets.font;
     text->m_FontData->m_FontSize = size;
+    // Lines far enough apart for ruby over a second line, as roved-novel-text lays them out.
+    text->m_FontData->m_LineSpacing = kMessageLineSpacing;
     text->m_Text = ri2var::StringNew("");
     text->m_Color = RovedEngine::Color{1, 1, 1, 1};
     text->m_RaycastTarget = false;
@@ -692,6 +696,15 @@ void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const Me
     GameObject& textObject = AddElement(scene, "Text", panel);
     Place(textObject, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{28, 16}, Vector2f{-28, -68});
     auto* text = AddNovelText(scene, textObject, assets, views, 40);
+    // A dark rim round every glyph: the text stays readable over a light picture
+    // however see-through the reader makes the window.
+    if (auto* outline = scene.AddBehaviour<Zurad::RichOutline>(textObject, "RichOutline"))
+    {
+        outline->m_EffectColor = RovedEngine::Color{0, 0, 0, 0.9f};
+        outline->m_EffectDistance = RovedEngine::Vector2{2.5f, 2.5f};
+        // Eight copies round the glyphs close the rim at this distance and draw half the pixels of the default's.
+        outline->set_CopyCount(8);
+    }
     GameObject& icon = AddElement(scene, "PageEnd", textObject);
     Place(icon, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-12, -12}, Vector2f{12, 12});
     // The window stands the icon at the text's end position (after the last
@@ -1010,7 +1023,7 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "CategoryGridPage", "ToggledGroupIndexed", "HorizontalAlignGroup", "LoadRawImage",
               "BackgroundRaycastReciever"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
-        for (const char* className : {"NovelText", "BackgroundRaycaster"})
+        for (const char* className : {"NovelText", "BackgroundRaycaster", "RichOutline"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
