@@ -17,6 +17,7 @@
 #include "Game/App/Schedule/ScheduleEntryBuilder.h"
 #include "Game/App/Web/WebViewBridge.h"
 #include "Game/App/Web/WebViewScreen.h"
+#include "Game/Sample/ChoiceCountdown.h"
 #include "Game/Sample/Die.h"
 #include "Game/Sample/GuiOverlay.h"
 #include "Game/Sample/GILamp.h"
@@ -44,6 +45,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::Die>();
     assembly.Add<Sample::SkyTaps>();
     assembly.Add<Sample::NovelTranscript>().Add<Sample::ScreenOpenedLine>();
+    assembly.Add<Sample::ChoiceCountdown>();
     assembly.Add<Sample::Moon>();
     assembly.Add<Sample::GILamp>();
 

@@ -13,8 +13,10 @@
 #include "Game/ADV/Screens/UiSoundRoom.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/LetterBox.h"
+#include "Game/ADV/UILib/SystemUi.h"
 #include "Game/ADV/UILib/UiView.h"
 #include "Game/ADV/Views/AdvViews.h"
+#include "Game/Sample/ChoiceCountdown.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
@@ -186,6 +188,24 @@ void NovelTranscript::Update()
     FollowCgGallery();
     FollowCgViewer();
     FollowSceneGallery();
+    FollowQuitDialog();
+}
+
+void NovelTranscript::FollowQuitDialog()
+{
+    if (!RovedEngine::Object::op_Implicit(m_SystemUi) || !RovedEngine::Object::op_Implicit(m_SystemUi->quitDialog))
+        return;
+    Zurad::Dialog2Button* dialog = m_SystemUi->quitDialog;
+    const bool shown = dialog->get_gameObject()->get_activeInHierarchy();
+    if (shown == m_QuitDialogShown)
+        return;
+    m_QuitDialogShown = shown;
+    auto text = [](RovedEngine::UI::Text* field) {
+        return RovedEngine::Object::op_Implicit(field) ? StringToUTF8(field->get_text()) : std::string();
+    };
+    if (shown)
+        Print("quit dialog: \"" + text(dialog->message) + "\" [" + text(dialog->caption1) + " | " +
+              text(dialog->caption2) + "]");
 }
 
 // ---- The configuration screen and the galleries ----
@@ -457,7 +477,14 @@ void NovelTranscript::OnSelected(Zurad::AdvSelectionManager* manager)
     const bool timeUp = RovedEngine::Object::op_Implicit(limit) && limit->_isTimeUp;
     const std::string which =
         number > 0 ? std::to_string(number) : "\"" + StringToUTF8(chosen->get_SpriteName()) + "\"";
-    Print("chosen " + which + (timeUp ? " (time limit)" : " (tap)") + " -> *" + StringToUTF8(chosen->get_Label()));
+    std::string how = timeUp ? "time limit" : "tap";
+    if (!timeUp && RovedEngine::Object::op_Implicit(m_Countdown) && RovedEngine::Object::op_Implicit(m_Countdown->m_Text))
+    {
+        const std::string shown = StringToUTF8(m_Countdown->m_Text->get_text());
+        if (!shown.empty())
+            how += ", countdown at " + shown;
+    }
+    Print("chosen " + which + " (" + how + ") -> *" + StringToUTF8(chosen->get_Label()));
 }
 
 void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)
@@ -467,6 +494,9 @@ void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(m_Window)
         .RI2VAR_FIELD(m_Selection)
+        .RI2VAR_FIELD(m_Countdown)
+        .RI2VAR_FIELD(m_SystemUi)
+        .RI2VAR_FIELD(m_QuitDialogShown, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Backlog)
         .RI2VAR_FIELD(m_Camera)
         .RI2VAR_FIELD(m_Screens)

@@ -7,7 +7,8 @@
 //   choices (10 s): 1 "Wait for my friend" [y 0-187] | 2 "Go alone" [y 188-375]
 //     when the story waits for a choice, each with the band of the screen its
 //     button covers (points from the top), then "chosen <n> (tap) -> *<label>"
-//     or "(time limit)";
+//     ("(tap, countdown at 7 s)" when the choice's countdown showed 7 s at the
+//     tap) or "(time limit)";
 //   backlog: <n> entries: "…" | "…"   newest first, when the backlog opens,
 //     and "backlog closed" when it closes;
 //   screen <Name> opened   when one of the scene's screens opens (its object's name);
@@ -23,6 +24,7 @@
 //     listed, each with its count of seen pictures, or locked when none was seen;
 //   cg viewer: <label> (<i> of <n>)   each picture the CG viewer has shown;
 //   scene gallery: <n> scenes: "<title>" | locked   the scene gallery's entries;
+//   quit dialog: "<question>" [<yes> | <no>]   when the quit dialog opens;
 //   (skipped) in place of "(revealed over N frames)" for a page skip mode passed.
 
 #include "Managed/Engine/MonoBehaviour.h"
@@ -45,15 +47,23 @@ struct UiSaveLoad;
 struct UiSceneGallery;
 struct UiSoundRoom;
 struct UiView;
+struct SystemUi;
 } // namespace Zurad
 
 namespace Sample
 {
+struct ChoiceCountdown;
+
 struct NovelTranscript : RovedEngine::MonoBehaviour
 {
     // Stored with the scene.
     Zurad::AdvMessageWindowView* m_Window;
     Zurad::AdvSelectionView* m_Selection;
+    // The choice's countdown (none in a damaged scene).
+    ri2var::Ref<ChoiceCountdown> m_Countdown;
+    // The system UI, whose quit dialog's openings are printed (none in a damaged scene).
+    ri2var::Ref<Zurad::SystemUi> m_SystemUi;
+    bool m_QuitDialogShown;
     // Found in the scene when the director starts: it may be missing from damaged data.
     ri2var::Ref<Zurad::AdvBacklogView> m_Backlog;
     Zurad::LetterBoxCamera* m_Camera;
@@ -106,6 +116,7 @@ private:
     void FollowCgGallery();
     void FollowCgViewer();
     void FollowSceneGallery();
+    void FollowQuitDialog();
     bool HasItsViews();
     // The rect's top and bottom on the screen, in points from the top.
     void ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom);

@@ -120,6 +120,40 @@ TEST(NovelToolTest, TheTutorialPlaysHeadlessToItsEndAsTheKeptTranscript)
     EXPECT_TRUE(run.Printed("The player quit with status 0.")) << run.output;
 }
 
+// Choices wait for the reader unless the manifest gives them a time limit; a
+// timed choice shows the seconds it has left (the transcript says what the
+// countdown showed at the tap), and when they run out its first option is taken.
+TEST(NovelToolTest, OnlyAChoiceTheManifestTimesShowsACountdownAndTakesItsFirstOptionInTime)
+{
+    struct Case
+    {
+        const char* manifestLine;
+        const char* choices;
+        const char* chosen;
+    };
+    const char* const kChoices = R"(: 1 "Up the hill" \[y 66-125\] \| 2 "By the lake" \[y 138-197\]$)";
+    for (const Case& c : {Case{"", "^choices", "^chosen 1 \\(tap\\) -> \\*Walk$"},
+                          Case{"choice time limit = 60", "^choices \\(60 s\\)",
+                               "^chosen 1 \\(tap, countdown at 5[0-9] s\\) -> \\*Walk$"},
+                          Case{"choice time limit = 1.5", "^choices \\(1.5 s\\)",
+                               "^chosen 1 \\(time limit\\) -> \\*Walk$"}})
+    {
+        SCOPED_TRACE(c.manifestLine);
+        TemporaryFolder folder, home;
+        const std::string tutorial = CopyTutorial(folder);
+        if (c.manifestLine[0] != '\0')
+            ReplaceInFile(tutorial + "/novel.txt", "start = *Start", std::string("start = *Start\n") + c.manifestLine);
+        const PlayerRun run = RunProcessUndrawnAtHome(ROVED_NOVEL_TOOL, {"play", tutorial}, home.Path());
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        const std::vector<std::string> choices = LinesMatching(run.output, std::regex(R"(^choices)"));
+        const std::vector<std::string> chosen = LinesMatching(run.output, std::regex(R"(^chosen )"));
+        ASSERT_EQ(1u, choices.size()) << run.output;
+        ASSERT_EQ(1u, chosen.size()) << run.output;
+        EXPECT_TRUE(std::regex_search(choices[0], std::regex(std::string(c.choices) + kChoices))) << choices[0];
+        EXPECT_TRUE(std::regex_search(chosen[0], std::regex(c.chosen))) << chosen[0];
+    }
+}
+
 // Each broken folder gives its one message, with the file, row and column; the
 // status is 1 and the target folder is not there. A warning's folder (status 0)
 // builds, and its message is printed all the same.
@@ -161,6 +195,12 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          {"novel.txt:4:9: the screen \"1334 by 750\" is not WIDTH x HEIGHT in pixels, each from 16 to 8192"}},
         {"a screen too small", [](const std::string& f) { WriteText(f + "/novel.txt", "start = *Start\nscreen = 8 x 8\n"); },
          {"novel.txt:2:9: the screen \"8 x 8\" is not WIDTH x HEIGHT"}},
+        {"a choice time limit that is no number",
+         [](const std::string& f) { ReplaceInFile(f + "/novel.txt", "start = *Start", "start = *Start\nchoice time limit = ten"); },
+         {"novel.txt:4:20: the choice time limit \"ten\" is not a number of seconds above 0 and at most 3600 (such as 10)"}},
+        {"a choice time limit of no time",
+         [](const std::string& f) { ReplaceInFile(f + "/novel.txt", "start = *Start", "start = *Start\nchoice time limit = 0"); },
+         {"novel.txt:4:20: the choice time limit \"0\" is not a number of seconds above 0"}},
         {"a manifest line given twice",
          [](const std::string& f) { ReplaceInFile(f + "/novel.txt", "start = *Start", "start = *Start\nstart = *Walk"); },
          {"novel.txt:4:1: \"start\" is given twice: first on line 3"}},

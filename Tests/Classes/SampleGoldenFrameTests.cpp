@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -292,7 +294,9 @@ TEST(SampleNovelGoldenFrame, TheStudentSpeaksStandsAndSmiles)
     // add a whole screen of blended pixels to the window, the menu, her meshes
     // and the glyphs, which take less than a screen). Her face's and hair's
     // meshes cover their pictures, not the transparent rest of their texture
-    // cells: the screen's pixels are drawn at most 1.65 times over.
+    // cells: the screen's pixels are drawn at most 1.66 times over (the page's
+    // text adds the eight copies of its glyphs that rim them, the menu row its
+    // quick save and load buttons).
     EXPECT_TRUE(run.Printed("Frame 390, where its pixels went:")) << run.output;
     EXPECT_TRUE(run.Printed(", Sprites/Default, room: 250,125 pixels\n")) << run.output;
     std::smatch drawn;
@@ -301,7 +305,67 @@ TEST(SampleNovelGoldenFrame, TheStudentSpeaksStandsAndSmiles)
     const auto pixels = [&](int group)
     { return std::stoll(std::regex_replace(drawn[group].str(), std::regex(","), "")); };
     EXPECT_LT(pixels(2), 250125) << drawn[0];
-    EXPECT_LE(pixels(1), 250125 * 165 / 100) << drawn[0];
+    EXPECT_LE(pixels(1), 250125 * 166 / 100) << drawn[0];
+}
+
+namespace
+{
+// The relative luminance of an sRGB pixel, as contrast ratios are reckoned.
+double Luminance(const uint8_t* rgb)
+{
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double v = rgb[i] / 255.0;
+        sum += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+} // namespace
+
+// The letter is the lightest picture the story shows, and the reader has made
+// the window more see-through (0.6) by then: the page's white glyphs still stand
+// out from what lies round them (each glyph pixel's neighbours 3 pixels off that
+// are not glyph) by at least 4.5 : 1, where the window alone gave about 2.3 : 1.
+TEST(SampleNovelGoldenFrame, TheMessageTextOverTheLightLetterKeepsItsContrast)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    TemporaryFolder out;
+    const PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "1960", "--input-file",
+                                     bundle / kSampleNovelInputFile, "--screenshot", out / "letter.png",
+                                     "--screenshot-frames", "1950"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    ASSERT_TRUE(run.Printed("[End 0] Student: I wrote you a letter.")) << run.output;
+    Picture frame;
+    ASSERT_TRUE(ReadPicture(out / "letter.png", frame));
+    ASSERT_EQ(frame.width, 1334);
+    // The page's line, "I wrote you a letter.", over the letter's paper (y from
+    // the top; the picture's rows run from the bottom).
+    auto pixel = [&](int32_t x, int32_t y)
+    { return &frame.rgba[(size_t(frame.height - 1 - y) * size_t(frame.width) + size_t(x)) * 4]; };
+    auto isGlyph = [&](int32_t x, int32_t y) { return std::min({pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}) >= 235; };
+    size_t glyphs = 0;
+    std::vector<double> around;
+    for (int32_t y = 590; y < 645; ++y)
+        for (int32_t x = 40; x < 465; ++x)
+        {
+            if (!isGlyph(x, y))
+                continue;
+            ++glyphs;
+            for (int32_t dy : {-3, 0, 3})
+                for (int32_t dx : {-3, 0, 3})
+                    if (!isGlyph(x + dx, y + dy))
+                        around.push_back(Luminance(pixel(x + dx, y + dy)));
+        }
+    ASSERT_GT(glyphs, 500u) << "the page's text is not where it was";
+    std::sort(around.begin(), around.end());
+    const double contrast = (1.0 + 0.05) / (around[around.size() / 2] + 0.05);
+    EXPECT_GE(contrast, 4.5);
+    std::printf("white glyphs against their surround: %.1f : 1\n", contrast);
 }
 
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI

@@ -563,7 +563,9 @@ TEST(SampleNovelSteadyFrames, WhatAReaderWatchesTakesNoHeapBlock)
     for (const State& state : {State{"the title, idle", 40, 89},
                                State{"the greeting revealed a glyph at a time as she speaks", 103, 133},
                                State{"the greeting waiting, the student blinking and swaying", 144, 239},
-                               State{"a choice shown", 245, 299},
+                               // Frame 272, where its countdown turns from 10 s to 9 s, rebuilds that text.
+                               State{"a choice shown, its countdown at 10 s", 245, 271},
+                               State{"a choice shown, its countdown at 9 s", 273, 299},
                                State{"the diary page waiting, her smile begun", 338, 1319},
                                State{"her voice replayed from the backlog, her mouth moving", 1384, 1393},
                                State{"the friend's page waiting, both characters shown", 1572, 1679}})

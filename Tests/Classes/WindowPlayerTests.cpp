@@ -487,8 +487,9 @@ TEST(WindowPlayer, AtTheStartSizeNewGameStartsTheStoryAndTheWheelOpensTheBacklog
 
 // After a resize to another shape the picture is letterboxed and the mouse
 // maps through it: a click on New Game still starts the story. The keyboard
-// reaches the novel as a device's would: Escape opens its quit dialog, whose
-// Yes quits the player.
+// reaches the novel as a device's would: Escape opens its quit dialog, which
+// asks in the template's words (not by its messages' keys), and whose Yes quits
+// the player.
 TEST(WindowPlayer, AfterAResizeClicksLandOnTheirButtonsAndKeysReachTheNovel)
 {
     if (!HasWindowTools())
@@ -531,6 +532,7 @@ TEST(WindowPlayer, AfterAResizeClicksLandOnTheirButtonsAndKeysReachTheNovel)
         120);
     unsetenv("DISPLAY");
     EXPECT_TRUE(quitAsked) << run.output;
+    EXPECT_TRUE(run.Printed("quit dialog: \"Quit the game?\" [Yes | No]")) << run.output;
     EXPECT_TRUE(run.Printed("The player quit with status 0.")) << run.output;
     EXPECT_EQ(0, run.exitStatus) << run.output;
 }

@@ -30,5 +30,6 @@ bool MakeNovelTextObject(UIDemoScene& scene, const std::string& canvas, RovedEng
     made.generator->set_LineBreakRules(RovedEngine::ScriptableObject::CreateInstance<Zurad::LineBreakRules>());
     made.text->set_font(font);
     made.text->set_fontSize(fontSize);
+    made.text->set_lineSpacing(kMessageLineSpacing);
     return true;
 }

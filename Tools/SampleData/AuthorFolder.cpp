@@ -1203,7 +1203,9 @@ std::string Trim(std::string text)
 constexpr int32_t kSmallestScreenSide = 16;
 constexpr int32_t kLargestScreenSide = 8192;
 constexpr const char kManifestFile[] = "novel.txt";
-constexpr const char kManifestLines[] = "\"title = ...\", \"start = *label\" or \"screen = WIDTH x HEIGHT\"";
+constexpr const char kManifestLines[] =
+    "\"title = ...\", \"start = *label\", \"screen = WIDTH x HEIGHT\" or \"choice time limit = SECONDS\"";
+constexpr float kLongestChoiceTimeLimit = 3600.0f;
 
 // "1334 x 750": the screen's pixels, each side within the bounds.
 bool ReadScreenSize(const std::string& value, int32_t& width, int32_t& height)
@@ -1217,6 +1219,17 @@ bool ReadScreenSize(const std::string& value, int32_t& width, int32_t& height)
     width = std::stoi(first), height = std::stoi(second);
     return width >= kSmallestScreenSide && height >= kSmallestScreenSide && width <= kLargestScreenSide &&
            height <= kLargestScreenSide;
+}
+
+// "10" or "7.5": seconds above 0, at most an hour.
+bool ReadChoiceTimeLimit(const std::string& value, float& seconds)
+{
+    float read = 0;
+    const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), read, std::chars_format::fixed);
+    if (fault != std::errc() || end != value.data() + value.size() || !(read > 0) || read > kLongestChoiceTimeLimit)
+        return false;
+    seconds = read;
+    return true;
 }
 
 // novel.txt: "key = value" lines; # starts a comment. A key given twice is a
@@ -1257,7 +1270,11 @@ void ReadManifest(const fs::path& folder, NovelSource& novel, Checker& checker)
                           "the screen \"" + value + "\" is not WIDTH x HEIGHT in pixels, each from " +
                               std::to_string(kSmallestScreenSide) + " to " + std::to_string(kLargestScreenSide) +
                               " (such as 1334 x 750)");
-        else if (key != "title" && key != "start" && key != "screen")
+        else if (key == "choice time limit" && !ReadChoiceTimeLimit(value, novel.choiceTimeLimit))
+            checker.Fault(kManifestFile, row, int(equals) + 2,
+                          "the choice time limit \"" + value + "\" is not a number of seconds above 0 and at most " +
+                              std::to_string(int(kLongestChoiceTimeLimit)) + " (such as 10)");
+        else if (key != "title" && key != "start" && key != "screen" && key != "choice time limit")
             checker.Fault(kManifestFile, row, 1, std::string("expected ") + kManifestLines + ", found \"" + line + "\"");
     }
 }

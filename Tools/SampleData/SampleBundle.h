@@ -217,6 +217,9 @@ struct NovelSource
     // device's screen (a screen higher than wide runs the app in portrait).
     int32_t screenWidth = kSampleNovelDesignWidth;
     int32_t screenHeight = kSampleNovelDesignHeight;
+    // The seconds a choice waits for the reader before its first option is
+    // taken (a countdown shows them); 0: choices wait as long as the reader does.
+    float choiceTimeLimit = 0;
 };
 // The novel's bundle: the story's camera and scene, then the source's resources.
 bool WriteNovelBundle(const NovelSource& source, const std::string& bundleFolder, std::string& error);

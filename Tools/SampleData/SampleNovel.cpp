@@ -13,10 +13,13 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/NovelText/LineBreakRules.h"
 #include "Game/ADV/NovelText/NovelText.h"
+#include "Game/ADV/NovelText/RichOutline.h"
 #include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/SystemUi.h"
@@ -34,6 +37,7 @@
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Sample/ChoiceCountdown.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/NovelTranscript.h"
@@ -76,6 +80,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/Marot2D/SampleCharacter.h"
+#include "Tools/NovelText/NovelTextScene.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <algorithm>
@@ -365,11 +370,94 @@ GameObject& AddEngineObject(NovelSceneWriter& scene)
     // Thumbnails of the 16:9 screen, as the save screen's slots show them.
     if (auto* saves = scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager"))
         saves->get_Setting()->set_CaptureSize(256, 144);
-    scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit");
+    // Only a novel that asks for it takes a choice the reader has not made in time.
+    const float timeLimit = NovelSceneSource().choiceTimeLimit;
+    if (timeLimit > 0)
+        if (auto* limit = scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit"))
+            limit->set_LimitTime(timeLimit);
     // The story's debug-log rows, and its Marot2D characters (with the settings they share).
     scene.AddBehaviour<AdvDebugLogCommandComponent>(engine, "AdvDebugLogCommandComponent");
     scene.AddBehaviour<Marot2D::Marot2DForZurad>(engine, "Marot2DForZurad");
     return engine;
+}
+
+// ---- The template's messages ----
+
+// The texts of the framework's numbered messages (the dialogs' questions and
+// buttons, the debug menu's titles, the download screen's lines, the errors the
+// log shows), keyed by their names: without them every message shows its key.
+// "{0}", "{1}" stand for the message's details.
+constexpr const char kTemplateLanguageSheet[] =
+    "Key\tEnglish\n"
+    "// Dialogs and screens\n"
+    "Yes\tYes\n"
+    "No\tNo\n"
+    "Ok\tOK\n"
+    "Retry\tRetry\n"
+    "QuitQuestion\tQuit the game?\n"
+    "DebugInfoTitle\tInfo\n"
+    "DebugLogTitle\tLog\n"
+    "DebugCommandTitle\tCommands\n"
+    "Downloading\tDownloading...\n"
+    "DownloadCount\t{0} of {1} files\n"
+    "DownloadFinished\tDownload finished\n"
+    "OfflineQuestion\tThere is no network connection. Try again?\n"
+    "// The library's errors\n"
+    "InvalidArgument\tInvalid argument: {0}\n"
+    "UnknownVersion\tUnknown data version {0}\n"
+    "ColorParseError\t\"{0}\" is not a colour\n"
+    "SpriteHasMipmaps\tThe sprite's texture {0} has mipmaps\n"
+    "CellReadFailed\tThe cell of the column {0} cannot be read\n"
+    "CellIndexError\tThere is no cell {0}\n"
+    "CellParseError\tThe cell {0} (\"{1}\") cannot be read\n"
+    "HeaderRowOutOfRange\tThe header row {0} is outside the sheet {1}\n"
+    "ColumnNotFound\tThere is no column {0} in the sheet {1}\n"
+    "TweenNotEndlessLoop\tThe tween is not an endless loop\n"
+    "FileWriteFailed\t{0} cannot be written: {1}\n"
+    "FileReadFailed\t{0} cannot be read: {1}\n"
+    "AssetReferenceWithoutUse\tA file is referenced but not in use\n"
+    "AssetNullReferenceRemoved\tA removed reference to a file was empty\n"
+    "AssetNotLoaded\tThe file is not loaded: \n"
+    "AssetLoadFlagsAfterLoadStart\tA file's load flags cannot change once its loading began\n"
+    "AssetVersionAfterLoadStart\tA file's version cannot change once its loading began: \n"
+    "SystemDialogMissing\tThe scene has a second system UI\n"
+    "AssetManagerMissing\tThe scene has no asset file manager\n"
+    "UndeclaredParameter\tThe parameter {0} is not declared\n"
+    "ExpressionNotBool\tThe expression is not true or false\n"
+    "ExpressionStructureError\tThe expression is malformed\n"
+    "PivotParseError\t\"{0}\" is not a pivot\n"
+    "NovelTextParseError\tThe text names a value, but nothing gives values\n"
+    "TextValueMissing\tThe text's value {0} is missing\n"
+    "AssignmentRefused\t{1} cannot be assigned to {0}\n"
+    "OperatorNotApplicable\tThe operator {0} does not apply to these values\n"
+    "// The scenario's errors\n"
+    "DuplicateLabel\tThe label {0} is defined twice in {1}\n"
+    "LabelNotLoaded\tThe label {0} is not loaded\n"
+    "UnknownSettingSheet\t{0} is no setting sheet\n"
+    "ElseIfWithoutIf\tElseIf without If: {0}\n"
+    "ElseWithoutIf\tElse without If\n"
+    "EndIfWithoutIf\tEndIf without If\n"
+    "UnknownCommand\tUnknown command\n"
+    "NotScenarioLabel\t{0} is not a scenario label\n"
+    "EffectTargetMissing\tThe effect's target {0} is missing\n"
+    "GallerySceneAlreadyPending\tThe gallery scene {0} is still open when {1} begins\n"
+    "NoGallerySceneToClose\tNo gallery scene is open\n";
+
+// The project's settings, found through their boot component: the language
+// manager with the template's messages (in English, its default language,
+// whatever the device's).
+void AddProjectSettings(NovelSceneWriter& scene)
+{
+    using namespace Zurad;
+    auto* language = scene.AddScriptAsset<LanguageManager>("LanguageManager", "Language Manager");
+    auto* settings = scene.AddScriptAsset<CustomProjectSetting>("CustomProjectSetting", "Project Settings");
+    if (language == nullptr || settings == nullptr)
+        return;
+    language->AddLanguageSheet(ri2var::StringNew("TemplateMessages"), ri2var::StringNew(kTemplateLanguageSheet));
+    settings->set_LanguageManager(language);
+    GameObject& boot = scene.AddObject("ProjectSettings");
+    if (auto* holder = scene.AddBehaviour<BootCustomProjectSetting>(boot, "BootCustomProjectSetting"))
+        holder->set_CustomProjectSetting(settings);
 }
 
 // ---- The message window drawn with UI ----
@@ -535,6 +623,8 @@ Zurad::NovelText* AddNovelText(NovelSceneWriter& scene, GameObject& element, con
     generator->lineBreakRules = views.rules;
     text->m_FontData->m_Font = assets.font;
     text->m_FontData->m_FontSize = size;
+    // Lines far enough apart for ruby over a second line, as roved-novel-text lays them out.
+    text->m_FontData->m_LineSpacing = kMessageLineSpacing;
     text->m_Text = ri2var::StringNew("");
     text->m_Color = RovedEngine::Color{1, 1, 1, 1};
     text->m_RaycastTarget = false;
@@ -606,6 +696,15 @@ void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const Me
     GameObject& textObject = AddElement(scene, "Text", panel);
     Place(textObject, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{28, 16}, Vector2f{-28, -68});
     auto* text = AddNovelText(scene, textObject, assets, views, 40);
+    // A dark rim round every glyph: the text stays readable over a light picture
+    // however see-through the reader makes the window.
+    if (auto* outline = scene.AddBehaviour<Zurad::RichOutline>(textObject, "RichOutline"))
+    {
+        outline->m_EffectColor = RovedEngine::Color{0, 0, 0, 0.9f};
+        outline->m_EffectDistance = RovedEngine::Vector2{2.5f, 2.5f};
+        // Eight copies round the glyphs close the rim at this distance and draw half the pixels of the default's.
+        outline->set_CopyCount(8);
+    }
     GameObject& icon = AddElement(scene, "PageEnd", textObject);
     Place(icon, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-12, -12}, Vector2f{12, 12});
     // The window stands the icon at the text's end position (after the last
@@ -672,6 +771,13 @@ void AddSelectionView(NovelSceneWriter& scene, GameObject& ui, const MessageWind
     AddColumnList(scene, selection, "Choices", Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-450, -151},
                   Vector2f{450, 375}, 24, true, ScriptingWrapper<RovedEngine::GameObject>(&choice));
     views.selection = scene.AddBehaviour<Zurad::AdvSelectionView>(selection, "AdvSelectionView");
+    // The seconds a timed choice has left, at the top right, clear of the choices.
+    GameObject& countdown = AddElement(scene, "Countdown", selection);
+    Place(countdown, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-240, -84}, Vector2f{-24, -24});
+    auto* text = AddOutlinedText(scene, countdown, assets, 40, RovedEngine::TextAnchor::MiddleRight,
+                                 RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
+    if ((views.countdown = scene.AddBehaviour<Sample::ChoiceCountdown>(countdown, Sample::kChoiceCountdownClassName)))
+        views.countdown->m_Text = text;
 }
 
 // The backlog over the whole screen: a dark sheet, the column of entries (newest
@@ -805,8 +911,8 @@ void AddSystemUi(NovelSceneWriter& scene, const MessageWindowAssets& assets, Sto
     auto* two = AddDialog<Zurad::Dialog2Button>(scene, root, assets, "Dialog2", 2, "Dialog2Button");
     auto* three = AddDialog<Zurad::Dialog3Button>(scene, root, assets, "Dialog3", 3, "Dialog3Button");
     auto* quit = AddDialog<Zurad::Dialog2Button>(scene, root, assets, "QuitDialog", 2, "Dialog2Button");
-    if (auto* systemUi = scene.AddBehaviour<Zurad::SystemUi>(root, "SystemUi"))
-        systemUi->set_Dialogs(quit, one, two, three);
+    if ((views.systemUi = scene.AddBehaviour<Zurad::SystemUi>(root, "SystemUi")))
+        views.systemUi->set_Dialogs(quit, one, two, three);
 }
 
 void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
@@ -907,7 +1013,7 @@ const std::vector<BundleScript>& SampleNovelScripts()
         for (const char* className :
              {"AdvEngine", "AdvDataManager", "AdvScenarioPlayer", "AdvPageController", "AdvConfig",
               "AdvSelectionManager", "AdvBacklogManager", "AdvSystemSaveData", "AdvSaveManager",
-              "AdvSelectionTimeLimit", "SoundManager", "AdvEngineLauncher", "Node2D", "AdvTransitionManager",
+              "AdvSelectionTimeLimit", "LanguageManager", "CustomProjectSetting", "BootCustomProjectSetting", "SoundManager", "AdvEngineLauncher", "Node2D", "AdvTransitionManager",
               "LetterBoxCamera", "LetterBoxCanvasScaler", "LineBreakRules", "NovelTextGenerator", "VerticalAlignGroup",
               "ListView", "AdvUiViewManager", "AdvMessageWindowViewManager", "AdvMessageWindowView",
               "AdvSelectionView", "AdvSelectionItemView", "AdvBacklogView", "AdvBacklogItemView", "SystemUi",
@@ -917,11 +1023,12 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "CategoryGridPage", "ToggledGroupIndexed", "HorizontalAlignGroup", "LoadRawImage",
               "BackgroundRaycastReciever"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
-        for (const char* className : {"NovelText", "BackgroundRaycaster"})
+        for (const char* className : {"NovelText", "BackgroundRaycaster", "RichOutline"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelTranscriptClassName, 0, App::kAppAssemblyName});
+        list.push_back({Sample::kSampleNamespace, Sample::kChoiceCountdownClassName, 0, App::kAppAssemblyName});
         for (const char* className : {"SendMessageByName", "ChatLog", "ChatLogItem", "StoryTranscript"})
             list.push_back({App::kAppNamespace, className, 0, App::kAppAssemblyName});
         for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "Toggle", "Slider", "GridLayoutGroup", "ScrollRect", "CanvasScaler",
@@ -958,6 +1065,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     MessageWindowAssets assets;
     const bool hasAssets = AddMessageWindowAssets(scene, assets);
     StoryViews views;
+    AddProjectSettings(scene);
     GameObject& engine = AddEngineObject(scene);
     AddViewCanvas(scene, engine, views);
     AddStoryRaycasters(scene, storyCamera, views);
@@ -981,6 +1089,8 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     {
         transcript->m_Window = views.window;
         transcript->m_Selection = views.selection;
+        transcript->m_Countdown = views.countdown;
+        transcript->m_SystemUi = views.systemUi;
         transcript->m_Backlog = views.backlog;
         transcript->m_Camera = views.letterBox;
         transcript->m_SaveLoad = screens.saveLoad;
@@ -1133,6 +1243,7 @@ bool WriteFolderManifest(const std::filesystem::path& folder, std::string& error
                            "# The sample novel, written by roved-sample-data --novel-folder.\n"
                            "title = " + std::string(kSampleNovelTitle) + "\n"
                            "start = " + kSampleNovelStartLabel + "\n"
+                           "choice time limit = 10\n"
                            "screen = " + std::to_string(kSampleNovelDesignWidth) + " x " +
                                std::to_string(kSampleNovelDesignHeight) + "\n",
                            error);

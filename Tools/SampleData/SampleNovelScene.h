@@ -28,6 +28,11 @@ namespace App
 struct ChatLog;
 }
 
+namespace Sample
+{
+struct ChoiceCountdown;
+}
+
 namespace Zurad
 {
 struct AdvBacklogView;
@@ -36,6 +41,7 @@ struct AdvSelectionView;
 struct LetterBoxCamera;
 struct BackgroundRaycaster;
 struct LineBreakRules;
+struct SystemUi;
 struct ListView;
 struct UiBoot;
 struct UiCgGallery;
@@ -87,6 +93,8 @@ struct StoryViews
     GameObject* templates = nullptr;
     Zurad::AdvMessageWindowView* window = nullptr;
     Zurad::AdvSelectionView* selection = nullptr;
+    Sample::ChoiceCountdown* countdown = nullptr;
+    Zurad::SystemUi* systemUi = nullptr;
     Zurad::AdvBacklogView* backlog = nullptr;
     App::ChatLog* chat = nullptr;
 };

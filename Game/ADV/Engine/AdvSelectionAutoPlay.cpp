@@ -9,6 +9,7 @@
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Time.h"
@@ -288,7 +289,9 @@ void AdvSelectionTimeLimit::Describe(ClassBuilder<AdvSelectionTimeLimit>& c)
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_limitTime, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_index, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_time, kFieldPrivate)
         .RI2VAR_FIELD(_isTimeUp, kFieldPrivate)
         .Constructor<&Self::Ctor>()

@@ -100,6 +100,8 @@ struct AdvSelectionTimeLimit : RovedEngine::MonoBehaviour
     void set_LimitTime(float seconds) { _limitTime = seconds; }
     int32_t get_Index() { return _index; }
     void set_Index(int32_t index) { _index = index; }
+    // Seconds waited in this wait (negative before its first update).
+    float get_Time() { return _time; }
 
     void Start();
     void OnBeginWaitingSelection(AdvSelectionManager* manager);

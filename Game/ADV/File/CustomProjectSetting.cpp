@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Object.h"
 
@@ -29,7 +30,9 @@ void CustomProjectSetting::Describe(ClassBuilder<CustomProjectSetting>& c)
     c.Name("Zurad", "CustomProjectSetting")
         .Parent<RovedEngine::ScriptableObject>()
         .RI2VAR_FIELD(_languageManager, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_sortingDataAsset, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_LanguageManager)
         .RI2VAR_METHOD(set_LanguageManager)
@@ -44,6 +47,7 @@ void BootCustomProjectSetting::Describe(ClassBuilder<BootCustomProjectSetting>& 
     c.Name("Zurad", "BootCustomProjectSetting")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Other/BootCustomProjectSetting")
-        .RI2VAR_FIELD(_customProjectSetting, kFieldPrivate);
+        .RI2VAR_FIELD(_customProjectSetting, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>();
 }
 } // namespace Zurad

@@ -32,6 +32,18 @@ std::string GraphicText(AdvGraphicDrawArg* arg)
     return TextOf(graphic != nullptr ? graphic->get_Key() : nullptr);
 }
 
+// What the draw shows in the layer: the argument's graphic, or, when the draw
+// keeps another graphic that the object already shows (a character row without
+// a pattern), that one.
+std::string DrawnText(AdvGraphicLayer* layer, String* name, AdvGraphicDrawArg* arg)
+{
+    AdvGraphicObject* object = arg != nullptr && arg->get_KeepGraphic() ? layer->FindObject(name) : nullptr;
+    GraphicInfoList* shown = object != nullptr ? object->get_LastGraphic() : nullptr;
+    if (shown != nullptr && shown != arg->get_Graphic())
+        return "graphic " + TextOf(shown->get_Key()) + " kept";
+    return "graphic " + GraphicText(arg);
+}
+
 float FadeOf(AdvGraphicDrawArg* arg)
 {
     return arg != nullptr ? arg->get_FadeTime() : 0.0f;
@@ -313,7 +325,7 @@ void AdvGraphicLayerManager::DrawToDefault(String* name, AdvGraphicDrawArg* arg)
 {
     if (!CheckTarget(_defaultLayer, name))
         return;
-    Report(GraphicReport::TextOf(name) + " graphic " + GraphicReport::GraphicText(arg) + " layer " +
+    Report(GraphicReport::TextOf(name) + " " + GraphicReport::DrawnText(_defaultLayer, name, arg) + " layer " +
            GraphicReport::TextOf(_defaultLayer->get_Name()) + " fade " +
            AdvPresentation::FormatNumber(GraphicReport::FadeOf(arg)));
     _defaultLayer->Draw(name, arg);
@@ -339,7 +351,7 @@ void AdvGraphicLayerManager::DrawToLayer(String* layerName, String* name, AdvGra
                AdvPresentation::FormatNumber(GraphicReport::FadeOf(arg)));
         previous->FadeOut(name, arg->get_FadeTime());
     }
-    Report(GraphicReport::TextOf(name) + " graphic " + GraphicReport::GraphicText(arg) + " layer " +
+    Report(GraphicReport::TextOf(name) + " " + GraphicReport::DrawnText(target, name, arg) + " layer " +
            GraphicReport::TextOf(target->get_Name()) + " fade " +
            AdvPresentation::FormatNumber(GraphicReport::FadeOf(arg)));
     target->Draw(name, arg);
@@ -350,7 +362,7 @@ void AdvGraphicLayerManager::DrawToLayerOrDefault(String* layerName, String* nam
     AdvGraphicLayer* target = FindLayerOrDefault(layerName);
     if (!CheckTarget(target, name))
         return;
-    Report(GraphicReport::TextOf(name) + " graphic " + GraphicReport::GraphicText(arg) + " layer " +
+    Report(GraphicReport::TextOf(name) + " " + GraphicReport::DrawnText(target, name, arg) + " layer " +
            GraphicReport::TextOf(target->get_Name()) + " fade " +
            AdvPresentation::FormatNumber(GraphicReport::FadeOf(arg)));
     AdvGraphicObject* object = target->GetObjectCreateIfMissing(name, arg);

@@ -5,8 +5,10 @@
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace ri2var;
@@ -239,26 +241,42 @@ void LanguageManager::Ctor()
     // A data asset of the framework: made without an engine object of its own.
     _language = Str(kAutoLanguage);
     _defaultLanguage = Str(kDefaultLanguage);
-    _sheetNames = New<StringList>();
-    _sheetTexts = New<StringList>();
+    _sheetNames = NewArray<String*>(0);
+    _sheetTexts = NewArray<String*>(0);
     _ignoreLocalizeVoice = true;
     _data = New<LanguageData>();
 }
 
+namespace
+{
+ri2var::Array<String*>* Appended(ri2var::Array<String*>* items, String* item)
+{
+    const int32_t count = items != nullptr ? int32_t(items->Length()) : 0;
+    auto* grown = NewArray<String*>(count + 1);
+    for (int32_t i = 0; i < count; ++i)
+        grown->Data()[i] = items->Data()[i];
+    grown->Data()[count] = item;
+    return grown;
+}
+} // namespace
+
 void LanguageManager::AddLanguageSheet(String* name, String* text)
 {
-    _sheetNames->Add(name);
-    _sheetTexts->Add(text);
+    _sheetNames = Appended(_sheetNames, name);
+    _sheetTexts = Appended(_sheetTexts, text);
 }
 
 void LanguageManager::Init()
 {
     _data = New<LanguageData>();
-    for (int32_t i = 0; i < _sheetNames->get_Count(); ++i)
+    const int32_t sheets = _sheetNames != nullptr && _sheetTexts != nullptr
+                               ? int32_t(std::min(_sheetNames->Length(), _sheetTexts->Length()))
+                               : 0;
+    for (int32_t i = 0; i < sheets; ++i)
     {
-        if (_sheetTexts->get_Item(i) == nullptr)
+        if (_sheetTexts->Data()[i] == nullptr)
             continue;
-        _data->OverwriteData(New<StringGrid>(_sheetNames->get_Item(i), StringGridType::Tsv, _sheetTexts->get_Item(i)));
+        _data->OverwriteData(New<StringGrid>(_sheetNames->Data()[i], StringGridType::Tsv, _sheetTexts->Data()[i]));
     }
     if (!String::IsNullOrEmpty(_language) && !TextEquals(_language, Str(kAutoLanguage)))
         _currentLanguage = _language;
@@ -346,12 +364,19 @@ void LanguageManager::Describe(ClassBuilder<LanguageManager>& c)
     c.Name("Zurad", "LanguageManager")
         .Parent<RovedEngine::ScriptableObject>()
         .Constructor<&Self::Ctor>()
+        // The asset's settings and sheets are stored with it; the table is built from them.
         .RI2VAR_FIELD(_language, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_defaultLanguage, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_sheetNames, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_sheetTexts, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_ignoreLocalize, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_ignoreLocalizeVoice, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_currentLanguage, kFieldPrivate)
         .RI2VAR_FIELD(_onChangeLanguage, kFieldPrivate)
         .RI2VAR_FIELD(_data, kFieldPrivate)

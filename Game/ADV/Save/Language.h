@@ -126,8 +126,9 @@ struct LanguageManager : RovedEngine::ScriptableObject
 {
     String* _language;
     String* _defaultLanguage;
-    StringList* _sheetNames;
-    StringList* _sheetTexts;
+    // The language sheets, by name and text (stored with the asset as arrays).
+    ri2var::Array<String*>* _sheetNames;
+    ri2var::Array<String*>* _sheetTexts;
     bool _ignoreLocalize;
     bool _ignoreLocalizeVoice;
     String* _currentLanguage;

@@ -8,6 +8,9 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Graphic/AdvGallerySaveData.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
+#include "Game/ADV/Graphic/AdvGraphicObject.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
@@ -168,6 +171,25 @@ TEST_F(PresentationCommandTest, CharacterRowsDrawTheirPatternOnALayerAndShowThei
     // Rows without page control each ended their page.
     EXPECT_EQ(m_Page->get_CurrentPageNo(), 3);
     EXPECT_EQ(CommandErrors(), std::vector<std::string>{});
+}
+
+// A row without a pattern keeps the face the character shows, and the request
+// says so (a character not shown yet appears with its first pattern, above).
+TEST_F(PresentationCommandTest, ACharacterRowWithoutAPatternKeepsTheFaceShownAndSaysSo)
+{
+    BootWith("*Faces\n"
+             "\tStudent\thappy\t\t\t\t\t\t\tHappy.\n"
+             "\tStudent\t\t\t\t\t\t\t\tStill happy.\n"
+             "\t\t\t\t\t\t\t\t\tJust text.\n");
+    PlayUntilRun("Faces", "run AdvCommandText Faces page 2");
+    EXPECT_EQ(Requests("gfx"), (std::vector<std::string>{
+                                   "[gfx] character Student graphic Student,happy layer Front fade 0.2",
+                                   "[gfx] character Student graphic Student,happy kept layer Front fade 0.2",
+                               }));
+    AdvGraphicObject* student = m_Engine->get_GraphicManager()->get_CharacterManager()->FindObject(Str("Student"));
+    ASSERT_NE(student, nullptr);
+    ASSERT_NE(student->get_LastGraphic(), nullptr);
+    EXPECT_EQ(Utf8(student->get_LastGraphic()->get_Key()), "Student,happy");
 }
 
 TEST_F(PresentationCommandTest, AnEventPictureStandsInForCharactersUntilTheNextBackground)

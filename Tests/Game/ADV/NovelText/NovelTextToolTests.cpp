@@ -2,6 +2,7 @@
 // a line below the rectangle, the drawn reveal lengths and its usage errors.
 
 #include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,12 @@ ToolRun RunNovelTool(const std::string& arguments)
 TEST(NovelTextToolTest, PrintsLinesCharactersRubyStrokesAndClickAreas)
 {
     const ToolRun run = RunNovelTool(
-        "--size 30 --rect 300x80 \"Go <ruby=とうきょう>東京</ruby> <u>now</u><eventA=x>!</eventA>\\\\nnext\\\\nlast\"");
+        "--size 30 --rect 300x120 \"Go <ruby=とうきょう>東京</ruby> <u>now</u><eventA=x>!</eventA>\\\\nnext\\\\nlast\"");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Lines 51 apart: 30 x (the message windows' line spacing 1.5 + 0.2), rounded up.
     EXPECT_NE(run.output.find("line 0 y -30 width "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("line 1 y -66 width "), std::string::npos);
-    EXPECT_NE(run.output.find("line 2 y -102 width "), std::string::npos);
+    EXPECT_NE(run.output.find("line 1 y -81 width "), std::string::npos);
+    EXPECT_NE(run.output.find("line 2 y -132 width "), std::string::npos);
     EXPECT_NE(run.output.find(" over\n"), std::string::npos) << "the third line lies below the rectangle";
     EXPECT_NE(run.output.find("char 3 '東' x "), std::string::npos);
     EXPECT_NE(run.output.find("ruby 0 \"とうきょう\" over 3..4"), std::string::npos);
@@ -42,6 +44,31 @@ TEST(NovelTextToolTest, DrawsOnePictureForEachRevealLength)
     EXPECT_NE(run.output.find("reveal 3: 3 of 11 characters"), std::string::npos) << run.output;
     for (const char* length : {"0", "3", "all"})
         EXPECT_GT(std::filesystem::file_size(prefix + "-" + length + ".png"), 100u) << length;
+}
+
+// Ruby stands on the top of its line: over a second line it must clear the
+// descenders of the first. Drawn, the first line, the ruby and the second line
+// are three bands of lit rows with dark rows between them.
+TEST(NovelTextToolTest, RubyOverASecondLineStandsClearOfTheLineAbove)
+{
+    const TemporaryFolder folder;
+    const std::string prefix = folder / "ruby";
+    const ToolRun run = RunNovelTool("--size 40 --rect 400x160 --png " + prefix +
+                                     " \"Typography\\\\n<ruby=ruby text>Second</ruby> line\"");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    GoldenPicture picture;
+    ASSERT_TRUE(ReadGoldenPicture(prefix + "-all.png", picture));
+    int bands = 0;
+    bool inBand = false;
+    for (int32_t y = 0; y < picture.height; ++y)
+    {
+        bool lit = false;
+        for (int32_t x = 0; x < picture.width && !lit; ++x)
+            lit = picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4] > 128;
+        bands += lit && !inBand ? 1 : 0;
+        inBand = lit;
+    }
+    EXPECT_EQ(bands, 3) << run.output;
 }
 
 TEST(NovelTextToolTest, RefusesWhatItCannotUse)
