@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the ThreadSanitizer configuration into build-tsan/ and runs the
-# concurrency stress tests (every test whose name contains "Stress") under it, and
+# Builds the ThreadSanitizer configuration into build-tsan/ and runs the whole
+# suite under it, then the concurrency stress tests (every test whose name
+# contains "Stress") again, each binary's in one process, and
 # the threaded graphics client's and the Metal displays' tests, the player's
 # golden-frame and process tests and the player on Metal through the threaded
 # client (the player built with the sanitizer, its threads from start-up to
@@ -12,7 +13,9 @@
 # of what they measure, and every test binary whole in a few shuffled orders (the
 # regular run shuffles each suite in a process of its own: here what one suite
 # leaves for another shows); last the long form of the damaged-data replay under
-# AddressSanitizer and UndefinedBehaviorSanitizer (Tools/run-damaged-data.sh).
+# AddressSanitizer and UndefinedBehaviorSanitizer (Tools/run-damaged-data.sh) and the
+# whole suite under those two, in build-asan/ (the folder the replay builds in).
+# A sanitizer report stops the process it is in and so fails its test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/Tools/install-deps.sh"
@@ -20,6 +23,8 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
       -DROVED_BUILD_BENCHMARKS=OFF
 cmake --build "$root/build-tsan"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+(cd "$root/build-tsan" && ctest -j "$(nproc)" --timeout 1800) ||
+    { echo "the suite fails under ThreadSanitizer" >&2; exit 1; }
 for binary in "$root"/build-tsan/Tests/*Tests; do
     "$binary" --gtest_filter='*Stress*'
 done
@@ -72,3 +77,12 @@ for seed in 5 11 23; do
 done
 
 "$root/Tools/run-damaged-data.sh"
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer: memory
+# errors and undefined behaviour; leaks are the fuzz runs' to find
+# (Tools/run-fuzz.sh checks them).
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVED_SANITIZE=ON \
+      -DROVED_BUILD_BENCHMARKS=OFF
+cmake --build "$root/build-asan"
+(cd "$root/build-asan" && ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" ctest -j "$(nproc)" --timeout 1800) ||
+    { echo "the suite fails under AddressSanitizer and UndefinedBehaviorSanitizer" >&2; exit 1; }

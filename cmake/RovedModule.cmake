@@ -258,3 +258,23 @@ function(roved_check_module_cycles)
                             "ROVED_ALLOWED_MODULE_CYCLES (cmake/RovedModule.cmake), with its reason.")
     endif()
 endfunction()
+
+# roved_write_module_list(<file>): the modules for the check that each one uses only
+# what it or the modules it depends on define (cmake/check_module_symbols.py, a
+# test): a line per module with its name, its library and the modules it links,
+# separated by tabs.
+function(roved_write_module_list file)
+    get_property(modules GLOBAL PROPERTY ROVED_ALL_MODULES)
+    set(content "")
+    foreach(module ${modules})
+        get_target_property(links ${module} LINK_LIBRARIES)
+        string(APPEND content "${module}\t$<TARGET_FILE:${module}>")
+        foreach(link ${links})
+            if(link IN_LIST modules)
+                string(APPEND content "\t${link}")
+            endif()
+        endforeach()
+        string(APPEND content "\n")
+    endforeach()
+    file(GENERATE OUTPUT "${file}" CONTENT "${content}")
+endfunction()

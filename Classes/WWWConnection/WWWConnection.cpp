@@ -519,6 +519,12 @@ void WebConnectionDestroy(WebConnection* connection)
     delete connection;
 }
 
+void WebConnectionWaitForTransfers()
+{
+    WebOperationQueue().WaitUntilAllOperationsAreFinished();
+    FileOperationQueue().WaitUntilAllOperationsAreFinished();
+}
+
 std::string WebConnectionGetRequestURL(const WebConnection* connection)
 {
     return connection->delegate->GetRequest().url;

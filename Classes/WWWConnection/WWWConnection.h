@@ -58,6 +58,11 @@ bool WebConnectionIsDone(WebConnection* connection);
 // Cancels the transfer and marks it done; when it returns no callback runs any more.
 void WebConnectionAbort(WebConnection* connection);
 void WebConnectionDestroy(WebConnection* connection);
+// Waits until the queues' threads have left every transfer: one that is done (or
+// aborted) for the engine still ends on its thread, freeing what it held. After
+// this no transfer thread uses the engine's memory, which its shut-down may then
+// release.
+void WebConnectionWaitForTransfers();
 
 // The request's URL without its user name and password, which the transfer
 // answers basic authentication with instead.

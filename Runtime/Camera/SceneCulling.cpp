@@ -20,7 +20,6 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/assets/Shader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -411,8 +410,11 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     // Without a replacement of the call's own, the camera's (script-set) one.
     results.replacementShader = parameters.replacementShader;
     results.replacementTag = parameters.replacementTag;
+    // The shader asset lives above this module: its class is told by ID, and the
+    // results carry it untyped to the render loop, which knows it.
     if (results.replacementShader == nullptr && m_ReplacementShader != 0)
-        if (const Shader* shader = PPtr<Shader>::Dereference(m_ReplacementShader))
+        if (const Object* shader = DereferenceInstanceID(m_ReplacementShader);
+            shader != nullptr && shader->IsDerivedFrom(ClassID::Shader))
         {
             results.replacementShader = shader;
             results.replacementTag = m_ReplacementTag.empty() ? -1 : ShaderTagID(m_ReplacementTag.c_str());

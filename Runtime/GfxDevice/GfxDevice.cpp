@@ -1244,6 +1244,27 @@ DynamicVBOFactory GetDynamicVBOFactory()
     return gDynamicVBOFactory;
 }
 
+namespace
+{
+// The base's chunk calls find no record of what was never mapped.
+class RefusingDynamicVBO : public DynamicVBO
+{
+public:
+    void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
+                         DrawBuffersRange*, uint32_t, uint32_t) override
+    {
+    }
+    void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
+};
+} // namespace
+
+DynamicVBO* NewRefusingDynamicVBO()
+{
+    return NewWithLabel<RefusingDynamicVBO>(kMemGfxDevice);
+}
+
 DynamicVBO& GfxDevice::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)

@@ -322,12 +322,15 @@ void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, u
 
 // The dynamic geometry memory a device hands out: (device, buffer usage mode,
 // minimum vertex and index buffer bytes). The meshes layer supplies it, since
-// devices sit below that layer; without one a device has no DynamicVBO.
+// devices sit below that layer; without one a device refuses every chunk.
 class GfxDevice;
 using DynamicVBOFactory = DynamicVBO* (*)(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes,
                                           uint32_t indexBytes);
 void SetDynamicVBOFactory(DynamicVBOFactory factory);
 DynamicVBOFactory GetDynamicVBOFactory();
+// A device's dynamic geometry without the meshes layer's buffers (no factory):
+// every request is refused, which callers treat as "nothing to draw".
+DynamicVBO* NewRefusingDynamicVBO();
 
 // ---- The immediate-mode vertex format ----
 // A fixed layout that answers, per channel mask, the declaration for drawing those

@@ -37,21 +37,6 @@ std::string GetContextLevelName(GfxDeviceLevelGL level)
 
 namespace gfxdevice_gles
 {
-// Without the meshes layer's dynamic buffers every request is refused, which
-// callers treat as "nothing to draw": the base's chunk calls find no record.
-class RefusingDynamicVBO : public DynamicVBO
-{
-public:
-    // Nothing is ever mapped.
-    void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
-    void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
-    void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                         DrawBuffersRange*, uint32_t, uint32_t) override
-    {
-    }
-    void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-};
-
 RenderSurfaceGLES& AsGLES(RenderSurfaceBase* surface)
 {
     return *static_cast<RenderSurfaceGLES*>(surface);
@@ -981,7 +966,7 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     DynamicVBOFactory factory = GetDynamicVBOFactory();
     if (!factory)
-        return NewWithLabel<gfxdevice_gles::RefusingDynamicVBO>(kMemGfxDevice);
+        return NewRefusingDynamicVBO();
     // Mappable buffers take chunks from a few large stream buffers; without
     // mapping every chunk gets a buffer of its own size.
     if (m_GL->Caps().hasMapBufferRange)

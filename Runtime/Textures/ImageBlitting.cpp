@@ -422,6 +422,11 @@ struct ScaleRowJob
     uint32_t x;
     uint32_t xStep;
     uint32_t yFraction; // low 16 bits of the 16.16 y position
+    // The source rows' width: the right neighbour of their last pixel (weight 0)
+    // is that pixel again, since rows read in place have no slack after them.
+    uint32_t sourceWidth;
+
+    uint32_t Next(uint32_t hi) const { return hi + 1 < sourceWidth ? hi + 1 : hi; }
 };
 using ScaleRow = void (*)(const ScaleRowJob& job);
 
@@ -443,11 +448,13 @@ template <int Bytes> void ScaleBilinearBytes(const ScaleRowJob& job)
         const uint32_t hi = x >> 16;
         const uint32_t fx = (x >> 8) & 0xFF;
         const uint8_t* a = job.upper + hi * Bytes;
+        const uint8_t* b = job.upper + job.Next(hi) * Bytes;
         const uint8_t* c = job.lower + hi * Bytes;
+        const uint8_t* d = job.lower + job.Next(hi) * Bytes;
         for (int ch = 0; ch < Bytes; ++ch)
         {
-            const uint32_t u = (a[ch] * (256 - fx) + a[ch + Bytes] * fx) >> 8;
-            const uint32_t l = (c[ch] * (256 - fx) + c[ch + Bytes] * fx) >> 8;
+            const uint32_t u = (a[ch] * (256 - fx) + b[ch] * fx) >> 8;
+            const uint32_t l = (c[ch] * (256 - fx) + d[ch] * fx) >> 8;
             out[ch] = static_cast<uint8_t>((u * (256 - fy) + l * fy) >> 8);
         }
     }
@@ -462,8 +469,9 @@ void ScaleBilinear565(const ScaleRowJob& job)
     {
         const uint32_t hi = x >> 16;
         const uint32_t fx = (x >> 11) & 31;
-        const uint32_t a = spread(Read16(job.upper + hi * 2)), b = spread(Read16(job.upper + hi * 2 + 2));
-        const uint32_t c = spread(Read16(job.lower + hi * 2)), d = spread(Read16(job.lower + hi * 2 + 2));
+        const uint32_t next = job.Next(hi);
+        const uint32_t a = spread(Read16(job.upper + hi * 2)), b = spread(Read16(job.upper + next * 2));
+        const uint32_t c = spread(Read16(job.lower + hi * 2)), d = spread(Read16(job.lower + next * 2));
         const uint32_t u = ((a * (32 - fx) + b * fx) >> 5) & 0x07E0F81Fu;
         const uint32_t l = ((c * (32 - fx) + d * fx) >> 5) & 0x07E0F81Fu;
         const uint32_t v = ((u * (32 - fy) + l * fy) >> 5) & 0x07E0F81Fu;
@@ -480,8 +488,9 @@ void ScaleBilinear4444(const ScaleRowJob& job)
     {
         const uint32_t hi = x >> 16;
         const uint32_t fx = (x >> 12) & 15;
-        const uint32_t a = spread(Read16(job.upper + hi * 2)), b = spread(Read16(job.upper + hi * 2 + 2));
-        const uint32_t c = spread(Read16(job.lower + hi * 2)), d = spread(Read16(job.lower + hi * 2 + 2));
+        const uint32_t next = job.Next(hi);
+        const uint32_t a = spread(Read16(job.upper + hi * 2)), b = spread(Read16(job.upper + next * 2));
+        const uint32_t c = spread(Read16(job.lower + hi * 2)), d = spread(Read16(job.lower + next * 2));
         const uint32_t u = ((a * (16 - fx) + b * fx) >> 4) & 0x0F0F0F0Fu;
         const uint32_t l = ((c * (16 - fx) + d * fx) >> 4) & 0x0F0F0F0Fu;
         const uint32_t v = ((u * (16 - fy) + l * fy) >> 4) & 0x0F0F0F0Fu;
@@ -597,8 +606,8 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
         return;
 
     // One block for every scratch row: two converted source rows (one in nearest
-    // mode) and one output row, each with a pixel of slack for the right neighbour.
-    const size_t rowBytes = (static_cast<size_t>(maxWidth) + 1) * GetBytesFromTextureFormat(working);
+    // mode) and one output row.
+    const size_t rowBytes = static_cast<size_t>(maxWidth) * GetBytesFromTextureFormat(working);
     const int sourceRows = convertSource ? (mode == kBlitModeBilinear ? 2 : 1) : 0;
     std::vector<uint8_t> scratch(rowBytes * (sourceRows + (convertDestination ? 1 : 0)) + 16, 0);
     uint8_t* rowA = scratch.data();
@@ -636,8 +645,14 @@ void ScaleIntegerImage(const ImageReference& dst, const ImageReference& src, int
         const int32_t lowerIndex = upperIndex + 1 < src.height ? upperIndex + 1 : upperIndex;
         const uint8_t* upper = convertedRow(upperIndex, -2);
         const uint8_t* lower = mode == kBlitModeBilinear ? convertedRow(lowerIndex, upperIndex) : upper;
-        ScaleRowJob job{
-            convertDestination ? output : dst.GetRow(row), upper, lower, dst.width, xs.start, xs.step, y & 0xFFFF};
+        ScaleRowJob job{convertDestination ? output : dst.GetRow(row),
+                        upper,
+                        lower,
+                        dst.width,
+                        xs.start,
+                        xs.step,
+                        y & 0xFFFF,
+                        uint32_t(src.width)};
         scaler(job);
         if (convertDestination)
             destinationConverter.Convert(RowConvertJob{dst.GetRow(row), output, dst.width});

@@ -85,8 +85,14 @@ bool SharedTextureData::ExtractImage(const ImageReference& dst, int32_t blitMode
         view = decoded.GetSubImage(0, 0, lw, lh);
     }
     else
-        view =
-            ImageReference(lw, lh, GetRowBytesFromWidthAndFormat(lw, m_Format), m_Format, const_cast<uint8_t*>(source));
+    {
+        // Data shorter than its levels (a damaged or cut stream) has none of a
+        // level it does not hold whole.
+        const int32_t rowBytes = GetRowBytesFromWidthAndFormat(lw, m_Format);
+        if (size_t(rowBytes) * size_t(lh) > m_Data.size() - offset)
+            return false;
+        view = ImageReference(lw, lh, rowBytes, m_Format, const_cast<uint8_t*>(source));
+    }
     BlitImage(dst, view, blitMode);
     if (blitMode == kBlitModeCopy)
         ExtendImageEdges(dst, lw, lh);

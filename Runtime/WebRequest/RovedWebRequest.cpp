@@ -84,6 +84,8 @@ void ShutdownWebRequestModule()
                 request->Abort();
         }
     }
+    // The transfers' threads still end what the aborts (and the last finishes) left.
+    WebConnectionWaitForTransfers();
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&CreateWebRequestJobQueue);
     WWWBundleStream::CleanupAll();
     if (JobSystemQueue* queue = gWebRequestJobs.exchange(nullptr))

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tools/SampleData/SampleBundle.h"
 
@@ -107,6 +109,11 @@ bool WriteBundleWithEngine(const char* tool, const std::string& bundleFolder,
 
     // The runtime the writer started for the behaviours' fields finalizes what
     // is left of its objects, so nothing they own outlives the tool.
+    if (MonoManager* manager = GetMonoManagerPtr())
+    {
+        SetManagerBySlot(kMonoManagerSlot, nullptr);
+        DeleteObject(manager);
+    }
     if (IsScriptingRuntimeRunning())
         StopScriptingRuntime();
     ExecuteCleanup();

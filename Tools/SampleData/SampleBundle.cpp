@@ -315,6 +315,17 @@ void StartSampleWriterScripts()
     }
     InstallScriptFieldSerializer();
     SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
+    // The behaviours the scenes awake ask for engine components by their managed
+    // type (a graphic for its rect transform), which the script manager's class
+    // table answers, as it does in the player; without one every such ask finds
+    // nothing. The tool deletes it before the runtime stops.
+    if (GetMonoManagerPtr() == nullptr)
+    {
+        auto* manager = static_cast<MonoManager*>(
+            Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerBySlot(kMonoManagerSlot, manager);
+        manager->AwakeAfterLoad(kAwakeFromCode);
+    }
 }
 
 bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,

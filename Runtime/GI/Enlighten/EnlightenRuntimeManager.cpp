@@ -134,9 +134,15 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (LightProbes* probes = GetLightProbes())
         if (probes->GetRealtimeCoefficients() == &m_ProbeOutput)
             probes->SetRealtimeCoefficients(nullptr);
-    ClearAll();
+    // The update manager goes first: its worker destroys the systems it still
+    // holds (one whose solution space failed was never recorded, so no sync
+    // removes it), and each lets go of its atlas, which the clearing frees.
     if (m_UpdateManager != nullptr)
+    {
         m_UpdateManager->Release();
+        m_UpdateManager = nullptr;
+    }
+    ClearAll();
     if (m_ThreadGroup != nullptr)
         m_ThreadGroup->Release();
     ROVED_FREE(kMemGI, m_EnvironmentBuffer);

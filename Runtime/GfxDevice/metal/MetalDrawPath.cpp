@@ -421,7 +421,7 @@ VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsLayo
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 {
     DynamicVBOFactory factory = GetDynamicVBOFactory();
-    return factory != nullptr ? factory(*this, 2, 4194304, 65536) : nullptr;
+    return factory != nullptr ? factory(*this, 2, 4194304, 65536) : NewRefusingDynamicVBO();
 }
 
 // ---- Programs and their values ----

@@ -162,6 +162,9 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
         cascades = std::clamp(quality.shadowCascades, 1, 4) == 3 ? 2 : std::clamp(quality.shadowCascades, 1, 4);
     CalculateShadowSplits(cascades, cull.nearClip, cull.shadowDistance, quality, header->splits);
     header->shadowProjection = quality.shadowProjection;
+    // The map's filtering depends on it, and the map is taken before the set-up
+    // job is waited for.
+    header->shadowType = light.m_Shadows.m_Type;
     header->cascadesAllowed = cascadesAllowed;
     header->qualityShadows = quality.shadows;
     header->qualityShadowDistance = quality.shadowDistance;
@@ -307,7 +310,6 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
     const SharedLightData& light = *header.light;
     header.lightType = light.m_Type;
     header.lightRange = light.GetReach();
-    header.shadowType = light.m_Shadows.m_Type;
     header.bias = light.m_Shadows.m_Bias;
     header.normalBias = light.m_Shadows.m_NormalBias;
     header.lightPosition = light.GetWorldPosition();

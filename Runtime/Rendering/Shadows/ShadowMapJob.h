@@ -62,10 +62,11 @@ public:
     ShadowCullData cull;
     dynamic_array<ShadowCasterRange> ranges{kMemTempJobAlloc};
     dynamic_array<ShadowCasterItem> items{kMemTempJobAlloc};
-    // Copied from the light by the set-up job.
+    // Copied from the light at the start (the shadow type, which the map's
+    // filtering needs before the set-up job is waited for) and by the set-up job.
+    int32_t shadowType = 0;
     int32_t lightType = 1;
     float lightRange = 0.0f;
-    int32_t shadowType = 0;
     float bias = 0.0f;
     float normalBias = 0.0f;
     Vector3f lightPosition{0.0f, 0.0f, 0.0f};

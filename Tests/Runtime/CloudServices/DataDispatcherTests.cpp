@@ -89,6 +89,10 @@ protected:
     std::string archive;
     std::vector<int> statuses;
     std::atomic<size_t> answered{0};
+    // Whether the collector misbehaves (as a test's route says how). Kept here, not
+    // in the test: a request may still reach the route after the test returned,
+    // until the server stops at the tear-down.
+    std::atomic<bool> misbehaving{true};
     DispatchConfig config;
     CloudJobScheduler scheduler;
     DataProducer producer;
@@ -155,9 +159,8 @@ TEST_F(DispatcherTest, ATimedOutSendKeepsItsEventsForTheRetry)
     NSURLLoadingSettings settings = GetURLLoadingSettings();
     settings.timeoutSeconds = 1.0;
     SetURLLoadingSettings(settings);
-    std::atomic<bool> silent{true};
-    server.Route("/events", [&](HttpExchange& exchange) {
-        if (silent)
+    server.Route("/events", [this](HttpExchange& exchange) {
+        if (misbehaving)
             exchange.Stall(5.0);
         else
             exchange.Respond(200, "");
@@ -168,7 +171,7 @@ TEST_F(DispatcherTest, ATimedOutSendKeepsItsEventsForTheRetry)
     ASSERT_TRUE(WaitForWait(2));
     EXPECT_EQ(1u, FolderCount(archive)) << "the undelivered session stays in the archive";
 
-    silent = false;
+    misbehaving = false;
     clock.AdvanceSeconds(2);
     ASSERT_TRUE(WaitForRequests(2));
     ASSERT_TRUE(WaitUntilIdle());
@@ -196,9 +199,9 @@ TEST_F(DispatcherTest, ABadAnswerIsNoDeliveryAndTheEventsStayForTheRetry)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::atomic<bool> bad{true};
-        server.Route("/events", [&bad, answer = c.answer](HttpExchange& exchange) {
-            if (bad)
+        misbehaving = true;
+        server.Route("/events", [this, answer = c.answer](HttpExchange& exchange) {
+            if (misbehaving)
                 exchange.Write(answer);
             else
                 exchange.Respond(200, "");
@@ -208,7 +211,7 @@ TEST_F(DispatcherTest, ABadAnswerIsNoDeliveryAndTheEventsStayForTheRetry)
         ASSERT_TRUE(WaitForWait(2));
         EXPECT_EQ(1u, FolderCount(archive)) << "the undelivered session stays in the archive";
 
-        bad = false;
+        misbehaving = false;
         clock.AdvanceSeconds(2);
         ASSERT_TRUE(WaitForRequests(requests + 2));
         ASSERT_TRUE(WaitUntilIdle());

@@ -135,10 +135,12 @@ protected:
     }
     void TearDown() override
     {
+        // The players go first, taking their runners out of the manager: a runner
+        // still bound would walk the graph of a playable destroyed here.
+        ScriptTest::TearDown();
         for (Playable* playable : m_Playables)
             DestroyPlayable(playable);
         GetDirectorManager().RunPhase(2);
-        ScriptTest::TearDown();
     }
 
     CountingPlayable& Make(int* deleted = nullptr)

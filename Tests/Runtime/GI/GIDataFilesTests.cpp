@@ -34,7 +34,8 @@ std::vector<uint8_t> CoreFile(int32_t clusters, uint32_t version = Enlighten::kR
     std::vector<Enlighten::Cluster> cells(size_t(clusters), Enlighten::Cluster{{0, 0, 0}, 1, {0, 1, 0}, 0,
                                                                                 {0.5f, 0.5f, 0.5f}, 0, {0, 0, 0}, 0});
     std::vector<uint8_t> block(cells.size() * sizeof(Enlighten::Cluster) + (cells.size() + 1) * 4, 0);
-    std::memcpy(block.data(), cells.data(), cells.size() * sizeof(Enlighten::Cluster));
+    if (!cells.empty()) // a core of no clusters has no cells to copy (and no pointer to them)
+        std::memcpy(block.data(), cells.data(), cells.size() * sizeof(Enlighten::Cluster));
     std::vector<Enlighten::TexelWeights> texels(static_cast<size_t>(clusters));
     std::vector<uint32_t> bakeInfo(size_t(clusters), 0);
     for (int32_t i = 0; i < clusters; ++i)

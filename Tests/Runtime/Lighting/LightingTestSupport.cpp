@@ -43,9 +43,11 @@ void LightingTest::SetUp()
 
 void LightingTest::TearDown()
 {
-    SceneObjectTest::TearDown();
+    // Before the game objects: an owned component still names its game object,
+    // which its deletion leaves.
     for (Object* object : m_Owned)
         DeleteObject(object);
+    SceneObjectTest::TearDown();
     SetManagerBySlot(kRenderSettingsSlot, nullptr);
     SetGfxDevice(m_SavedDevice);
 }

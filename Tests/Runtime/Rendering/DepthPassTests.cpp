@@ -71,6 +71,7 @@ protected:
 
     RenderNodeQueue m_Queue{kMemTempAlloc};
     std::deque<RenderNodeMaterial> m_Materials;
+    RenderNodeMaterial m_ThreeMaterials[3];
 };
 } // namespace
 
@@ -170,12 +171,16 @@ TEST_F(DepthPassTest, TheListVariantsMakeOneRecordPerEntryAtItsSortDistance)
     Material* opaque = NewMaterial(kOpaqueShader);
     Material* transparent = NewMaterial(kTransparentShader);
     RenderNodeQueue& queue = Nodes({{opaque, -1}, {transparent, -1}});
-    // Three materials on one node: the entry names one of them.
-    RenderNodeMaterial* three = &m_Materials.emplace_back();
-    m_Materials.emplace_back() = m_Materials[0];
-    m_Materials.emplace_back() = m_Materials[0];
-    *three = m_Materials[0];
-    queue.GetNode(0).materials = three;
+    // Three materials on one node, side by side and each with a reference of its
+    // own for the queue to release: the entry names one of them.
+    for (RenderNodeMaterial& slot : m_ThreeMaterials)
+    {
+        slot = m_Materials[0];
+        slot.sharedMaterialData = opaque->AcquireSharedMaterialData();
+    }
+    m_Materials[0].sharedMaterialData->Release(kMemMaterial);
+    m_Materials[0].sharedMaterialData = nullptr;
+    queue.GetNode(0).materials = m_ThreeMaterials;
     queue.GetNode(0).materialCount = 3;
     RenderObjectEntry entries[2];
     entries[0].nodeIndex = 0;

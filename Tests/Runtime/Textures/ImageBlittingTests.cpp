@@ -8,6 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 template <typename T> Image MakeImage(int32_t width, int32_t height, int32_t format, const std::vector<T>& values)
@@ -103,6 +106,70 @@ TEST(ImageBlittingTests, BilinearGrowthHitsBothEndPixels)
     Image dst(4, 1, kTexFormatAlpha8);
     BlitImage(dst, src, kBlitModeBilinear);
     EXPECT_EQ(Bytes(dst), (std::vector<uint8_t>{0, 84, 169, 254}));
+}
+
+// Bytes that end where a page the process may not read begins, as a texture's
+// pixels end with their buffer: a read past the last one stops the test.
+class GuardedBytes
+{
+public:
+    explicit GuardedBytes(size_t size)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_Length = (size + page - 1) / page * page + page;
+        void* mapping = mmap(nullptr, m_Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return;
+        m_Base = static_cast<uint8_t*>(mapping);
+        if (mprotect(m_Base + m_Length - page, page, PROT_NONE) == 0)
+            m_Bytes = m_Base + m_Length - page - size;
+    }
+    ~GuardedBytes()
+    {
+        if (m_Base != nullptr)
+            munmap(m_Base, m_Length);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    uint8_t* Get() const { return m_Bytes; }
+
+private:
+    uint8_t* m_Base = nullptr;
+    uint8_t* m_Bytes = nullptr;
+    size_t m_Length = 0;
+};
+
+// A source read in place (its format is the working one): the right neighbour of
+// its last pixel, weighted 0, is no read past its last row, for every integer
+// scaler; an unscaled bilinear blit is a copy.
+TEST(ImageBlittingTests, BilinearScalingReadsNothingPastTheSource)
+{
+    const struct
+    {
+        const char* name;
+        int32_t format;
+    } formats[] = {{"1 byte", kTexFormatAlpha8}, {"3 bytes", kTexFormatRGB24}, {"4 bytes", kTexFormatRGBA32},
+                   {"565", kTexFormatRGB565},    {"4444", kTexFormatRGBA4444}};
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE(f.name);
+        const int32_t bytes = GetBytesFromTextureFormat(f.format);
+        GuardedBytes pixels(size_t(3 * 2 * bytes));
+        ASSERT_NE(pixels.Get(), nullptr);
+        for (int32_t i = 0; i < 3 * 2 * bytes; ++i)
+            pixels.Get()[i] = uint8_t(i * 37);
+        const ImageReference src(3, 2, 3 * bytes, f.format, pixels.Get());
+
+        Image same(3, 2, f.format);
+        BlitImage(same, src, kBlitModeBilinear);
+        EXPECT_EQ(Bytes(same), Bytes(src));
+
+        Image grown(5, 3, f.format); // 3 -> 5 steps exactly 0.5: the last column lands on the last pixel
+        BlitImage(grown, src, kBlitModeBilinear);
+        const std::vector<uint8_t> out = Bytes(grown);
+        EXPECT_EQ((std::vector<uint8_t>(out.end() - bytes, out.end())),
+                  (std::vector<uint8_t>(pixels.Get() + 5 * bytes, pixels.Get() + 6 * bytes)));
+    }
 }
 
 TEST(ImageBlittingTests, ShrinkingSamplesPixelCentres)

@@ -234,6 +234,18 @@ TEST_F(GfxDeviceMetalTests, AFailedPipelineDrawsNothing)
     EXPECT_EQ(Count(log, "draw"), 0u);
 }
 
+// Without the meshes layer's buffers (no factory installed) the device's dynamic
+// geometry refuses every chunk, as the other devices' does.
+TEST_F(GfxDeviceMetalTests, WithoutTheMeshesBuffersEveryDynamicChunkIsRefused)
+{
+    const DynamicVBOFactory installed = GetDynamicVBOFactory();
+    SetDynamicVBOFactory(nullptr);
+    DynamicVBOChunkHandle chunk;
+    EXPECT_FALSE(m_Device->GetDynamicVBO().GetChunk(12, 3, 3, 0, &chunk));
+    EXPECT_EQ(chunk.vertices, nullptr);
+    SetDynamicVBOFactory(installed);
+}
+
 // ---- Constants ----
 
 TEST_F(GfxDeviceMetalTests, DrawsDifferingInTheWorldMatrixKeepTheirOwnConstants)
