@@ -19,6 +19,7 @@ packages=(
     libbullet-dev
     libenet-dev
     liblitehtml-dev
+    duktape-dev
 )
 
 # Every run of the tools starts here, so this is one query for all of them: the

@@ -508,6 +508,18 @@ void EAGLContext::PresentOverlays(const EAGLWindow& window, int32_t bottom, bool
     for (const auto& [owner, overlay] : *shown)
         if (overlay != nullptr)
             PresentOverlay(overlay, m_OverlayUploads[owner], window, bottom, upsideDown);
+    // An owner that took its picture away leaves no texture behind.
+    for (auto upload = m_OverlayUploads.begin(); upload != m_OverlayUploads.end();)
+    {
+        if (shown->count(upload->first) != 0)
+        {
+            ++upload;
+            continue;
+        }
+        glDeleteFramebuffers(1, &upload->second.framebuffer);
+        glDeleteTextures(1, &upload->second.texture);
+        upload = m_OverlayUploads.erase(upload);
+    }
 }
 
 // The overlay's pixels over the picture, scaled as the layer's are. Its
@@ -564,9 +576,113 @@ void EAGLContext::PresentOverlay(const std::shared_ptr<const EAGLWindowOverlay>&
         return GLint(upsideDown ? picture.y + fromTop : bottom + picture.height - fromTop);
     };
     const EAGLWindowRect& place = overlay.place;
-    // The texture's first row is the overlay's top: drawn at the higher GL row.
-    glBlitFramebuffer(0, 0, overlay.width, overlay.height, x(place.x), y(place.y), x(place.x + place.width),
-                      y(place.y + place.height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The texture's first row is the overlay's top: drawn at the row y(place.y).
+    if (overlay.opaque)
+        glBlitFramebuffer(0, 0, overlay.width, overlay.height, x(place.x), y(place.y), x(place.x + place.width),
+                          y(place.y + place.height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    else
+        DrawBlendedOverlay(upload.texture, window, x(place.x), y(place.y), x(place.x + place.width),
+                           y(place.y + place.height));
+}
+
+namespace
+{
+GLuint CompileOverlayShader(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+} // namespace
+
+// A picture with see-through pixels is drawn as a quad blended over the frame
+// (a blit copies its clear pixels too); every state the draw changes is the
+// caller's again afterwards.
+void EAGLContext::DrawBlendedOverlay(uint32_t texture, const EAGLWindow& window, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1)
+{
+    if (!m_OverlayProgram)
+    {
+        // Corners from the vertex number: a strip over the rectangle; the texture's
+        // first row at y0.
+        const GLuint vertex = CompileOverlayShader(GL_VERTEX_SHADER, R"(#version 300 es
+uniform vec4 u_Rect;
+out vec2 v_UV;
+void main()
+{
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    v_UV = corner;
+    gl_Position = vec4(mix(u_Rect.xy, u_Rect.zw, corner), 0.0, 1.0);
+})");
+        const GLuint fragment = CompileOverlayShader(GL_FRAGMENT_SHADER, R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_Picture;
+in vec2 v_UV;
+out vec4 o_Colour;
+void main()
+{
+    o_Colour = texture(u_Picture, v_UV);
+})");
+        m_OverlayProgram = glCreateProgram();
+        glAttachShader(m_OverlayProgram, vertex);
+        glAttachShader(m_OverlayProgram, fragment);
+        glLinkProgram(m_OverlayProgram);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        glGenVertexArrays(1, &m_OverlayVertexArray);
+    }
+    GLint program = 0, vertexArray = 0, activeTexture = 0, boundTexture = 0, sampler = 0, viewport[4];
+    GLint blendSrcRGB = 0, blendDstRGB = 0, blendSrcAlpha = 0, blendDstAlpha = 0, blendRGB = 0, blendAlpha = 0;
+    GLboolean colourMask[4];
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRGB);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRGB);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendRGB);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &blendAlpha);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    const GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST),
+                    stencil = glIsEnabled(GL_STENCIL_TEST), cull = glIsEnabled(GL_CULL_FACE);
+
+    glViewport(0, 0, window.width, window.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(m_OverlayProgram);
+    glBindVertexArray(m_OverlayVertexArray);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(0, 0);
+    glUniform1i(glGetUniformLocation(m_OverlayProgram, "u_Picture"), 0);
+    const auto ndcX = [&](int32_t px) { return 2.0f * float(px) / float(window.width) - 1.0f; };
+    const auto ndcY = [&](int32_t py) { return 2.0f * float(py) / float(window.height) - 1.0f; };
+    glUniform4f(glGetUniformLocation(m_OverlayProgram, "u_Rect"), ndcX(x0), ndcY(y0), ndcX(x1), ndcY(y1));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    glBindSampler(0, GLuint(sampler));
+    glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    glActiveTexture(GLenum(activeTexture));
+    glBindVertexArray(GLuint(vertexArray));
+    glUseProgram(GLuint(program));
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    glBlendEquationSeparate(GLenum(blendRGB), GLenum(blendAlpha));
+    glBlendFuncSeparate(GLenum(blendSrcRGB), GLenum(blendDstRGB), GLenum(blendSrcAlpha), GLenum(blendDstAlpha));
+    (blend ? glEnable : glDisable)(GL_BLEND);
+    (depth ? glEnable : glDisable)(GL_DEPTH_TEST);
+    (stencil ? glEnable : glDisable)(GL_STENCIL_TEST);
+    (cull ? glEnable : glDisable)(GL_CULL_FACE);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 bool IsOpenGLESAvailable()

@@ -42,6 +42,8 @@ struct EAGLWindowOverlay
     EAGLWindowRect place;
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    // False: the pixels' alpha lets the frame show through (straight alpha).
+    bool opaque = true;
 };
 using EAGLWindowOverlays = std::map<std::string, std::shared_ptr<const EAGLWindowOverlay>>;
 
@@ -178,6 +180,11 @@ private:
     void PresentOverlays(const EAGLWindow& window, int32_t bottom, bool upsideDown);
     void PresentOverlay(const std::shared_ptr<const EAGLWindowOverlay>& shown, OverlayUpload& upload,
                         const EAGLWindow& window, int32_t bottom, bool upsideDown);
+    // The program and vertex array that draw a see-through overlay blended.
+    uint32_t m_OverlayProgram = 0;
+    uint32_t m_OverlayVertexArray = 0;
+    void DrawBlendedOverlay(uint32_t texture, const EAGLWindow& window, int32_t x0, int32_t y0, int32_t x1,
+                            int32_t y1);
     bool AttachSharedMemoryPicture(EAGLWindow& window);
 };
 

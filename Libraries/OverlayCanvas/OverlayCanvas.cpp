@@ -67,6 +67,19 @@ Glyph GlyphOf(const std::vector<FT_Face>& faces, char32_t c)
     return Glyph{faces.front(), 0};
 }
 
+// The colour over the pixel at `cover` (0-255): straight alpha "over", which over
+// an opaque pixel is the plain mix and over a clear one leaves the colour itself.
+void Over(uint8_t* p, const uint8_t colour[3], uint32_t cover)
+{
+    const uint32_t below = p[3] * (255 - cover) / 255;
+    const uint32_t alpha = cover + below;
+    if (alpha == 0)
+        return;
+    for (int k = 0; k < 3; ++k)
+        p[k] = uint8_t((colour[k] * cover + p[k] * below) / alpha);
+    p[3] = uint8_t(alpha);
+}
+
 FT_UInt PixelSize(float size)
 {
     return FT_UInt(std::max(1L, std::lround(size)));
@@ -143,10 +156,7 @@ void OverlayCanvas::Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const u
     for (int32_t y = std::max({y0, 0, clip.y0}); y < std::min({y1, height, clip.y1}); ++y)
         for (int32_t x = std::max({x0, 0, clip.x0}); x < std::min({x1, width, clip.x1}); ++x)
         {
-            uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-            for (int k = 0; k < 3; ++k)
-                p[k] = uint8_t((p[k] * (255 - alpha) + colour[k] * alpha) / 255);
-            p[3] = 255;
+            Over(&rgba[(size_t(y) * width + x) * 4], colour, alpha);
         }
 }
 
@@ -181,10 +191,8 @@ void OverlayCanvas::TextAt(const std::string& text, float left, float baseline, 
                 if (x < std::max(0, clip.x0) || y < std::max(0, clip.y0) || x >= std::min(width, clip.x1) ||
                     y >= std::min(height, clip.y1))
                     continue;
-                const uint32_t cover = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
-                uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-                for (int k = 0; k < 3; ++k)
-                    p[k] = uint8_t((p[k] * (255 - cover) + colour[k] * cover) / 255);
+                Over(&rgba[(size_t(y) * width + x) * 4], colour,
+                     slot->bitmap.buffer[row * slot->bitmap.pitch + column]);
             }
         penX += float(slot->advance.x) / 64.0f;
     }

@@ -31,8 +31,9 @@ struct OverlayCanvas
     int32_t width, height;
     std::vector<uint8_t>& rgba;
 
-    // Pixels in [x0, x1) x [y0, y1) inside the clip take the colour, blended by its
-    // alpha (255: replaced).
+    // Pixels in [x0, x1) x [y0, y1) inside the clip take the colour over them at its
+    // alpha (255: replaced). Pixels are straight-alpha RGBA: over a clear pixel
+    // the colour stays itself and the pixel takes its alpha.
     void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t colour[3], uint8_t alpha = 255);
     // One line of text centred on (cx, cy).
     void Text(const std::string& text, float cx, float cy, float size, const uint8_t colour[3]);

@@ -67,7 +67,15 @@ struct Font
 struct PageView::Impl final : litehtml::document_container
 {
     std::string address;
+    // The layout's size in points; pixels are points times the scale.
     int32_t width = 0, height = 0;
+    float scale = 1.0f;
+    int32_t Px(int32_t points) const { return int32_t(std::lround(float(points) * scale)); }
+    OverlayTextStyle Scaled(OverlayTextStyle style) const
+    {
+        style.size *= scale;
+        return style;
+    }
     litehtml::context context;
     litehtml::document::ptr document;
     std::vector<Font> fonts;
@@ -109,15 +117,15 @@ struct PageView::Impl final : litehtml::document_container
         const Font& font = FontOf(handle);
         uint8_t rgb[3];
         ToColour(colour, rgb);
-        const int32_t baseline = pos.bottom() - font.metrics.descent;
-        canvas.TextAt(text, float(pos.x), float(baseline), font.style, rgb);
-        const int32_t thickness = std::max(1, int32_t(font.style.size / 16));
+        const int32_t baseline = Px(pos.bottom() - font.metrics.descent);
+        canvas.TextAt(text, float(Px(pos.x)), float(baseline), Scaled(font.style), rgb);
+        const int32_t thickness = std::max(1, int32_t(font.style.size * scale / 16));
         if (font.underline)
-            canvas.Fill(pos.x, baseline + 1, pos.right(), baseline + 1 + thickness, rgb, colour.alpha);
+            canvas.Fill(Px(pos.x), baseline + Px(1), Px(pos.right()), baseline + Px(1) + thickness, rgb, colour.alpha);
         if (font.lineThrough)
         {
-            const int32_t middle = baseline - font.metrics.xHeight / 2;
-            canvas.Fill(pos.x, middle, pos.right(), middle + thickness, rgb, colour.alpha);
+            const int32_t middle = baseline - Px(font.metrics.xHeight / 2);
+            canvas.Fill(Px(pos.x), middle, Px(pos.right()), middle + thickness, rgb, colour.alpha);
         }
     }
     int pt_to_px(int pt) const override { return pt * 96 / 72; }
@@ -134,11 +142,12 @@ struct PageView::Impl final : litehtml::document_container
             const Font& font = FontOf(marker.font);
             const std::string number = std::to_string(marker.index) + ".";
             const float advance = MeasureOverlayText(number, font.style);
-            canvas.TextAt(number, float(p.right()) - advance, float(p.bottom()), font.style, rgb);
+            canvas.TextAt(number, float(Px(p.right())) - advance * scale, float(Px(p.bottom())), Scaled(font.style),
+                          rgb);
             return;
         }
         // Discs, circles and squares all as a small filled square.
-        canvas.Fill(p.x, p.y, p.right(), p.bottom(), rgb, marker.color.alpha);
+        canvas.Fill(Px(p.x), Px(p.y), Px(p.right()), Px(p.bottom()), rgb, marker.color.alpha);
     }
     // Pictures are not loaded: an image takes the size its attributes or style give.
     void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
@@ -153,7 +162,7 @@ struct PageView::Impl final : litehtml::document_container
         uint8_t rgb[3];
         ToColour(background.color, rgb);
         const litehtml::position& box = background.clip_box;
-        CanvasOf(hdc).Fill(box.x, box.y, box.right(), box.bottom(), rgb, background.color.alpha);
+        CanvasOf(hdc).Fill(Px(box.x), Px(box.y), Px(box.right()), Px(box.bottom()), rgb, background.color.alpha);
     }
     void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& box,
                       bool) override
@@ -166,7 +175,7 @@ struct PageView::Impl final : litehtml::document_container
                 return;
             uint8_t rgb[3];
             ToColour(border.color, rgb);
-            canvas.Fill(x0, y0, x1, y1, rgb, border.color.alpha);
+            canvas.Fill(Px(x0), Px(y0), Px(x1), Px(y1), rgb, border.color.alpha);
         };
         edge(borders.top, box.x, box.y, box.right(), box.y + borders.top.width);
         edge(borders.bottom, box.x, box.bottom() - borders.bottom.width, box.right(), box.bottom());
@@ -203,8 +212,8 @@ struct PageView::Impl final : litehtml::document_container
             return;
         clips.push_back(drawing->clip);
         OverlayCanvas::Clip& clip = drawing->clip;
-        clip = OverlayCanvas::Clip{std::max(clip.x0, pos.x), std::max(clip.y0, pos.y), std::min(clip.x1, pos.right()),
-                                   std::min(clip.y1, pos.bottom())};
+        clip = OverlayCanvas::Clip{std::max(clip.x0, Px(pos.x)), std::max(clip.y0, Px(pos.y)),
+                                   std::min(clip.x1, Px(pos.right())), std::min(clip.y1, Px(pos.bottom()))};
     }
     void del_clip() override
     {
@@ -239,34 +248,36 @@ struct PageView::Impl final : litehtml::document_container
     }
 };
 
-PageView::PageView(const std::string& html, const std::string& address, int32_t width, int32_t height)
+PageView::PageView(const std::string& html, const std::string& address, int32_t width, int32_t height, float scale)
     : m_Impl(std::make_unique<Impl>()), m_Width(std::max(1, width)), m_Height(std::max(1, height))
 {
     m_Impl->address = address;
-    m_Impl->width = m_Width;
-    m_Impl->height = m_Height;
+    m_Impl->scale = scale > 0.0f ? scale : 1.0f;
+    m_Impl->width = std::max(1, int32_t(float(m_Width) / m_Impl->scale));
+    m_Impl->height = std::max(1, int32_t(float(m_Height) / m_Impl->scale));
     m_Impl->context.load_master_stylesheet(kViewStyleSheet);
     m_Impl->document = litehtml::document::createFromString(html.c_str(), m_Impl.get(), &m_Impl->context);
     if (m_Impl->document)
-        m_Impl->document->render(m_Width);
+        m_Impl->document->render(m_Impl->width);
 }
 
 PageView::~PageView() = default;
 
 int32_t PageView::ContentHeight() const
 {
-    return m_Impl->document ? std::max(m_Height, int32_t(m_Impl->document->height())) : m_Height;
+    return m_Impl->document ? std::max(m_Height, m_Impl->Px(m_Impl->document->height())) : m_Height;
 }
 
-std::vector<uint8_t> PageView::Draw(int32_t scroll) const
+std::vector<uint8_t> PageView::Draw(int32_t scroll, bool clear) const
 {
-    std::vector<uint8_t> rgba(size_t(m_Width) * size_t(m_Height) * 4, 255);
+    std::vector<uint8_t> rgba(size_t(m_Width) * size_t(m_Height) * 4, clear ? 0 : 255);
     if (!m_Impl->document)
         return rgba;
     OverlayCanvas canvas{m_Width, m_Height, rgba};
     m_Impl->drawing = &canvas;
-    const litehtml::position clip(0, 0, m_Width, m_Height);
-    m_Impl->document->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, -scroll, &clip);
+    const litehtml::position clip(0, 0, m_Impl->width, m_Impl->height);
+    const int32_t scrolled = int32_t(std::lround(float(scroll) / m_Impl->scale));
+    m_Impl->document->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, -scrolled, &clip);
     m_Impl->drawing = nullptr;
     m_Impl->clips.clear();
     return rgba;
@@ -278,8 +289,11 @@ std::string PageView::LinkAt(int32_t x, int32_t y, int32_t scroll)
         return {};
     m_Impl->clicked.clear();
     litehtml::position::vector redraw;
-    m_Impl->document->on_lbutton_down(x, y + scroll, x, y, redraw);
-    m_Impl->document->on_lbutton_up(x, y + scroll, x, y, redraw);
+    const float scale = m_Impl->scale;
+    const int32_t px = int32_t(float(x) / scale), py = int32_t(float(y) / scale);
+    const int32_t scrolled = int32_t(std::lround(float(scroll) / scale));
+    m_Impl->document->on_lbutton_down(px, py + scrolled, px, py, redraw);
+    m_Impl->document->on_lbutton_up(px, py + scrolled, px, py, redraw);
     return m_Impl->clicked;
 }
 

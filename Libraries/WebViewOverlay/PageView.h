@@ -12,8 +12,10 @@
 class PageView
 {
 public:
-    // The page's text and the address it came from (links resolve against it).
-    PageView(const std::string& html, const std::string& address, int32_t width, int32_t height);
+    // The page's text and the address it came from (links resolve against it), laid
+    // out in points at a size given in pixels, `scale` pixels to the point (CSS
+    // pixels are points, as on the phone's screen).
+    PageView(const std::string& html, const std::string& address, int32_t width, int32_t height, float scale = 1.0f);
     ~PageView();
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
@@ -22,8 +24,10 @@ public:
     int32_t Height() const { return m_Height; }
     // The laid-out page's height; at least the view's.
     int32_t ContentHeight() const;
-    // The view's pixels, the page scrolled down by `scroll` pixels (rows top first).
-    std::vector<uint8_t> Draw(int32_t scroll) const;
+    // The view's pixels, the page scrolled down by `scroll` pixels (rows top first),
+    // over white or, `clear`, over nothing: straight-alpha RGBA where the page
+    // paints no background.
+    std::vector<uint8_t> Draw(int32_t scroll, bool clear = false) const;
     // The absolute address of the link under (x, y) of the view, empty where none is.
     std::string LinkAt(int32_t x, int32_t y, int32_t scroll);
 

@@ -7,6 +7,7 @@
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UITouch.h"
 #include "External/UIKit/UIView.h"
+#include "Libraries/WebViewOverlay/PageScript.h"
 #include "Libraries/WebViewOverlay/PageView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
@@ -180,27 +181,28 @@ void DrawPageLocked(Overlay& overlay)
         return;
     }
     if (overlay.view == nullptr || overlay.view->Width() != place.width || overlay.view->Height() != place.height)
-        overlay.view = std::make_unique<PageView>(overlay.page, overlay.pageAddress, place.width, place.height);
+        overlay.view = std::make_unique<PageView>(overlay.page, overlay.pageAddress, place.width, place.height,
+                                                  float(UIScreen::MainScreen().Scale()));
     overlay.scroll = std::clamp(overlay.scroll, 0, overlay.view->ContentHeight() - place.height);
     auto picture = std::make_shared<EAGLWindowOverlay>();
     picture->place = place;
     picture->width = place.width;
     picture->height = place.height;
-    picture->rgba = overlay.view->Draw(overlay.scroll);
+    // A transparent web view shows the game where the page paints nothing.
+    picture->rgba = overlay.view->Draw(overlay.scroll, overlay.state.transparent);
+    picture->opaque = !overlay.state.transparent;
     overlay.picture = std::move(picture);
 }
 
 // Draws the page again and shows it over the window's frame, when there is a window.
 void ShowPage(const std::shared_ptr<Overlay>& overlay)
 {
-    std::shared_ptr<const EAGLWindowOverlay> picture;
-    {
-        std::lock_guard<std::mutex> lock(Overlays().mutex);
-        DrawPageLocked(*overlay);
-        picture = overlay->picture;
-    }
+    // Published under the lock: a load's picture drawn on a loading thread can never
+    // land after the main thread hid or destroyed the overlay.
+    std::lock_guard<std::mutex> lock(Overlays().mutex);
+    DrawPageLocked(*overlay);
     if (EAGLWindow* window = UIScreen::MainScreen().HostWindow())
-        EAGLSetWindowOverlay(*window, OverlayOwnerName(*overlay), picture);
+        EAGLSetWindowOverlay(*window, OverlayOwnerName(*overlay), overlay->picture);
 }
 
 void Navigate(const std::shared_ptr<Overlay>& overlay, const std::string& url, bool keepInHistory);
@@ -539,17 +541,21 @@ extern "C" void WebViewOverlayLoadURL(void* handle, const char* url)
 
 extern "C" void WebViewOverlayEvaluateJS(void* handle, const char* script)
 {
-    // The page view runs no scripts: the script is kept, not run, and the first one
-    // of an overlay says so.
-    bool first = false;
-    WithOverlay(handle,
-                [&](WebViewOverlayState& state)
-                {
-                    first = state.scripts.empty();
-                    state.scripts.emplace_back(script != nullptr ? script : "");
-                });
-    if (first)
-        WarningString("web view: the page view runs no scripts; the page's script was not run");
+    const std::shared_ptr<Overlay> overlay = Find(handle);
+    if (overlay == nullptr)
+        return;
+    std::string page, address;
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        overlay->state.scripts.emplace_back(script != nullptr ? script : "");
+        page = overlay->page;
+        address = overlay->pageAddress;
+    }
+    const PageScriptResult result = RunPageScript(script != nullptr ? script : "", page, address);
+    if (!result.error.empty())
+        WarningString("web view: the page's script failed: " + result.error);
+    if (!result.navigation.empty())
+        Navigate(overlay, address.empty() ? result.navigation : ResolvePageAddress(address, result.navigation), true);
 }
 
 extern "C" bool WebViewOverlayCanGoBack(void* handle)

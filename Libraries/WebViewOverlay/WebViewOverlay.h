@@ -11,9 +11,12 @@
 //                   to "roved-app:TEXT" (the address's TEXT), or the input statement
 //                   "web-message TEXT" (to the overlay made last that is visible)
 // Loads run on a worker thread; a page left by a newer load, or an overlay
-// destroyed meanwhile, answers nothing. Pages are laid out without scripts
-// (EvaluateJS keeps the script and says it was not run); a page's text over
-// 4 MiB is refused with "CallOnError".
+// destroyed meanwhile, answers nothing. Pages are laid out in points (HTML and
+// CSS, without their own scripts); EvaluateJS runs its script against the page's
+// title and address, and an address it assigns to `location` is navigated to (a
+// "roved-app:" one is the page's message). A page's text over 4 MiB is refused
+// with "CallOnError". A transparent overlay shows the game where the page paints
+// nothing.
 
 #include <cstdint>
 #include <string>

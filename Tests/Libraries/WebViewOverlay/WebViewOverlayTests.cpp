@@ -207,23 +207,27 @@ TEST_F(WebViewOverlayTest, AShownPageIsDrawnAtItsPlaceAndTapsFollowItsLinks)
     const EAGLWindowRect view = GameView();
     EXPECT_EQ(picture.place, (EAGLWindowRect{10, 20, view.width - 40, view.height - 60}));
     ASSERT_EQ(picture.rgba.size(), size_t(picture.width) * size_t(picture.height) * 4);
-    EXPECT_TRUE(IsRed(picture, 5, 5));
-    EXPECT_FALSE(IsRed(picture, 5, 35));
+    // The page is laid out in points, as on the phone: its 30-point block is 30
+    // points of the screen high, whatever the screen's pixels to the point.
+    const int32_t scale = int32_t(UIScreen::MainScreen().Scale());
+    const auto at = [&](int32_t points) { return points * scale; };
+    EXPECT_TRUE(IsRed(picture, at(5), at(29)));
+    EXPECT_FALSE(IsRed(picture, at(5), at(31)));
 
-    WebViewOverlayTapAt(web, 5, 5);           // outside the overlay: the game's
-    WebViewOverlayTapAt(web, 10 + 5, 20 + 5); // on the block: no link
+    WebViewOverlayTapAt(web, 5, 5);                   // outside the overlay: the game's
+    WebViewOverlayTapAt(web, 10 + at(5), 20 + at(5)); // on the block: no link
     EXPECT_TRUE(Answers().empty());
-    WebViewOverlayTapAt(web, 10 + 8, 20 + 30 + 10);
+    WebViewOverlayTapAt(web, 10 + at(8), 20 + at(30 + 10));
     EXPECT_EQ(Answers(), Strings{"Web.CallFromJS tapped%20it"});
 
-    WebViewOverlayScrollBy(web, 30);
+    WebViewOverlayScrollBy(web, at(30));
     ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
     EXPECT_FALSE(IsRed(picture, 5, 5)) << "scrolled past the block";
     WebViewOverlayScrollBy(web, -1000);
     ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
     EXPECT_TRUE(IsRed(picture, 5, 5)) << "back at the top, no further";
 
-    WebViewOverlayTapAt(web, 10 + 8, 20 + 60 + 10);
+    WebViewOverlayTapAt(web, 10 + at(8), 20 + at(60 + 10));
     EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/page")});
     EXPECT_TRUE(WebViewOverlayCanGoBack(web));
     ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
@@ -233,7 +237,7 @@ TEST_F(WebViewOverlayTest, AShownPageIsDrawnAtItsPlaceAndTapsFollowItsLinks)
     EXPECT_FALSE(GetWebViewOverlayPicture(web, picture));
 }
 
-TEST_F(WebViewOverlayTest, APageTooLargeToLayOutIsRefusedAndScriptsAreSaidNotToRun)
+TEST_F(WebViewOverlayTest, APageTooLargeToLayOutIsRefused)
 {
     m_Server.Route("/huge", [](HttpExchange& exchange) { exchange.Respond(200, std::string(5u << 20, 'x')); });
     void* web = Make("Web");
@@ -242,11 +246,55 @@ TEST_F(WebViewOverlayTest, APageTooLargeToLayOutIsRefusedAndScriptsAreSaidNotToR
     WebViewOverlayState state;
     ASSERT_TRUE(GetWebViewOverlayState(web, state));
     EXPECT_TRUE(state.history.empty());
+}
+
+// A script run in the page reads its title and address and navigates by assigning
+// an address to its location: a "roved-app:" one is the page's message.
+TEST_F(WebViewOverlayTest, AScriptInThePageReadsItAndNavigatesThroughItsLocation)
+{
+    m_Server.Route("/titled", [](HttpExchange& exchange) {
+        exchange.Respond(200, "<html><head><title>Sale & news</title></head><body>hi</body></html>");
+    });
+    void* web = Make("Web");
+    WebViewOverlayLoadURL(web, m_Server.URL("/titled").c_str());
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/titled")});
+
+    WebViewOverlayEvaluateJS(web, "window.location = 'roved-app:' + encodeURIComponent(document.title);");
+    EXPECT_EQ(Answers(), Strings{"Web.CallFromJS Sale%20%26%20news"});
+    WebViewOverlayEvaluateJS(web, "if (location.href.indexOf('/titled') > 0) location.href = 'page';");
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/page")}) << "relative to the page";
+    EXPECT_TRUE(WebViewOverlayCanGoBack(web));
 
     LogCapture log;
-    WebViewOverlayEvaluateJS(web, "document.title");
-    WebViewOverlayEvaluateJS(web, "window.scrollTo(0, 0)");
-    EXPECT_EQ(log.CountContaining("the page view runs no scripts"), 1u);
+    WebViewOverlayEvaluateJS(web, "document.body.innerHTML = 'x';");
+    EXPECT_TRUE(log.Contains("web view: the page's script failed: TypeError")) << "no document tree";
+    EXPECT_TRUE(Answers().empty());
+    WebViewOverlayState state;
     ASSERT_TRUE(GetWebViewOverlayState(web, state));
-    EXPECT_EQ(state.scripts, (Strings{"document.title", "window.scrollTo(0, 0)"}));
+    EXPECT_EQ(state.scripts.size(), 3u);
+}
+
+// A transparent web view lets the game show where its page paints nothing.
+TEST_F(WebViewOverlayTest, ATransparentViewIsClearWhereThePagePaintsNothing)
+{
+    m_Server.Route("/block", [](HttpExchange& exchange) {
+        exchange.Respond(200, "<body style='margin:0'><div style='height:30px; background:#ff0000'></div></body>");
+    });
+    for (const bool transparent : {false, true})
+    {
+        SCOPED_TRACE(transparent);
+        void* web = WebViewOverlayCreate("Web", transparent, false);
+        m_Overlays.push_back(web);
+        WebViewOverlayLoadURL(web, m_Server.URL("/block").c_str());
+        EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/block")});
+        WebViewOverlaySetVisibility(web, true);
+        EAGLWindowOverlay picture;
+        ASSERT_TRUE(GetWebViewOverlayPicture(web, picture));
+        EXPECT_EQ(picture.opaque, !transparent);
+        const auto alpha = [&](int32_t x, int32_t y)
+        { return picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4 + 3]; };
+        EXPECT_TRUE(IsRed(picture, 2, 2));
+        EXPECT_EQ(alpha(2, 2), 255);
+        EXPECT_EQ(alpha(2, picture.height - 2), transparent ? 0 : 255) << "below the block";
+    }
 }
