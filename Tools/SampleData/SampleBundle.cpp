@@ -103,7 +103,6 @@ const std::vector<std::pair<std::string, std::string>>* gResourceTexts = nullptr
 const std::vector<SampleSound>* gResourceSounds = nullptr;
 // Textures the resource folders hold (path without extension, picture), stored
 // after the sounds.
-const std::vector<std::pair<std::string, SamplePicture>>* gResourcePictures = nullptr;
 constexpr int64_t kFirstResourceLocalID = 1000;
 BundleResourceMaker gResourceObjects;
 bool gPortrait = false;
@@ -376,16 +375,6 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         resources.push_back({sound.resourcePath, clip});
     }
 
-    for (size_t i = 0; gResourcePictures != nullptr && i < gResourcePictures->size(); ++i)
-    {
-        const auto& [path, picture] = (*gResourcePictures)[i];
-        constexpr int32_t kBilinear = 1;
-        Texture2D* texture = AddPixelTexture(managerAssets, kFirstResourceLocalID + int64_t(resources.size()),
-                                             path.substr(path.rfind('/') + 1).c_str(), picture, kBilinear);
-        if (texture != nullptr)
-            resources.push_back({path, texture});
-    }
-
     if (gResourceObjects)
     {
         std::vector<BundleResourceObject> made;
@@ -461,12 +450,10 @@ void SetBundlePortrait(bool portrait)
 }
 
 void SetBundleResources(const std::vector<std::pair<std::string, std::string>>* texts,
-                        const std::vector<SampleSound>* sounds,
-                        const std::vector<std::pair<std::string, SamplePicture>>* pictures)
+                        const std::vector<SampleSound>* sounds)
 {
     gResourceTexts = texts;
     gResourceSounds = sounds;
-    gResourcePictures = pictures;
 }
 
 void SetBundleLogFileOnlyScripts(std::vector<std::string> scripts)
@@ -512,7 +499,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     if (gSampleNovel)
         return WriteSampleNovelBundle(bundleFolder, error);
     const std::vector<std::pair<std::string, std::string>>& resourceTexts = SampleResourceTexts();
-    SetBundleResources(&resourceTexts, nullptr, nullptr);
+    SetBundleResources(&resourceTexts, nullptr);
     std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
@@ -530,7 +517,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     if (IsSampleGI() && !WriteSampleGIData(bundleFolder + "/Data", error))
         return false;
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
-    SetBundleResources(nullptr, nullptr, nullptr);
+    SetBundleResources(nullptr, nullptr);
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
            WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleMovie(bundleFolder + "/Data", error);
 }

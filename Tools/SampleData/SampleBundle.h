@@ -100,11 +100,11 @@ inline constexpr const char kSampleBundleIdentifier[] = "com.example.roved.sampl
 std::string NovelBundleIdentifier(const std::string& title);
 // Whether the bundle's app runs in portrait (off: the sample turns to landscape).
 void SetBundlePortrait(bool portrait);
-// The texts, sounds and pictures the resource folders hold (none when null),
-// for the bundles written next; they must live until then.
+// The texts (and files kept as they are, a picture's PNG or JPEG among them) and
+// the sounds the resource folders hold (none when null), for the bundles written
+// next; they must live until then.
 void SetBundleResources(const std::vector<std::pair<std::string, std::string>>* texts,
-                        const std::vector<SampleSound>* sounds,
-                        const std::vector<std::pair<std::string, SamplePicture>>* pictures);
+                        const std::vector<SampleSound>* sounds);
 // The scripts whose lines the player's terminal leaves to the log file (the
 // bundle's Info.txt lists them, kLogFileOnlyScriptsInfoKey).
 void SetBundleLogFileOnlyScripts(std::vector<std::string> scripts);
@@ -198,16 +198,15 @@ void AddSampleDieScene(FixtureFileBuilder& level, MonoScript& dieScript);
 void SetSampleNovel(bool withNovel);
 bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error);
 
-// What a novel's bundle holds besides its scene: the sheets and text files under
-// the novel's folder (resource paths without extension), its sounds and pictures,
-// and what its manifest says.
+// What a novel's bundle holds besides its scene: the sheets, text files and
+// picture files under the novel's folder (resource paths without extension, a
+// picture's PNG or JPEG bytes as they are), its sounds, and what its manifest says.
 inline constexpr const char kSampleNovelStartLabel[] = "*Start";
 inline constexpr const char kSampleNovelTitle[] = "Roved Sample";
 struct NovelSource
 {
     std::vector<std::pair<std::string, std::string>> texts;
     std::vector<SampleSound> sounds;
-    std::vector<std::pair<std::string, SamplePicture>> pictures;
     // The name the title screen shows.
     std::string title = kSampleNovelTitle;
     // The label the title's New Game starts the story at.
