@@ -496,7 +496,9 @@ uintmax_t FolderBytes(const std::string& folder)
 }
 
 // The bundle keeps a picture as its file: eight backgrounds of the screen's size
-// grow it by about their files' bytes, not by their pixels (3 MB each).
+// grow it by about their files' bytes, not by their pixels (3 MB each), and in
+// a file of their own, not in the manager assets the player reads whole at
+// start-up.
 TEST(NovelToolTest, APictureTakesTheBundleAboutItsFilesBytes)
 {
     TemporaryFolder folder;
@@ -516,6 +518,9 @@ TEST(NovelToolTest, APictureTakesTheBundleAboutItsFilesBytes)
     const uintmax_t growth = FolderBytes(folder / "after") - FolderBytes(folder / "before");
     EXPECT_GE(growth, pictures);
     EXPECT_LE(growth, pictures * 3 / 2) << pictures << " bytes of pictures";
+    const auto managerAssets = [&](const char* bundle)
+    { return fs::file_size(fs::path(folder / bundle) / "Data/globalgamemanagers.assets"); };
+    EXPECT_LT(managerAssets("after") - managerAssets("before"), 1024u); // the sheet's eight rows
 }
 
 // The music as MP3 instead of WAV: the folder builds, the player decodes it into

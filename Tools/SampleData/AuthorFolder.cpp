@@ -1343,7 +1343,7 @@ void ReadResources(const fs::path& folder, NovelSource& novel, Checker& checker)
             if (const std::string fault = ReadPicture(path, bytes); !fault.empty())
                 checker.Fault(relative, 0, 0, fault);
             else
-                novel.texts.emplace_back(ResourceStem(relative), std::string(bytes.begin(), bytes.end()));
+                novel.pictures.emplace_back(ResourceStem(relative), std::string(bytes.begin(), bytes.end()));
         }
         else if (relative.starts_with("Sound/"))
         {

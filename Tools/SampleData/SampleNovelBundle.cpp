@@ -69,13 +69,13 @@ std::vector<std::string> NovelDebuggingScripts()
 
 bool WriteNovelBundle(const NovelSource& source, const std::string& bundleFolder, std::string& error)
 {
-    SetBundleResources(&source.texts, &source.sounds);
+    SetBundleResources(&source.texts, &source.sounds, &source.pictures);
     SetNovelSceneSource(&source);
     SetBundlePortrait(source.screenHeight > source.screenWidth);
     SetBundleLogFileOnlyScripts(NovelDebuggingScripts());
     const bool written =
         WriteScriptBundle(bundleFolder, App::kAppAssemblyName, SampleNovelScripts(), &BuildNovelLevel, error);
-    SetBundleResources(nullptr, nullptr);
+    SetBundleResources(nullptr, nullptr, nullptr);
     SetBundleLogFileOnlyScripts({});
     SetBundlePortrait(false);
     SetNovelSceneSource(nullptr);
