@@ -2,10 +2,11 @@
 # Novels that grow in pictures: the tutorial written out with 1, 10, 40 and 160
 # backgrounds of 1334 x 750 (PNG, each its own picture), built with roved-novel
 # and played headless with the tutorial's taps, every background shown in turn
-# at the end of the story, each on a page of its own that a tap turns. For each: the build's peak memory, the bundle's size
-# beside the author's picture files, the player's peak memory and its start-up
-# phases (the median of the rounds). The plain baseline is the novel of one
-# background: the goals hold the others to it.
+# at the end of the story, each on a page of its own that a tap turns. For each:
+# the build's peak memory, the bundle's size beside the author's picture files,
+# the player's peak memory (the median of the rounds) and its start-up phases
+# (the least of the rounds). The plain baseline is the novel of one background:
+# the goals hold the others to it.
 # Arguments: the background counts (default 1 10 40 160), then --rounds N (default 3).
 #   Tools/run-novel-benchmark.sh 1 160 --rounds 5
 set -euo pipefail
@@ -91,6 +92,7 @@ peak_kb() { sed -n 's/.* \([0-9]*\) KB peak resident.*/\1/p' "$1"; }
 # A start-up phase's milliseconds in a --timings output.
 phase_ms() { awk -v phase="$1" 'index($0, "  " phase " ") == 1 { print $(NF - 1); exit }' "$2"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+least() { sort -g | head -1; }
 readonly PHASES=("runtime" "no-graphics initialisation" "graphics and managers" "first scene" "total")
 
 declare -A buildPeak bundleBytes pictureBytes playerPeak phase
@@ -113,7 +115,7 @@ for count in "${counts[@]}"; do
     done
     playerPeak[$count]="$(for round in $(seq "$rounds"); do peak_kb "$work/play-$count-$round"; done | median)"
     for name in "${PHASES[@]}"; do
-        phase[$count,$name]="$(for round in $(seq "$rounds"); do phase_ms "$name" "$work/play-$count-$round"; done | median)"
+        phase[$count,$name]="$(for round in $(seq "$rounds"); do phase_ms "$name" "$work/play-$count-$round"; done | least)"
     done
 done
 
@@ -121,7 +123,8 @@ done
 base="${counts[0]}"
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f\n", kb / 1024 }'; }
 echo "Novels of ${counts[*]} backgrounds of $WIDTH x $HEIGHT (PNG), the tutorial's story showing each on a page;"
-echo "player figures the median of $rounds headless runs; the baseline is the novel of $base:"
+echo "of $rounds headless runs, the median peak and the least time of each start-up phase (a busy machine"
+echo "only ever adds to a phase); the baseline is the novel of $base:"
 printf '  %-34s' "backgrounds"
 for count in "${counts[@]}"; do printf ' %12s' "$count"; done
 echo
