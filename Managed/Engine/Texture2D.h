@@ -36,6 +36,12 @@ inline constexpr InternalCall<"RovedEngine.Texture2D::SetPixels(System.Int32,Sys
                               "RovedEngine.Color[],System.Int32)",
                               void(Texture2D*, int32_t, int32_t, int32_t, int32_t, ri2var::Array<Color>*, int32_t)>
     SetPixels;
+inline constexpr InternalCall<"RovedEngine.Texture2D::GetPixels32(System.Int32)",
+                              ri2var::Array<Color32>*(Texture2D*, int32_t)>
+    GetPixels32;
+inline constexpr InternalCall<"RovedEngine.Texture2D::SetPixels32(RovedEngine.Color32[],System.Int32)",
+                              void(Texture2D*, ri2var::Array<Color32>*, int32_t)>
+    SetPixels32;
 inline constexpr InternalCall<"RovedEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void(Texture2D*, bool, bool)>
     Apply;
 inline constexpr InternalCall<"RovedEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(RovedEngine.Texture2D,"
@@ -79,6 +85,9 @@ struct Texture2D : Texture
         Texture2DCalls::SetPixels(this, x, y, blockWidth, blockHeight, colors, miplevel);
     }
     // Uploads the pixels set since the last upload.
+    // The pixels of a mip level, row 0 at the bottom.
+    ri2var::Array<Color32>* GetPixels32(int32_t mip = 0) { return Texture2DCalls::GetPixels32(this, mip); }
+    void SetPixels32(ri2var::Array<Color32>* colors, int32_t mip = 0) { Texture2DCalls::SetPixels32(this, colors, mip); }
     void Apply() { Apply(true, false); }
     void Apply(bool updateMipmaps, bool makeNoLongerReadable)
     {

@@ -16,6 +16,7 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -128,6 +129,31 @@ void Texture2D_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t 
         mip);
 }
 
+// A level the texture refuses (see GetPixels32) gives an empty array.
+ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
+{
+    Texture2D& texture = ReadableTexture(self);
+    const int32_t level = std::clamp(mip, 0, 30);
+    const size_t count = size_t(std::max(1, texture.GetDataWidth() >> level)) *
+                         size_t(std::max(1, texture.GetDataHeight() >> level));
+    ScriptingArrayPtr colors = ScriptingArrayNew(ri2var::ClassOf<RovedEngine::Color32>(), count);
+    if (!texture.GetPixels32(mip, static_cast<ColorRGBA8*>(ScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBA8))),
+                             count))
+        return ScriptingArrayNew(ri2var::ClassOf<RovedEngine::Color32>(), 0);
+    return colors;
+}
+
+void Texture2D_SetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, int32_t mip)
+{
+    Texture2D& texture = ReadableTexture(self);
+    if (colors == nullptr)
+        RaiseArgumentNullException("colors");
+    const uintptr_t count = ScriptingArrayLength(colors);
+    texture.SetPixels32(
+        mip, count > 0 ? static_cast<const ColorRGBA8*>(ScriptingArrayElementPtr(colors, 0, sizeof(ColorRGBA8))) : nullptr,
+        size_t(count));
+}
+
 void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
 {
     ReadableTexture(self).Apply(updateMipmaps, makeNoLongerReadable);
@@ -213,5 +239,7 @@ void RegisterTextureInternalCalls()
     RegisterInternalCall(RovedEngine::Texture2DCalls::get_whiteTexture, &Texture2D_get_whiteTexture);
     RegisterInternalCall(RovedEngine::Texture2DCalls::SetPixels, &Texture2D_SetPixels);
     RegisterInternalCall(RovedEngine::Texture2DCalls::Apply, &Texture2D_Apply);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::GetPixels32, &Texture2D_GetPixels32);
+    RegisterInternalCall(RovedEngine::Texture2DCalls::SetPixels32, &Texture2D_SetPixels32);
     RegisterInternalCall(RovedEngine::Texture2DCalls::INTERNAL_CALL_GetPixelBilinear, &Texture2D_GetPixelBilinear);
 }

@@ -651,6 +651,42 @@ TEST(NovelToolTest, TheMenusQuickSaveAndQuickLoadGoBackToTheSavedPage)
             expected.push_back(kFirstPage);
         EXPECT_EQ(expected, pages) << run.output;
     }
+
+// The bytes of every file under the folder.
+uintmax_t FolderBytes(const std::string& folder)
+{
+    uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        bytes += entry.is_regular_file() ? entry.file_size() : 0;
+    return bytes;
+}
+
+// The bundle keeps a picture as its file: eight backgrounds of the screen's size
+// grow it by about their files' bytes, not by their pixels (3 MB each), and in
+// a file of their own, not in the manager assets the player reads whole at
+// start-up.
+TEST(NovelToolTest, APictureTakesTheBundleAboutItsFilesBytes)
+{
+    TemporaryFolder folder;
+    const std::string tutorial = CopyTutorial(folder);
+    const PlayerRun before = RunProcess(ROVED_NOVEL_TOOL, {"build", tutorial, folder / "before"});
+    ASSERT_EQ(0, before.exitStatus) << before.output;
+    uintmax_t pictures = 0;
+    for (int i = 1; i <= 8; ++i)
+    {
+        const std::string name = "hall" + std::to_string(i);
+        WritePng(tutorial + "/Texture/BG/" + name + ".png", 1334, 750);
+        pictures += fs::file_size(tutorial + "/Texture/BG/" + name + ".png");
+        std::ofstream(tutorial + "/Texture.tsv", std::ios::app) << name << "\tBg\t" << name << ".png\n";
+    }
+    const PlayerRun after = RunProcess(ROVED_NOVEL_TOOL, {"build", tutorial, folder / "after"});
+    ASSERT_EQ(0, after.exitStatus) << after.output;
+    const uintmax_t growth = FolderBytes(folder / "after") - FolderBytes(folder / "before");
+    EXPECT_GE(growth, pictures);
+    EXPECT_LE(growth, pictures * 3 / 2) << pictures << " bytes of pictures";
+    const auto managerAssets = [&](const char* bundle)
+    { return fs::file_size(fs::path(folder / bundle) / "Data/globalgamemanagers.assets"); };
+    EXPECT_LT(managerAssets("after") - managerAssets("before"), 1024u); // the sheet's eight rows
 }
 
 // The music as MP3 instead of WAV: the folder builds, the player decodes it into

@@ -1049,9 +1049,10 @@ bool HeaderSize(const std::vector<uint8_t>& b, uint64_t& width, uint64_t& height
     return false;
 }
 
-std::string ReadPicture(const fs::path& path, SamplePicture& picture)
+// The picture's file, kept as it is (the player decodes it when the story needs
+// it), once the decoder has read it whole.
+std::string ReadPicture(const fs::path& path, std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes;
     Image decoded;
     if (!ReadBytes(path, bytes))
         return "cannot be read";
@@ -1062,11 +1063,6 @@ std::string ReadPicture(const fs::path& path, SamplePicture& picture)
         return "is not a PNG or JPEG picture the decoder reads";
     if (decoded.width > kLargestPictureSide || decoded.height > kLargestPictureSide)
         return SizeFault(uint64_t(decoded.width), uint64_t(decoded.height));
-    picture.width = decoded.width;
-    picture.height = decoded.height;
-    picture.rgba.resize(size_t(decoded.width) * size_t(decoded.height) * 4);
-    for (int32_t y = 0; y < decoded.height; ++y)
-        std::memcpy(&picture.rgba[size_t(y) * size_t(decoded.width) * 4], decoded.GetRow(y), size_t(decoded.width) * 4);
     return {};
 }
 
@@ -1390,11 +1386,11 @@ void ReadResources(const fs::path& folder, NovelSource& novel, Checker& checker)
         const std::string marot2d = Checker::Marot2DFolder() + "/";
         if (relative.starts_with("Texture/") || (relative.starts_with(marot2d) && extension == ".png"))
         {
-            SamplePicture picture;
-            if (const std::string fault = ReadPicture(path, picture); !fault.empty())
+            std::vector<uint8_t> bytes;
+            if (const std::string fault = ReadPicture(path, bytes); !fault.empty())
                 checker.Fault(relative, 0, 0, fault);
             else
-                novel.pictures.emplace_back(ResourceStem(relative), std::move(picture));
+                novel.pictures.emplace_back(ResourceStem(relative), std::string(bytes.begin(), bytes.end()));
         }
         else if (relative.starts_with("Sound/"))
         {

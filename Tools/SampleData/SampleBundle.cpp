@@ -101,10 +101,13 @@ const std::vector<std::pair<std::string, std::string>>* gResourceTexts = nullptr
 // Sounds the resource folders hold, stored after the texts; their files' bytes
 // lie one after another in the resource file beside the manager assets.
 const std::vector<SampleSound>* gResourceSounds = nullptr;
-// Textures the resource folders hold (path without extension, picture), stored
-// after the sounds.
-const std::vector<std::pair<std::string, SamplePicture>>* gResourcePictures = nullptr;
 constexpr int64_t kFirstResourceLocalID = 1000;
+// Picture files the resource folders hold (path without extension, the PNG or
+// JPEG bytes), stored as text assets in a file of their own: the player reads
+// that file an object at a time, when the story asks for a picture, rather
+// than whole at start-up as it reads the manager assets.
+const std::vector<std::pair<std::string, std::string>>* gResourcePictures = nullptr;
+constexpr const char kPictureAssetsFile[] = "resources.assets";
 BundleResourceMaker gResourceObjects;
 bool gPortrait = false;
 std::vector<std::string> gLogFileOnlyScripts;
@@ -121,6 +124,7 @@ struct BundleResource
 {
     std::string path;
     Object* object;
+    bool inPictureFile = false; // else in the manager assets
 };
 
 // The other files refer to the scripts in the manager assets; the file's index
@@ -196,8 +200,12 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     auto* manager = AddManager<MonoManager>(managers, kMonoManagerSlot);
     manager->SetAssemblyNames(assemblyNames);
     const int32_t managerAssets = ReferenceScripts(managers, scripts);
+    const bool anyPicture = std::any_of(resources.begin(), resources.end(),
+                                        [](const BundleResource& resource) { return resource.inPictureFile; });
+    const int32_t pictureAssets = anyPicture ? managers.AddExternal(kPictureAssetsFile) : 0;
     for (size_t i = 0; i < resources.size(); ++i)
-        managers.ReferenceAsExternal(*resources[i].object, managerAssets, kFirstResourceLocalID + int64_t(i));
+        managers.ReferenceAsExternal(*resources[i].object, resources[i].inPictureFile ? pictureAssets : managerAssets,
+                                     kFirstResourceLocalID + int64_t(i));
     for (MonoScript* script : scripts)
         manager->RegisterScript(script);
     return managers.Write(dataFolder + "/" + kManagersFile);
@@ -369,6 +377,16 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         text->SetScriptText(EngineString(content.data(), content.size()));
         resources.push_back({(*gResourceTexts)[i].first, text});
     }
+    FixtureFileBuilder pictureAssets;
+    for (size_t i = 0; gResourcePictures != nullptr && i < gResourcePictures->size(); ++i)
+    {
+        const auto& [path, bytes] = (*gResourcePictures)[i];
+        auto* file = pictureAssets.Add<TextAsset>(kFirstResourceLocalID + int64_t(resources.size()));
+        file->SetName(path.substr(path.rfind('/') + 1).c_str());
+        file->SetScriptText(EngineString(bytes.data(), bytes.size()));
+        resources.push_back({path, file, true});
+    }
+    const bool anyPicture = gResourcePictures != nullptr && !gResourcePictures->empty();
     std::vector<uint8_t> soundBytes;
     for (size_t i = 0; gResourceSounds != nullptr && i < gResourceSounds->size(); ++i)
     {
@@ -385,16 +403,6 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         clip->SetSettings(settings);
         soundBytes.insert(soundBytes.end(), sound.bytes.begin(), sound.bytes.end());
         resources.push_back({sound.resourcePath, clip});
-    }
-
-    for (size_t i = 0; gResourcePictures != nullptr && i < gResourcePictures->size(); ++i)
-    {
-        const auto& [path, picture] = (*gResourcePictures)[i];
-        constexpr int32_t kBilinear = 1;
-        Texture2D* texture = AddPixelTexture(managerAssets, kFirstResourceLocalID + int64_t(resources.size()),
-                                             path.substr(path.rfind('/') + 1).c_str(), picture, kBilinear);
-        if (texture != nullptr)
-            resources.push_back({path, texture});
     }
 
     if (gResourceObjects)
@@ -415,6 +423,8 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         failed = "level0";
     else if (!managerAssets.Write(dataFolder + "/" + kManagerAssetsFile))
         failed = kManagerAssetsFile;
+    else if (anyPicture && !pictureAssets.Write(dataFolder + "/" + kPictureAssetsFile))
+        failed = kPictureAssetsFile;
     else
     {
         FixtureFileBuilder sharedAssets;
@@ -473,7 +483,7 @@ void SetBundlePortrait(bool portrait)
 
 void SetBundleResources(const std::vector<std::pair<std::string, std::string>>* texts,
                         const std::vector<SampleSound>* sounds,
-                        const std::vector<std::pair<std::string, SamplePicture>>* pictures)
+                        const std::vector<std::pair<std::string, std::string>>* pictures)
 {
     gResourceTexts = texts;
     gResourceSounds = sounds;

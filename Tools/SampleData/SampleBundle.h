@@ -36,6 +36,8 @@ class Object;
 //                              falls onto a floor: Sample.Die)
 //   resources.resource         the bytes of the resource sounds (the novel's
 //                              bundle: its music, Ogg Vorbis, and its voice)
+//   resources.assets           the resource pictures' files (the novel's
+//                              bundle), read one at a time when asked for
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //   Raw/sample-movie.mkv       a short movie (SampleMovie.h)
@@ -100,11 +102,12 @@ inline constexpr const char kSampleBundleIdentifier[] = "com.example.roved.sampl
 std::string NovelBundleIdentifier(const std::string& title);
 // Whether the bundle's app runs in portrait (off: the sample turns to landscape).
 void SetBundlePortrait(bool portrait);
-// The texts, sounds and pictures the resource folders hold (none when null),
-// for the bundles written next; they must live until then.
+// The texts (a model's files among them, their bytes as they are), the sounds
+// and the picture files (a PNG's or JPEG's bytes) the resource folders hold
+// (none when null), for the bundles written next; they must live until then.
 void SetBundleResources(const std::vector<std::pair<std::string, std::string>>* texts,
                         const std::vector<SampleSound>* sounds,
-                        const std::vector<std::pair<std::string, SamplePicture>>* pictures);
+                        const std::vector<std::pair<std::string, std::string>>* pictures);
 // The scripts whose lines the player's terminal leaves to the log file (the
 // bundle's Info.txt lists them, kLogFileOnlyScriptsInfoKey).
 void SetBundleLogFileOnlyScripts(std::vector<std::string> scripts);
@@ -199,15 +202,15 @@ void SetSampleNovel(bool withNovel);
 bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error);
 
 // What a novel's bundle holds besides its scene: the sheets and text files under
-// the novel's folder (resource paths without extension), its sounds and pictures,
-// and what its manifest says.
+// the novel's folder (resource paths without extension), its sounds, its picture
+// files (a PNG's or JPEG's bytes as they are), and what its manifest says.
 inline constexpr const char kSampleNovelStartLabel[] = "*Start";
 inline constexpr const char kSampleNovelTitle[] = "Roved Sample";
 struct NovelSource
 {
     std::vector<std::pair<std::string, std::string>> texts;
     std::vector<SampleSound> sounds;
-    std::vector<std::pair<std::string, SamplePicture>> pictures;
+    std::vector<std::pair<std::string, std::string>> pictures;
     // The name the title screen shows.
     std::string title = kSampleNovelTitle;
     // The label the title's New Game starts the story at.

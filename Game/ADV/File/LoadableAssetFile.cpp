@@ -546,19 +546,74 @@ void LoadableAssetFile::LoadResources(String* path)
     }
     if (type == AssetFileType::Texture)
     {
-        auto* texture = ri2var::As<RovedEngine::Texture2D>(reinterpret_cast<System::Object*>(RovedEngine::Resources::Load(
-            resourcePath,
-            reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::Texture2D>())))));
-        if (texture == nullptr)
+        if (!LoadResourceTexture(resourcePath))
             SetLoadError(Str("No such resource"));
-        else
-            _texture = ri2var::New<AdvEngineTexture>(texture);
         return;
     }
     if (type == AssetFileType::RovedObject)
         _object = RovedEngine::Resources::Load(resourcePath);
     if (_object == nullptr)
         SetLoadError(Str("No such resource"));
+}
+
+namespace
+{
+// A picture without a see-through pixel becomes a texture without alpha, so
+// that what draws it knows it covers what lies behind (the decoder gives every
+// PNG an alpha channel). The decoded texture then goes.
+RovedEngine::Texture2D* WithoutAlphaWhenOpaque(RovedEngine::Texture2D* decoded, bool mipmap)
+{
+    ri2var::Array<RovedEngine::Color32>* pixels = decoded->GetPixels32();
+    for (const RovedEngine::Color32& pixel : *pixels)
+        if (pixel.a != 255)
+            return decoded;
+    auto* opaque = ri2var::New<RovedEngine::Texture2D>(decoded->get_width(), decoded->get_height(),
+                                                       RovedEngine::TextureFormat::RGB24, mipmap);
+    opaque->set_name(decoded->get_name());
+    opaque->SetPixels32(pixels);
+    opaque->Apply(mipmap, false);
+    RovedEngine::Object::Destroy(decoded);
+    return opaque;
+}
+} // namespace
+
+// A bundle keeps its pictures as their PNG or JPEG files, each decoded when the
+// story first needs it, so that only the pictures in use take memory; a texture
+// stored as such (a bundle of an older build) is taken as it is. Either keeps
+// its pixels readable and its resource's name, as the stored textures do. Bytes
+// that are no image are logged and leave the slot empty, as a download's are.
+bool LoadableAssetFile::LoadResourceTexture(String* resourcePath)
+{
+    const auto typeOf = [](ri2var::Class* type)
+    { return reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(type)); };
+    _textureDecoded = false;
+    if (auto* texture = ri2var::As<RovedEngine::Texture2D>(reinterpret_cast<System::Object*>(
+            RovedEngine::Resources::Load(resourcePath, typeOf(ri2var::ClassOf<RovedEngine::Texture2D>())))))
+    {
+        _texture = ri2var::New<AdvEngineTexture>(texture);
+        return true;
+    }
+    auto* file = ri2var::As<RovedEngine::TextAsset>(reinterpret_cast<System::Object*>(
+        RovedEngine::Resources::Load(resourcePath, typeOf(ri2var::ClassOf<RovedEngine::TextAsset>()))));
+    if (file == nullptr)
+        return false;
+    const bool mipmap = _info->get_IsTextureMipmap();
+    _texture = AdvTextures::Decode(file->get_name(), file->get_bytes(), mipmap);
+    // The bytes are read again from the bundle should the picture be needed again.
+    RovedEngine::Resources::UnloadAsset(file);
+    if (_texture == nullptr)
+    {
+        RovedEngine::Debug::LogError(Concat({Str("Not an image: "), _fileName}));
+        return true;
+    }
+    _textureDecoded = true;
+    if (RovedEngine::Texture2D* decoded = EngineTextureOf(_texture))
+    {
+        RovedEngine::Texture2D* texture = WithoutAlphaWhenOpaque(decoded, mipmap);
+        texture->set_wrapMode(RovedEngine::TextureWrapMode::Clamp);
+        _texture = ri2var::New<AdvEngineTexture>(texture);
+    }
+    return true;
 }
 
 void LoadableAssetFile::LoadAssetBundle(RovedEngine::WWW* download)
@@ -723,6 +778,11 @@ void LoadableAssetFile::UnloadResources()
     switch (get_FileType())
     {
     case AssetFileType::Texture:
+        if (_textureDecoded)
+        {
+            UnloadWWW();
+            return;
+        }
         if (RovedEngine::Texture2D* texture = EngineTextureOf(_texture))
             RovedEngine::Resources::UnloadAsset(texture);
         _texture = nullptr;

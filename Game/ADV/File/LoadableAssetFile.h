@@ -97,6 +97,9 @@ struct LoadableAssetFile : AssetFile
     bool _reloadNeeded;
     bool _loadError;
     bool _borrowed;
+    // The texture was decoded here from a picture file of the resources: it is
+    // this file's own, destroyed on unload rather than handed back.
+    bool _textureDecoded;
     String* _errorText;
     ByteArray* _cacheBytes;
     FileIOManager* _fileIO;
@@ -215,6 +218,9 @@ private:
     // download that fails or a builder that throws is a load error.
     void BuildFromDownload(RovedEngine::WWW* download);
     void LoadResources(String* path);
+    // The texture slot: a resource texture, or one decoded from the resource
+    // holding its picture file. False when the resources hold neither.
+    bool LoadResourceTexture(String* resourcePath);
     // The sound slot: the download's clip, streamed or whole.
     void RequestStreamingSound(RovedEngine::WWW* download);
     // Waits frames while the download runs; true when it left on a playable clip.

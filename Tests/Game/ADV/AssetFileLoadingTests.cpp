@@ -350,6 +350,90 @@ TEST_F(AssetFileLoadingTest, TextsTablesAndTexturesComeFromTheResourceFolders)
         DeleteObject(object);
 }
 
+// A bundle keeps each picture as its file: the engine decodes it when the file
+// loads (a picture without a see-through pixel into a texture without alpha,
+// which the sprites then draw as opaque), and the texture made goes when the
+// file unloads; the next load decodes the file again. Bytes that are no picture
+// leave the slot empty.
+TEST_F(AssetFileLoadingTest, PictureFilesOfTheResourceFoldersAreDecodedWhenLoadedAndDestroyedWhenUnloaded)
+{
+    AdvTextures::Install(nullptr);
+    SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+    auto* resources = static_cast<ResourceManager*>(
+        Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+    std::vector<TextAsset*> files;
+    const auto addFile = [&](const char* name, const std::string& bytes)
+    {
+        auto* file = static_cast<TextAsset*>(
+            Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        file->SetName(name);
+        file->SetScriptText(EngineString(bytes.data(), bytes.size()));
+        resources->GetContainer().emplace(std::string("adv/bg/") + name, PPtr<Object>(file));
+        files.push_back(file);
+    };
+    const auto png = [](uint8_t alpha)
+    {
+        std::vector<uint8_t> pixels(size_t(20) * 10 * 4, 0x80);
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = alpha;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        EXPECT_TRUE(EncodePNG(pixels.data(), 20, 10, 20 * 4, kTexFormatRGBA32, bytes));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    addFile("hall", png(255));
+    addFile("glass", png(0x80));
+    addFile("note", "plain text, not a picture");
+    SetManagerBySlot(kResourceManagerSlot, resources);
+    m_Manager = NewManager(AssetFileLoadType::Local);
+
+    const struct
+    {
+        const char* name;
+        RovedEngine::TextureFormat format;
+        uint8_t alpha;
+    } cases[] = {{"hall", RovedEngine::TextureFormat::RGB24, 255}, {"glass", RovedEngine::TextureFormat::ARGB32, 0x80}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("adv/bg/") + c.name + ".png";
+        AssetFile* picture = LoadUntilDone(path);
+        auto* first = ri2var::As<AdvEngineTexture>(picture->get_Texture());
+        ASSERT_NE(first, nullptr) << Utf8(picture->get_LoadErrorMsg());
+        RovedEngine::Texture2D* texture = first->get_Texture2D();
+        EXPECT_EQ(texture->get_width(), 20);
+        EXPECT_EQ(texture->get_height(), 10);
+        EXPECT_EQ(texture->get_format(), c.format);
+        EXPECT_EQ(Utf8(texture->get_name()), c.name);
+        EXPECT_EQ(texture->get_wrapMode(), RovedEngine::TextureWrapMode::Clamp);
+        // Readable, as a stored texture is, with the file's pixels.
+        ri2var::Array<RovedEngine::Color32>* pixels = texture->GetPixels32();
+        ASSERT_EQ(pixels->Length(), 200);
+        EXPECT_EQ(pixels->Data()[199].r, 0x80);
+        EXPECT_EQ(pixels->Data()[199].a, c.alpha);
+        EXPECT_EQ(picture->get_MemorySize(), 32 * 16 * 4);
+
+        picture->Unuse(m_User);
+        m_Manager->UnloadAllUnused();
+        RunFrame();
+        EXPECT_FALSE(RovedEngine::Object::op_Implicit(texture));
+        AssetFile* again = LoadUntilDone(path);
+        ASSERT_NE(again->get_Texture(), nullptr);
+        EXPECT_NE(ri2var::As<AdvEngineTexture>(again->get_Texture())->get_Texture2D(), texture);
+    }
+
+    AssetFile* text = LoadUntilDone("adv/bg/note.png");
+    EXPECT_TRUE(text->get_IsLoadEnd());
+    EXPECT_FALSE(text->get_IsLoadError());
+    EXPECT_EQ(text->get_Texture(), nullptr);
+    EXPECT_EQ(m_Log.CountContaining("Not an image: adv/bg/note.png"), 1u);
+
+    SetManagerBySlot(kResourceManagerSlot, nullptr);
+    for (TextAsset* file : files)
+        DeleteObject(file);
+    DeleteObject(resources);
+}
+
 TEST_F(AssetFileLoadingTest, StreamingAssetsAreReadThroughFileAddresses)
 {
     m_Manager = NewManager(AssetFileLoadType::PerFileType);

@@ -141,6 +141,35 @@ TEST_F(TextureBindingsTest, SizeIsReadOnlyAndFormatDefaultsToFourBytesPerPixel)
     DeleteObject(bare);
 }
 
+// Four-byte colours go into a texture without alpha and come back with alpha
+// 255, row 0 first; a mip level has its own size, a level the texture lacks
+// gives none, and a count that is not the level's changes nothing.
+TEST_F(TextureBindingsTest, Pixels32ComeBackAsTheyWereSetLevelByLevel)
+{
+    auto* texture = ri2var::New<RE::Texture2D>(4, 2, RE::TextureFormat::RGB24, true);
+    auto* colors = ri2var::NewArray<RE::Color32>(8);
+    for (int32_t i = 0; i < 8; ++i)
+        colors->Data()[i] = RE::Color32{uint8_t(i * 30), uint8_t(255 - i), 7, uint8_t(i)};
+    texture->SetPixels32(colors);
+    ri2var::Array<RE::Color32>* back = texture->GetPixels32();
+    ASSERT_EQ(back->Length(), 8);
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(back->Data()[i].r, i * 30) << i;
+        EXPECT_EQ(back->Data()[i].g, 255 - i) << i;
+        EXPECT_EQ(back->Data()[i].b, 7) << i;
+        EXPECT_EQ(back->Data()[i].a, 255) << i;
+    }
+    EXPECT_EQ(texture->GetPixels32(1)->Length(), 2);
+    EXPECT_EQ(texture->GetPixels32(5)->Length(), 0);
+    EXPECT_EQ(m_Log.CountContaining("Invalid mip level"), 1u);
+
+    texture->SetPixels32(ri2var::NewArray<RE::Color32>(3));
+    EXPECT_EQ(texture->GetPixels32()->Data()[1].r, 30);
+    EXPECT_EQ(ManagedExceptionName([&] { texture->SetPixels32(nullptr); }), "ArgumentNullException");
+    RE::Object::DestroyImmediate(texture);
+}
+
 TEST_F(TextureBindingsTest, PixelCallsNeedAReadableTextureAndPngBytesComeBack)
 {
     auto* texture = ri2var::New<RE::Texture2D>(1, 1);
@@ -156,6 +185,8 @@ TEST_F(TextureBindingsTest, PixelCallsNeedAReadableTextureAndPngBytesComeBack)
              [&] { texture->SetPixels(ri2var::NewArray<RE::Color>(1)); },
              [&] { texture->Apply(); },
              [&] { texture->GetPixelBilinear(0.5f, 0.5f); },
+             [&] { texture->GetPixels32(); },
+             [&] { texture->SetPixels32(ri2var::NewArray<RE::Color32>(1)); },
          })
         EXPECT_EQ(ManagedExceptionName(call), "RovedException");
     RE::Object::DestroyImmediate(texture);
