@@ -55,6 +55,11 @@ struct RenderNodeMaterial
     int32_t customRenderQueue;
 };
 
+// Bit 0 of a node's kind (not its node kind, which tells renderer nodes from
+// those of render-node sources): the batcher may hand the node to its type's
+// batch callback together with its neighbours.
+constexpr int32_t kRenderNodeMayBatch = 1;
+
 // Flag word bits of a renderer, copied into its nodes.
 enum RendererFlagBits : uint32_t
 {
@@ -132,7 +137,7 @@ struct RenderNode
     RenderCallback alternateRenderCallback = nullptr;
     BatchCallback batchCallback = nullptr;
     CleanupCallback cleanupCallback = nullptr;
-    int32_t kind = 0;
+    int32_t kind = 0; // bit 0: kRenderNodeMayBatch
     int32_t rendererInstanceID = 0;
     BaseRenderer* renderer = nullptr;
 };

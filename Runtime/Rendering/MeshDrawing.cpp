@@ -377,7 +377,6 @@ void DrawProceduralIndirect(GfxDevice& device, int32_t topology, ComputeBufferID
 namespace mesh_drawing
 {
 constexpr int32_t kPoolAllocationSize = 64 * 1024;
-constexpr int32_t kNodeKindMayBatch = 3;
 
 FixedBlockPool& RendererPool()
 {
@@ -426,7 +425,7 @@ void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, Render
     auto* record = new (pages.Allocate(cursor, sizeof(MeshDrawBuffers))) MeshDrawBuffers();
     record->Capture(mesh, subMesh);
     node.customData = record;
-    node.nodeKind = mesh_drawing::kNodeKindMayBatch;
+    node.kind = kRenderNodeMayBatch;
     node.renderCallback = &DrawMeshNode;
     node.batchCallback = &DrawIntermediateMeshNodes;
     node.cleanupCallback = &ReleaseMeshNode;

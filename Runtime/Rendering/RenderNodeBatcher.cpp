@@ -8,7 +8,6 @@
 namespace
 {
 constexpr size_t kReservedPendingNodes = 128;
-constexpr int32_t kNodeKindMayBatch = 1;
 } // namespace
 
 RenderNodeBatcher::RenderNodeBatcher(GfxDevice& device, RenderNodeQueue& queue, bool dynamicBatchingAllowed)
@@ -75,7 +74,7 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, uint32_t subsetIndex)
         m_RenderCallback = node.renderCallback;
         m_BatchCallback = node.batchCallback;
     }
-    if (!m_PassCanBatch || (node.nodeKind & kNodeKindMayBatch) == 0 || node.batchCallback == nullptr)
+    if (!m_PassCanBatch || (node.kind & kRenderNodeMayBatch) == 0 || node.batchCallback == nullptr)
     {
         Flush();
         DrawNode(nodeIndex, subsetIndex, false);

@@ -224,6 +224,7 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
     node.renderCallback = &DrawSpriteNode;
     node.batchCallback = &DrawSpriteBatch;
     node.cleanupCallback = &SpriteRenderer::ReleaseNode;
+    node.kind = kRenderNodeMayBatch;
     return index;
 }
 

@@ -15,6 +15,7 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestHttpServer.h"
 #include "Tools/Adv/AdvToolFrames.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -280,10 +281,10 @@ int main(int argc, char** argv)
     PrintRow("manager, background, kept in use", inUse, bareText);
     if (cached.frames > 0)
         PrintRow("manager, preload, cached", cached, bare);
-    std::printf("baseline: the same downloads written plainly: a coroutine per file, five at once, each started as "
-                "one ends, its URL time-stamped and encoded as the manager's load path, its bytes read\n");
-    std::printf("baseline of the background row: the same, each file's text read in place of its bytes, as the "
-                "manager builds the text of a file loaded for use\n");
+    PrintBaselineDoes("the same downloads written plainly: a coroutine per file, five at once, each started as one "
+                      "ends, its URL time-stamped and encoded as the manager's load path, its bytes read");
+    PrintBaselineDoes("(of the background row) the same, each file's text read in place of its bytes, as the "
+                      "manager builds the text of a file loaded for use");
     std::printf("goal: the manager's preload row under 1.10 x the baseline per frame, its background row under 1.10 x "
                 "the baseline reading the text\n");
     return EXIT_SUCCESS;

@@ -9,6 +9,7 @@
 #include "Game/ADV/Lib/Node2D.h"
 #include "Managed/Engine/GameObject.h"
 #include "Tools/Adv/AdvToolFrames.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -182,6 +183,8 @@ int Run()
     std::printf("%-40s %10.1f us/frame (baseline)\n", "plain scripts", plainSeconds * 1e6 / kFrames);
     const double ratio = plainSeconds > 0 ? nodeSeconds / plainSeconds : 0.0;
     std::printf("ratio %.2fx (goal: within 2x)\n", ratio);
+    PrintBaselineDoes("1,000 plain scripts, one per node, each multiplying its parent's colour and adding its parent's "
+                      "order when flagged and flagging its children, the propagation the nodes also make");
     std::printf("heap blocks in a steady frame of the nodes: %lld (goal: 0)\n", static_cast<long long>(steadyBlocks));
     return ratio <= 2.0 && steadyBlocks == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

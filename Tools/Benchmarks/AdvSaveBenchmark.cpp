@@ -1,6 +1,7 @@
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/LzCodec.h"
 #include "Tools/Adv/AdvToolStartup.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
     int lz4Size = LZ4_compress_default(reinterpret_cast<const char*>(record.data()), lz4.data(), int(record.size()),
                                        int(lz4.size()));
     std::printf("1 MiB save record: codec %zu bytes, LZ4 (baseline) %d bytes\n", size_t(compressed->Length()), lz4Size);
+    PrintBaselineDoes("LZ4's default compressor and its decompressor on the same 1 MiB record, the LZ compression and "
+                      "decompression the save encoding also does (before its key scrambling)");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;

@@ -2,6 +2,7 @@
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Managed/Engine/GameObject.h"
 #include "Tools/Adv/AdvToolStartup.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,6 +132,8 @@ int main(int argc, char** argv)
     }
     std::printf("settings boot %.1f ms beside the grid parse alone (baseline) %.1f ms: %.2fx (goal: at most 3x)\n", boot,
                 parse, boot / parse);
+    PrintBaselineDoes("the same sheets' text split into rows and cells, the grids the boot also builds before it reads "
+                      "every row into its table");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;

@@ -222,9 +222,12 @@ int main(int argc, char** argv)
     PrintAgreement();
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_StreamedClip/iterations:20", "BM_PlainCurves/iterations:20"},
-                               {"BM_SampledClip/iterations:20", "BM_PlainCurves/iterations:20"}},
-                              "each storage at most 0.5 of the baseline's processor time");
+    reporter.PrintComparisons(
+        {{"BM_StreamedClip/iterations:20", "BM_PlainCurves/iterations:20"},
+         {"BM_SampledClip/iterations:20", "BM_PlainCurves/iterations:20"}},
+        "each storage at most 0.5 of the baseline's processor time",
+        "the same 256 curves evaluated at the same 600 times a pass: each curve's segment found by binary search over "
+        "its key times and its Hermite cubic evaluated, as the clip does, without the clip's caches");
     std::printf("\nheap allocations in %d passes of each storage: %llu (goal: 0)\n", kPasses,
                 static_cast<unsigned long long>(AllocationsInPasses()));
     benchmark::Shutdown();

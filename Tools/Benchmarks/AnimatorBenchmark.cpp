@@ -447,7 +447,10 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_Animators/iterations:2", "BM_Baseline/iterations:2"}},
-                              "the Animators at most 2x the baseline's processor time");
+                              "the Animators at most 2x the baseline's processor time",
+                              "per Animator the same state machine written out (trigger, cross-fades, state times), "
+                              "the same 56 curves sampled and blended, the same local positions and rotations set and "
+                              "the hierarchy's changes sent, as the update and write phases do");
     std::printf("\nheap allocations in 60 steady frames of %d Animators: %llu (goal: 0)\n", kAnimators,
                 static_cast<unsigned long long>(AllocationsInSteadyFrames()));
     benchmark::Shutdown();

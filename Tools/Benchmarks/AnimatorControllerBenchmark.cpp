@@ -302,7 +302,10 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_Controllers/iterations:2", "BM_Baseline/iterations:2"}},
-                              "the controllers at most 2x the baseline's processor time");
+                              "the controllers at most 2x the baseline's processor time",
+                              "per instance the same state machine written out: Speed stored and read, the transitions "
+                              "tested, the cross-fade advanced, the blend weights and normalized times, and the 24 "
+                              "curves sampled and summed into its own values, as each controller does");
     std::printf("\nheap allocations in 60 steady frames of %d controllers: %llu (goal: 0)\n", kInstances,
                 static_cast<unsigned long long>(AllocationsInSteadyFrames()));
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include "Managed/UI/Layout/LayoutGroups.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tools/Adv/AdvToolFrames.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -186,6 +187,8 @@ int Run()
     std::printf("%-52s %10.1f us\n", "Rebuild + 100,000 FindRowAtY", listSeconds * 1e6);
     std::printf("%-52s %10.1f us (baseline)\n", "prefix sums + 100,000 std::lower_bound", plainSeconds * 1e6);
     std::printf("ratio %.2fx (goal: at most 1.5x)\n", plainSeconds > 0 ? listSeconds / plainSeconds : 0.0);
+    PrintBaselineDoes("a plain prefix-sum array of the same 10,000 heights searched 100,000 times with "
+                      "std::lower_bound, the sums and searches Rebuild and FindRowAtY also make");
     std::printf("steady scrolling, %d frames of one row each: %d cells made, %lld engine and %lld managed heap "
                 "blocks (goal: 0); rows 0 to %d and back\n",
                 kSteadyFrames, rows->createdCells - cellsBefore, static_cast<long long>(engineBlocks),

@@ -14,6 +14,7 @@
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -221,6 +222,8 @@ int main(int argc, char** argv)
                     "(goal: at least 0.8x)\n",
                     MegabytesPerSecond(archive.dataSize, archive.archiveSeconds),
                     archive.archiveSeconds > 0 ? archive.rawSeconds / archive.archiveSeconds : 0);
+        PrintBaselineDoes("LZ4_decompress_safe over the same blocks already in memory, the decompression the archive "
+                          "file system also does for every block it reads");
     }
 
     DestroyFileSystem();

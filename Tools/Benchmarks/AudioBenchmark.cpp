@@ -276,12 +276,16 @@ int main(int argc, char** argv)
     OggMinute();
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_KitMixes32Voices/iterations:3/manual_time",
-                                "BM_PlainLoopSums32Voices/iterations:3/manual_time"}},
-                              "mixer processor time at most 1.5 times the plain loop's");
-    reporter.PrintComparisons({{"BM_KitStreamsAMinuteOfOgg/iterations:3/manual_time",
-                                "BM_PlainOggReadFloat/iterations:3/manual_time"}},
-                              "stream thread processor time at most 1.15 times ov_read_float alone");
+    reporter.PrintComparisons(
+        {{"BM_KitMixes32Voices/iterations:3/manual_time", "BM_PlainLoopSums32Voices/iterations:3/manual_time"}},
+        "mixer processor time at most 1.5 times the plain loop's",
+        "the same 32 voices' 16-bit buffers converted and summed with the same gains into a stereo float block, as the "
+        "mixer does for each block");
+    reporter.PrintComparisons(
+        {{"BM_KitStreamsAMinuteOfOgg/iterations:3/manual_time", "BM_PlainOggReadFloat/iterations:3/manual_time"}},
+        "stream thread processor time at most 1.15 times ov_read_float alone",
+        "the same minute of Ogg Vorbis decoded by ov_read_float into float samples, the decoding the stream thread "
+        "also does before it hands the samples on");
     PrintSteadyAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -2,7 +2,9 @@
 // listener, the processor time of the audio manager's frame update with the sound
 // manager's update, beside a plain loop computing the same 64 distances and
 // logarithmic gains and making the same kit calls straight on 64 kit channels.
-// Then the heap blocks a steady frame takes.
+// For reference, the earlier baseline: the same distances and gains with the 3D
+// attributes written into an array instead of kit calls. Then the heap blocks a
+// steady frame takes.
 #include "External/SoundSystem/SoundSystem.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -205,8 +207,46 @@ void BM_PlainKitCallsDistancesAndGains(benchmark::State& state)
     }
 }
 
+// The earlier baseline, kept for reference: distances to the listener,
+// logarithmic gains and position and velocity written per source, no kit.
+void BM_PlainLoopDistancesAndGains(benchmark::State& state)
+{
+    std::vector<Vector3f> positions(kSources);
+    for (int i = 0; i < kSources; ++i)
+        positions[size_t(i)] = SourcePosition(i);
+    std::vector<float> out(size_t(kSources) * 7);
+    std::vector<Vector3f> last = positions;
+    for (auto _ : state)
+    {
+        const double start = ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            const Vector3f listener = ListenerPosition(frame);
+            for (int i = 0; i < kSources; ++i)
+            {
+                const Vector3f& p = positions[size_t(i)];
+                const Vector3f velocity = (p - last[size_t(i)]) * 60.0f;
+                last[size_t(i)] = p;
+                const float distance = Magnitude(p - listener);
+                const float gain = std::clamp(1.0f / std::max(distance, 0.000001f), 0.0f, 1.0f);
+                float* record = &out[size_t(i) * 7];
+                record[0] = p.x;
+                record[1] = p.y;
+                record[2] = p.z;
+                record[3] = velocity.x;
+                record[4] = velocity.y;
+                record[5] = velocity.z;
+                record[6] = gain;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+}
+
 BENCHMARK(BM_AudioFrameWith64Sources)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_PlainKitCallsDistancesAndGains)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PlainLoopDistancesAndGains)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void PrintSteadyAllocations()
 {
@@ -251,7 +291,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_AudioFrameWith64Sources/iterations:3/manual_time",
                                 "BM_PlainKitCallsDistancesAndGains/iterations:3/manual_time"}},
-                              "main-thread processor time of the audio frame at most 3 times the plain loop's");
+                              "main-thread processor time of the audio frame at most 3 times the plain loop's",
+                              "a kit system of its own with 64 playing 3D channels: the listener's attributes, then "
+                              "per source its velocity, distance and logarithmic gain and the kit calls a playing "
+                              "source makes every frame, then the kit's update, as the audio manager's frame does");
+    reporter.PrintComparisons({{"BM_AudioFrameWith64Sources/iterations:3/manual_time",
+                                "BM_PlainLoopDistancesAndGains/iterations:3/manual_time"}},
+                              nullptr,
+                              "(the earlier baseline, for reference) the same distances and logarithmic gains and "
+                              "each source's position and velocity written into an array, with no kit call");
     PrintSteadyAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -20,6 +20,7 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 #include "Tools/Bundle/BundleBuilder.h"
 
@@ -209,6 +210,8 @@ int main(int argc, char** argv)
         std::printf("  the stream operation (with its load): %6.0f MB/s  %.2fx of the converter (goal: at least "
                     "0.9x)\n",
                     MegabytesPerSecond(operation[i]), operation[i] > 0 ? converter[i] / operation[i] : 0);
+        PrintBaselineDoes("the archive converter alone fed the same 65,536-byte pieces from a download thread into a "
+                          "folder in memory, the conversion the stream load operation also runs");
     }
     DestroyPersistentManager();
     DestroyAsyncReadManager();

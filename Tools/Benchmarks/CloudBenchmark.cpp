@@ -266,11 +266,16 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_QueueEvent/process_time/real_time",
-                                "BM_PlainDocumentsThroughASecondThread/process_time/real_time"}},
-                              "processor time at most 2x the plain documents through a second thread");
-    reporter.PrintComparisons({{"BM_QueueEvent/process_time/real_time", "BM_LibraryWriterAndFwrite/process_time/real_time"}},
-                              nullptr);
+    reporter.PrintComparisons(
+        {{"BM_QueueEvent/process_time/real_time", "BM_PlainDocumentsThroughASecondThread/process_time/real_time"}},
+        "processor time at most 2x the plain documents through a second thread",
+        "each event built as a library document (body and envelope) and written with the library's writer, its text "
+        "handed to a second thread through a locked queue and appended there to the container files with fwrite, as "
+        "the session store builds, hands on and saves each event");
+    reporter.PrintComparisons(
+        {{"BM_QueueEvent/process_time/real_time", "BM_LibraryWriterAndFwrite/process_time/real_time"}}, nullptr,
+        "(the earlier baseline, for reference) the same texts written straight with the library's writer and appended "
+        "with fwrite on one thread, with no tree and no second thread");
     benchmark::Shutdown();
     DestroyFileSystem();
     return EXIT_SUCCESS;

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
 #include "Tools/UI/UIDemoDevice.h"
@@ -93,6 +94,8 @@ int main()
     std::printf("%d objects, %d point lights, %d worker threads; main-thread processor time per frame\n", kObjects,
                 kLights, GetJobSystemThreadCount());
     std::printf("forward (base + %d additive passes): %8.2f ms (baseline)\n", kLights - 1, forward.milliseconds);
+    PrintBaselineDoes("the same 500 cubes under the same 8 point lights drawn by the forward path, a base pass and "
+                      "seven additive passes per object, the lighting the deferred path also computes");
     std::printf("deferred shading:                    %8.2f ms  %.2fx forward (goal at most 0.5x)\n",
                 deferred.milliseconds, deferred.milliseconds / forward.milliseconds);
     std::printf("legacy deferred lighting:            %8.2f ms  %.2fx forward\n", legacy.milliseconds,

@@ -147,10 +147,14 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_DynamicVBOFrame", "BM_PlainMapWriteUnmapDrawFrame"}},
-                              "a frame of chunks takes at most 2x the plain mapped writes and draws");
-    reporter.PrintComparisons({{"BM_DynamicVBOFrame", "BM_PreallocatedBufferFrame"}}, nullptr);
-    std::printf("(reference only: the bare writes, with no device call)\n");
+    reporter.PrintComparisons(
+        {{"BM_DynamicVBOFrame", "BM_PlainMapWriteUnmapDrawFrame"}},
+        "a frame of chunks takes at most 2x the plain mapped writes and draws",
+        "each quad's 96 bytes mapped at a bumped offset of one device buffer, written, unmapped and drawn with one "
+        "device call apiece, as every chunk is got, written, released and drawn");
+    reporter.PrintComparisons({{"BM_DynamicVBOFrame", "BM_PreallocatedBufferFrame"}}, nullptr,
+                              "for reference only: the same quads' bytes written into one preallocated buffer, the "
+                              "writes alone with no device call");
     std::printf("\nheap allocations in frames 2-20: %llu (goal: 0)\n",
                 static_cast<unsigned long long>(AllocationsAfterFirstFrame()));
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 
 #include <benchmark/benchmark.h>
@@ -192,6 +193,8 @@ void PrintSummary()
 int main(int argc, char** argv)
 {
     StartEngineForTool("FilesBenchmark");
+    PrintBaselineDoes("a plain read() loop with a 64 KiB buffer over the same page-cached file, and cp copying the "
+                      "same file, the reads and writes the file layer also makes");
     CreateFileSystem();
     CreateAsyncReadManager();
 

@@ -1,7 +1,9 @@
 #include "External/GIKit/EnlightenUpdate.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -127,4 +129,17 @@ BENCHMARK(BM_KitBounce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCSRBounce)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return EXIT_FAILURE;
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintComparisons({{"BM_KitBounce", "BM_PlainCSRBounce"}},
+                              "the solver's processor time at most 1.25x the plain loop's",
+                              "a CSR matrix-vector loop over the same 20,000 clusters' 64 form factors each, summing "
+                              "the same bounced light into each cluster's output, as the solver's bounce does");
+    benchmark::Shutdown();
+    return EXIT_SUCCESS;
+}

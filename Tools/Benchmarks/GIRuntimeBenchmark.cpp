@@ -192,12 +192,14 @@ int main(int argc, char** argv)
     TheScene();
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_SteadyChangeDetection/iterations:5/manual_time",
-                                "BM_PlainSpookyHashOfTheSameBytes/iterations:5/manual_time"},
-                               {"BM_SteadyGIFrame/iterations:5/manual_time",
-                                "BM_PlainSpookyHashOfTheSameBytes/iterations:5/manual_time"}},
-                              "processor time of the steady frame's hashes and set comparisons at most 2 times the "
-                              "plain hashes' (the whole update for information)");
+    reporter.PrintComparisons(
+        {{"BM_SteadyChangeDetection/iterations:5/manual_time",
+          "BM_PlainSpookyHashOfTheSameBytes/iterations:5/manual_time"},
+         {"BM_SteadyGIFrame/iterations:5/manual_time", "BM_PlainSpookyHashOfTheSameBytes/iterations:5/manual_time"}},
+        "processor time of the steady frame's hashes and set comparisons at most 2 times the "
+        "plain hashes' (the whole update for information)",
+        "SpookyHash128 over the same bytes the change detection hashes: one call per light's record and one for the "
+        "sky");
     PrintSteadyAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -237,7 +237,9 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_DeviceDraws", "BM_HandWrittenGLLoop"}},
-                              "2,000 draws cost at most 1.5x the CPU time of the hand-written loop");
+                              "2,000 draws cost at most 1.5x the CPU time of the hand-written loop",
+                              "the same 2,000 draws of two programs into the same render texture, with only the GL "
+                              "calls a draw needs (use the program, draw), as the device issues them");
     std::printf("\nGL calls per draw: device %.2f, hand-written loop %.2f (goal: equal, no redundant call)\n",
                 deviceCalls, loopCalls);
     benchmark::Shutdown();

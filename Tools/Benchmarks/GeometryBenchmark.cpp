@@ -94,7 +94,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_PackedPlanes", "BM_PlainPlanes"}}, "packed planes faster than the plain loop");
+    reporter.PrintComparisons({{"BM_PackedPlanes", "BM_PlainPlanes"}}, "packed planes faster than the plain loop",
+                              "the same 16,384 boxes tested against the same six planes one plane at a time, the test "
+                              "the packed planes also make");
     benchmark::Shutdown();
     return EXIT_SUCCESS;
 }

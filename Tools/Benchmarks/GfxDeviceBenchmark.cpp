@@ -237,12 +237,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_TextureIdMapFind/1000", "BM_UnorderedMapFind/1000"},
                                {"BM_TextureIdMapFind/10000", "BM_UnorderedMapFind/10000"}},
-                              "TextureID map lookups take at most 1/1.5 = 0.67 of std::unordered_map's time");
+                              "TextureID map lookups take at most 1/1.5 = 0.67 of std::unordered_map's time",
+                              "the same texture IDs looked up in any order in a std::unordered_map holding the same "
+                              "entries, the find the TextureID map also answers");
     reporter.PrintComparisons(
         {{"BM_DeclarationCacheHit/real_time/threads:1", "BM_MutexMapHit/real_time/threads:1"},
          {"BM_DeclarationCacheHit/real_time/threads:8", "BM_MutexMapHit/real_time/threads:8"},
          {"BM_DeclarationCacheHit/real_time/threads:8", "BM_DeclarationCacheHit/real_time/threads:1"}},
-        "declaration hits are lock-free: 8 threads cost no more per hit than 1");
+        "declaration hits are lock-free: 8 threads cost no more per hit than 1",
+        "the same vertex declarations found in a std::map guarded by a mutex, on the same threads, the hit the "
+        "declaration cache also answers");
     std::printf("\nimmediate mode heap allocations after the first draw (100 rounds): %llu (goal: 0)\n",
                 static_cast<unsigned long long>(ImmediateModeAllocationsAfterFirstDraw()));
     benchmark::Shutdown();

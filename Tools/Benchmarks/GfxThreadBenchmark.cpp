@@ -100,7 +100,9 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_ThreadedMetalFrame", "BM_DirectMetalFrame"}},
-                              "main-thread processor time per threaded frame at most 0.6 of the direct frame's");
+                              "main-thread processor time per threaded frame at most 0.6 of the direct frame's",
+                              "the same 2,000 draws on the same Metal device called directly from the main thread, the "
+                              "device work the threaded client hands to its render thread");
     PrintSteadyFrameAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/Hash/CRC32.h"
 #include "Runtime/Utilities/Hash/MurmurHash.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -79,7 +80,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;
-    benchmark::RunSpecifiedBenchmarks();
+    BaselineReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintComparisons({{"BM_EngineCRC32", "BM_ZlibCRC32"}}, nullptr,
+                              "zlib's crc32 over the same 64 MiB buffer, the checksum the engine's CRC-32 also "
+                              "computes (the same value, checked before timing)");
     benchmark::Shutdown();
     return EXIT_SUCCESS;
 }

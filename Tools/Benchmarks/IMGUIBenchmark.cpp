@@ -163,7 +163,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_GUIFrame", "BM_PlainFrame"}}, "GUI frame within 2x of the plain drawing");
+    reporter.PrintComparisons({{"BM_GUIFrame", "BM_PlainFrame"}}, "GUI frame within 2x of the plain drawing",
+                              "the same texts' layouts looked up through ITextRendering and drawn and the same "
+                              "nine-slices drawn directly, the drawing the GUI's label and button also do");
 
     GUIPass(kGUIEventRepaint);
     const uint64_t before = MemoryManager::GetProcessAllocationCount();

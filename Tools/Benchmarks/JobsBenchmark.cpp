@@ -225,7 +225,9 @@ void PrintSummary(const BaselineReporter& reporter)
                                {"BM_EmptyJobsThroughABatch/real_time", "BM_EmptyCallsDirect/real_time"},
                                {"BM_ParallelSum64MiB/0/real_time", "BM_SingleThreadSum64MiB/0/real_time"},
                                {"BM_ParallelSum64MiB/1/real_time", "BM_SingleThreadSum64MiB/1/real_time"}},
-                              goalText);
+                              goalText,
+                              "the same empty calls made directly on one thread, and the same 64 MiB summed by one "
+                              "thread, the work the jobs also do");
     std::printf("allocations per job once warm: %.4f (%d workers)\n", gAllocationsPerJob, GetJobSystemThreadCount());
     const char* const names[] = {"integers (memory-bound)", "floats (compute-bound)"};
     const char* const parallelRuns[] = {"BM_ParallelSum64MiB/0/real_time", "BM_ParallelSum64MiB/1/real_time"};

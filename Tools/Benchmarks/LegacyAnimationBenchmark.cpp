@@ -256,7 +256,9 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_LegacyAnimation", "BM_HandWrittenCurves"}},
-                              "legacy animation within 1.5x of the hand-written curves; no allocation per frame");
+                              "legacy animation within 1.5x of the hand-written curves; no allocation per frame",
+                              "the same curves evaluated at the same times with the same cross-fade weights and the "
+                              "same transforms and alpha set (without notification), as the Animation components do");
     benchmark::Shutdown();
     return before == after ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -258,9 +258,13 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_DeltaPackerSends/iterations:2", "BM_HandWrittenDeltaSends/iterations:2"}},
-                              "10,000 delta updates at most 2 times the hand-written loop");
+                              "10,000 delta updates at most 2 times the hand-written loop",
+                              "the same 200 states' floats compared with the previous ones and the same bits written "
+                              "for each of 8 players, as the delta packer does");
     reporter.PrintComparisons({{"BM_PeerProcedureCalls/iterations:3", "BM_ENetAloneSends/iterations:3"}},
-                              "10,000 reliable calls at most 1.25 times ENet alone (a rate of at least 0.8)");
+                              "10,000 reliable calls at most 1.25 times ENet alone (a rate of at least 0.8)",
+                              "ENet alone sending the same reliable 256-byte packets between two peers on 127.0.0.1, "
+                              "the transport the procedure calls also go through");
     PrintUnchangedUpdateAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -133,7 +133,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_ComputeForwardLights", "BM_PlainLoop"}}, "ratio at most 1.3");
+    reporter.PrintComparisons({{"BM_ComputeForwardLights", "BM_PlainLoop"}}, "ratio at most 1.3",
+                              "the same 12 sorted point lights split per renderer into the same pixel, vertex and SH "
+                              "lights, written into a plain array, as the forward light assignment does");
     benchmark::Shutdown();
     return EXIT_SUCCESS;
 }

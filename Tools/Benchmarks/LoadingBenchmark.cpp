@@ -24,6 +24,7 @@
 #include "Runtime/Transform/RegisterTransformClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 #include "Tools/SerializedFile/ToolStartup.h"
@@ -292,6 +293,8 @@ void PrintSummary(const SceneFile& measured, const SceneFile& baseline)
                 Ratio(measured.loadSeconds, measured.createSeconds), kCreationGoal);
     std::printf("goal: the load scales with the object count and is bounded by object creation, "
                 "not by I/O or locking\n");
+    PrintBaselineDoes("reading the same level file's bytes from the page cache, and creating and awaking the same "
+                      "objects in memory, the I/O and the object creation the load also does");
 }
 } // namespace
 

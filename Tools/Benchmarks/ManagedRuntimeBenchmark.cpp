@@ -126,11 +126,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_InternalCallWrapper", "BM_DirectCall"},
-                               {"BM_InvokeByCachedMethod", "BM_DirectCall"},
-                               {"BM_ManagedAllocateMillionAndCollect/real_time", "BM_MallocFreeMillion/real_time"}},
-                              "internal call within 1.5x of the direct call; a million managed objects with a full "
-                              "collection within 3x of malloc and free");
+    reporter.PrintComparisons(
+        {{"BM_InternalCallWrapper", "BM_DirectCall"},
+         {"BM_InvokeByCachedMethod", "BM_DirectCall"},
+         {"BM_ManagedAllocateMillionAndCollect/real_time", "BM_MallocFreeMillion/real_time"}},
+        "internal call within 1.5x of the direct call; a million managed objects with a full "
+        "collection within 3x of malloc and free",
+        "the same native function called directly, and a million blocks of the same size taken by malloc and given "
+        "back by free, the call and the allocations the managed side also makes");
     benchmark::Shutdown();
     StopScriptingRuntime();
     return 0;

@@ -425,10 +425,13 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_ModelUpdate", "BM_HandWrittenUpdate"}},
-                              "the model's update within 1.5x the hand-written loop");
-    reporter.PrintComparisons({{"BM_UnchangedModelUpdate", "BM_ModelUpdate"}},
-                              "an unchanged frame at most 0.1 of a changed one");
+    reporter.PrintComparisons(
+        {{"BM_ModelUpdate", "BM_HandWrittenUpdate"}}, "the model's update within 1.5x the hand-written loop",
+        "the same keyforms blended with the same weights through the same grids and forms over plain arrays (weights "
+        "worked out beforehand), the blending the model's update also does");
+    reporter.PrintComparisons(
+        {{"BM_UnchangedModelUpdate", "BM_ModelUpdate"}}, "an unchanged frame at most 0.1 of a changed one",
+        "the model's own update of a frame whose parameters changed: everything an unchanged frame may skip");
     if (!drawing)
     {
         std::printf("\nno OpenGL ES device: the drawn frames are left out\n");

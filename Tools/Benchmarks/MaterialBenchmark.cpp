@@ -89,7 +89,9 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_MaterialSetFloat", "BM_SheetSetFloat"}},
-                              "Material::SetFloat on unshared data costs at most 2x the sheet's SetFloat");
+                              "Material::SetFloat on unshared data costs at most 2x the sheet's SetFloat",
+                              "ShaderPropertySheet::SetFloat on a sheet of the same properties, the write "
+                              "Material::SetFloat also makes to its own sheet");
     std::printf("\nheap allocations in 10000 Material::SetFloat calls: %llu (goal: 0)\n",
                 static_cast<unsigned long long>(AllocationsOfSetFloat()));
     benchmark::Shutdown();

@@ -245,7 +245,10 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons(comparisons, "each managed form within 1.1x of Runtime/Math's, same bits, no heap allocation");
+    reporter.PrintComparisons(
+        comparisons, "each managed form within 1.1x of Runtime/Math's, same bits, no heap allocation",
+        "the same million lerps, normalisations, quaternion products, point rotations and SmoothDamps on the same "
+        "values with Runtime/Math's own types, the arithmetic the managed forms also do");
     benchmark::Shutdown();
     return sound ? EXIT_SUCCESS : EXIT_FAILURE;
 }

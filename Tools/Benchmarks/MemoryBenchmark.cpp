@@ -103,8 +103,11 @@ int main(int argc, char** argv)
         pairs.emplace_back("BM_LabelNewDelete" + suffix, "BM_Malloc" + suffix);
         pairs.emplace_back("BM_LabelDefault" + suffix, "BM_Malloc" + suffix);
     }
-    reporter.PrintComparisons(pairs, "labelled heap within 1.3x of malloc for 16-256 bytes (1.5x with 8 threads); "
-                                     "temporary allocator at most 1/3 of malloc");
+    reporter.PrintComparisons(pairs,
+                              "labelled heap within 1.3x of malloc for 16-256 bytes (1.5x with 8 threads); "
+                              "temporary allocator at most 1/3 of malloc",
+                              "malloc and free of one block of the same size on the same threads, the allocation and "
+                              "release each label and allocator also makes");
     for (void* block : liveBlocks)
         FreeWithLabel(block, kMemDefault);
     benchmark::Shutdown();

@@ -286,11 +286,17 @@ int main(int argc, char** argv)
                 "line ends as three-slice dashes, click spans collected, each record's vertices, the seven mesh "
                 "streams filled), kept in vectors from build to build\n");
     reporter.PrintComparisons({{"BM_NovelTextBuild", "BM_PlainNovelTextBuild"}},
-                              "a full novel-text build within 3x of the plain build");
-    reporter.PrintComparisons({{"BM_NovelTextBuild", "BM_TextGeneratorPopulate"}}, nullptr);
-    std::printf("(for reference: the engine text generator on the page's characters, rich text off)\n");
+                              "a full novel-text build within 3x of the plain build",
+                              "the same page parsed, its glyphs read, laid out in lines with its ruby and strokes, its "
+                              "click areas and per-character records made and its vertices filled into a mesh, written "
+                              "plainly, as the component's build does");
+    reporter.PrintComparisons(
+        {{"BM_NovelTextBuild", "BM_TextGeneratorPopulate"}}, nullptr,
+        "(the earlier baseline, for reference) the engine text generator laying out the page's characters with rich "
+        "text off, with no tags, ruby, strokes, click areas or per-character records");
     reporter.PrintComparisons({{"BM_NovelTextRevealStep", "BM_NovelTextBuild"}},
-                              "a reveal step under 0.1 of the full build");
+                              "a reveal step under 0.1 of the full build",
+                              "the component's own full build of the page, everything a reveal step may skip");
     std::printf("a reveal step: %lld heap blocks, engine and managed (goal: 0)\n",
                 static_cast<long long>(BlocksPerRevealStep()));
     return EXIT_SUCCESS;

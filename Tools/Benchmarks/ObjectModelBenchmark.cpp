@@ -137,8 +137,12 @@ int main(int argc, char** argv)
 
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons(pairs, "PPtr dereference at most 1/1.5 of std::unordered_map's time (ratio <= 0.67); "
-                                     "the empty map costs start-up next to nothing");
+    reporter.PrintComparisons(pairs,
+                              "PPtr dereference at most 1/1.5 of std::unordered_map's time (ratio <= 0.67); "
+                              "the empty map costs start-up next to nothing",
+                              "the same live IDs looked up in the same shuffled order in a std::unordered_map<int32_t, "
+                              "Object*> of the same objects, and an empty hash table of 131,072 buckets made, the "
+                              "look-up and the table the instance-ID map also has");
     gPopulation.reset();
     benchmark::Shutdown();
     return 0;

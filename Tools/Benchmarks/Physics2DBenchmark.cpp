@@ -197,10 +197,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_ModuleDropsFiveHundredBodies/iterations:2/manual_time",
                                 "BM_PlainBox2DDropsFiveHundredBodies/iterations:2/manual_time"}},
-                              "600 fixed steps at most 1.3 times the bare world's processor time");
-    reporter.PrintComparisons({{"BM_ModuleRaycastsAll/iterations:3/manual_time",
-                                "BM_PlainBox2DRayCastsAll/iterations:3/manual_time"}},
-                              "100,000 all-hit raycasts at most 1.5 times RayCast with collecting and sorting");
+                              "600 fixed steps at most 1.3 times the bare world's processor time",
+                              "the same 500 squares dropped in a bare Box2D world, stepped 600 times and their "
+                              "positions read back, the stepping and pose reads the module also does");
+    reporter.PrintComparisons(
+        {{"BM_ModuleRaycastsAll/iterations:3/manual_time", "BM_PlainBox2DRayCastsAll/iterations:3/manual_time"}},
+        "100,000 all-hit raycasts at most 1.5 times RayCast with collecting and sorting",
+        "b2World::RayCast over the same 2,000 boxes with a callback collecting every hit and a sort by distance, as "
+        "each all-hit raycast does");
     PrintSettledAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -150,10 +150,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_ManagerDropsAThousandBoxes/iterations:2/manual_time",
                                 "BM_PlainBulletDropsAThousandBoxes/iterations:2/manual_time"}},
-                              "600 fixed steps at most 1.3 times the bare world's processor time");
-    reporter.PrintComparisons({{"BM_ManagerRaycasts/iterations:3/manual_time",
-                                "BM_PlainBulletRayTests/iterations:3/manual_time"}},
-                              "100,000 raycasts at most 1.5 times rayTest with a closest-hit callback");
+                              "600 fixed steps at most 1.3 times the bare world's processor time",
+                              "the same 1,000 boxes dropped in a bare Bullet world, stepped 600 times and their poses "
+                              "read back, the stepping and write-back the manager also does");
+    reporter.PrintComparisons(
+        {{"BM_ManagerRaycasts/iterations:3/manual_time", "BM_PlainBulletRayTests/iterations:3/manual_time"}},
+        "100,000 raycasts at most 1.5 times rayTest with a closest-hit callback",
+        "btCollisionWorld::rayTest over the same scene with a closest-hit callback, the query each raycast of the "
+        "manager also makes");
     PrintSteadyAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

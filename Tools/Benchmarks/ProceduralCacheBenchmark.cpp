@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Procedural/ProceduralCache.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -161,6 +162,8 @@ int main(int argc, char** argv)
                 megabytes / gCacheSeconds, gCacheSeconds > 0 ? gPlainSeconds / gCacheSeconds : 0.0);
     std::printf("Idle queue Update: %llu heap blocks per frame (goal: 0)\n",
                 static_cast<unsigned long long>(gIdleUpdateBlocks));
+    PrintBaselineDoes("each output's file read whole and decompressed with LZ4_decompress_safe into a buffer made "
+                      "beforehand, the reading and decompression the cache's batch restore also does");
     DestroyCachingManager();
     return 0;
 }

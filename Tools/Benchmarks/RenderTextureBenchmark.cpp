@@ -107,7 +107,9 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_RenderTextureGetActive", "BM_DeviceQueryAndUnorderedMapLookup"}},
-                              "time ratio at most 1 (at least as fast as the map lookup)");
+                              "time ratio at most 1 (at least as fast as the map lookup)",
+                              "the device asked for its bound colour surface and that surface looked up in a "
+                              "std::unordered_map of as many entries, the two steps the query also takes");
     benchmark::Shutdown();
     return EXIT_SUCCESS;
 }

@@ -137,8 +137,10 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_SceneCullingJobs/real_time", "BM_PlainLoop/real_time"}},
-                              "ratio at most 0.5 with 4+ cores (at most 1.1 with 2)");
+    reporter.PrintComparisons(
+        {{"BM_SceneCullingJobs/real_time", "BM_PlainLoop/real_time"}},
+        "ratio at most 0.5 with 4+ cores (at most 1.1 with 2)",
+        "one thread testing the same 100,000 boxes against the same six planes, the test the culling jobs also make");
     benchmark::Shutdown();
     DestroyJobSystem();
     return EXIT_SUCCESS;

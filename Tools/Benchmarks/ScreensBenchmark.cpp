@@ -21,8 +21,8 @@
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Screens/UiMainGame.h"
-#include "Game/ADV/Screens/UiTitle.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"
+#include "Game/ADV/Screens/UiTitle.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Managed/Engine/GameObject.h"
@@ -30,6 +30,7 @@
 #include "Managed/UI/Layout/LayoutGroups.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Adv/AdvToolFrames.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -252,6 +253,8 @@ int Run()
     std::printf("%-44s %10.1f us\n", "UiSaveLoad open (its open coroutine)", open * 1e6);
     std::printf("%-44s %10.1f us (baseline)\n", "AdvSaveManager::ReadAllSaveData alone", reload * 1e6);
     std::printf("ratio %.2fx (goal: within 1.3x)\n", reload > 0 ? open / reload : 0.0);
+    PrintBaselineDoes("AdvSaveManager::ReadAllSaveData alone over the same 100 slots, the reading of every slot file "
+                      "the screen's open coroutine also does");
     std::printf("heap blocks in a steady main-game frame: %lld (goal: 0); with the screen off: %lld\n",
                 static_cast<long long>(steadyBlocks), static_cast<long long>(withoutScreen));
     std::printf("heap blocks in a steady frame of the title: %lld (goal: 0)\n", static_cast<long long>(titleBlocks));

@@ -17,12 +17,13 @@
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 
 #include <benchmark/benchmark.h>
@@ -246,6 +247,8 @@ void PrintSummary()
 int main(int argc, char** argv)
 {
     Setup();
+    PrintBaselineDoes("20,000 native objects whose field walk reads the same fields in the same order from the same "
+                      "bytes, as each script component's cached field program does");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

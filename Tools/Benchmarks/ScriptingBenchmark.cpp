@@ -193,7 +193,9 @@ int main(int argc, char** argv)
                                {"BM_ManagedTransform", "BM_DirectTransform"},
                                {"BM_ManagedGetPosition", "BM_DirectGetPosition"},
                                {"BM_ManagedSetPosition", "BM_DirectSetPosition"}},
-                              "each managed call within 2x of its direct engine call, no heap allocation per call");
+                              "each managed call within 2x of its direct engine call, no heap allocation per call",
+                              "the same GetComponent, transform and position calls made directly on the engine's "
+                              "objects, the calls each managed wrapper also ends in");
     benchmark::Shutdown();
     StopScriptingRuntime();
     return noAllocation ? EXIT_SUCCESS : EXIT_FAILURE;

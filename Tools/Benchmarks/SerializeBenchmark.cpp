@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"
 #include "Tools/SerializedFile/SerializeFixtures.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
@@ -163,6 +164,8 @@ void PrintSummary()
 int main(int argc, char** argv)
 {
     StartSerializedFileTool("SerializeBenchmark", true);
+    PrintBaselineDoes("memcpy of the same 64 MiB between two buffers, the block copy the large object's plain float "
+                      "array also moves as");
 
     const TemporaryFolder folder;
     gFilePath = folder / "sharedassets0.assets";

@@ -164,9 +164,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons(
         {{"BM_ApplyPass/iterations:100000", "BM_HashLookupAndFourVirtualCalls/iterations:100000"}},
-        "ApplyPass of an unchanged sheet costs at most 2x a hash lookup and four state calls");
+        "ApplyPass of an unchanged sheet costs at most 2x a hash lookup and four state calls",
+        "one hash lookup of the pass's program and the four state calls to the device, the least an unchanged pass "
+        "must also do");
     reporter.PrintComparisons({{"BM_RepeatedKeywordRequest", "BM_HashLookup"}},
-                              "a repeated keyword request costs about one hash lookup");
+                              "a repeated keyword request costs about one hash lookup",
+                              "one hash lookup of the same keyword set, the find a repeated request also makes");
     benchmark::Shutdown();
     return EXIT_SUCCESS;
 }

@@ -140,6 +140,8 @@ void CompareCullingProcessorTime()
 std::vector<ShadowCasterSortRecord> Records()
 {
     std::vector<ShadowCasterSortRecord> records(kRecordCount);
+    PrintBaselineDoes("one thread testing the same 100,000 bounds against the same caster planes, the test the culling "
+                      "jobs also make");
     uint64_t state = 88172645463325252ull;
     for (int i = 0; i < kRecordCount; ++i)
     {
@@ -255,7 +257,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_SortShadowCasterItems", "BM_StdSortByKey"}}, "ratio at most 1.3");
+    reporter.PrintComparisons(
+        {{"BM_SortShadowCasterItems", "BM_StdSortByKey"}}, "ratio at most 1.3",
+        "std::sort of the same 50,000 caster records by the same key, the ordering SortShadowCasterItems also makes");
     ReportSteadyDemoFrame();
     benchmark::Shutdown();
     DestroyJobSystem();

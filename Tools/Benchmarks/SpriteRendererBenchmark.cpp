@@ -177,10 +177,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int cores = GetCPUCount();
     std::printf("\n%d cores\n", cores);
-    reporter.PrintComparisons({{"BM_BatchedSpriteFrame/repeats:9/real_time_min",
-                                "BM_OneThreadSpriteLoop/repeats:9/real_time_min"}},
-                              cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"
-                                         : "a batched frame takes at most 1.25x the one-thread loop (2 cores)");
+    reporter.PrintComparisons(
+        {{"BM_BatchedSpriteFrame/repeats:9/real_time_min", "BM_OneThreadSpriteLoop/repeats:9/real_time_min"}},
+        cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"
+                   : "a batched frame takes at most 1.25x the one-thread loop (2 cores)",
+        "one thread writing the same 10,000 quads' world-space vertices and indices into a preallocated buffer, the "
+        "vertex work the batch jobs also do");
     std::printf("heap allocations in %u frames after %u, every thread: %llu (goal: 0)\n", kCountedFrames,
                 kWarmUpFrames, static_cast<unsigned long long>(AllocationsAfterFirstFrames()));
     DestroyJobSystem();

@@ -31,7 +31,8 @@
 // wrapping words at the width and writing four vertices and six indices for every
 // character (of no area for spaces and tags, as the generator's), and, as the
 // generator gives them, each character's cursor position and advance and a
-// record of each line.
+// record of each line. For reference, the earlier form of that baseline, which
+// meshes the text but records no characters or lines.
 
 namespace
 {
@@ -202,6 +203,9 @@ struct PlainLayout
     std::vector<uint16_t> indices;
     std::vector<UICharInfo> characters;
     std::vector<UILineInfo> lines;
+    // Off for the earlier form of this baseline, kept for reference: the mesh
+    // alone, no character or line records.
+    bool recordCharacters = true;
 
     // Renders every glyph and copies its bitmap into the texture, shelf by shelf.
     void RenderGlyphs()
@@ -247,7 +251,8 @@ struct PlainLayout
     // A character that shows nothing (a tag's, a space) still has its quad, of no area.
     void AddEmptyQuad(float x, float y, ColorRGBA8 color, float advance)
     {
-        characters.push_back(UICharInfo{{x, y}, advance});
+        if (recordCharacters)
+            characters.push_back(UICharInfo{{x, y}, advance});
         const uint16_t base = uint16_t(vertices.size());
         UIVertex vertex;
         vertex.position = Vector3f{x, y, 0};
@@ -268,7 +273,8 @@ struct PlainLayout
         indices.clear();
         characters.clear();
         lines.clear();
-        lines.push_back(UILineInfo{0, kLineHeight, 0.0f});
+        if (recordCharacters)
+            lines.push_back(UILineInfo{0, kLineHeight, 0.0f});
         int32_t size = 16, style = 0;
         ColorRGBA8 color{255, 255, 255, 255};
         float penX = 0, penY = 0, wordX = 0;
@@ -326,9 +332,11 @@ struct PlainLayout
                 penX += dx;
                 penY -= dy;
                 wordX = 0;
-                lines.push_back(UILineInfo{int32_t(wordVertex / 4), kLineHeight, penY});
+                if (recordCharacters)
+                    lines.push_back(UILineInfo{int32_t(wordVertex / 4), kLineHeight, penY});
             }
-            characters.push_back(UICharInfo{{penX, penY}, glyph.advance});
+            if (recordCharacters)
+                characters.push_back(UICharInfo{{penX, penY}, glyph.advance});
             const uint16_t base = uint16_t(vertices.size());
             const Vector3f corners[4] = {{penX + glyph.left, penY - glyph.top, 0},
                                          {penX + glyph.right, penY - glyph.top, 0},
@@ -350,9 +358,10 @@ struct PlainLayout
     }
 };
 
-void BM_FreeTypeAndPlainLayout(benchmark::State& state)
+void RunFreeTypeAndPlainLayout(benchmark::State& state, bool recordCharacters)
 {
     PlainLayout plain;
+    plain.recordCharacters = recordCharacters;
     NativeTextGenerator generator;
     gFont->ResetCachedTexture();
     generator.Populate(RichText(), gFont, Request());
@@ -378,6 +387,16 @@ void BM_FreeTypeAndPlainLayout(benchmark::State& state)
     FT_Done_FreeType(plain.library);
 }
 
+void BM_FreeTypeAndPlainLayout(benchmark::State& state)
+{
+    RunFreeTypeAndPlainLayout(state, true);
+}
+
+void BM_FreeTypeAndPlainMeshOnly(benchmark::State& state)
+{
+    RunFreeTypeAndPlainLayout(state, false);
+}
+
 // Heap allocations of one warm layout.
 uint64_t AllocationsOfWarmLayout()
 {
@@ -394,6 +413,7 @@ BENCHMARK(BM_TextLayoutWarmNewColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTypeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTypeEveryCharacter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTypeAndPlainLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeAndPlainMeshOnly)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -423,7 +443,14 @@ int main(int argc, char** argv)
                                {"BM_TextLayoutWarm", "BM_TextLayoutCold"}},
                               "cold layout within 1.5x of FreeType with a plain layout loop (the glyphs rendered "
                               "and packed, the text laid out and meshed, its characters and lines recorded); warm "
-                              "layout under 0.2x of the cold one");
+                              "layout under 0.2x of the cold one",
+                              "each distinct glyph rendered with FreeType and packed into a texture, then one loop "
+                              "reading the tags, placing, wrapping and meshing every character and recording its "
+                              "cursor, advance and lines, as the cold layout does; FreeType alone loads and renders "
+                              "the glyphs the layout also renders");
+    reporter.PrintComparisons({{"BM_TextLayoutCold", "BM_FreeTypeAndPlainMeshOnly"}}, nullptr,
+                              "(the earlier baseline, for reference) the same glyphs rendered and packed and the text "
+                              "laid out and meshed, as the cold layout does, without its character and line records");
     std::printf("\nheap allocations of one warm layout of %zu characters: %llu (goal: 0)\n", RichText().size(),
                 static_cast<unsigned long long>(AllocationsOfWarmLayout()));
     TextRenderingPrivate::DestroyDynamicFont(gFont);

@@ -211,11 +211,15 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_LoadImagePNG", "BM_LibpngAlone"}, {"BM_LoadImageJPEG", "BM_LibjpegTurboAlone"}},
-                              "time ratio at most 1.11 (speed at least 0.9x the library alone)");
-    reporter.PrintComparisons({{"BM_BlitSameFormat", "BM_Memcpy4"}}, "time ratio at most 1.25 (0.8x memcpy)");
+    reporter.PrintComparisons(
+        {{"BM_LoadImagePNG", "BM_LibpngAlone"}, {"BM_LoadImageJPEG", "BM_LibjpegTurboAlone"}},
+        "time ratio at most 1.11 (speed at least 0.9x the library alone)",
+        "libpng and libjpeg-turbo alone decoding the same files into memory, the decoding LoadImage also calls");
+    reporter.PrintComparisons({{"BM_BlitSameFormat", "BM_Memcpy4"}}, "time ratio at most 1.25 (0.8x memcpy)",
+                              "memcpy of the same 2048 x 2048 x 4 bytes, the copy a same-format blit also makes");
     reporter.PrintComparisons({{"BM_BlitRGBA32ToRGB24", "BM_Memcpy3"}, {"BM_BlitRGB565ToRGBA32", "BM_Memcpy4"}},
-                              "time ratio at most 4 (0.25x memcpy)");
+                              "time ratio at most 4 (0.25x memcpy)",
+                              "memcpy of the same pixels' bytes, the reads and writes a converting blit also makes");
     benchmark::Shutdown();
     return EXIT_SUCCESS;
 }

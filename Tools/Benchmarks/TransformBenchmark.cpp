@@ -249,12 +249,15 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_TransformHierarchy", "BM_FlatLocalTRS"}},
-                              "hierarchy within 2x of the flat array of local positions, rotations and scales; no "
-                              "allocation per frame");
-    reporter.PrintComparisons({{"BM_TransformHierarchy", "BM_FlatMatrices"}},
-                              nullptr);
-    std::printf("(reference only: the walk over matrices made beforehand, which turns no rotation into a matrix)\n");
+    reporter.PrintComparisons(
+        {{"BM_TransformHierarchy", "BM_FlatLocalTRS"}},
+        "hierarchy within 2x of the flat array of local positions, rotations and scales; no "
+        "allocation per frame",
+        "a flat array of local positions, rotations and scales with parent indices: each position written, then each "
+        "node's parent chain walked applying p + R(q)(s * v), as the hierarchy's world positions do");
+    reporter.PrintComparisons({{"BM_TransformHierarchy", "BM_FlatMatrices"}}, nullptr,
+                              "(the earlier baseline, for reference) the same walk over local matrices made once "
+                              "beforehand, which turns no rotation into a matrix");
     benchmark::Shutdown();
     return before == after ? EXIT_SUCCESS : EXIT_FAILURE;
 }

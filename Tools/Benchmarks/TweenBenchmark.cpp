@@ -180,7 +180,9 @@ int main(int argc, char** argv)
                 "fixed step of the frame, update, late update) through virtual functions, the update easing its "
                 "position and reading the real clock once as it advances\n");
     reporter.PrintComparisons({{"BM_TweenFrame", "BM_PlainLoopFrame"}},
-                              "a frame of 1,000 travel tweens within 2x of the plain loop");
+                              "a frame of 1,000 travel tweens within 2x of the plain loop",
+                              "1,000 components' three callbacks called through virtual functions, the update easing "
+                              "the position and reading the real clock, as each tween's component does");
     const int64_t blocks = BlocksPerSteadyFrame();
     std::printf("heap blocks in a steady frame of transform and tint tweens: %lld (goal: 0)\n",
                 static_cast<long long>(blocks));

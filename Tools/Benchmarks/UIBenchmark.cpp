@@ -1070,26 +1070,32 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d cores\n", GetCPUCount());
-    std::printf("\nbaseline: one thread recolouring the same 10,000 records, keeping the last frame's depth order "
-                "while no record's place or material changed (else placing them in a depth grid and sorting them), "
-                "cutting batches, transforming each mesh's vertices and moving its indices into one buffer\n");
     reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoop/manual_time"}},
-                              "a canvas frame costs at most 1.5x the one-thread loop in processor time");
+                              "a canvas frame costs at most 1.5x the one-thread loop in processor time",
+                              "one thread recolouring the same 10,000 records, keeping the last frame's depth order "
+                              "while no record's place or material changed (else placing them in a depth grid and "
+                              "sorting them), cutting batches, transforming each mesh's vertices and moving its "
+                              "indices into one buffer, as the canvas rebuild does");
 
-    std::printf("\nbaseline: each image's quad written over its rect transform's rectangle through the mesh setters "
-                "into its canvas renderer, the tap tested against every image's rect transform, the canvas drawn\n");
-    reporter.PrintComparisons({{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
-                              "1,000 recoloured raw images and a tap raycast within 2x of the native loop (the same six "
-                              "channels of each quad through the mesh setters), main thread");
+    reporter.PrintComparisons(
+        {{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
+        "1,000 recoloured raw images and a tap raycast within 2x of the native loop (the same six "
+        "channels of each quad through the mesh setters), main thread",
+        "each image's quad written over its rect transform's rectangle through the mesh setters "
+        "into its canvas renderer, the tap tested against every image's rect transform, the "
+        "canvas drawn");
     reporter.PrintComparisons({{"BM_TextFrame/manual_time", "BM_TextGeneratorLoop/manual_time"}},
-                              "200 texts of changing rich text within 1.5x of the text generator alone, main thread");
+                              "200 texts of changing rich text within 1.5x of the text generator alone, main thread",
+                              "the text generator populating the same 200 changing rich texts, their vertices copied "
+                              "into the meshes and the canvas drawn, the generation the texts also run");
     std::printf("a frame of 200 unchanged texts: %lld heap blocks, engine and managed (goal: 0)\n",
                 static_cast<long long>(BlocksPerSteadyTextFrame()));
-    std::printf("\nbaseline: each frame the finger's point tested against every graphic's rectangle on the canvas, the "
-                "content moved by plain code, the canvas drawn\n");
-    reporter.PrintComparisons({{"BM_ScrollViewDrag/iterations:120/manual_time", "BM_PlainContentMove/iterations:120/manual_time"}},
-                              "120 frames dragging a scroll view of 1,000 buttons within 1.2x of the plain "
-                              "hit test and content move, main thread");
+    reporter.PrintComparisons(
+        {{"BM_ScrollViewDrag/iterations:120/manual_time", "BM_PlainContentMove/iterations:120/manual_time"}},
+        "120 frames dragging a scroll view of 1,000 buttons within 1.2x of the plain "
+        "hit test and content move, main thread",
+        "each frame the finger's point tested against every graphic's rectangle on the canvas, "
+        "the content moved by plain code, the canvas drawn");
     std::printf("the drag moved the content %.0f units in %d frames; a steady drag frame: %lld heap blocks, engine and "
                 "managed (goal: 0)\n",
                 double(gDraggedContentY), kDragFrames, static_cast<long long>(BlocksPerDragFrame()));

@@ -9,6 +9,7 @@
 #include "Managed/Engine/GameObject.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Tools/Adv/AdvToolFrames.h"
+#include "Tools/Benchmarks/Support/BaselineReporter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,6 +104,8 @@ int Run()
     const double ratio = plain > 0 ? reposition / plain : 0.0;
     std::printf("ratio %.2fx (goal: within 2x)\n", ratio);
     std::printf("heap blocks in a steady frame of the list: %lld (goal: 0)\n", static_cast<long long>(steadyBlocks));
+    PrintBaselineDoes("a plain loop writing the same anchors and anchored positions to the same 500 rect transforms, "
+                      "the writes ListView::Reposition also makes");
     return EXIT_SUCCESS;
 }
 } // namespace UiListBenchmark

@@ -199,7 +199,8 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons(comparisons, "each kernel at most 0.5x its scalar reference's time, no heap allocation");
+    reporter.PrintComparisons(comparisons, "each kernel at most 0.5x its scalar reference's time, no heap allocation",
+                              "the plain scalar formulas on the same data, giving the results each kernel must equal");
     benchmark::Shutdown();
     return sound ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -272,9 +272,11 @@ int main(int argc, char** argv)
     MoviePath();
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_VideoPlayerToTextures/iterations:3/manual_time",
-                                "BM_FFmpegAloneToBGRA/iterations:3/manual_time"}},
-                              "processor time per frame (all threads) at most 1.5 times FFmpeg alone");
+    reporter.PrintComparisons(
+        {{"BM_VideoPlayerToTextures/iterations:3/manual_time", "BM_FFmpegAloneToBGRA/iterations:3/manual_time"}},
+        "processor time per frame (all threads) at most 1.5 times FFmpeg alone",
+        "FFmpeg alone decoding the same movie and converting each frame to BGRA with libswscale into one buffer, the "
+        "decoding the video player also calls");
     std::printf("\nheap blocks of the engine's allocator over the steady frames (from frame %lld of %d): %llu "
                 "(goal 0)\n",
                 static_cast<long long>(kFirstSteadyFrame), kFrames, static_cast<unsigned long long>(gSteadyBlocks));

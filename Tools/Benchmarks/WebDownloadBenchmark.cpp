@@ -120,7 +120,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_DownloadObject/min_time:2.000/real_time", "BM_PlainCurl/min_time:2.000/real_time"},
                                {"BM_WebRequest/min_time:2.000/real_time", "BM_PlainCurl/min_time:2.000/real_time"}},
-                              "time ratio at most 1.25 (at least 0.8 of plain libcurl's rate into memory)");
+                              "time ratio at most 1.25 (at least 0.8 of plain libcurl's rate into memory)",
+                              "plain libcurl fetching the same 64 MB from 127.0.0.1 into memory, the transfer the "
+                              "download object and the web request also make");
     ShutdownWebRequestModule();
     Server().Stop();
     benchmark::Shutdown();

@@ -103,10 +103,17 @@ PassState::~PassState()
     }
 }
 
+void PassState::MarkUnusable()
+{
+    m_Unusable = true;
+    BumpSubProgramChoiceEpoch();
+}
+
 void PassState::SetProgram(int32_t kind, Program* program)
 {
     if (kind < 0 || kind >= kProgramKindCount || program == nullptr)
         return;
+    BumpSubProgramChoiceEpoch();
     if (!program->HasVariants())
     {
         m_Unusable = true;
@@ -289,13 +296,48 @@ void PassState::RemoveUnsupportedVariants()
             continue;
         program->RemoveVariantsIn(unsupported);
         if (!program->HasVariants())
-            m_Unusable = true;
+            MarkUnusable();
     }
 }
 
 // ---- Applying a pass ----
+bool Pass::RecallChoice(const ShaderKeywordSet& keywords, const SubProgram* chosen[6]) const
+{
+    const uint32_t before = m_ChoiceMemo.sequence.load(std::memory_order_acquire);
+    if ((before & 1) != 0)
+        return false;
+    // Read straight into the caller's array: a failed recall leaves it to the full choice, which sets every kind.
+    for (int32_t kind = 0; kind < kProgramKindCount; ++kind)
+        chosen[kind] = m_ChoiceMemo.chosen[kind].load(std::memory_order_relaxed);
+    const bool same = m_ChoiceMemo.keywords[0].load(std::memory_order_relaxed) == keywords.words[0] &&
+                      m_ChoiceMemo.keywords[1].load(std::memory_order_relaxed) == keywords.words[1] &&
+                      m_ChoiceMemo.epoch.load(std::memory_order_relaxed) == SubProgramChoiceEpoch();
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return same && m_ChoiceMemo.sequence.load(std::memory_order_relaxed) == before;
+}
+
+void Pass::RememberChoice(const ShaderKeywordSet& keywords, uint64_t epoch, const SubProgram* const chosen[6])
+{
+    uint32_t sequence = m_ChoiceMemo.sequence.load(std::memory_order_relaxed);
+    // Another job writing the memo: its choice is as good as this one.
+    if ((sequence & 1) != 0 ||
+        !m_ChoiceMemo.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_acquire))
+        return;
+    std::atomic_thread_fence(std::memory_order_release);
+    m_ChoiceMemo.keywords[0].store(keywords.words[0], std::memory_order_relaxed);
+    m_ChoiceMemo.keywords[1].store(keywords.words[1], std::memory_order_relaxed);
+    m_ChoiceMemo.epoch.store(epoch, std::memory_order_relaxed);
+    for (int32_t kind = 0; kind < kProgramKindCount; ++kind)
+        m_ChoiceMemo.chosen[kind].store(chosen[kind], std::memory_order_relaxed);
+    m_ChoiceMemo.sequence.store(sequence + 2, std::memory_order_release);
+}
+
 void Pass::ChooseSubPrograms(ShaderPassContext& context, const Shader* shader, const SubProgram* chosen[6])
 {
+    if (RecallChoice(context.keywords, chosen))
+        return;
+    // Read before choosing: a change made meanwhile leaves the memo stale.
+    const uint64_t epoch = SubProgramChoiceEpoch();
     bool foundUnsupported = false;
     for (int restart = 0; restart <= kMaxVariantChoiceRestarts; ++restart)
     {
@@ -358,7 +400,11 @@ void Pass::ChooseSubPrograms(ShaderPassContext& context, const Shader* shader, c
     const bool usable =
         (vertex != nullptr || (fragment != nullptr && fragment->GetProgramType() == kCombinedGLESProgram));
     if (usable && !m_State.IsUnusable() && !lostVariants)
+    {
+        if (!foundUnsupported)
+            RememberChoice(context.keywords, epoch, chosen);
         return;
+    }
 
     std::fill(chosen, chosen + kProgramKindCount, nullptr);
     if (g_ErrorShader != nullptr && !g_ErrorShader->subShaders.empty())

@@ -91,7 +91,7 @@ public:
 
     bool IsPropertyDependent() const { return m_PropertyDependent; }
     bool IsUnusable() const { return m_Unusable; }
-    void MarkUnusable() { m_Unusable = true; }
+    void MarkUnusable();
     const std::vector<int32_t>& GetReferencedProperties() const { return m_ReferencedProperties; }
     const std::vector<DeviceStateSet>& GetCachedStates() const { return m_CachedStates; }
     std::vector<ShaderKeywordSet> GetUnsupportedKeywords() const;

@@ -217,10 +217,22 @@ size_t HashKeywordSet(const ShaderKeywordSet& key, size_t bucketCount)
     h = h * 33 + 0x165667B1u;
     return size_t(h & (bucketCount - 1));
 }
+
+std::atomic<uint64_t> gSubProgramChoiceEpoch{0};
 } // namespace
 
 namespace Shading
 {
+uint64_t SubProgramChoiceEpoch()
+{
+    return gSubProgramChoiceEpoch.load(std::memory_order_acquire);
+}
+
+void BumpSubProgramChoiceEpoch()
+{
+    gSubProgramChoiceEpoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
 // ---- The parsed record ----
 ParserSubProgram::ParserSubProgram()
 {
@@ -497,6 +509,7 @@ void Program::ClearCache()
     auto empty = std::make_unique<CacheTable>(32);
     m_Cache.store(empty.get(), std::memory_order_release);
     m_CacheTables.push_back(std::move(empty));
+    BumpSubProgramChoiceEpoch();
 }
 
 void Program::AddUnsupportedLocked(const ShaderKeywordSet& keywords)

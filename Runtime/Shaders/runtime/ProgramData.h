@@ -22,6 +22,12 @@ namespace Shading
 {
 constexpr uint32_t kSubProgramBlobVersion = 201510240u;
 constexpr int kProgramKindCount = 6;
+
+// Counts the changes after which a program may choose another sub-program for
+// the same keywords (its choice cache cleared, a pass's programs replaced or
+// marked unusable): a choice remembered at one count is only good at that count.
+uint64_t SubProgramChoiceEpoch();
+void BumpSubProgramChoiceEpoch();
 enum ProgramKind : int32_t
 {
     kProgramVertex = 1,

@@ -4,6 +4,7 @@
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +83,22 @@ public:
 private:
     ~Pass() = default;
     void ChooseSubPrograms(ShaderPassContext& context, const Shader* shader, const SubProgram* chosen[6]);
+    bool RecallChoice(const ShaderKeywordSet& keywords, const SubProgram* chosen[6]) const;
+    void RememberChoice(const ShaderKeywordSet& keywords, uint64_t epoch, const SubProgram* const chosen[6]);
+
+    // The sub-programs last chosen cleanly, with the keywords and the choice
+    // epoch they were chosen for: a pass applied again for the same keywords
+    // (an unchanged sheet, the common case) takes them without asking each of
+    // its programs again. Render jobs apply one pass at the same time, so the
+    // memo is a sequence lock over atomics: odd while a job writes it.
+    struct ChoiceMemo
+    {
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<uint64_t> keywords[2] = {};
+        std::atomic<uint64_t> epoch{~uint64_t(0)};
+        std::atomic<const SubProgram*> chosen[6] = {};
+    };
+    ChoiceMemo m_ChoiceMemo;
 
     PassState m_State;
     int32_t m_RefCount = 1;

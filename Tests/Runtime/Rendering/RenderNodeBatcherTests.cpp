@@ -42,7 +42,7 @@ protected:
         for (int32_t i = 0; i < count; ++i)
         {
             RenderNode& node = nodes.AddNode({});
-            node.nodeKind = 3;
+            node.kind = kRenderNodeMayBatch;
             node.renderCallback = &SingleDraw;
             node.batchCallback = alternateBatchCallbacks && (i % 2) == 1 ? &BatchDraw<'B'> : &BatchDraw<'A'>;
         }

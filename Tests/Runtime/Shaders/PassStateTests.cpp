@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -313,4 +315,95 @@ TEST(PassStateKeys, TheProgramParameterHashFollowsWhatTheChosenVariantsRead)
     EXPECT_NE(hash(*pass, fog, red, global), hash(*pass, fog, red, thickerFog));
     EXPECT_NE(hash(*pass, plain, red, global), hash(*pass, fog, red, global));
     EXPECT_NE(hash(*pass, plain, red, global), hash(*twin, plain, red, global)) << "the pass is part of the hash";
+}
+
+// A pass applied again for the same keywords takes the variants it chose last
+// time; new keywords, a program's choice cache cleared or a program replaced
+// are seen at the next application.
+TEST(PassApplication, AppliedAgainAPassTakesItsLastChoiceUntilTheKeywordsOrProgramsChange)
+{
+    ApplyFixture fixture;
+    PassPtr pass = NormalPass();
+    Shading::Program* program = TintProgram();
+    pass->GetState().SetProgram(Shading::kProgramVertex, program);
+    const ShaderKeywordSet plain = ShaderKeywordSet::Parse("");
+    const ShaderKeywordSet fog = ShaderKeywordSet::Parse("FOG");
+    const auto chosenFor = [&](const ShaderKeywordSet& keywords)
+    {
+        fixture.context.keywords = keywords;
+        const Shading::SubProgram* chosen[Shading::kProgramKindCount] = {};
+        pass->ApplyPass(0, &fixture.local, fixture.context, nullptr, nullptr, chosen);
+        return chosen[Shading::kProgramVertex];
+    };
+    const Shading::SubProgram* plainVariant = chosenFor(plain);
+    ASSERT_NE(plainVariant, nullptr);
+    EXPECT_EQ(plainVariant->GetKeywords(), plain);
+    EXPECT_EQ(chosenFor(plain), plainVariant);
+    EXPECT_EQ(chosenFor(fog)->GetKeywords(), fog);
+    EXPECT_EQ(chosenFor(fog)->GetKeywords(), fog);
+
+    program->RemoveVariantsIn({fog});
+    EXPECT_EQ(chosenFor(fog), plainVariant) << "the fog variant is gone";
+    program->Release(kMemShader);
+
+    Shading::Program* replacement = TintProgram();
+    pass->GetState().SetProgram(Shading::kProgramVertex, replacement);
+    const Shading::SubProgram* replaced = chosenFor(fog);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced, replacement->GetVariants()[1]);
+    replacement->Release(kMemShader);
+}
+
+namespace
+{
+// A device the jobs of a loop can share: pass application's calls change nothing.
+class SharedQuietDevice : public ShaderTestDevice
+{
+public:
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetStencilState(const DeviceStencilState*, int32_t) override {}
+    void SetUserStencilBits(int32_t) override {}
+    void AddSetPassCall() override {}
+    void SetShadersMainThread(const Shading::SubProgram* const[6], const ShaderPropertySheet*,
+                              const ShaderPropertySheet*) override
+    {
+    }
+};
+} // namespace
+
+// Render jobs apply one pass at the same time, each for its own keywords: every
+// application gets the variant of its own keywords, never one another job chose.
+TEST(PassApplication, JobsApplyingOnePassForDifferentKeywordsEachGetTheirOwnVariant)
+{
+    SharedQuietDevice device;
+    PassPtr pass = NormalPass();
+    Shading::Program* program = TintProgram();
+    pass->GetState().SetProgram(Shading::kProgramVertex, program);
+    program->Release(kMemShader);
+    ShaderPropertySheet global(kMemShader);
+    ShaderPropertySheet local(kMemShader);
+    const ShaderKeywordSet sets[2] = {ShaderKeywordSet::Parse(""), ShaderKeywordSet::Parse("FOG")};
+    std::atomic<int32_t> wrong{0};
+    std::vector<std::thread> jobs;
+    for (int32_t job = 0; job < 4; ++job)
+        jobs.emplace_back(
+            [&, job]
+            {
+                ShaderPassContext context;
+                context.globalProperties = &global;
+                for (int32_t i = 0; i < 20000; ++i)
+                {
+                    context.keywords = sets[(job + i / 3) % 2];
+                    const Shading::SubProgram* chosen[Shading::kProgramKindCount] = {};
+                    pass->ApplyPass(0, &local, context, nullptr, nullptr, chosen);
+                    if (chosen[Shading::kProgramVertex] == nullptr ||
+                        !(chosen[Shading::kProgramVertex]->GetKeywords() == context.keywords))
+                        wrong.fetch_add(1);
+                }
+            });
+    for (std::thread& job : jobs)
+        job.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

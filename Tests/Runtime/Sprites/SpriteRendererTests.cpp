@@ -5,26 +5,28 @@
 
 #include "Managed/Engine/SpriteRenderer.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Camera/RendererCollection.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Runtime/Shaders/assets/RenderingMaterials.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Sprites/RegisterSpritesClasses.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ScriptingTestSupport.h"
-#include "Runtime/Serialize/BinaryTransfer.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Textures/Texture.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +387,81 @@ TEST_F(SpriteRendererTest, StoredFormRoundTripsAndTheRendererIsListedOnce)
     dynamic_array<Renderer*> listed(kMemTempAlloc);
     CollectNonPersistentRenderers(listed);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), &written), 1);
+}
+
+// Identical sprites on one texture, drawn by a camera through the forward loop
+// on the recording device: a frame draws them in one batched draw per 8,191
+// quads, whatever their count, and a frame in which nothing changed takes no
+// more heap blocks than at a handful of sprites (the device's own records
+// aside), but for the frame's node array once it outgrows a job-temp block
+// (256 KB, some 640 nodes) and overflows to the heap.
+TEST_F(SpriteRendererTest, IdenticalSpritesThroughTheCameraAreDrawnInBatches)
+{
+    // Batched sprites are written by geometry jobs.
+    CreateJobSystem(2);
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    InstallRenderNodeMaterialSource();
+    auto& shader = Make<Shader>(ClassID::Shader);
+    shader.SetScriptTextDefault("Shader \"Sprites/Default\" { SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { "
+                                "Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } "
+                                "Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }");
+    Material& material = MakeMaterial();
+    material.SetShader(&shader);
+    Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 32, 32});
+    Camera& camera = MakeCamera("camera");
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(40.0f);
+    T(camera.GetGameObject()).SetPosition(Vector3f{0, 0, -10});
+
+    struct Case
+    {
+        int32_t sprites;
+        size_t draws;
+        uint64_t nodeArrayBlocks;
+    };
+    std::vector<SpriteRenderer*> renderers;
+    auto drawFrame = [&]
+    {
+        device.draws.clear();
+        device.GetHostDynamicVBO()->draws.clear();
+        device.calls.clear();
+        RenderFrame();
+        return device.GetHostDynamicVBO()->draws.size();
+    };
+    auto quietFrameBlocks = [&]
+    {
+        drawFrame();
+        drawFrame();
+        const uint64_t before = MemoryManager::GetProcessAllocationCount();
+        drawFrame();
+        return MemoryManager::GetProcessAllocationCount() - before;
+    };
+    uint64_t fewSpritesBlocks = 0;
+    for (const Case& c : {Case{16, 1, 0}, Case{256, 1, 0}, Case{1024, 1, 1}, Case{4096, 1, 1}})
+    {
+        SCOPED_TRACE(c.sprites);
+        while (int32_t(renderers.size()) < c.sprites)
+        {
+            const int32_t i = int32_t(renderers.size());
+            SpriteRenderer& renderer = MakeSpriteRenderer("sprite");
+            renderer.SetMaterial(0, material.GetInstanceID());
+            renderer.SetSprite(sprite.GetInstanceID());
+            T(renderer.GetGameObject()).SetPosition(Vector3f{float(i % 64) - 32.0f, float(i / 64) * 0.5f - 32.0f, 0});
+            renderers.push_back(&renderer);
+        }
+        EXPECT_EQ(drawFrame(), c.draws);
+        uint32_t drawn = 0;
+        for (const auto& draw : device.GetHostDynamicVBO()->draws)
+            drawn += draw.vertexCount;
+        EXPECT_EQ(drawn, uint32_t(c.sprites) * 4);
+        const uint64_t blocks = quietFrameBlocks();
+        if (c.sprites == 16)
+            fewSpritesBlocks = blocks;
+        EXPECT_EQ(blocks, fewSpritesBlocks + c.nodeArrayBlocks);
+    }
+    SetGfxDevice(nullptr);
+    DestroyJobSystem();
 }
 
 // ---- Scripts ----

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,6 +11,8 @@
 // Runs the registered benchmarks and then prints each measured figure beside its
 // baseline: pairs name a benchmark and the benchmark it is compared against
 // (run names as Google Benchmark prints them, e.g. "BM_Labelled/16").
+// Every comparison says what its baseline does that the engine also does, so
+// that a reader can judge whether the ratio compares like with like.
 class BaselineReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -27,8 +30,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints "measured vs baseline" lines with the ratio measured / baseline.
-    void PrintComparisons(const std::vector<std::pair<std::string, std::string>>& pairs, const char* goal) const;
+    // Prints "measured vs baseline" lines with the ratio measured / baseline, then
+    // the goal (if any) and what the baseline does (see PrintBaselineDoes).
+    void PrintComparisons(const std::vector<std::pair<std::string, std::string>>& pairs, const char* goal,
+                          const char* baselineDoes) const;
 
     double TimeOf(const std::string& name) const
     {
@@ -40,8 +45,16 @@ private:
     std::map<std::string, double> m_Times;
 };
 
+// The one line every benchmark prints beside its ratio: what the baseline does
+// that the engine's side does too. Benchmarks that print their figures
+// themselves call it directly.
+inline void PrintBaselineDoes(const char* baselineDoes)
+{
+    std::printf("baseline: %s\n", baselineDoes);
+}
+
 inline void BaselineReporter::PrintComparisons(const std::vector<std::pair<std::string, std::string>>& pairs,
-                                               const char* goal) const
+                                               const char* goal, const char* baselineDoes) const
 {
     std::printf("\n%-40s %12s %12s %8s\n", "measured vs baseline", "measured", "baseline", "ratio");
     for (const auto& [measured, baseline] : pairs)
@@ -51,4 +64,5 @@ inline void BaselineReporter::PrintComparisons(const std::vector<std::pair<std::
     }
     if (goal != nullptr)
         std::printf("goal: %s\n", goal);
+    PrintBaselineDoes(baselineDoes);
 }
