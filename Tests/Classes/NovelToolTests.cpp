@@ -651,6 +651,7 @@ TEST(NovelToolTest, TheMenusQuickSaveAndQuickLoadGoBackToTheSavedPage)
             expected.push_back(kFirstPage);
         EXPECT_EQ(expected, pages) << run.output;
     }
+}
 
 // The bytes of every file under the folder.
 uintmax_t FolderBytes(const std::string& folder)
