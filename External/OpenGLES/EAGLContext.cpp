@@ -1,6 +1,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 
 #include "External/OpenGLES/EAGLSharedMemoryPicture.h"
+#include "External/OpenGLES/ExtensionList.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -44,16 +45,6 @@ struct WindowSystemRequest
 WindowSystemRequest gWindowSystem;
 std::atomic<bool> gDisplayOpened{false};
 
-bool HasEGLExtension(const char* list, const char* name)
-{
-    if (!list)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name))
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
-}
 
 std::string EGLErrorText(const char* what)
 {
@@ -75,7 +66,7 @@ void OpenWindowlessDisplay(EGLDisplayState& state)
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     EGLDisplay display = EGL_NO_DISPLAY;
-    if (HasEGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    if (ExtensionListHas(clientExtensions, "EGL_MESA_platform_surfaceless"))
         display = PlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
     EGLint major = 0, minor = 0;
     if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
@@ -89,7 +80,7 @@ void OpenWindowlessDisplay(EGLDisplayState& state)
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
         return;
     state.display = display;
-    state.surfaceless = HasEGLExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    state.surfaceless = ExtensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
 }
 
 // The X11 display's EGL display and the configuration of the requested visual,
@@ -97,8 +88,8 @@ void OpenWindowlessDisplay(EGLDisplayState& state)
 void OpenWindowSystemDisplay(EGLDisplayState& state, WindowSystemRequest& request)
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!HasEGLExtension(clientExtensions, "EGL_EXT_platform_x11") &&
-        !HasEGLExtension(clientExtensions, "EGL_KHR_platform_x11"))
+    if (!ExtensionListHas(clientExtensions, "EGL_EXT_platform_x11") &&
+        !ExtensionListHas(clientExtensions, "EGL_KHR_platform_x11"))
     {
         request.error = "EGL offers no X11 platform";
         return;
@@ -110,7 +101,7 @@ void OpenWindowSystemDisplay(EGLDisplayState& state, WindowSystemRequest& reques
         request.error = EGLErrorText("the X11 display has no OpenGL ES display");
         return;
     }
-    const bool surfaceless = HasEGLExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    const bool surfaceless = ExtensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     const EGLint surfaces = EGL_WINDOW_BIT | (surfaceless ? 0 : EGL_PBUFFER_BIT);
     const EGLint renderable = EGL_OPENGL_ES2_BIT | EGL_OPENGL_ES3_BIT;
     const EGLint attributes[] = {EGL_SURFACE_TYPE, surfaces, EGL_RENDERABLE_TYPE, renderable, EGL_RED_SIZE, 8,

@@ -1,5 +1,7 @@
 #include "External/OpenGLES/EAGLSharedMemoryPicture.h"
 
+#include "External/OpenGLES/ExtensionList.h"
+
 #include <GLES3/gl3.h>
 // After the core header, whose types it uses.
 #include <GLES2/gl2ext.h>
@@ -38,14 +40,7 @@ namespace
 {
 bool HasGLExtension(const char* name)
 {
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!list)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name))
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
+    return ExtensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 // Attaching a segment fails with an X error where the server cannot map it
