@@ -23,6 +23,12 @@ void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup)
 namespace
 {
 RenderNodeReflectionProbeLookup gReflectionProbeLookup = nullptr;
+RenderNodeLightProbeLookup gLightProbeLookup = nullptr;
+} // namespace
+
+void SetRenderNodeLightProbeLookup(RenderNodeLightProbeLookup lookup)
+{
+    gLightProbeLookup = lookup;
 }
 
 void SetRenderNodeReflectionProbeLookup(RenderNodeReflectionProbeLookup lookup)
@@ -141,29 +147,37 @@ RenderNode& BaseRenderer::FillNodeFromRenderer(RenderNode* nodes, const RenderNo
     return node;
 }
 
-// The reflection probes look from the anchor (looked up, never loaded) or the
+// The probes are looked for from the anchor (looked up, never loaded) or the
 // bounds. A renderer asking for a proxy volume that has none draws with blended
-// probes (usage 1); the light-probe coordinates are located when the lights are
-// assigned.
+// probes (usage 1). A renderer that blends light probes keeps the cell found as
+// where the next search starts.
 void BaseRenderer::FillProbes(RenderNode& node)
 {
+    // Nodes prepared off the main thread look from their bounds: only the main
+    // thread may look objects up without the registry lock.
+    Object* anchor = m_ProbeAnchor != 0 && CurrentThreadIsMainThread() ? GetInstanceIDMap().Find(m_ProbeAnchor)
+                                                                        : nullptr;
+    const auto* transform =
+        anchor != nullptr && anchor->IsDerivedFrom(ClassID::Transform) ? static_cast<const Transform*>(anchor) : nullptr;
     node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
     if (gReflectionProbeLookup != nullptr)
-    {
-        // Nodes prepared off the main thread look from their bounds: only the main
-        // thread may look objects up without the registry lock.
-        Object* anchor = m_ProbeAnchor != 0 && CurrentThreadIsMainThread() ? GetInstanceIDMap().Find(m_ProbeAnchor) : nullptr;
-        const auto* transform = anchor != nullptr && anchor->IsDerivedFrom(ClassID::Transform)
-                                    ? static_cast<const Transform*>(anchor)
-                                    : nullptr;
         gReflectionProbeLookup(transform, m_TransformInfo.worldBounds, node.reflectionProbeLookupBox,
                                node.reflectionProbeIndices);
-    }
     if (gProbeVolumeLookup != nullptr)
         node.lightProbeProxyVolumeIndex = int16_t(gProbeVolumeLookup(*this));
     if (node.lightProbeProxyVolumeIndex == -1 && GetLightProbeUsage() == 2)
         node.flags = (node.flags & ~kRendererLightProbeUsageMask) | (1u << kRendererLightProbeUsageShift);
     ClearLightProbeInterpolation(node);
+
+    const uint32_t usage = (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+    if ((usage != 1 && usage != 2) || gLightProbeLookup == nullptr)
+        return;
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : m_TransformInfo.worldBounds.m_Center;
+    int32_t cell = m_LightProbeHint;
+    if (!gLightProbeLookup(position, cell, node.lightProbeWeights, node.lightProbeExtra) || cell < 0)
+        return;
+    node.lightProbeTetrahedron = cell;
+    m_LightProbeHint = cell;
 }
 
 void BaseRenderer::AllocateMaterialArrays(RenderNode& node, const RenderNodePreparationEntry& entry)

@@ -42,6 +42,15 @@ using RenderNodeProbeVolumeLookup = int32_t (*)(const BaseRenderer& renderer);
 // Installed with the proxy-volume manager; without one no renderer finds a volume.
 void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup);
 
+// ---- Light probes ---------------------------------------------------------------------------
+// What render-node preparation asks of the lighting module: the light-probe cell
+// holding the position, searched from the cell given (in/out), and its weights;
+// false when the scene has no probe cells.
+struct Vector3f;
+using RenderNodeLightProbeLookup = bool (*)(const Vector3f& position, int32_t& cell, float weights[4], float& t);
+// Installed with the render settings class; without one nodes carry no probe cell.
+void SetRenderNodeLightProbeLookup(RenderNodeLightProbeLookup lookup);
+
 // ---- Reflection probes ----------------------------------------------------------------------
 // What render-node preparation asks of the reflection-probe manager: from the
 // renderer's probe anchor (null: none) and world bounds, the box the node's probes
