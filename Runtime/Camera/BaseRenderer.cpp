@@ -215,8 +215,8 @@ void BaseRenderer::FillMaterials(RenderNode& node, const RenderNodePreparationEn
     }
 }
 
-// The default material stands in only for empty slots here: its data is the main
-// thread's to build, so a slot that would need it fails like a material not ready.
+// A slot that needs the default material fails like a material not ready: the
+// default material is the main thread's to make and build.
 bool BaseRenderer::TryFillMaterialsInJob(RenderNode& node, const RenderNodePreparationEntry& entry)
 {
     AllocateMaterialArrays(node, entry);

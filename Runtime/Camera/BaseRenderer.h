@@ -22,8 +22,8 @@ constexpr uint32_t ComputeRendererSortKey(int16_t sortingLayerValue, int16_t sor
 // a material (one reference taken) with its custom render queue, or null when the
 // material has none; and the default material's data for unresolved references.
 // The job form neither loads a material nor builds its data: it answers false when
-// a referenced material is not live or its data is not ready (else true, with the
-// data referenced, or null for no reference).
+// the slot is empty or its material is not live or its data is not ready (else
+// true, with the data referenced).
 struct RenderNodeMaterialSource
 {
     ThreadSharedObject* (*acquireMaterialData)(int32_t materialInstanceID, int32_t& customRenderQueue) = nullptr;

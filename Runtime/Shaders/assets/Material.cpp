@@ -780,11 +780,6 @@ Material* Material::GetDefaultMaterial()
     return MaterialState::gDefaultMaterial;
 }
 
-Material* Material::FindDefaultMaterial()
-{
-    return MaterialState::gDefaultMaterial;
-}
-
 Material* Material::GetStencilWriteMaterial()
 {
     if (MaterialState::gStencilWriteMaterial == nullptr)

@@ -156,8 +156,6 @@ public:
     // ---- Process-wide materials ----
     static Material* GetEmptySlotMaterial();
     static Material* GetDefaultMaterial();
-    // The default material when it was made already (any thread), else null.
-    static Material* FindDefaultMaterial();
     static Material* GetStencilWriteMaterial();
     static void CreateEmptySlotMaterial();
     static void ClearProcessMaterials();

@@ -29,11 +29,12 @@ ThreadSharedObject* AcquireDefaultMaterialData()
 }
 
 // Off the main thread objects are looked up under the registry lock, and only
-// live ones: a reference to a material still in its file is not ready.
+// live ones: a reference to a material still in its file is not ready, and an
+// empty slot's default material is the main thread's to make.
 Material* FindLiveMaterialInJob(int32_t materialInstanceID)
 {
     if (materialInstanceID == 0)
-        return Material::FindDefaultMaterial();
+        return nullptr;
     const ObjectRegistryLock lock;
     Object* object = GetInstanceIDMap().Find(materialInstanceID);
     return object != nullptr && object->IsDerivedFrom(ClassID::Material) ? static_cast<Material*>(object) : nullptr;
@@ -48,7 +49,7 @@ bool TryAcquireMaterialDataInJob(int32_t materialInstanceID, int32_t& customRend
     data = material->TryAcquireSharedMaterialData();
     if (data == nullptr)
         return false;
-    customRenderQueue = materialInstanceID != 0 ? material->GetCustomRenderQueue() : -1;
+    customRenderQueue = material->GetCustomRenderQueue();
     return true;
 }
 
