@@ -23,6 +23,12 @@ void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup)
 namespace
 {
 RenderNodeReflectionProbeLookup gReflectionProbeLookup = nullptr;
+RenderNodeLightProbeLookup gLightProbeLookup = nullptr;
+} // namespace
+
+void SetRenderNodeLightProbeLookup(RenderNodeLightProbeLookup lookup)
+{
+    gLightProbeLookup = lookup;
 }
 
 void SetRenderNodeReflectionProbeLookup(RenderNodeReflectionProbeLookup lookup)
@@ -53,7 +59,52 @@ void BaseRenderer::RefreshTransformInfoIfDirty()
 
 // ---- Render node ---------------------------------------------------------------------------------
 
+namespace
+{
+void ClearNodeCallbacks(RenderNode& node)
+{
+    node.customData = nullptr;
+    node.renderCallback = nullptr;
+    node.alternateRenderCallback = nullptr;
+    node.batchCallback = nullptr;
+    node.cleanupCallback = nullptr;
+    node.kind = 0;
+}
+
+void ClearLightProbeInterpolation(RenderNode& node)
+{
+    std::fill(node.lightProbeWeights, node.lightProbeWeights + 4, 0.0f);
+    node.lightProbeExtra = 0.0f;
+    node.lightProbeTetrahedron = -1;
+    node.lightProbeIndex = -1;
+}
+} // namespace
+
 int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
+{
+    RenderNode& node = FillNodeFromRenderer(nodes, entry);
+    FillProbes(node);
+    FillMaterials(node, entry);
+    ClearNodeCallbacks(node);
+    return entry.nodeIndex;
+}
+
+bool BaseRenderer::PrepareRenderNodeInJob(RenderNode* nodes, const RenderNodePreparationEntry& entry)
+{
+    RenderNode& node = FillNodeFromRenderer(nodes, entry);
+    node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
+    node.flags &= ~(kRendererReflectionProbeUsageMask | kRendererLightProbeUsageMask);
+    ClearLightProbeInterpolation(node);
+    ClearNodeCallbacks(node);
+    if (TryFillMaterialsInJob(node, entry))
+        return true;
+    if (node.customProperties != nullptr)
+        node.customProperties->Release(node.customProperties->GetMemoryLabel());
+    node.customProperties = nullptr;
+    return false;
+}
+
+RenderNode& BaseRenderer::FillNodeFromRenderer(RenderNode* nodes, const RenderNodePreparationEntry& entry)
 {
     RefreshTransformInfoIfDirty();
     RenderNode& node = nodes[entry.nodeIndex];
@@ -93,45 +144,43 @@ int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrepa
     node.layer = GetLayer();
     node.rendererInstanceID = GetRendererType() < kRendererTypeIntermediate ? GetRendererInstanceID() : 0;
     node.renderer = this;
+    return node;
+}
 
-    // Probes: the reflection probes look from the anchor (looked up, never loaded)
-    // or the bounds. A renderer asking for a proxy volume that has none draws with
-    // blended probes (usage 1); the light-probe coordinates are located when the
-    // lights are assigned.
+// The probes are looked for from the anchor (looked up, never loaded) or the
+// bounds. A renderer asking for a proxy volume that has none draws with blended
+// probes (usage 1). A renderer that blends light probes keeps the cell found as
+// where the next search starts.
+void BaseRenderer::FillProbes(RenderNode& node)
+{
+    // Nodes prepared off the main thread look from their bounds: only the main
+    // thread may look objects up without the registry lock.
+    Object* anchor = m_ProbeAnchor != 0 && CurrentThreadIsMainThread() ? GetInstanceIDMap().Find(m_ProbeAnchor)
+                                                                        : nullptr;
+    const auto* transform =
+        anchor != nullptr && anchor->IsDerivedFrom(ClassID::Transform) ? static_cast<const Transform*>(anchor) : nullptr;
     node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
     if (gReflectionProbeLookup != nullptr)
-    {
-        // Nodes prepared in jobs look from their bounds: only the main thread may
-        // look objects up.
-        Object* anchor = m_ProbeAnchor != 0 && CurrentThreadIsMainThread() ? GetInstanceIDMap().Find(m_ProbeAnchor)
-                                                                            : nullptr;
-        const auto* transform = anchor != nullptr && anchor->IsDerivedFrom(ClassID::Transform)
-                                    ? static_cast<const Transform*>(anchor)
-                                    : nullptr;
         gReflectionProbeLookup(transform, m_TransformInfo.worldBounds, node.reflectionProbeLookupBox,
                                node.reflectionProbeIndices);
-    }
     if (gProbeVolumeLookup != nullptr)
         node.lightProbeProxyVolumeIndex = int16_t(gProbeVolumeLookup(*this));
     if (node.lightProbeProxyVolumeIndex == -1 && GetLightProbeUsage() == 2)
         node.flags = (node.flags & ~kRendererLightProbeUsageMask) | (1u << kRendererLightProbeUsageShift);
-    std::fill(node.lightProbeWeights, node.lightProbeWeights + 4, 0.0f);
-    node.lightProbeExtra = 0.0f;
-    node.lightProbeTetrahedron = -1;
-    node.lightProbeIndex = -1;
+    ClearLightProbeInterpolation(node);
 
-    FillMaterials(node, entry);
-
-    node.customData = nullptr;
-    node.renderCallback = nullptr;
-    node.alternateRenderCallback = nullptr;
-    node.batchCallback = nullptr;
-    node.cleanupCallback = nullptr;
-    node.kind = 0;
-    return entry.nodeIndex;
+    const uint32_t usage = (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+    if ((usage != 1 && usage != 2) || gLightProbeLookup == nullptr)
+        return;
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : m_TransformInfo.worldBounds.m_Center;
+    int32_t cell = m_LightProbeHint;
+    if (!gLightProbeLookup(position, cell, node.lightProbeWeights, node.lightProbeExtra) || cell < 0)
+        return;
+    node.lightProbeTetrahedron = cell;
+    m_LightProbeHint = cell;
 }
 
-void BaseRenderer::FillMaterials(RenderNode& node, const RenderNodePreparationEntry& entry)
+void BaseRenderer::AllocateMaterialArrays(RenderNode& node, const RenderNodePreparationEntry& entry)
 {
     const int32_t count = GetMaterialCount();
     node.materialCount = count;
@@ -144,7 +193,12 @@ void BaseRenderer::FillMaterials(RenderNode& node, const RenderNodePreparationEn
     node.materials = static_cast<RenderNodeMaterial*>(
         entry.pages->Allocate(*entry.cursor, sizeof(RenderNodeMaterial) * size_t(count)));
     node.subsetIndices = static_cast<int32_t*>(entry.pages->Allocate(*entry.cursor, sizeof(int32_t) * size_t(count)));
-    for (int32_t i = 0; i < count; ++i)
+}
+
+void BaseRenderer::FillMaterials(RenderNode& node, const RenderNodePreparationEntry& entry)
+{
+    AllocateMaterialArrays(node, entry);
+    for (int32_t i = 0; i < node.materialCount; ++i)
     {
         int32_t customQueue = -1;
         ThreadSharedObject* data = nullptr;
@@ -159,6 +213,33 @@ void BaseRenderer::FillMaterials(RenderNode& node, const RenderNodePreparationEn
         node.materials[i] = RenderNodeMaterial{data, customQueue};
         node.subsetIndices[i] = GetSubsetIndex(i);
     }
+}
+
+// A slot that needs the default material fails like a material not ready: the
+// default material is the main thread's to make and build.
+bool BaseRenderer::TryFillMaterialsInJob(RenderNode& node, const RenderNodePreparationEntry& entry)
+{
+    AllocateMaterialArrays(node, entry);
+    for (int32_t i = 0; i < node.materialCount; ++i)
+    {
+        int32_t customQueue = -1;
+        ThreadSharedObject* data = nullptr;
+        const bool ready = gMaterialSource != nullptr && gMaterialSource->tryAcquireMaterialDataInJob != nullptr &&
+                           gMaterialSource->tryAcquireMaterialDataInJob(GetMaterial(i), customQueue, data) &&
+                           data != nullptr;
+        if (!ready)
+        {
+            for (int32_t taken = 0; taken < i; ++taken)
+                node.materials[taken].sharedMaterialData->Release(kMemMaterial);
+            node.materialCount = 0;
+            node.materials = nullptr;
+            node.subsetIndices = nullptr;
+            return false;
+        }
+        node.materials[i] = RenderNodeMaterial{data, customQueue};
+        node.subsetIndices[i] = GetSubsetIndex(i);
+    }
+    return true;
 }
 
 void BaseRenderer::InvokeVisibleCallbacks()

@@ -21,10 +21,15 @@ constexpr uint32_t ComputeRendererSortKey(int16_t sortingLayerValue, int16_t sor
 // What render-node preparation asks of the material system: the counted shared data of
 // a material (one reference taken) with its custom render queue, or null when the
 // material has none; and the default material's data for unresolved references.
+// The job form neither loads a material nor builds its data: it answers false when
+// the slot is empty or its material is not live or its data is not ready (else
+// true, with the data referenced).
 struct RenderNodeMaterialSource
 {
     ThreadSharedObject* (*acquireMaterialData)(int32_t materialInstanceID, int32_t& customRenderQueue) = nullptr;
     ThreadSharedObject* (*acquireDefaultMaterialData)() = nullptr;
+    bool (*tryAcquireMaterialDataInJob)(int32_t materialInstanceID, int32_t& customRenderQueue,
+                                        ThreadSharedObject*& data) = nullptr;
 };
 // Installed by the material system; without one every material draws as the default.
 void SetRenderNodeMaterialSource(const RenderNodeMaterialSource* source);
@@ -36,6 +41,15 @@ class BaseRenderer;
 using RenderNodeProbeVolumeLookup = int32_t (*)(const BaseRenderer& renderer);
 // Installed with the proxy-volume manager; without one no renderer finds a volume.
 void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup);
+
+// ---- Light probes ---------------------------------------------------------------------------
+// What render-node preparation asks of the lighting module: the light-probe cell
+// holding the position, searched from the cell given (in/out), and its weights;
+// false when the scene has no probe cells.
+struct Vector3f;
+using RenderNodeLightProbeLookup = bool (*)(const Vector3f& position, int32_t& cell, float weights[4], float& t);
+// Installed with the render settings class; without one nodes carry no probe cell.
+void SetRenderNodeLightProbeLookup(RenderNodeLightProbeLookup lookup);
 
 // ---- Reflection probes ----------------------------------------------------------------------
 // What render-node preparation asks of the reflection-probe manager: from the
@@ -83,6 +97,10 @@ public:
     // Fills the node at the entry's index and returns that index, or -1 when this
     // renderer has nothing to draw.
     virtual int32_t PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry);
+    // The form for preparation jobs: no object is loaded, no material data built and
+    // no probe looked up (the node uses none). False, with nothing referenced, when a
+    // material is not ready: the main thread prepares the renderer instead.
+    virtual bool PrepareRenderNodeInJob(RenderNode* nodes, const RenderNodePreparationEntry& entry);
     // Runs its type's visible-renderer callbacks for it alone with the current camera.
     virtual void InvokeVisibleCallbacks();
     virtual void BecameVisible() { m_RendererFlags |= kRendererVisible; }
@@ -146,5 +164,9 @@ protected:
     int32_t m_ProbeAnchor = 0;
 
 private:
+    RenderNode& FillNodeFromRenderer(RenderNode* nodes, const RenderNodePreparationEntry& entry);
+    void FillProbes(RenderNode& node);
+    void AllocateMaterialArrays(RenderNode& node, const RenderNodePreparationEntry& entry);
     void FillMaterials(RenderNode& node, const RenderNodePreparationEntry& entry);
+    bool TryFillMaterialsInJob(RenderNode& node, const RenderNodePreparationEntry& entry);
 };

@@ -621,6 +621,15 @@ int32_t RenderNodePreparationRun::PrepareRenderNode(int32_t position)
     entry.nodeIndex = m_NextNode;
     entry.pages = &m_Queue.GetPageAllocator();
     entry.cursor = &m_Cursor;
+    if (m_GenericPath != nullptr)
+    {
+        if (!node.renderer->PrepareRenderNodeInJob(m_Queue.GetNodeArray(), entry))
+        {
+            m_GenericPath->push_back(position);
+            return -1;
+        }
+        return m_NextNode++;
+    }
     const int32_t index = node.renderer->PrepareRenderNode(m_Queue.GetNodeArray(), entry);
     if (index != -1)
         ++m_NextNode;

@@ -233,6 +233,8 @@ public:
     int32_t GetNextNode() const { return m_NextNode; }
     // The renderer's own PrepareRenderNode into the next node (with its LOD fade
     // for this camera); a node made moves the position on. The node index or -1.
+    // In a job it is the job-safe form, and a renderer that form refuses is left
+    // to the main thread (-1).
     int32_t PrepareRenderNode(int32_t position);
     // Leaves the renderer to the single-threaded path: from a job, the main
     // thread's pass prepares it; on that pass, it is prepared at once.

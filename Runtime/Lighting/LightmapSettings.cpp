@@ -48,6 +48,15 @@ LightProbes* GetLightProbes()
     return settings != nullptr ? settings->GetLightProbes() : nullptr;
 }
 
+bool LocateSceneLightProbe(const Vector3f& position, int32_t& cell, float weights[4], float& t)
+{
+    const LightProbes* probes = GetLightProbes();
+    if (probes == nullptr || probes->m_Data.m_Tetrahedralization.m_Tetrahedra.empty())
+        return false;
+    LightProbeData::LocateTetrahedron(probes->m_Data, position, cell, weights, t);
+    return cell >= 0;
+}
+
 TextureID GetTextureIDOrBlack(const Texture2D* texture)
 {
     return texture != nullptr ? texture->GetTextureID() : GetBlackTextureID();

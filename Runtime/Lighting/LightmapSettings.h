@@ -118,6 +118,9 @@ LightmapSettings* GetLightmapSettingsPtr();
 const GISettings& GetGISettings();
 // The active scene's light probes, null without settings or probes.
 LightProbes* GetLightProbes();
+// The active scene's light-probe cell holding the position, walked to from the
+// cell given (in/out), with its weights; false when the scene has no cells.
+bool LocateSceneLightProbe(const Vector3f& position, int32_t& cell, float weights[4], float& t);
 // The first loaded manager deriving from LightmapSettings, or null.
 LightmapSettings* FindLightmapSettingsInLoadedObjects(const AwakeOrderQueue& loadedObjects);
 // The texture's ID, or the black texture's when there is no texture.

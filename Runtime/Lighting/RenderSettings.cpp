@@ -1,5 +1,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/Skybox.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -164,6 +166,7 @@ void RenderSettings::InitializeClass()
     LightManager::Create();
     ReflectionProbes::InitializeClass();
     LightProbeProxyVolumeManager::Create();
+    SetRenderNodeLightProbeLookup(&LocateSceneLightProbe);
     GetGlobalCallbacks().activeSceneChanged.Register(&RenderSettings::OnActiveSceneChanged);
 }
 
@@ -179,5 +182,6 @@ void RenderSettings::CleanupClass()
     LightManager::Destroy();
     ReflectionProbes::CleanupClass();
     LightProbeProxyVolumeManager::Destroy();
+    SetRenderNodeLightProbeLookup(nullptr);
     ReleaseSkyboxBuffers();
 }

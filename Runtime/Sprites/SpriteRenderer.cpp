@@ -212,9 +212,23 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
     if (m_CachedSprite == nullptr)
         return -1;
     const int32_t index = Renderer::PrepareRenderNode(nodes, entry);
-    if (index < 0)
-        return index;
-    RenderNode& node = nodes[index];
+    if (index >= 0)
+        AttachDrawRecord(nodes[index], entry);
+    return index;
+}
+
+// What would warn or draw nothing is the main thread's to decide.
+bool SpriteRenderer::PrepareRenderNodeInJob(RenderNode* nodes, const RenderNodePreparationEntry& entry)
+{
+    if (GetMaterialCount() > 1 || m_CachedSprite == nullptr ||
+        !Renderer::PrepareRenderNodeInJob(nodes, entry))
+        return false;
+    AttachDrawRecord(nodes[entry.nodeIndex], entry);
+    return true;
+}
+
+void SpriteRenderer::AttachDrawRecord(RenderNode& node, const RenderNodePreparationEntry& entry)
+{
     auto* record = static_cast<SpriteDrawRecord*>(entry.pages->Allocate(*entry.cursor, sizeof(SpriteDrawRecord)));
     *record = SpriteDrawRecord{GetSharedRenderData(), uint8_t(m_FlipX), uint8_t(m_FlipY), m_Color,
                                uint8_t(DrawsOpaque(node))};
@@ -225,7 +239,6 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
     node.batchCallback = &DrawSpriteBatch;
     node.cleanupCallback = &SpriteRenderer::ReleaseNode;
     node.kind = kRenderNodeMayBatch;
-    return index;
 }
 
 bool SpriteRenderer::FindDefaultShaderTint(const RenderNode& node, Vector4f& tint) const

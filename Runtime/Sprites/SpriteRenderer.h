@@ -43,6 +43,7 @@ public:
     void UpdateLocalBounds() override;
     void UpdateTransformInfo() override;
     int32_t PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry) override;
+    bool PrepareRenderNodeInJob(RenderNode* nodes, const RenderNodePreparationEntry& entry) override;
 
     // ---- Sprite ----
     // The script setter and animation swaps: a new ID re-links the cache, the
@@ -92,6 +93,7 @@ private:
     bool FindDefaultShaderTint(const RenderNode& node, Vector4f& tint) const;
     bool DrawsOpaque(const RenderNode& node) const;
     bool DrawsUntinted(const RenderNode& node) const;
+    void AttachDrawRecord(RenderNode& node, const RenderNodePreparationEntry& entry);
 
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};

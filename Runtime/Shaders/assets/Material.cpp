@@ -684,6 +684,18 @@ const ChannelAssigns* Material::ApplyShaderPass(Shading::Pass* pass, ShaderPassC
     return SharedMaterialData::ApplyPass(*m_SharedData, context, shader, pass);
 }
 
+// Data built before the material's shader could be found holds the error shader
+// and is built again by the main thread once the shader is there. The shader is
+// looked up live only (a lookup that loads is the main thread's), and the data's
+// shader is compared, never used: it may be gone.
+bool Material::IsBuiltWithOwnShader(const SharedMaterialData& data) const
+{
+    if (m_ShaderInstanceID == 0 || data.shader == nullptr)
+        return false;
+    const ObjectRegistryLock lock;
+    return GetInstanceIDMap().Find(m_ShaderInstanceID) == data.shader;
+}
+
 SharedMaterialData* Material::AcquireSharedMaterialData()
 {
     EnsureBuilt();
@@ -697,7 +709,7 @@ SharedMaterialData* Material::AcquireSharedMaterialData()
 SharedMaterialData* Material::TryAcquireSharedMaterialData() const
 {
     SharedMaterialData* data = m_SharedData;
-    if (data == nullptr || !data->built || data->stale)
+    if (data == nullptr || !data->built || data->stale || !IsBuiltWithOwnShader(*data))
         return nullptr;
     data->AddRef();
     return data;

@@ -150,7 +150,7 @@ public:
     const ChannelAssigns* ApplyShaderPass(Shading::Pass* pass, ShaderPassContext& context, const Shader* shader);
     // A reference the holder releases with label Material.
     SharedMaterialData* AcquireSharedMaterialData();
-    // Only built, fresh data; never builds (any thread).
+    // Only fresh data built with the material's own shader; never builds (any thread).
     SharedMaterialData* TryAcquireSharedMaterialData() const;
 
     // ---- Process-wide materials ----
@@ -161,6 +161,7 @@ public:
     static void ClearProcessMaterials();
 
 private:
+    bool IsBuiltWithOwnShader(const SharedMaterialData& data) const;
     static Material* CreateRuntimeMaterial();
     void CopySharedData();
     void KeywordsChanged();

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/assets/RenderingMaterials.h"
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -27,7 +28,32 @@ ThreadSharedObject* AcquireDefaultMaterialData()
     return material != nullptr ? material->AcquireSharedMaterialData() : nullptr;
 }
 
-const RenderNodeMaterialSource kSource{&AcquireMaterialData, &AcquireDefaultMaterialData};
+// Off the main thread objects are looked up under the registry lock, and only
+// live ones: a reference to a material still in its file is not ready, and an
+// empty slot's default material is the main thread's to make.
+Material* FindLiveMaterialInJob(int32_t materialInstanceID)
+{
+    if (materialInstanceID == 0)
+        return nullptr;
+    const ObjectRegistryLock lock;
+    Object* object = GetInstanceIDMap().Find(materialInstanceID);
+    return object != nullptr && object->IsDerivedFrom(ClassID::Material) ? static_cast<Material*>(object) : nullptr;
+}
+
+bool TryAcquireMaterialDataInJob(int32_t materialInstanceID, int32_t& customRenderQueue, ThreadSharedObject*& data)
+{
+    data = nullptr;
+    const Material* material = FindLiveMaterialInJob(materialInstanceID);
+    if (material == nullptr)
+        return false;
+    data = material->TryAcquireSharedMaterialData();
+    if (data == nullptr)
+        return false;
+    customRenderQueue = material->GetCustomRenderQueue();
+    return true;
+}
+
+const RenderNodeMaterialSource kSource{&AcquireMaterialData, &AcquireDefaultMaterialData, &TryAcquireMaterialDataInJob};
 
 int32_t ActiveSubShaderPassCount(const Shader& shader)
 {

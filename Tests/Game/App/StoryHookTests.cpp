@@ -1,6 +1,7 @@
 // The story's hooks into the app, played by the engine from scenario sheets: the
 // send-message receiver's log lines, its timed hold of the scenario and its flag
-// in the save slots, and the chat log that keeps an item per recent page.
+// in the save slots, the scene switch, and the chat log that keeps an item per
+// recent page.
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/App/Story/ChatLog.h"
@@ -210,4 +211,41 @@ TEST_F(StoryHookTest, AFileThatFailsIsTriedAgainAFewTimesWithoutASystemUiAndOnEa
     ASSERT_TRUE(RunUntil([&] { return dialogObject->get_activeSelf(); }, 100)) << "tried again, failed, asked again";
     EXPECT_GT(ErrorsContaining("Load failed missing/second.png"), failures2);
     RovedEngine::Object::DestroyImmediate(root, false);
+}
+
+// The scene switch logs the scene's name, gives the engine the clean-up of a
+// scenario's end (the graphics cleared, among the rest) and asks for the
+// scene; without an engine it only asks for the scene. A name not in the build
+// is the scene manager's error.
+TEST_F(StoryHookTest, TheSceneSwitchEndsTheScenarioAndAsksForTheNamedScene)
+{
+    const struct
+    {
+        const char* what;
+        bool withEngine;
+        size_t graphicsClears; // the game's start clears them once
+    } cases[] = {
+        {"with its engine", true, 2},
+        {"with its engine field empty", false, 1},
+    };
+    Boot({{"Main", std::string(kHeader) + "*Switch\n"
+                                          "SendMessageByName\tSwitch\tChangeScene\tNowhere\n"
+                                          "Say\t\t\t\t\tA page that waits, so the scenario does not end\n"}});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Log.Clear();
+        // Messages go to the story's receiver and the objects under it.
+        auto* object = ri2var::New<RovedEngine::GameObject>(Zurad::Str("Switch"));
+        object->get_transform()->SetParent(m_Hooks->get_transform());
+        auto* sceneSwitch = object->AddComponent<App::ScenarioSceneSwitch>();
+        sceneSwitch->engine = c.withEngine ? m_Engine : nullptr;
+        m_Engine->StartGame(Zurad::Str("Switch"));
+        ASSERT_TRUE(RunUntil([&] { return ErrorsContaining("Scene 'Nowhere'") > 0; }, 20));
+        RunUntil([] { return false; }, 10);
+        EXPECT_EQ(Logged("Nowhere"), Strings{"Nowhere"});
+        EXPECT_EQ(ErrorsContaining("couldn't be loaded because it has not been added to the build settings"), 1u);
+        EXPECT_EQ(Logged("[gfx] clear").size(), c.graphicsClears);
+        RovedEngine::Object::DestroyImmediate(object, false);
+    }
 }

@@ -56,6 +56,50 @@ int32_t PrepareOnMainThread(RenderNodePreparationRun& run)
     return run.GetEnd();
 }
 
+// A material system where every material is built, except instance ID 77: its
+// data is not ready, so only the main thread (which builds it) can take it.
+constexpr int32_t kMaterialNotReady = 77;
+CountedMaterialData* gReadyData = nullptr;
+
+ThreadSharedObject* AcquireReadyData(int32_t, int32_t& customRenderQueue)
+{
+    customRenderQueue = 2000;
+    gReadyData->AddRef();
+    return gReadyData;
+}
+ThreadSharedObject* AcquireDefaultData()
+{
+    gReadyData->AddRef();
+    return gReadyData;
+}
+bool TryAcquireReadyDataInJob(int32_t materialInstanceID, int32_t& customRenderQueue, ThreadSharedObject*& data)
+{
+    data = nullptr;
+    if (materialInstanceID == kMaterialNotReady)
+        return false;
+    customRenderQueue = materialInstanceID != 0 ? 2000 : -1;
+    gReadyData->AddRef();
+    data = gReadyData;
+    return true;
+}
+const RenderNodeMaterialSource kReadyMaterials{&AcquireReadyData, &AcquireDefaultData, &TryAcquireReadyDataInJob};
+
+// Installs the material system above for one test.
+class ReadyMaterialsScope
+{
+public:
+    ReadyMaterialsScope()
+    {
+        gReadyData = new CountedMaterialData; // one reference, the test's
+        SetRenderNodeMaterialSource(&kReadyMaterials);
+    }
+    ~ReadyMaterialsScope()
+    {
+        SetRenderNodeMaterialSource(nullptr);
+        gReadyData->ReleaseSelfDeleting();
+        gReadyData = nullptr;
+    }
+};
 } // namespace
 
 TEST(RendererSortKeyTest, OrdersByLayerValueThenOrderAsUnsignedNumbers)
@@ -72,6 +116,7 @@ TEST(RendererSortKeyTest, OrdersByLayerValueThenOrderAsUnsignedNumbers)
 
 TEST_F(RenderNodeTest, QueuesHoldNoHolesAndJobPreparedNodesComeFirst)
 {
+    const ReadyMaterialsScope materials;
     Camera& camera = MakeCamera("Main");
     MakeRenderer("M0", Vector3f{0.0f, 0.0f, 5.0f});
     MakeRenderer("J1", Vector3f{0.5f, 0.0f, 5.0f});
@@ -94,7 +139,7 @@ TEST_F(RenderNodeTest, QueuesHoldNoHolesAndJobPreparedNodesComeFirst)
 
     const RenderNode& node = queue.GetNode(0);
     EXPECT_EQ(1, node.materialCount) << "a reset renderer has one material slot";
-    EXPECT_EQ(-1, node.materials[0].customRenderQueue) << "unresolved: the default material";
+    EXPECT_EQ(-1, node.materials[0].customRenderQueue) << "no material: the default one";
     EXPECT_EQ(0, node.subsetIndices[0]);
     EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
     EXPECT_EQ(0x80008000u, node.sortKey);
@@ -285,6 +330,65 @@ TEST(RenderNodeQueueTest, ClearReleasesWhatNodesHoldOnceAndNeverTouchesUnwritten
     queue.ResizeZeroed(1);
     EXPECT_EQ(nullptr, queue.GetNode(0).cleanupCallback);
     material->ReleaseSelfDeleting();
+}
+
+// A preparation job takes only materials that are ready and looks up no probe;
+// a renderer with a material that is not ready is left to the main thread
+// holding nothing, where it is prepared with every material.
+TEST_F(RenderNodeTest, AJobPreparesWithReadyMaterialsOnlyAndLeavesTheRestHoldingNothing)
+{
+    const ReadyMaterialsScope materials;
+    Camera& camera = MakeCamera("Main");
+    TestRenderer& ready = MakeRenderer("J ready", Vector3f{0.0f, 0.0f, 5.0f});
+    TestRenderer& waiting = MakeRenderer("J waiting", Vector3f{0.5f, 0.0f, 5.0f});
+    for (TestRenderer* renderer : {&ready, &waiting})
+    {
+        renderer->SetFlagField(kRendererTypeMask, 0, 3);
+        renderer->SetFlagField(kRendererReflectionProbeUsageMask, kRendererReflectionProbeUsageShift, 1);
+        renderer->SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, 1);
+        renderer->SetMaterialCount(3);
+        renderer->GetOrCreatePropertySheet();
+    }
+    waiting.SetMaterial(2, kMaterialNotReady);
+    RegisterRenderNodePreparation(3, &PrepareOnMainThread, &PrepareNamedInJob, nullptr, nullptr);
+
+    // Seen from inside the job: what it made and what it handed on.
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(2);
+    RenderNodePageAllocator::Cursor cursor;
+    SceneCullingParameters parameters;
+    SceneNode nodes[2];
+    nodes[0].renderer = &ready;
+    nodes[1].renderer = &waiting;
+    const SceneNode* positions[] = {&nodes[0], &nodes[1]};
+    dynamic_array<int32_t> handedOn(kMemTempAlloc);
+    RenderNodePreparationRun run(queue, parameters, positions, 0, 2, 0, cursor, &handedOn);
+    EXPECT_EQ(2, PrepareNamedInJob(run));
+    ASSERT_EQ(1, run.GetNextNode());
+    EXPECT_EQ((std::vector<int32_t>{1}), std::vector<int32_t>(handedOn.begin(), handedOn.end()));
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(&ready, node.renderer);
+    EXPECT_EQ(0u, node.flags & (kRendererReflectionProbeUsageMask | kRendererLightProbeUsageMask))
+        << "a job looks up no probe";
+    EXPECT_EQ(-1, node.reflectionProbeIndices[0]);
+    EXPECT_EQ(-1, node.lightProbeProxyVolumeIndex);
+    EXPECT_EQ(1, ready.GetLightProbeUsage()) << "the renderer keeps its own setting";
+    EXPECT_EQ(3, node.materialCount);
+    EXPECT_EQ(4, gReadyData->GetRefCount()) << "the job's node holds its three materials";
+    EXPECT_EQ(2, ready.GetCustomProperties()->GetRefCount());
+    EXPECT_EQ(1, waiting.GetCustomProperties()->GetRefCount()) << "the renderer handed on holds nothing";
+    queue.Clear();
+    EXPECT_EQ(1, gReadyData->GetRefCount());
+
+    // Through culling the main thread prepares the one handed on, with all its materials.
+    CullResults results;
+    camera.Cull(results);
+    RenderNodeQueue& culled = results.GetSharedRendererScene().queue;
+    EXPECT_EQ((std::vector<std::string>{"J ready", "J waiting"}), NodeNames(culled));
+    EXPECT_EQ(3, culled.GetNode(1).materialCount);
+    EXPECT_EQ(1u, (culled.GetNode(1).flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift);
+    EXPECT_EQ(7, gReadyData->GetRefCount());
+    RegisterRenderNodePreparation(3, nullptr, nullptr, nullptr, nullptr);
 }
 
 // ---- Renderer component ----

@@ -1,8 +1,12 @@
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 #include "Tools/Lighting/ProbeTetrahedralization.h"
 
@@ -387,6 +391,76 @@ TEST_F(LightProbesTest, ForwardLightsAddTheProbeTermOfRenderersThatBlendProbes)
     }
     EXPECT_EQ(2.0f, [&] { SphericalHarmonicsL2 sh; context.GetProbeSH(2, sh); return sh.sh[0]; }());
     EXPECT_EQ(1.0f, context.GetProbeOcclusion(7, 5)) << "past the end";
+}
+
+// A renderer's node carries the probe cell of its anchor (or its bounds' centre)
+// with the cell's weights, and the renderer keeps the cell as where its next
+// search starts; renderers that do not blend probes, and scenes without probe
+// cells, leave the node without a cell.
+TEST_F(LightProbesTest, NodesCarryTheProbeCellOfTheirAnchorAndRenderersKeepIt)
+{
+    if (Object::GetRTTIByClassID(TestRenderer::kClassID) == nullptr)
+    {
+        RegisterClassCallback(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        RunClassRegistrations();
+    }
+    LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    FillCornerProbes(probes);
+    LightProbes& noCells = NewObject<LightProbes>(ClassID::LightProbes);
+    LightmapSettings& settings = NewObject<LightmapSettings>(ClassID::LightmapSettings);
+    SetManagerBySlot(kLightmapSettingsSlot, &settings);
+    GameObject& below = MakeObject("Below the hull");
+    below.GetTransform()->SetPosition(Vector3f{0.5f, 0.25f, -2.0f});
+
+    struct Case
+    {
+        const char* name;
+        uint32_t usage;
+        const LightProbes* probes;
+        bool anchored;
+        int32_t cell; // the node's, and then the renderer's hint
+    };
+    const Case cases[] = {
+        {"blended at the bounds' centre", 1, &probes, false, 0},
+        {"blended at the anchor", 1, &probes, true, 1},
+        {"a proxy volume falls back to blending", 2, &probes, false, 0},
+        {"probes off", 0, &probes, false, -1},
+        {"a scene whose probes have no cells", 1, &noCells, false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings.m_LightProbes = PPtr<LightProbes>(const_cast<LightProbes*>(c.probes));
+        GameObject& object = MakeObject("Renderer");
+        object.GetTransform()->SetPosition(Vector3f{0.25f, 0.25f, 0.25f});
+        TestRenderer& renderer = AddComponent<TestRenderer>(object);
+        renderer.SetMaterialCount(0);
+        renderer.SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, c.usage);
+        if (c.anchored)
+            renderer.SetProbeAnchor(below.GetTransform()->GetInstanceID());
+
+        RenderNodeQueue queue;
+        queue.ResizeZeroed(1);
+        RenderNodePageAllocator::Cursor cursor;
+        RenderNodePreparationEntry entry{&renderer, 0.0f, 0, &queue.GetPageAllocator(), &cursor};
+        ASSERT_EQ(0, renderer.PrepareRenderNode(queue.GetNodeArray(), entry));
+        const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(c.cell, node.lightProbeTetrahedron);
+        EXPECT_EQ(c.cell, renderer.GetLightProbeHint());
+        if (c.cell >= 0)
+        {
+            LightProbeContext context;
+            context.probes = c.probes;
+            LightProbeCoordinates located;
+            const Vector3f at = c.anchored ? Vector3f{0.5f, 0.25f, -2.0f} : Vector3f{0.25f, 0.25f, 0.25f};
+            ASSERT_TRUE(context.LocateProbe(at, -1, located));
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(located.weights[k], node.lightProbeWeights[k], 1e-6f) << k;
+            EXPECT_NEAR(located.t, node.lightProbeExtra, 1e-6f);
+        }
+        queue.Clear();
+    }
+    SetManagerBySlot(kLightmapSettingsSlot, nullptr);
 }
 
 // ---- Tetrahedralized probe grids ---------------------------------------------------------

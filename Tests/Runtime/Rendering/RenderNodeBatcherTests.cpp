@@ -14,7 +14,8 @@
 
 namespace
 {
-// Every call a node callback received: "single 3" or "batchA 1,2".
+// Every call a node callback received: "single 3", or "batchA 1,2 dynamic" with
+// what the batch callback was told about dynamic batching.
 std::vector<std::string> gCalls;
 
 void SingleDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
@@ -22,12 +23,13 @@ void SingleDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
     gCalls.push_back("single " + std::to_string(nodeIndex));
 }
 
-template <char Name> void BatchDraw(RenderNodeQueue&, const int32_t* nodeIndices, int32_t count, void*, bool)
+template <char Name>
+void BatchDraw(RenderNodeQueue&, const int32_t* nodeIndices, int32_t count, void*, bool dynamicBatching)
 {
     std::string call = std::string("batch") + Name + " ";
     for (int32_t i = 0; i < count; ++i)
         call += (i > 0 ? "," : "") + std::to_string(nodeIndices[i]);
-    gCalls.push_back(call);
+    gCalls.push_back(call + (dynamicBatching ? " dynamic" : " static"));
 }
 
 class RenderNodeBatcherTest : public ::testing::Test
@@ -82,8 +84,8 @@ TEST_F(RenderNodeBatcherTest, BatchesFollowCallbacksAndPassState)
     };
     const Case cases[] = {
         {"one pending node draws singly", true, false, false, 1, {"single 0"}},
-        {"consecutive nodes share a batch", true, false, false, 3, {"batchA 0,1,2"}},
-        {"caller forbids dynamic batching: the batch still draws them", true, true, false, 2, {"batchA 0,1"}},
+        {"consecutive nodes share a batch", true, false, false, 3, {"batchA 0,1,2 dynamic"}},
+        {"caller forbids dynamic batching: the batch still draws them", true, true, false, 2, {"batchA 0,1 static"}},
         {"pass that cannot batch draws in order", false, false, false, 3, {"single 0", "single 1", "single 2"}},
         {"different batch callbacks never share", true, false, true, 4,
          {"single 0", "single 1", "single 2", "single 3"}},

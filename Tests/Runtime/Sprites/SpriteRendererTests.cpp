@@ -95,6 +95,15 @@ protected:
     std::vector<int32_t> m_Made;
 };
 
+// The references held on the material's built data.
+int32_t ReferencesTo(Material& material)
+{
+    SharedMaterialData* data = material.AcquireSharedMaterialData();
+    const int32_t count = data->GetRefCount() - 1;
+    data->Release(kMemMaterial);
+    return count;
+}
+
 bool HasKeyword(const Material& material, const char* keyword)
 {
     return std::string(material.GetShaderKeywords().c_str()).find(keyword) != std::string::npos;
@@ -288,27 +297,53 @@ TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMak
 
 // A run of renderers as the preparation jobs hand it over: the job preparer
 // leaves those whose transform or sprite data is stale (and those that must warn)
-// to the generic path, the main-thread one refreshes the transform itself; both
-// skip renderers without a sprite and stop at a renderer of another type.
+// to the generic path, and so those whose material is not built, not live or
+// stale, since a job neither loads nor builds one; the main-thread preparer
+// refreshes the transform and builds the materials itself. Both skip renderers
+// without a sprite and stop at a renderer of another type.
 TEST_F(SpriteRendererTest, RunsPrepareWhatTheirThreadCanAndStopAtAnotherType)
 {
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    InstallRenderNodeMaterialSource();
+    auto& shader = Make<Shader>(ClassID::Shader);
+    shader.SetScriptTextDefault("Shader \"Sample/Culled\" { Properties { _Cull (\"Cull\", Float) = 2 } "
+                                "SubShader { Pass { Cull [_Cull] Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } "
+                                "Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }");
+    Material& built = MakeMaterial();
+    Material& unbuilt = MakeMaterial(); // no shader yet: nothing to build from
+    Material& stale = MakeMaterial();
+    for (Material* material : {&built, &stale})
+        material->SetShader(&shader);
     Sprite& sprite = MakeQuadSprite(Rectf{0, 0, 32, 32});
     Sprite& staleSprite = MakeQuadSprite(Rectf{0, 0, 16, 16});
     SpriteRenderer& moved = MakeSpriteRenderer("moved");
     SpriteRenderer& empty = MakeSpriteRenderer("empty");
     SpriteRenderer& settled = MakeSpriteRenderer("settled");
-    SpriteRenderer& stale = MakeSpriteRenderer("stale");
+    SpriteRenderer& staleData = MakeSpriteRenderer("stale sprite data");
     SpriteRenderer& twoMaterials = MakeSpriteRenderer("two materials");
+    SpriteRenderer& unbuiltMaterial = MakeSpriteRenderer("unbuilt material");
+    SpriteRenderer& staleMaterial = MakeSpriteRenderer("stale material");
+    SpriteRenderer& goneMaterial = MakeSpriteRenderer("material not live");
     TestRenderer& other = MakeRenderer("other", Vector3f{});
     SpriteRenderer& after = MakeSpriteRenderer("after");
-    for (SpriteRenderer* renderer : {&moved, &settled, &twoMaterials, &after})
-        renderer->SetSprite(sprite.GetInstanceID());
-    stale.SetSprite(staleSprite.GetInstanceID());
+    SpriteRenderer* const sprites[] = {&moved,           &empty,         &settled,      &staleData, &twoMaterials,
+                                       &unbuiltMaterial, &staleMaterial, &goneMaterial, &after};
+    for (SpriteRenderer* renderer : sprites)
+    {
+        if (renderer != &empty)
+            renderer->SetSprite(renderer == &staleData ? staleSprite.GetInstanceID() : sprite.GetInstanceID());
+        renderer->SetMaterial(0, built.GetInstanceID());
+        if (renderer != &moved)
+            renderer->RefreshTransformInfoIfDirty();
+    }
     twoMaterials.SetMaterialCount(2);
-    for (SpriteRenderer* renderer : {&settled, &stale, &twoMaterials, &after})
-        renderer->RefreshTransformInfoIfDirty();
+    unbuiltMaterial.SetMaterial(0, unbuilt.GetInstanceID());
+    staleMaterial.SetMaterial(0, stale.GetInstanceID());
+    goneMaterial.SetMaterial(0, 987654); // an ID only a file could give
     staleSprite.GetRenderData().SetDirty();
-    const BaseRenderer* order[] = {&moved, &empty, &settled, &stale, &twoMaterials, &other, &after};
+    const BaseRenderer* order[] = {&moved,         &empty,        &settled,      &staleData, &twoMaterials,
+                                   &unbuiltMaterial, &staleMaterial, &goneMaterial, &other,    &after};
 
     struct Case
     {
@@ -318,13 +353,17 @@ TEST_F(SpriteRendererTest, RunsPrepareWhatTheirThreadCanAndStopAtAnotherType)
         std::vector<int32_t> deferred;
     };
     const Case cases[] = {
-        {"job", true, {&settled}, {0, 3, 4}},
-        {"main thread", false, {&moved, &settled, &stale}, {}},
+        {"job", true, {&settled}, {0, 3, 4, 5, 6, 7}},
+        {"main thread", false, {&moved, &settled, &staleData, &unbuiltMaterial, &staleMaterial, &goneMaterial}, {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         moved.SetTransformDirty();
+        stale.SetFloat(FastPropertyName::GetID("_Cull"), 1.0f); // pass state reads it: the hashes go stale
+        const int32_t builtReferences = ReferencesTo(built);
+        SharedMaterialData* builtData = built.AcquireSharedMaterialData();
+        builtData->Release(kMemMaterial);
         std::vector<SceneNode> nodes(std::size(order));
         std::vector<const SceneNode*> positions;
         for (size_t i = 0; i < nodes.size(); ++i)
@@ -342,16 +381,23 @@ TEST_F(SpriteRendererTest, RunsPrepareWhatTheirThreadCanAndStopAtAnotherType)
         const LogCapture log;
         const int32_t stopped =
             c.inJob ? SpriteRenderer::PrepareNodesInJobFast(run) : SpriteRenderer::PrepareNodesInJob(run);
-        EXPECT_EQ(stopped, 5) << "the other renderer's position";
+        EXPECT_EQ(stopped, 8) << "the other renderer's position";
         std::vector<const BaseRenderer*> prepared;
+        int32_t builtNodes = 0;
         for (int32_t i = 0; i < run.GetNextNode(); ++i)
+        {
             prepared.push_back(queue.GetNode(i).renderer);
+            builtNodes += queue.GetNode(i).materials[0].sharedMaterialData == builtData;
+        }
         EXPECT_EQ(prepared, c.prepared);
         EXPECT_EQ(std::vector<int32_t>(deferred.begin(), deferred.end()), c.deferred);
+        // Only the nodes made hold the material: a renderer left to the main thread holds nothing.
+        EXPECT_EQ(ReferencesTo(built), builtReferences + builtNodes);
         // The renderer with two materials warns where it is prepared: on the main thread.
         EXPECT_EQ(log.Count(), c.inJob ? 0u : 1u);
         queue.Clear();
     }
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(SpriteRendererTest, VertexColoursGoToLinearSpaceFirstWhenRenderingLinear)

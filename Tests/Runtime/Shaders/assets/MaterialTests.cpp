@@ -361,6 +361,26 @@ TEST_F(MaterialTest, NewMaterialsAndCopiesTakeTheirShaderDefaultsNotTheErrorShad
     EXPECT_EQ(tintedCopy->GetColor(Name("_Color")).g, 0.5f);
 }
 
+// Data built while the material's shader could not be found holds the error
+// shader: it is not handed out without building, so that the main thread builds
+// it again once the shader is there.
+TEST_F(MaterialTest, DataBuiltWithTheErrorShaderIsNotHandedOutWithoutBuilding)
+{
+    auto* shader =
+        static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScriptTextDefault(kLitShader);
+    Material* material = NewMaterial(shader);
+    SharedMaterialData* data = material->TryAcquireSharedMaterialData();
+    ASSERT_NE(data, nullptr) << "built with its own shader";
+    data->Release(kMemMaterial);
+
+    DeleteObject(shader);
+    data = material->AcquireSharedMaterialData();
+    EXPECT_EQ(data->shader, Shader::GetErrorShader()) << "built again, with the error shader";
+    data->Release(kMemMaterial);
+    EXPECT_EQ(material->TryAcquireSharedMaterialData(), nullptr);
+}
+
 TEST_F(MaterialTest, RepairsFoundWhileDrawingReachTheShaderAsset)
 {
     ASSERT_NE(Shader::GetErrorShader(), nullptr);
