@@ -2,6 +2,7 @@
 // pages, the page's messages, margins from the bars) and the slide menu and
 // panel (curves over time, toggles during a move, the web view's margins).
 
+#include "Managed/UI/Controls/Button.h"
 #include "Game/App/Panels/SlidePanels.h"
 #include "Game/App/Web/WebViewBridge.h"
 #include "Game/App/Web/WebViewScreen.h"
@@ -165,6 +166,71 @@ TEST_F(WebTest, TheScreensMarginsFollowItsBarsOnTheScreensHeight)
     EXPECT_EQ(ri2var::StringToUTF8(App::AppLinks::GetPageUrl(0)), "");
     EXPECT_EQ(ri2var::StringToUTF8(App::AppLinks::GetPageUrl(6)), ri2var::StringToUTF8(App::AppLinks::GetPageUrl(5)));
     EXPECT_EQ(ri2var::StringToUTF8(App::AppSceneNames::ForLinkType(9)), "");
+}
+
+// Opened without openOnStart the page comes 0.3 s later; each second the back and
+// forward buttons follow the view's history; a screen without both is never refreshed.
+TEST_F(WebTest, TheScreenOpensAfterItsDelayAndItsButtonsFollowTheHistory)
+{
+    constexpr double kFrame = 0.05;
+    m_Server.Route("/second", [](HttpExchange& exchange) { exchange.Respond(200, "<p>second</p>"); });
+    const auto button = [&](const char* name)
+    {
+        GameObject& object = MakeRectObject(name, *m_Canvas, 0, 0, 100, 50, false);
+        return Managed(object)->AddComponent<RovedEngine::UI::Button>();
+    };
+    RovedEngine::UI::Button* back = button("Back");
+    RovedEngine::UI::Button* forward = button("Forward");
+    auto* screen = Add<App::WebViewScreen>(*m_WebObject);
+    screen->pageIndex = 1;
+    screen->backButton = back->get_gameObject();
+    screen->forwardButton = forward->get_gameObject();
+    StartTheClock();
+    const auto frames = [&](double seconds)
+    {
+        for (double passed = 0; passed < seconds - 1e-9; passed += kFrame)
+            RunFrame(kFrame);
+    };
+
+    screen->SetOpen(true);
+    frames(0.2);
+    EXPECT_EQ(m_Bridge->handle, nullptr) << "not yet at 0.2 s";
+    frames(0.15);
+    ASSERT_NE(m_Bridge->handle, nullptr) << "opened after 0.3 s";
+
+    m_Bridge->LoadUrl(ri2var::StringNew(m_Server.URL("/page").c_str()));
+    Settle();
+    m_Bridge->LoadUrl(ri2var::StringNew(m_Server.URL("/second").c_str()));
+    Settle();
+    back->set_interactable(false);
+    forward->set_interactable(true);
+    frames(1.2);
+    EXPECT_TRUE(back->get_interactable());
+    EXPECT_FALSE(forward->get_interactable());
+    screen->GoBack();
+    Settle();
+    frames(1.2);
+    EXPECT_TRUE(forward->get_interactable());
+
+    // A screen with only a forward button, its page open: the refresh leaves the button alone.
+    GameObject& other = MakeObject("OtherScreen");
+    auto* otherBridge = Add<WebViewBridge>(other);
+    auto* lone = Add<App::WebViewScreen>(other);
+    RovedEngine::UI::Button* loneForward = button("LoneForward");
+    lone->pageIndex = 1;
+    lone->forwardButton = loneForward->get_gameObject();
+    lone->openOnStart = true;
+    frames(0.1);
+    otherBridge->LoadUrl(ri2var::StringNew(m_Server.URL("/page").c_str()));
+    Settle();
+    otherBridge->LoadUrl(ri2var::StringNew(m_Server.URL("/second").c_str()));
+    Settle();
+    otherBridge->GoBack();
+    Settle();
+    ASSERT_TRUE(otherBridge->CanGoForward());
+    loneForward->set_interactable(false);
+    frames(2.5);
+    EXPECT_FALSE(loneForward->get_interactable());
 }
 
 TEST_F(WebTest, TheSlideMenuPushesThePageAsideAndTogglesSkipWhatStillMoves)
