@@ -56,10 +56,18 @@ public:
                        static_cast<char*>(nullptr));
                 _exit(127);
             }
-            for (int tries = 0; tries < 100 && !std::filesystem::exists(socket); ++tries)
+            for (int tries = 0; tries < 200 && !std::filesystem::exists(socket); ++tries)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (std::filesystem::exists(socket))
+            {
                 m_Display = display;
+                continue;
+            }
+            // A server that never came up (the number taken by one that left no
+            // file, or a slow start) is ended, and the next number tried.
+            kill(m_Server, SIGTERM);
+            waitpid(m_Server, nullptr, 0);
+            m_Server = -1;
         }
     }
     ~VirtualDisplay()

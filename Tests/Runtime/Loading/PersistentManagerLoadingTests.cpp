@@ -344,7 +344,8 @@ TEST_F(PersistentManagerLoadingTest, UnproducibleObjectsAndReloadsAreReported)
     SerializedFileWriteSettings untyped;
     untyped.typeTrees = false;
     SerializedFileWriter writer(untyped);
-    constexpr int32_t kStrippedClassID = 317;
+    // A class ID no test of this binary registers (317 is a scene test's).
+    constexpr int32_t kStrippedClassID = 2999;
     ASSERT_EQ(nullptr, Object::GetRTTIByClassID(kStrippedClassID));
     writer.AddRawObject(1, kStrippedClassID, {}, nullptr);
     const std::string stripped = m_Folder / "stripped";
@@ -352,7 +353,7 @@ TEST_F(PersistentManagerLoadingTest, UnproducibleObjectsAndReloadsAreReported)
     {
         LogCapture log;
         EXPECT_EQ(nullptr, DereferenceInstanceID(m_Manager->GetInstanceIDForPath(stripped.c_str(), 1)));
-        EXPECT_TRUE(log.Contains("Could not produce class with ID 317.\nThis could be caused by a class being "
+        EXPECT_TRUE(log.Contains("Could not produce class with ID 2999.\nThis could be caused by a class being "
                                  "stripped from the build even though it is needed. Try disabling 'Strip Engine "
                                  "Code' in Player Settings."));
     }

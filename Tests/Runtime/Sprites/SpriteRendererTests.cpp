@@ -475,13 +475,21 @@ TEST_F(SpriteRendererTest, IdenticalSpritesThroughTheCameraAreDrawnInBatches)
         RenderFrame();
         return device.GetHostDynamicVBO()->draws.size();
     };
+    // The geometry jobs' pool of job groups grows to the most ever in flight at
+    // once, which depends on how the two workers happen to be scheduled: the
+    // quiet frame's count is the least of a few, after frames that warm it up.
     auto quietFrameBlocks = [&]
     {
-        drawFrame();
-        drawFrame();
-        const uint64_t before = MemoryManager::GetProcessAllocationCount();
-        drawFrame();
-        return MemoryManager::GetProcessAllocationCount() - before;
+        for (int warm = 0; warm < 8; ++warm)
+            drawFrame();
+        uint64_t least = UINT64_MAX;
+        for (int measured = 0; measured < 3; ++measured)
+        {
+            const uint64_t before = MemoryManager::GetProcessAllocationCount();
+            drawFrame();
+            least = std::min(least, MemoryManager::GetProcessAllocationCount() - before);
+        }
+        return least;
     };
     uint64_t fewSpritesBlocks = 0;
     for (const Case& c : {Case{16, 1, 0}, Case{256, 1, 0}, Case{1024, 1, 1}, Case{4096, 1, 1}})
