@@ -229,6 +229,9 @@ CallbackKeys KeysOf(String* callbackKey)
 
 void Tweener::FireCallback(String* callbackKey)
 {
+    // Most tweens name no callback: every step asks, so that answer comes first.
+    if (!hasBeginCallback && !hasStepCallback && !hasEndCallback)
+        return;
     const bool named = callbackKey == Key<TweenKeys::kOnBegin>()  ? hasBeginCallback
                        : callbackKey == Key<TweenKeys::kOnStep>() ? hasStepCallback
                                                                   : hasEndCallback;

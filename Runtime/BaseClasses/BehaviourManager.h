@@ -28,7 +28,9 @@ public:
 
 protected:
     using BehaviourOperation = void (Behaviour::*)();
-    void CommonUpdate(BehaviourOperation operation);
+    // A template over the operation: each pass calls its behaviours' slot
+    // directly, every registered behaviour once a frame or fixed step.
+    template <BehaviourOperation operation> void CommonUpdate();
 
 private:
     struct Lists

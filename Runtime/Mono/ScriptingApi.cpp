@@ -369,16 +369,6 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObj
     return ToScripting(result);
 }
 
-ScriptingObjectPtr ScriptingMethodInvokeNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target,
-                                               ScriptingExceptionPtr* exception)
-{
-    System::Object* raised = nullptr;
-    System::Object* result = ri2var::RuntimeInvoke(method, target, nullptr, &raised);
-    if (exception != nullptr)
-        *exception = ToScripting(raised);
-    return ToScripting(result);
-}
-
 // ---- Fields ---------------------------------------------------------------------------
 
 const char* ScriptingFieldGetName(ScriptingFieldPtr field)

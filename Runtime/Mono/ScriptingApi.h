@@ -14,6 +14,13 @@
 
 class ScriptingArguments;
 
+namespace ri2var
+{
+// The runtime's call (External/ManagedRuntime/Runtime.h), declared here for the
+// inline no-argument invoke below.
+System::Object* RuntimeInvoke(const Method* method, void* target, void** arguments, System::Object** exception);
+} // namespace ri2var
+
 // Layout facts the engine relies on.
 constexpr int32_t kScriptingObjectHeaderSize = 16;
 constexpr int32_t kScriptingArrayHeaderSize = 32;
@@ -112,8 +119,16 @@ ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, Sc
 // objects are unboxed and the argument count must match.
 ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target,
                                          ScriptingArguments& arguments, ScriptingExceptionPtr* exception, bool convert);
-ScriptingObjectPtr ScriptingMethodInvokeNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target,
-                                               ScriptingExceptionPtr* exception);
+// Inline: every behaviour's per-frame messages come through here.
+inline ScriptingObjectPtr ScriptingMethodInvokeNoArgs(ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                                      ScriptingExceptionPtr* exception)
+{
+    System::Object* raised = nullptr;
+    System::Object* result = ri2var::RuntimeInvoke(method, target, nullptr, &raised);
+    if (exception != nullptr)
+        *exception = reinterpret_cast<ScriptingExceptionPtr>(raised);
+    return reinterpret_cast<ScriptingObjectPtr>(result);
+}
 
 // ---- Fields ---------------------------------------------------------------------------
 
