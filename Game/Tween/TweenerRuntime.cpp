@@ -227,29 +227,39 @@ CallbackKeys KeysOf(String* callbackKey)
 }
 } // namespace TweenerRuntimeDetail
 
-void Tweener::FireCallback(String* callbackKey)
+namespace TweenerRuntimeDetail
 {
-    // Most tweens name no callback: every step asks, so that answer comes first.
-    if (!hasBeginCallback && !hasStepCallback && !hasEndCallback)
-        return;
-    const bool named = callbackKey == Key<TweenKeys::kOnBegin>()  ? hasBeginCallback
-                       : callbackKey == Key<TweenKeys::kOnStep>() ? hasStepCallback
-                                                                  : hasEndCallback;
+// Out of line, so that a tween without callbacks answers its step's callback
+// without setting up for the delivery.
+[[gnu::noinline]] void DeliverCallback(Tweener& tween, String* callbackKey)
+{
+    const bool named = callbackKey == Key<TweenKeys::kOnBegin>()  ? tween.hasBeginCallback
+                       : callbackKey == Key<TweenKeys::kOnStep>() ? tween.hasStepCallback
+                                                                  : tween.hasEndCallback;
+    ArgTable* args = tween.args;
     if (!named || args == nullptr)
         return;
-    TweenerRuntimeDetail::CallbackKeys keys = TweenerRuntimeDetail::KeysOf(callbackKey);
-    GameObject* receiver = Has(args, keys.subject) ? Cast<GameObject>(Get(args, keys.subject)) : get_gameObject().Get();
+    CallbackKeys keys = KeysOf(callbackKey);
+    GameObject* receiver = Has(args, keys.subject) ? Cast<GameObject>(Get(args, keys.subject)) : tween.get_gameObject().Get();
     auto* method = As<String>(Get(args, callbackKey));
     if (method == nullptr)
     {
         RovedEngine::Debug::LogError(reinterpret_cast<System::Object*>(
             String::Concat(StringNew("Tweener: a callback must name a method; the tween ends. Key: "), callbackKey)));
         // Destroyed only: its table stays registered until a registry-wide stop.
-        RovedEngine::Object::Destroy(this);
+        RovedEngine::Object::Destroy(&tween);
         return;
     }
     System::Object* payload = Has(args, keys.payload) ? Get(args, keys.payload) : nullptr;
     receiver->SendMessage(method, payload, RovedEngine::SendMessageOptions::DontRequireReceiver);
+}
+} // namespace TweenerRuntimeDetail
+
+void Tweener::FireCallback(String* callbackKey)
+{
+    // Most tweens name no callback: every step asks, so that answer comes first.
+    if (hasBeginCallback || hasStepCallback || hasEndCallback)
+        TweenerRuntimeDetail::DeliverCallback(*this, callbackKey);
 }
 
 // ---- Conflicts ----
