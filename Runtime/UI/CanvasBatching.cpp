@@ -400,6 +400,21 @@ void CopyInOrder(const DrawRecord* records, const int32_t* order, int32_t count,
     }
 }
 
+// Bitwise equality of two inputs, a word at a time and inline: a library memcmp
+// call per record cost as much as the rest of the kept-order copy.
+bool SameInputBits(const DepthOrderInput& a, const DepthOrderInput& b)
+{
+    constexpr size_t kWords = sizeof(DepthOrderInput) / sizeof(uint32_t);
+    static_assert(kWords * sizeof(uint32_t) == sizeof(DepthOrderInput), "an input is whole words, no padding");
+    uint32_t left[kWords], right[kWords];
+    std::memcpy(left, &a, sizeof left);
+    std::memcpy(right, &b, sizeof right);
+    uint32_t differ = 0;
+    for (size_t i = 0; i < kWords; ++i)
+        differ |= left[i] ^ right[i];
+    return differ == 0;
+}
+
 // Copies the records in the memo's order while checking that each one's input is
 // the one the memo holds for its place (compared as bytes: the same bits give the
 // same order), so the records are read once. False at the first difference: the
@@ -416,7 +431,7 @@ bool CopyInKeptOrder(const DrawRecord* records, int32_t count, int32_t cellSize,
             PrefetchRecord(records[order[i + kCopyLead]]);
         const DrawRecord& record = records[order[i]];
         const DepthOrderInput input = DepthOrderInputOf(record);
-        if (std::memcmp(&memo.inputs[size_t(i)], &input, sizeof(input)) != 0)
+        if (!SameInputBits(memo.inputs[size_t(i)], input))
             return false;
         output[i] = record;
     }
