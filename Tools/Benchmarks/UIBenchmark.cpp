@@ -45,8 +45,10 @@
 // frame's depth order while no record's place or batch key changed (each frame
 // checks), and make it again otherwise: the loop with the depth grid of the
 // canvas's cell size in a std::map of record lists and std::sort by key. Then batch
-// cuts, vertices transformed into a buffer and each mesh's indices moved to them.
-// Both are timed by the processor time of every thread of the process.
+// cuts, and for each record where its mesh keeps its vertices and indices read,
+// the vertices transformed into a buffer and the indices moved to them. For
+// reference, the earlier baseline: the same loop with those places read once, at
+// the start. Both are timed by the processor time of every thread of the process.
 // Goal: the canvas frame costs at most 1.5x the loop; an unchanged canvas rebuilds
 // nothing and allocates nothing.
 //
@@ -195,6 +197,21 @@ struct PlainRecord
 
 std::vector<const SharedMeshData*> gQuadMeshes; // each quad's mesh data
 
+// Where the record's mesh keeps its vertices and indices now.
+void ReadMeshPlaces(PlainRecord& record, const SharedMeshData& mesh)
+{
+    const VertexData& data = mesh.vertexData;
+    record.positions = data.GetChannelPointer(kShaderChannelVertex);
+    record.positionStride = data.GetChannelStride(kShaderChannelVertex);
+    record.colors = data.GetChannelPointer(kShaderChannelColor);
+    record.colorStride = data.GetChannelStride(kShaderChannelColor);
+    record.uvs = data.GetChannelPointer(kShaderChannelTexCoord0);
+    record.uvStride = data.GetChannelStride(kShaderChannelTexCoord0);
+    record.vertexCount = data.GetVertexCount();
+    record.indices = mesh.GetIndices();
+    record.indexCount = mesh.GetIndexCount();
+}
+
 struct PlainVertex
 {
     Vector3f position;
@@ -238,16 +255,7 @@ struct PlainFrame
             record.maxX = x + kQuadWidth;
             record.maxY = y + kQuadHeight;
             record.material = i % kMaterials;
-            const VertexData& data = gQuadMeshes[size_t(i)]->vertexData;
-            record.positions = data.GetChannelPointer(kShaderChannelVertex);
-            record.positionStride = data.GetChannelStride(kShaderChannelVertex);
-            record.colors = data.GetChannelPointer(kShaderChannelColor);
-            record.colorStride = data.GetChannelStride(kShaderChannelColor);
-            record.uvs = data.GetChannelPointer(kShaderChannelTexCoord0);
-            record.uvStride = data.GetChannelStride(kShaderChannelTexCoord0);
-            record.vertexCount = data.GetVertexCount();
-            record.indices = gQuadMeshes[size_t(i)]->GetIndices();
-            record.indexCount = gQuadMeshes[size_t(i)]->GetIndexCount();
+            ReadMeshPlaces(record, *gQuadMeshes[size_t(i)]);
             vertexTotal += record.vertexCount;
             indexTotal += record.indexCount;
             records.push_back(record);
@@ -257,6 +265,11 @@ struct PlainFrame
     }
 
     size_t vertexTotal = 0, indexTotal = 0;
+    // Each frame every record reads where its mesh keeps its vertices and indices,
+    // as the canvas's fill does (a mesh may have changed since the last frame).
+    // Off for the earlier form of this baseline, kept for reference: the places
+    // read once, at the start.
+    bool readMeshesEachFrame = true;
     std::vector<PlainRecord> records;
     std::vector<uint64_t> keys;           // in draw order
     std::vector<PlainPlace> orderedPlaces; // what the keys were made from, per record
@@ -350,7 +363,9 @@ void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
     uint16_t* index = frame.indices.data();
     for (uint64_t key : frame.keys)
     {
-        const PlainRecord& record = frame.records[size_t(key & 0xFFFFFFFFu)];
+        PlainRecord& record = frame.records[size_t(key & 0xFFFFFFFFu)];
+        if (frame.readMeshesEachFrame)
+            ReadMeshPlaces(record, *gQuadMeshes[size_t(key & 0xFFFFFFFFu)]);
         if (frame.batches.empty() || frame.batches.back().material != record.material ||
             frame.batches.back().vertexCount + int32_t(record.vertexCount) > 65535)
             frame.batches.push_back(PlainBatch{record.material, written, 0});
@@ -378,9 +393,10 @@ void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
     }
 }
 
-void BM_OneThreadCanvasLoop(benchmark::State& state)
+void RunPlainFrames(benchmark::State& state, bool readMeshesEachFrame)
 {
     PlainFrame frame;
+    frame.readMeshesEachFrame = readMeshesEachFrame;
     uint32_t index = 0;
     for (auto _ : state)
     {
@@ -393,8 +409,19 @@ void BM_OneThreadCanvasLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 
+void BM_OneThreadCanvasLoop(benchmark::State& state)
+{
+    RunPlainFrames(state, true);
+}
+
+void BM_OneThreadCanvasLoopMeshesReadOnce(benchmark::State& state)
+{
+    RunPlainFrames(state, false);
+}
+
 BENCHMARK(BM_CanvasFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneThreadCanvasLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneThreadCanvasLoopMeshesReadOnce)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Raw images ----
 
@@ -1074,8 +1101,13 @@ int main(int argc, char** argv)
                               "a canvas frame costs at most 1.5x the one-thread loop in processor time",
                               "one thread recolouring the same 10,000 records, keeping the last frame's depth order "
                               "while no record's place or material changed (else placing them in a depth grid and "
-                              "sorting them), cutting batches, transforming each mesh's vertices and moving its "
-                              "indices into one buffer, as the canvas rebuild does");
+                              "sorting them), cutting batches, reading where each mesh keeps its vertices and "
+                              "indices, transforming the vertices and moving the indices into one buffer, as the "
+                              "canvas rebuild does");
+    reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoopMeshesReadOnce/manual_time"}},
+                              nullptr,
+                              "(the earlier baseline, for reference) the same loop with each mesh's vertex and index "
+                              "places read once, at the start, instead of every frame as the canvas rebuild does");
 
     reporter.PrintComparisons(
         {{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
