@@ -35,7 +35,7 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t executi
     lists->pending.InsertBefore(node);
 }
 
-template <BaseBehaviourManager::BehaviourOperation operation> void BaseBehaviourManager::CommonUpdate()
+void BaseBehaviourManager::CommonUpdate(BehaviourOperation operation)
 {
     for (auto& [order, lists] : m_Lists)
         lists->pending.SpliceAllAfter(*lists->active.prev);
@@ -58,22 +58,22 @@ template <BaseBehaviourManager::BehaviourOperation operation> void BaseBehaviour
 
 void BehaviourManager::Update()
 {
-    CommonUpdate<&Behaviour::Update>();
+    CommonUpdate(&Behaviour::Update);
 }
 
 void FixedBehaviourManager::Update()
 {
-    CommonUpdate<&Behaviour::FixedUpdate>();
+    CommonUpdate(&Behaviour::FixedUpdate);
 }
 
 void LateBehaviourManager::Update()
 {
-    CommonUpdate<&Behaviour::LateUpdate>();
+    CommonUpdate(&Behaviour::LateUpdate);
 }
 
 void UpdateManager::Update()
 {
-    CommonUpdate<&Behaviour::Update>();
+    CommonUpdate(&Behaviour::Update);
 }
 
 void CreateBehaviourManagers()

@@ -28,9 +28,7 @@ public:
 
 protected:
     using BehaviourOperation = void (Behaviour::*)();
-    // A template over the operation: each pass calls its behaviours' slot
-    // directly, every registered behaviour once a frame or fixed step.
-    template <BehaviourOperation operation> void CommonUpdate();
+    void CommonUpdate(BehaviourOperation operation);
 
 private:
     struct Lists

@@ -400,12 +400,13 @@ void CopyInOrder(const DrawRecord* records, const int32_t* order, int32_t count,
     }
 }
 
-// Bitwise equality of two inputs, a word at a time and inline: a library memcmp
-// call per record cost as much as the rest of the kept-order copy.
+// Bitwise equality of two inputs, a word at a time and inline: every frame that
+// keeps its order compares every record, and a library memcmp call each was a
+// visible share of the canvas frame.
 bool SameInputBits(const DepthOrderInput& a, const DepthOrderInput& b)
 {
     constexpr size_t kWords = sizeof(DepthOrderInput) / sizeof(uint32_t);
-    static_assert(kWords * sizeof(uint32_t) == sizeof(DepthOrderInput), "an input is whole words, no padding");
+    static_assert(kWords * sizeof(uint32_t) == sizeof(DepthOrderInput), "an input is whole 32-bit fields");
     uint32_t left[kWords], right[kWords];
     std::memcpy(left, &a, sizeof left);
     std::memcpy(right, &b, sizeof right);
