@@ -3,10 +3,10 @@
 // that a run mixes the same samples every time, and records into a float WAV.
 // The device output is SDL2 audio: its callback thread mixes as the device asks.
 
+#include "External/SoundSystem/CodecLibraries.h"
 #include "External/SoundSystem/KitObjects.h"
 
 #include <SDL.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -80,7 +80,10 @@ public:
             info.samplerate = m_System.sampleRate;
             info.channels = m_System.outputChannels;
             info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-            m_Recording = sf_open(m_PartPath.c_str(), SFM_WRITE, &info);
+            m_Sndfile = Sndfile();
+            if (m_Sndfile == nullptr)
+                return kErrPlugin;
+            m_Recording = m_Sndfile->sf_open(m_PartPath.c_str(), SFM_WRITE, &info);
             if (m_Recording == nullptr)
                 return kErrFileBad;
         }
@@ -127,18 +130,18 @@ public:
         std::lock_guard<std::mutex> guard(m_RecordingMutex);
         if (m_Recording == nullptr)
             return m_Path.empty() ? kErrUnsupported : kOK;
-        sf_close(m_Recording);
+        m_Sndfile->sf_close(m_Recording);
         m_Recording = nullptr;
         // The kept part is copied over; the rest of the mixed blocks is dropped.
         SF_INFO info{};
-        SNDFILE* part = sf_open(m_PartPath.c_str(), SFM_READ, &info);
+        SNDFILE* part = m_Sndfile->sf_open(m_PartPath.c_str(), SFM_READ, &info);
         if (part == nullptr)
             return kErrFileBad;
         SF_INFO outInfo = info;
-        SNDFILE* out = sf_open(m_Path.c_str(), SFM_WRITE, &outInfo);
+        SNDFILE* out = m_Sndfile->sf_open(m_Path.c_str(), SFM_WRITE, &outInfo);
         if (out == nullptr)
         {
-            sf_close(part);
+            m_Sndfile->sf_close(part);
             return kErrFileBad;
         }
         float buffer[4096];
@@ -146,14 +149,15 @@ public:
         uint64_t left = std::min<uint64_t>(frames, uint64_t(info.frames));
         while (left > 0)
         {
-            const sf_count_t got = sf_readf_float(part, buffer, std::min<sf_count_t>(chunk, sf_count_t(left)));
+            const sf_count_t got =
+                m_Sndfile->sf_readf_float(part, buffer, std::min<sf_count_t>(chunk, sf_count_t(left)));
             if (got <= 0)
                 break;
-            sf_writef_float(out, buffer, got);
+            m_Sndfile->sf_writef_float(out, buffer, got);
             left -= uint64_t(got);
         }
-        sf_close(out);
-        sf_close(part);
+        m_Sndfile->sf_close(out);
+        m_Sndfile->sf_close(part);
         std::remove(m_PartPath.c_str());
         return kOK;
     }
@@ -201,7 +205,7 @@ private:
         }
         std::lock_guard<std::mutex> recordingGuard(m_RecordingMutex);
         if (m_Recording != nullptr)
-            sf_writef_float(m_Recording, mixed, m_System.blockLength);
+            m_Sndfile->sf_writef_float(m_Recording, mixed, m_System.blockLength);
     }
 
     SystemImpl& m_System;
@@ -215,6 +219,8 @@ private:
     bool m_Running = false;
     double m_ClockStart = 0.0;
     std::mutex m_RecordingMutex;
+    // Opened with the recording, which is the only use of it here.
+    const Kit::SndfileLibrary* m_Sndfile = nullptr;
     SNDFILE* m_Recording = nullptr;
     String m_Path;
     String m_PartPath;
