@@ -3,10 +3,10 @@
 // that a run mixes the same samples every time, and records into a float WAV.
 // The device output is SDL2 audio: its callback thread mixes as the device asks.
 
+#include "External/Platform/SDLLibrary.h"
 #include "External/SoundSystem/CodecLibraries.h"
 #include "External/SoundSystem/KitObjects.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,13 +33,27 @@ namespace Kit
 {
 namespace
 {
+// SDL, once StartSDLAudio has loaded it: every device call follows that.
+const SDLLibrary& Sdl()
+{
+    std::string unused;
+    return *SDL(unused);
+}
+
 bool StartSDLAudio()
 {
     static std::mutex mutex;
     static bool started = false;
     std::lock_guard<std::mutex> guard(mutex);
+    std::string error;
+    if (!started && SDL(error) == nullptr)
+    {
+        static std::once_flag told;
+        std::call_once(told, [&error] { std::fprintf(stderr, "%s\n", error.c_str()); });
+        return false;
+    }
     if (!started)
-        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        started = Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return started;
 }
 
@@ -240,7 +254,7 @@ public:
     {
         if (!StartSDLAudio())
             return kErrOutputInit;
-        const char* name = SDL_GetAudioDeviceName(driver, 0);
+        const char* name = Sdl().SDL_GetAudioDeviceName(driver, 0);
         const size_t floats = size_t(m_System.blockLength) * size_t(m_System.outputChannels);
         if (!m_Block.Reset(floats))
             return kErrMemory;
@@ -252,20 +266,20 @@ public:
         wanted.callback = &DeviceOutput::Fill;
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
-        m_Device = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+        m_Device = Sdl().SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
         return m_Device != 0 ? kOK : kErrOutputInit;
     }
 
     Result Start() override
     {
-        SDL_PauseAudioDevice(m_Device, 0);
+        Sdl().SDL_PauseAudioDevice(m_Device, 0);
         return kOK;
     }
 
     void Stop() override
     {
         if (m_Device != 0)
-            SDL_CloseAudioDevice(m_Device);
+            Sdl().SDL_CloseAudioDevice(m_Device);
         m_Device = 0;
         m_HasHandle = false;
     }
@@ -367,14 +381,14 @@ int32_t CountDevices()
 {
     if (!IsDeviceOutputEnabled() || !StartSDLAudio())
         return 0;
-    return std::max(0, SDL_GetNumAudioDevices(0));
+    return std::max(0, Sdl().SDL_GetNumAudioDevices(0));
 }
 
 bool DeviceInfo(int32_t index, char* name, int32_t nameLength, Guid* guid, int32_t* channels)
 {
     if (index < 0 || index >= CountDevices())
         return false;
-    const char* deviceName = SDL_GetAudioDeviceName(index, 0);
+    const char* deviceName = Sdl().SDL_GetAudioDeviceName(index, 0);
     if (deviceName == nullptr)
         deviceName = "";
     if (name != nullptr && nameLength > 0)
@@ -386,7 +400,7 @@ bool DeviceInfo(int32_t index, char* name, int32_t nameLength, Guid* guid, int32
     if (channels != nullptr)
     {
         SDL_AudioSpec spec{};
-        *channels = SDL_GetAudioDeviceSpec(index, 0, &spec) == 0 && spec.channels > 0 ? spec.channels : 2;
+        *channels = Sdl().SDL_GetAudioDeviceSpec(index, 0, &spec) == 0 && spec.channels > 0 ? spec.channels : 2;
     }
     return true;
 }

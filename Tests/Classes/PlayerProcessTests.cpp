@@ -572,8 +572,9 @@ TEST(PlayerProcess, TheMetalStandInLogsEachFramesPassAndPresent)
 // The start-up as --timings shows it: the time before main and to the first
 // frame, the libraries mapped by then (the movie decoders not among them: a run
 // that plays no movie never opens them; nor the tracker modules' decoder, which
-// the sample has none of), the heap each memory label allocated before it and
-// the heap each allocator holds.
+// the sample has none of; nor SDL, which serves windows and audio devices, with
+// the sound server's client it brings), the heap each memory label allocated
+// before it and the heap each allocator holds.
 TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
 {
     TemporaryFolder bundle;
@@ -597,7 +598,9 @@ TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
     } unused[] = {{"libavformat", "a movie"},
                   {"libavcodec", "a movie"},
                   {"libswscale", "a movie"},
-                  {"libopenmpt", "a tracker module"}};
+                  {"libopenmpt", "a tracker module"},
+                  {"libSDL2", "a window or an audio device"},
+                  {"libpulse", "a window or an audio device"}};
     for (const auto& decoder : unused)
         EXPECT_FALSE(run.Printed(decoder.library))
             << decoder.library << " is mapped without " << decoder.without << ":\n"
