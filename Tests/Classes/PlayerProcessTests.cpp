@@ -571,10 +571,10 @@ TEST(PlayerProcess, TheMetalStandInLogsEachFramesPassAndPresent)
 
 // The start-up as --timings shows it: the time before main and to the first
 // frame, the libraries mapped by then (the movie decoders not among them: a run
-// that plays no movie never opens them; nor the tracker modules' decoder, which
-// the sample has none of; nor SDL, which serves windows and audio devices, with
-// the sound server's client it brings), the heap each memory label allocated
-// before it and the heap each allocator holds.
+// that plays no movie never opens them; nor the audio codecs, which the sample
+// has no sound for; nor SDL, which serves windows and audio devices, with the
+// sound server's client it brings), the heap each memory label allocated before
+// it and the heap each allocator holds.
 TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
 {
     TemporaryFolder bundle;
@@ -598,6 +598,10 @@ TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
     } unused[] = {{"libavformat", "a movie"},
                   {"libavcodec", "a movie"},
                   {"libswscale", "a movie"},
+                  {"libsndfile", "a WAV sound"},
+                  {"libFLAC", "a WAV sound"},
+                  {"libvorbisfile", "an Ogg Vorbis sound"},
+                  {"libmpg123", "an MP3 sound"},
                   {"libopenmpt", "a tracker module"},
                   {"libSDL2", "a window or an audio device"},
                   {"libpulse", "a window or an audio device"}};
