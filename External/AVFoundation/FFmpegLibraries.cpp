@@ -1,9 +1,8 @@
 #include "External/AVFoundation/FFmpegLibraries.h"
 
-#include <dlfcn.h>
+#include "External/Platform/SharedLibraries.h"
 
 #include <mutex>
-#include <vector>
 
 #define ROVED_FFMPEG_STRING(x) #x
 #define ROVED_FFMPEG_SONAME(library, major) "lib" library ".so." ROVED_FFMPEG_STRING(major)
@@ -16,55 +15,13 @@ FFmpegLibraryNames DefaultFFmpegLibraryNames()
                               ROVED_FFMPEG_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR)};
 }
 
-namespace
-{
-class OpenedLibraries
-{
-public:
-    ~OpenedLibraries()
-    {
-        for (void* handle : m_Handles)
-            dlclose(handle);
-    }
-
-    void* Open(const char* name, std::string& error)
-    {
-        void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-        {
-            const char* why = dlerror();
-            error = std::string("the movie decoders are not available: ") + name + " cannot be loaded (" +
-                    (why != nullptr ? why : "no reason given") + ")";
-            return nullptr;
-        }
-        m_Handles.push_back(handle);
-        return handle;
-    }
-
-    // Kept open for the rest of the process.
-    void Keep() { m_Handles.clear(); }
-
-private:
-    std::vector<void*> m_Handles;
-};
-
-template <typename Function>
-bool Find(void* library, const char* libraryName, const char* name, Function& into, std::string& error)
-{
-    into = reinterpret_cast<Function>(dlsym(library, name));
-    if (into == nullptr)
-        error = std::string("the movie decoders are not available: ") + libraryName + " has no " + name;
-    return into != nullptr;
-}
-} // namespace
-
 bool LoadFFmpegLibraries(const FFmpegLibraryNames& names, FFmpegLibraries& into, std::string& error)
 {
-    OpenedLibraries opened;
+    LibrariesBeingOpened opened("the movie decoders are not available");
     FFmpegLibraries loaded;
     void* library = nullptr;
     bool found = true;
-#define ROVED_FFMPEG_FIND(name) found = found && Find(library, libraryName, #name, loaded.name, error);
+#define ROVED_FFMPEG_FIND(name) found = found && opened.Find(library, libraryName, #name, loaded.name, error);
 #define ROVED_FFMPEG_LOAD(list, member)                                                                                \
     {                                                                                                                  \
         const char* libraryName = names.member;                                                                        \

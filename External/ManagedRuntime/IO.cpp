@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/ConfinedPath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -622,11 +623,74 @@ void Path::Describe(ClassBuilder<Path>& c)
 }
 } // namespace System::IO
 
+namespace
+{
+using System::IO::IsSeparator;
+using System::IO::NewString;
+using System::IO::View;
+
+bool IsSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// A single step that the engine's confinement would keep as it is: not empty, not
+// "." or "..", no separator, no NUL, not a drive ("C:x"), nothing a URL decodes,
+// and text that turns into UTF-8 and back unchanged. Most paths from sheets are
+// such a file name, and joining it to the root needs none of the step walk.
+bool IsPlainStep(std::u16string_view step, bool fromUrl)
+{
+    if (step.empty() || step == u"." || step == u"..")
+        return false;
+    if (step.size() >= 2 && step[1] == u':' && step[0] < 0x80 && std::isalpha(int(step[0])))
+        return false;
+    return std::none_of(step.begin(), step.end(),
+                        [fromUrl](char16_t c)
+                        { return IsSeparator(c) || c == 0 || IsSurrogate(c) || (fromUrl && c == u'%'); });
+}
+
+// The root without its trailing separators (a lone one stays), then one separator
+// and the step: what the engine's ConfinePath makes of a plain step.
+System::String* JoinPlainStep(std::u16string_view root, std::u16string_view step)
+{
+    if (root.empty())
+        return NewString(step);
+    size_t end = root.size();
+    while (end > 1 && IsSeparator(root[end - 1]))
+        --end;
+    root = root.substr(0, end);
+    const bool separator = !IsSeparator(root.back());
+    // Joined on the stack when short, as paths are, and copied once into the result.
+    constexpr size_t kStackUnits = 512;
+    const size_t length = root.size() + (separator ? 1 : 0) + step.size();
+    char16_t stackUnits[kStackUnits];
+    std::u16string heapUnits;
+    char16_t* out = stackUnits;
+    if (length > kStackUnits)
+    {
+        heapUnits.resize(length);
+        out = heapUnits.data();
+    }
+    char16_t* at = std::copy(root.begin(), root.end(), out);
+    if (separator)
+        *at++ = u'/';
+    std::copy(step.begin(), step.end(), at);
+    return NewString(std::u16string_view(out, length));
+}
+} // namespace
+
 System::String* ri2var::ConfinePath(System::String* root, System::String* path, bool fromUrl)
 {
-    const std::optional<std::string> confined =
-        ::ConfinePath(root != nullptr ? StringToUTF8(root) : std::string(),
-                      path != nullptr ? StringToUTF8(path) : std::string(), fromUrl ? PathText::kUrl : PathText::kPlain);
+    if (path != nullptr)
+    {
+        const std::u16string_view step = View(path);
+        const std::u16string_view rootText = root != nullptr ? View(root) : std::u16string_view();
+        if (IsPlainStep(step, fromUrl) && std::none_of(rootText.begin(), rootText.end(), IsSurrogate))
+            return JoinPlainStep(rootText, step);
+    }
+    const std::optional<std::string> confined = ::ConfinePath(root != nullptr ? StringToUTF8(root) : std::string(),
+                                                              path != nullptr ? StringToUTF8(path) : std::string(),
+                                                              fromUrl ? PathText::kUrl : PathText::kPlain);
     return confined ? StringNewWithLength(confined->data(), confined->size()) : nullptr;
 }
 

@@ -246,19 +246,28 @@ Result OpenFileDecoder(KitFile& file, Mode mode, const CreateSoundExInfo* exinfo
     if (rewound != kOK)
         return rewound;
 
-    // The bytes decide; a suggestion only goes first.
-    Codec order[5] = {};
+    // The bytes decide; a suggestion only goes first. Only libopenmpt tells a
+    // tracker module from its header, so that probe waits for its turn: a sound
+    // another codec opens never loads the library. Bytes that begin as MPEG audio
+    // (a tag, a frame header) are tried as that before it; a module whose first
+    // bytes happened to read so still opens once the MPEG decoder refuses them.
+    struct Candidate
+    {
+        Codec codec;
+        bool probeFirst;
+    };
+    Candidate order[5] = {};
     int count = 0;
-    auto propose = [&](Codec codec)
+    auto propose = [&](Codec codec, bool probeFirst = false)
     {
         if (codec == Codec::None)
             return;
         for (int i = 0; i < count; ++i)
         {
-            if (order[i] == codec)
+            if (order[i].codec == codec)
                 return;
         }
-        order[count++] = codec;
+        order[count++] = Candidate{codec, probeFirst};
     };
     if (exinfo != nullptr)
         propose(CodecOfType(exinfo->suggestedSoundType));
@@ -267,21 +276,28 @@ Result OpenFileDecoder(KitFile& file, Mode mode, const CreateSoundExInfo* exinfo
         propose(Codec::Sndfile);
     if (StartsWith(header, size, "OggS"))
         propose(Codec::Vorbis);
-    if (ProbeTrackerHeader(header, size, file.Size()))
-        propose(Codec::Tracker);
+    if (LooksLikeMpeg(header, size, false))
+        propose(Codec::Mpeg);
+    propose(Codec::Tracker, true);
     if (LooksLikeMpeg(header, size, (mode & kModeMPEGSearch) != 0))
         propose(Codec::Mpeg);
 
     Result last = kErrFormat;
+    bool libraryMissing = false;
     for (int i = 0; i < count; ++i)
     {
-        last = OpenCodec(order[i], file, mode, outputRate, decoder);
+        if (order[i].probeFirst && !ProbeTrackerHeader(header, size, file.Size()))
+            continue;
+        last = OpenCodec(order[i].codec, file, mode, outputRate, decoder);
         if (last == kOK)
             return kOK;
         if (last == kErrNotReady || last == kErrMemory)
             return last;
+        libraryMissing |= last == kErrPlugin;
         file.Seek(0);
     }
+    if (libraryMissing)
+        return kErrPlugin;
     return last == kErrFileEOF ? kErrFileBad : kErrFormat;
 }
 

@@ -1,8 +1,7 @@
 // MPEG audio (layers 1 to 3) through libmpg123, reading the kit's file.
 
 #include "External/SoundSystem/Codec.h"
-
-#include <mpg123.h>
+#include "External/SoundSystem/CodecLibraries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,58 +26,59 @@ off_t MpegSeek(void* user, off_t offset, int whence)
     return off_t(static_cast<KitFile*>(user)->SeekFrom(offset, whence));
 }
 
-void InitializeMpegLibrary()
+void InitializeMpegLibrary(const Mpg123Library& mpeg)
 {
     static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
+    std::call_once(once, [&mpeg] { mpeg.mpg123_init(); });
 }
 
 class MpegDecoder final : public Decoder
 {
 public:
+    explicit MpegDecoder(const Mpg123Library& mpeg) : m_Mpeg(mpeg) {}
     ~MpegDecoder() override
     {
         if (m_Handle != nullptr)
         {
-            mpg123_close(m_Handle);
-            mpg123_delete(m_Handle);
+            m_Mpeg.mpg123_close(m_Handle);
+            m_Mpeg.mpg123_delete(m_Handle);
         }
     }
 
     Result Open(KitFile& file, Mode mode)
     {
-        InitializeMpegLibrary();
+        InitializeMpegLibrary(m_Mpeg);
         int error = MPG123_OK;
-        m_Handle = mpg123_new(nullptr, &error);
+        m_Handle = m_Mpeg.mpg123_new(nullptr, &error);
         if (m_Handle == nullptr)
             return kErrMemory;
-        mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0.0);
+        m_Mpeg.mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0.0);
         if (!(mode & kModeMPEGSearch))
-            mpg123_param(m_Handle, MPG123_RESYNC_LIMIT, 64, 0.0);
+            m_Mpeg.mpg123_param(m_Handle, MPG123_RESYNC_LIMIT, 64, 0.0);
         if (!file.IsSeekable() || file.Size() == KitFile::kUnknownSize)
-            mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0.0);
+            m_Mpeg.mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0.0);
         // Without a peek at the end the library takes the file as unseekable; a file
         // of unknown size still seeks back (a loop), so say so.
         if (file.IsSeekable() && file.Size() == KitFile::kUnknownSize)
-            mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_FORCE_SEEKABLE, 0.0);
-        mpg123_format_none(m_Handle);
+            m_Mpeg.mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_FORCE_SEEKABLE, 0.0);
+        m_Mpeg.mpg123_format_none(m_Handle);
         const long* rates = nullptr;
         size_t rateCount = 0;
-        mpg123_rates(&rates, &rateCount);
+        m_Mpeg.mpg123_rates(&rates, &rateCount);
         for (size_t i = 0; i < rateCount; ++i)
-            mpg123_format(m_Handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-        mpg123_replace_reader_handle(m_Handle, &MpegRead, file.IsSeekable() ? &MpegSeek : nullptr, nullptr);
-        if (mpg123_open_handle(m_Handle, &file) != MPG123_OK)
+            m_Mpeg.mpg123_format(m_Handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        m_Mpeg.mpg123_replace_reader_handle(m_Handle, &MpegRead, file.IsSeekable() ? &MpegSeek : nullptr, nullptr);
+        if (m_Mpeg.mpg123_open_handle(m_Handle, &file) != MPG123_OK)
             return kErrFormat;
         long rate = 0;
         int channels = 0;
         int encoding = 0;
-        if (mpg123_getformat(m_Handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 ||
+        if (m_Mpeg.mpg123_getformat(m_Handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 ||
             channels > 2)
             return kErrFormat;
         // Keep the format fixed from here on, whatever later frames say.
-        mpg123_format_none(m_Handle);
-        mpg123_format(m_Handle, rate, channels, MPG123_ENC_FLOAT_32);
+        m_Mpeg.mpg123_format_none(m_Handle);
+        m_Mpeg.mpg123_format(m_Handle, rate, channels, MPG123_ENC_FLOAT_32);
         m_Format.type = kSoundTypeMPEG;
         m_Format.nativeFormat = kSoundFormatPCM16;
         m_Format.channels = channels;
@@ -87,8 +87,8 @@ public:
         if (file.IsSeekable() && file.Size() != KitFile::kUnknownSize)
         {
             if (mode & kModeAccurateTime)
-                mpg123_scan(m_Handle);
-            const off_t length = mpg123_length(m_Handle);
+                m_Mpeg.mpg123_scan(m_Handle);
+            const off_t length = m_Mpeg.mpg123_length(m_Handle);
             if (length >= 0)
             {
                 m_Format.frames = uint64_t(length);
@@ -106,7 +106,8 @@ public:
         while (total < wanted)
         {
             size_t done = 0;
-            const int code = mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(out) + total, wanted - total, &done);
+            const int code =
+                m_Mpeg.mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(out) + total, wanted - total, &done);
             total += done;
             if (code == MPG123_DONE)
                 break;
@@ -125,10 +126,11 @@ public:
 
     Result SeekFrame(uint64_t frame) override
     {
-        return mpg123_seek(m_Handle, off_t(frame), SEEK_SET) >= 0 ? kOK : kErrFileCouldNotSeek;
+        return m_Mpeg.mpg123_seek(m_Handle, off_t(frame), SEEK_SET) >= 0 ? kOK : kErrFileCouldNotSeek;
     }
 
 private:
+    const Mpg123Library& m_Mpeg;
     mpg123_handle* m_Handle = nullptr;
 };
 } // namespace
@@ -136,7 +138,10 @@ private:
 Result OpenMpegDecoder(KitFile& file, Mode mode, Decoder** decoder)
 {
     *decoder = nullptr;
-    auto* mpeg = New<MpegDecoder>(kMemoryNormal);
+    const Mpg123Library* library = Mpg123();
+    if (library == nullptr)
+        return kErrPlugin;
+    auto* mpeg = New<MpegDecoder>(kMemoryNormal, *library);
     if (mpeg == nullptr)
         return kErrMemory;
     const Result result = mpeg->Open(file, mode);

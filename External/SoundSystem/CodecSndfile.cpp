@@ -1,8 +1,7 @@
 // WAV and AIFF through libsndfile, reading the kit's file.
 
 #include "External/SoundSystem/Codec.h"
-
-#include <sndfile.h>
+#include "External/SoundSystem/CodecLibraries.h"
 
 #include <algorithm>
 #include <climits>
@@ -101,7 +100,8 @@ uint64_t MissingDataBytes(KitFile& file)
 class SndfileDecoder final : public Decoder
 {
 public:
-    explicit SndfileDecoder(SNDFILE* handle, const SF_INFO& info, uint64_t missingBytes) : m_Handle(handle)
+    SndfileDecoder(const SndfileLibrary& sndfile, SNDFILE* handle, const SF_INFO& info, uint64_t missingBytes)
+        : m_Sndfile(sndfile), m_Handle(handle)
     {
         m_Format.missingBytes = missingBytes;
         const int major = info.format & SF_FORMAT_TYPEMASK;
@@ -129,11 +129,11 @@ public:
         m_Format.frames = uint64_t(std::max<sf_count_t>(info.frames, 0));
         m_Format.framesKnown = true;
     }
-    ~SndfileDecoder() override { sf_close(m_Handle); }
+    ~SndfileDecoder() override { m_Sndfile.sf_close(m_Handle); }
 
     uint32_t ReadFloat(float* out, uint32_t frames, Result* result) override
     {
-        return Finish(sf_readf_float(m_Handle, out, frames), result);
+        return Finish(m_Sndfile.sf_readf_float(m_Handle, out, frames), result);
     }
 
     uint32_t ReadNative(void* out, uint32_t frames, Result* result) override
@@ -142,7 +142,7 @@ public:
         switch (m_Format.nativeFormat)
         {
         case kSoundFormatPCM16:
-            return Finish(sf_readf_short(m_Handle, static_cast<short*>(out), frames), result);
+            return Finish(m_Sndfile.sf_readf_short(m_Handle, static_cast<short*>(out), frames), result);
         case kSoundFormatPCMFloat:
             return ReadFloat(static_cast<float*>(out), frames, result);
         case kSoundFormatPCM8:
@@ -159,7 +159,8 @@ public:
         uint32_t total = 0;
         while (total < frames)
         {
-            const uint32_t got = Finish(sf_readf_int(m_Handle, wide, std::min(chunk, frames - total)), result);
+            const uint32_t got =
+                Finish(m_Sndfile.sf_readf_int(m_Handle, wide, std::min(chunk, frames - total)), result);
             if (got == 0)
                 break;
             for (size_t i = 0; i < size_t(got) * channels; ++i)
@@ -182,7 +183,7 @@ public:
 
     Result SeekFrame(uint64_t frame) override
     {
-        return sf_seek(m_Handle, sf_count_t(frame), SEEK_SET) < 0 ? kErrFileCouldNotSeek : kOK;
+        return m_Sndfile.sf_seek(m_Handle, sf_count_t(frame), SEEK_SET) < 0 ? kErrFileCouldNotSeek : kOK;
     }
 
 private:
@@ -193,11 +194,12 @@ private:
             *result = kErrFileBad;
             return 0;
         }
-        if (sf_error(m_Handle) != SF_ERR_NO_ERROR)
+        if (m_Sndfile.sf_error(m_Handle) != SF_ERR_NO_ERROR)
             *result = kErrFileBad;
         return uint32_t(got);
     }
 
+    const SndfileLibrary& m_Sndfile;
     SNDFILE* m_Handle;
 };
 } // namespace
@@ -205,11 +207,14 @@ private:
 Result OpenSndfileDecoder(KitFile& file, Decoder** decoder)
 {
     *decoder = nullptr;
+    const SndfileLibrary* sndfile = Sndfile();
+    if (sndfile == nullptr)
+        return kErrPlugin;
     const uint64_t missingBytes = MissingDataBytes(file);
     static SF_VIRTUAL_IO io = {&SndfileLength, &SndfileSeek, &SndfileRead, &SndfileWrite, &SndfileTell};
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* handle = sf_open_virtual(&io, SFM_READ, &info, &file);
+    SNDFILE* handle = sndfile->sf_open_virtual(&io, SFM_READ, &info, &file);
     if (handle == nullptr)
         return kErrFormat;
     const int major = info.format & SF_FORMAT_TYPEMASK;
@@ -217,13 +222,13 @@ Result OpenSndfileDecoder(KitFile& file, Decoder** decoder)
                        major == SF_FORMAT_AIFF;
     if (!known || info.channels < 1 || info.channels > 8 || info.samplerate < 1 || info.samplerate > 384000)
     {
-        sf_close(handle);
+        sndfile->sf_close(handle);
         return kErrFormat;
     }
-    *decoder = New<SndfileDecoder>(kMemoryNormal, handle, info, missingBytes);
+    *decoder = New<SndfileDecoder>(kMemoryNormal, *sndfile, handle, info, missingBytes);
     if (*decoder == nullptr)
     {
-        sf_close(handle);
+        sndfile->sf_close(handle);
         return kErrMemory;
     }
     return kOK;

@@ -1,8 +1,7 @@
 // Ogg Vorbis through libvorbisfile, reading the kit's file.
 
 #include "External/SoundSystem/Codec.h"
-
-#include <vorbis/vorbisfile.h>
+#include "External/SoundSystem/CodecLibraries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,8 +33,8 @@ long VorbisTell(void* user)
 class VorbisDecoder final : public Decoder
 {
 public:
-    VorbisDecoder() = default;
-    ~VorbisDecoder() override { ov_clear(&m_File); }
+    explicit VorbisDecoder(const VorbisfileLibrary& vorbis) : m_Vorbis(vorbis) {}
+    ~VorbisDecoder() override { m_Vorbis.ov_clear(&m_File); }
 
     Result Open(KitFile& file)
     {
@@ -46,13 +45,13 @@ public:
             callbacks.seek_func = &VorbisSeek;
             callbacks.tell_func = &VorbisTell;
         }
-        if (ov_open_callbacks(&file, &m_File, nullptr, 0, callbacks) != 0)
+        if (m_Vorbis.ov_open_callbacks(&file, &m_File, nullptr, 0, callbacks) != 0)
         {
             std::memset(&m_File, 0, sizeof(m_File));
             return kErrFormat;
         }
         m_Opened = true;
-        const vorbis_info* info = ov_info(&m_File, -1);
+        const vorbis_info* info = m_Vorbis.ov_info(&m_File, -1);
         if (info == nullptr || info->channels < 1 || info->channels > 8 || info->rate < 1)
             return kErrFormat;
         m_Format.type = kSoundTypeOggVorbis;
@@ -60,9 +59,9 @@ public:
         m_Format.channels = info->channels;
         m_Format.rate = int32_t(info->rate);
         m_Format.compressed = true;
-        if (ov_seekable(&m_File))
+        if (m_Vorbis.ov_seekable(&m_File))
         {
-            const ogg_int64_t total = ov_pcm_total(&m_File, -1);
+            const ogg_int64_t total = m_Vorbis.ov_pcm_total(&m_File, -1);
             if (total >= 0)
             {
                 m_Format.frames = uint64_t(total);
@@ -80,7 +79,7 @@ public:
         {
             float** pcm = nullptr;
             int section = 0;
-            const long got = ov_read_float(&m_File, &pcm, int(frames - total), &section);
+            const long got = m_Vorbis.ov_read_float(&m_File, &pcm, int(frames - total), &section);
             if (got == OV_HOLE)
                 continue;
             if (got < 0)
@@ -91,7 +90,7 @@ public:
             if (got == 0)
                 break;
             // A chained stream may change its channel count: keep the first layout.
-            const vorbis_info* info = ov_info(&m_File, section);
+            const vorbis_info* info = m_Vorbis.ov_info(&m_File, section);
             const int available = info != nullptr ? std::min(info->channels, channels) : 0;
             float* first = out + size_t(total) * size_t(channels);
             if (channels == 1 && available == 1)
@@ -113,12 +112,13 @@ public:
 
     Result SeekFrame(uint64_t frame) override
     {
-        if (!ov_seekable(&m_File))
+        if (!m_Vorbis.ov_seekable(&m_File))
             return kErrFileCouldNotSeek;
-        return ov_pcm_seek(&m_File, ogg_int64_t(frame)) == 0 ? kOK : kErrFileCouldNotSeek;
+        return m_Vorbis.ov_pcm_seek(&m_File, ogg_int64_t(frame)) == 0 ? kOK : kErrFileCouldNotSeek;
     }
 
 private:
+    const VorbisfileLibrary& m_Vorbis;
     OggVorbis_File m_File{};
     bool m_Opened = false;
 };
@@ -127,7 +127,10 @@ private:
 Result OpenVorbisDecoder(KitFile& file, Decoder** decoder)
 {
     *decoder = nullptr;
-    auto* vorbis = New<VorbisDecoder>(kMemoryNormal);
+    const VorbisfileLibrary* library = Vorbisfile();
+    if (library == nullptr)
+        return kErrPlugin;
+    auto* vorbis = New<VorbisDecoder>(kMemoryNormal, *library);
     if (vorbis == nullptr)
         return kErrMemory;
     const Result result = vorbis->Open(file);

@@ -3,10 +3,10 @@
 // that a run mixes the same samples every time, and records into a float WAV.
 // The device output is SDL2 audio: its callback thread mixes as the device asks.
 
+#include "External/Platform/SDLLibrary.h"
+#include "External/SoundSystem/CodecLibraries.h"
 #include "External/SoundSystem/KitObjects.h"
 
-#include <SDL.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,13 +33,27 @@ namespace Kit
 {
 namespace
 {
+// SDL, once StartSDLAudio has loaded it: every device call follows that.
+const SDLLibrary& Sdl()
+{
+    std::string unused;
+    return *SDL(unused);
+}
+
 bool StartSDLAudio()
 {
     static std::mutex mutex;
     static bool started = false;
     std::lock_guard<std::mutex> guard(mutex);
+    std::string error;
+    if (!started && SDL(error) == nullptr)
+    {
+        static std::once_flag told;
+        std::call_once(told, [&error] { std::fprintf(stderr, "%s\n", error.c_str()); });
+        return false;
+    }
     if (!started)
-        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        started = Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return started;
 }
 
@@ -80,7 +94,10 @@ public:
             info.samplerate = m_System.sampleRate;
             info.channels = m_System.outputChannels;
             info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-            m_Recording = sf_open(m_PartPath.c_str(), SFM_WRITE, &info);
+            m_Sndfile = Sndfile();
+            if (m_Sndfile == nullptr)
+                return kErrPlugin;
+            m_Recording = m_Sndfile->sf_open(m_PartPath.c_str(), SFM_WRITE, &info);
             if (m_Recording == nullptr)
                 return kErrFileBad;
         }
@@ -127,18 +144,18 @@ public:
         std::lock_guard<std::mutex> guard(m_RecordingMutex);
         if (m_Recording == nullptr)
             return m_Path.empty() ? kErrUnsupported : kOK;
-        sf_close(m_Recording);
+        m_Sndfile->sf_close(m_Recording);
         m_Recording = nullptr;
         // The kept part is copied over; the rest of the mixed blocks is dropped.
         SF_INFO info{};
-        SNDFILE* part = sf_open(m_PartPath.c_str(), SFM_READ, &info);
+        SNDFILE* part = m_Sndfile->sf_open(m_PartPath.c_str(), SFM_READ, &info);
         if (part == nullptr)
             return kErrFileBad;
         SF_INFO outInfo = info;
-        SNDFILE* out = sf_open(m_Path.c_str(), SFM_WRITE, &outInfo);
+        SNDFILE* out = m_Sndfile->sf_open(m_Path.c_str(), SFM_WRITE, &outInfo);
         if (out == nullptr)
         {
-            sf_close(part);
+            m_Sndfile->sf_close(part);
             return kErrFileBad;
         }
         float buffer[4096];
@@ -146,14 +163,15 @@ public:
         uint64_t left = std::min<uint64_t>(frames, uint64_t(info.frames));
         while (left > 0)
         {
-            const sf_count_t got = sf_readf_float(part, buffer, std::min<sf_count_t>(chunk, sf_count_t(left)));
+            const sf_count_t got =
+                m_Sndfile->sf_readf_float(part, buffer, std::min<sf_count_t>(chunk, sf_count_t(left)));
             if (got <= 0)
                 break;
-            sf_writef_float(out, buffer, got);
+            m_Sndfile->sf_writef_float(out, buffer, got);
             left -= uint64_t(got);
         }
-        sf_close(out);
-        sf_close(part);
+        m_Sndfile->sf_close(out);
+        m_Sndfile->sf_close(part);
         std::remove(m_PartPath.c_str());
         return kOK;
     }
@@ -201,7 +219,7 @@ private:
         }
         std::lock_guard<std::mutex> recordingGuard(m_RecordingMutex);
         if (m_Recording != nullptr)
-            sf_writef_float(m_Recording, mixed, m_System.blockLength);
+            m_Sndfile->sf_writef_float(m_Recording, mixed, m_System.blockLength);
     }
 
     SystemImpl& m_System;
@@ -215,6 +233,8 @@ private:
     bool m_Running = false;
     double m_ClockStart = 0.0;
     std::mutex m_RecordingMutex;
+    // Opened with the recording, which is the only use of it here.
+    const Kit::SndfileLibrary* m_Sndfile = nullptr;
     SNDFILE* m_Recording = nullptr;
     String m_Path;
     String m_PartPath;
@@ -234,7 +254,7 @@ public:
     {
         if (!StartSDLAudio())
             return kErrOutputInit;
-        const char* name = SDL_GetAudioDeviceName(driver, 0);
+        const char* name = Sdl().SDL_GetAudioDeviceName(driver, 0);
         const size_t floats = size_t(m_System.blockLength) * size_t(m_System.outputChannels);
         if (!m_Block.Reset(floats))
             return kErrMemory;
@@ -246,20 +266,20 @@ public:
         wanted.callback = &DeviceOutput::Fill;
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
-        m_Device = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+        m_Device = Sdl().SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
         return m_Device != 0 ? kOK : kErrOutputInit;
     }
 
     Result Start() override
     {
-        SDL_PauseAudioDevice(m_Device, 0);
+        Sdl().SDL_PauseAudioDevice(m_Device, 0);
         return kOK;
     }
 
     void Stop() override
     {
         if (m_Device != 0)
-            SDL_CloseAudioDevice(m_Device);
+            Sdl().SDL_CloseAudioDevice(m_Device);
         m_Device = 0;
         m_HasHandle = false;
     }
@@ -361,14 +381,14 @@ int32_t CountDevices()
 {
     if (!IsDeviceOutputEnabled() || !StartSDLAudio())
         return 0;
-    return std::max(0, SDL_GetNumAudioDevices(0));
+    return std::max(0, Sdl().SDL_GetNumAudioDevices(0));
 }
 
 bool DeviceInfo(int32_t index, char* name, int32_t nameLength, Guid* guid, int32_t* channels)
 {
     if (index < 0 || index >= CountDevices())
         return false;
-    const char* deviceName = SDL_GetAudioDeviceName(index, 0);
+    const char* deviceName = Sdl().SDL_GetAudioDeviceName(index, 0);
     if (deviceName == nullptr)
         deviceName = "";
     if (name != nullptr && nameLength > 0)
@@ -380,7 +400,7 @@ bool DeviceInfo(int32_t index, char* name, int32_t nameLength, Guid* guid, int32
     if (channels != nullptr)
     {
         SDL_AudioSpec spec{};
-        *channels = SDL_GetAudioDeviceSpec(index, 0, &spec) == 0 && spec.channels > 0 ? spec.channels : 2;
+        *channels = Sdl().SDL_GetAudioDeviceSpec(index, 0, &spec) == 0 && spec.channels > 0 ? spec.channels : 2;
     }
     return true;
 }

@@ -44,6 +44,8 @@ enum : Result
     kErrOutputAllocated = 55,
     kErrOutputFormat = 58,
     kErrOutputInit = 60,
+    // The codec library a sound needs cannot be loaded.
+    kErrPlugin = 64,
     kErrSubsounds = 76,
     kErrUninitialized = 79,
     kErrUnsupported = 80,

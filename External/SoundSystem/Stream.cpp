@@ -290,9 +290,16 @@ bool StreamThread::Fill(StreamState& stream)
         if (looping && stream.sourcePosition <= stream.loopEnd)
             want = FramesUpToLoopEnd(want, stream.sourcePosition, stream.loopEnd);
     }
-    // The decode buffer (the largest chunk of the most channels: 8 MB) is made for
-    // the first stream that decodes: a system that streams nothing never pays for it.
-    if (m_Scratch.Size() == 0 && !m_Scratch.Reset(size_t(kMaxDecodeChunkFrames) * kMaxChannels, kMemoryStreamDecode))
+    // The frames past the written ones are free (the mixer reads only up to the
+    // written position, which moves under the lock alone), so a chunk that fits
+    // before the ring wraps is decoded in place. Otherwise it goes through the
+    // decode buffer (the largest chunk of the most channels: 8 MB), made for the
+    // first chunk that needs it: a system that streams nothing never pays for it.
+    const size_t frameFloats = size_t(stream.channels);
+    const uint32_t ringAt = uint32_t(stream.written % stream.capacity);
+    const bool inPlace = stream.capacity - ringAt >= want;
+    if (!inPlace && m_Scratch.Size() == 0 &&
+        !m_Scratch.Reset(size_t(kMaxDecodeChunkFrames) * kMaxChannels, kMemoryStreamDecode))
     {
         std::lock_guard<std::mutex> guard(stream.mutex);
         stream.error = kErrMemory;
@@ -300,8 +307,8 @@ bool StreamThread::Fill(StreamState& stream)
         return true;
     }
     Result result = kOK;
-    float* scratch = m_Scratch.Data();
-    const uint32_t got = want == 0 ? 0 : stream.decoder->ReadFloat(scratch, want, &result);
+    float* decoded = inPlace ? stream.ring.Data() + size_t(ringAt) * frameFloats : m_Scratch.Data();
+    const uint32_t got = want == 0 ? 0 : stream.decoder->ReadFloat(decoded, want, &result);
     stream.waitingForData = false;
 
     bool loopBack = false;
@@ -310,12 +317,11 @@ bool StreamThread::Fill(StreamState& stream)
         std::lock_guard<std::mutex> guard(stream.mutex);
         if (stream.seekPending)
             return true; // a seek came meanwhile: these frames are stale
-        const size_t frameFloats = size_t(stream.channels);
-        for (uint32_t i = 0; i < got;)
+        for (uint32_t i = 0; i < got && !inPlace;)
         {
             const uint32_t at = uint32_t((stream.written + i) % stream.capacity);
             const uint32_t run = std::min(got - i, stream.capacity - at);
-            std::memcpy(stream.ring.Data() + size_t(at) * frameFloats, scratch + size_t(i) * frameFloats,
+            std::memcpy(stream.ring.Data() + size_t(at) * frameFloats, decoded + size_t(i) * frameFloats,
                         size_t(run) * frameFloats * sizeof(float));
             i += run;
         }

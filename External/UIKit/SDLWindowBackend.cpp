@@ -1,6 +1,7 @@
 #include "External/UIKit/SDLWindowBackend.h"
 
 #include "External/CoreMotion/CMMotionManager.h"
+#include "External/Platform/SDLLibrary.h"
 #include "External/UIKit/DesktopOpener.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -19,6 +20,13 @@
 // ---- Window system failures ----
 namespace
 {
+// SDL, once Create has loaded it: the backend's every call follows that.
+const SDLLibrary& Sdl()
+{
+    std::string unused;
+    return *SDL(unused);
+}
+
 // The window whose loss the X error handlers report (one window per process).
 EAGLWindow* gWatchedWindow = nullptr;
 XErrorHandler gPreviousErrorHandler = nullptr;
@@ -69,13 +77,15 @@ std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration
     // A window shows frames at the display's rate unless asked for free frames.
     if (!configuration.pacingChosen)
         configuration.pacing = HeadlessPacing::Clock;
+    if (SDL(error) == nullptr)
+        return nullptr;
     // The surface that shows the frames is an X11 one: SDL opens X11 windows
     // unless its environment asks for another video driver.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (Sdl().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         const char* display = std::getenv("DISPLAY");
-        error = std::string("no window can be opened: ") + SDL_GetError() +
+        error = std::string("no window can be opened: ") + Sdl().SDL_GetError() +
                 (display && *display ? std::string(" (DISPLAY is ") + display + ")" : " (DISPLAY is not set)");
         return nullptr;
     }
@@ -83,8 +93,8 @@ std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration
     {
         error = std::move(reason);
         if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
+            Sdl().SDL_DestroyWindow(window);
+        Sdl().SDL_Quit();
         return nullptr;
     };
 
@@ -93,23 +103,24 @@ std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration
     int32_t width = int32_t(std::lround(screen.width * screen.scale));
     int32_t height = int32_t(std::lround(screen.height * screen.scale));
     SDL_Rect desktop{};
-    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0 &&
+    if (Sdl().SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0 &&
         (width > desktop.w || height > desktop.h))
     {
         const EAGLWindowRect fit = EAGLLetterboxedPicture(desktop.w, desktop.h, width, height);
         width = std::max(fit.width, 1);
         height = std::max(fit.height, 1);
     }
-    SDL_Window* window = SDL_CreateWindow("RovedPlayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        Sdl().SDL_CreateWindow("RovedPlayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window)
-        return fail(std::string("no window can be opened: ") + SDL_GetError(), nullptr);
+        return fail(std::string("no window can be opened: ") + Sdl().SDL_GetError(), nullptr);
 
     SDL_SysWMinfo system;
     SDL_VERSION(&system.version);
-    if (!SDL_GetWindowWMInfo(window, &system) || system.subsystem != SDL_SYSWM_X11)
+    if (!Sdl().SDL_GetWindowWMInfo(window, &system) || system.subsystem != SDL_SYSWM_X11)
         return fail(std::string("the window is not an X11 window (SDL's video driver is ") +
-                        SDL_GetCurrentVideoDriver() + "): no OpenGL ES surface can show it",
+                        Sdl().SDL_GetCurrentVideoDriver() + "): no OpenGL ES surface can show it",
                     window);
     XWindowAttributes attributes{};
     std::string reason;
@@ -122,16 +133,16 @@ std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration
     backend->m_Presented.swapInterval = unpaced ? 0 : 1;
     // Without pads or sensors (no such subsystem here) the window still works:
     // it has no controllers and no motion.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        LogString(std::string("--window: no game pads: ") + SDL_GetError());
-    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        LogString(std::string("--window: no game pads: ") + Sdl().SDL_GetError());
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
         backend->OpenSensors();
     return backend;
 }
 
 SDLWindowBackend::SDLWindowBackend(HeadlessConfiguration configuration, SDL_Window* window, unsigned long handle)
-    : m_Clock(std::move(configuration)), m_Window(window), m_WindowID(SDL_GetWindowID(window)),
-      m_WakeEvent(SDL_RegisterEvents(1))
+    : m_Clock(std::move(configuration)), m_Window(window), m_WindowID(Sdl().SDL_GetWindowID(window)),
+      m_WakeEvent(Sdl().SDL_RegisterEvents(1))
 {
     m_Presented.handle = handle;
     FollowWindowSize();
@@ -140,7 +151,7 @@ SDLWindowBackend::SDLWindowBackend(HeadlessConfiguration configuration, SDL_Wind
     gPreviousConnectionHandler = XSetIOErrorHandler(&OnWindowSystemLost);
     // The window system's own events tell when another client destroys the
     // window (SDL makes no window event of it).
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    Sdl().SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 SDLWindowBackend::~SDLWindowBackend()
@@ -151,10 +162,10 @@ SDLWindowBackend::~SDLWindowBackend()
     for (const auto& [id, pad] : m_Pads)
     {
         m_GameInput.PadRemoved(id);
-        SDL_GameControllerClose(pad);
+        Sdl().SDL_GameControllerClose(pad);
     }
     if (m_Accelerometer)
-        SDL_SensorClose(m_Accelerometer);
+        Sdl().SDL_SensorClose(m_Accelerometer);
     CMMotionHardware::Reset();
     XSetErrorHandler(gPreviousErrorHandler);
     XSetIOErrorHandler(gPreviousConnectionHandler);
@@ -163,8 +174,8 @@ SDLWindowBackend::~SDLWindowBackend()
     // system's library would end the process on the failure.
     if (m_Destroyed)
         return;
-    SDL_DestroyWindow(m_Window);
-    SDL_Quit();
+    Sdl().SDL_DestroyWindow(m_Window);
+    Sdl().SDL_Quit();
 }
 
 bool SDLWindowBackend::OpenURL(const std::string& url)
@@ -181,7 +192,7 @@ bool SDLWindowBackend::WaitForRefresh(double deadline, double& refreshTime)
         return m_Clock.WaitForRefresh(deadline, refreshTime);
     constexpr double kLongestSleep = 0.25;
     const double sleep = std::clamp(deadline - MediaTime(), 0.0, kLongestSleep);
-    SDL_WaitEventTimeout(nullptr, int(std::ceil(sleep * 1000.0)));
+    Sdl().SDL_WaitEventTimeout(nullptr, int(std::ceil(sleep * 1000.0)));
     return false;
 }
 
@@ -192,7 +203,7 @@ void SDLWindowBackend::Wake()
     {
         SDL_Event wake{};
         wake.type = m_WakeEvent;
-        SDL_PushEvent(&wake);
+        Sdl().SDL_PushEvent(&wake);
     }
 }
 
@@ -206,7 +217,7 @@ void SDLWindowBackend::DeliverEvents(uint64_t frame, UIApplication& application)
 bool SDLWindowBackend::HandleWindowEvents(UIApplication* application)
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (Sdl().SDL_PollEvent(&event))
     {
         switch (event.type)
         {
@@ -274,20 +285,20 @@ bool SDLWindowBackend::HandleWindowEvents(UIApplication* application)
             break;
         case SDL_CONTROLLERDEVICEADDED:
             // The pads plugged in before the start are announced too.
-            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
+            if (SDL_GameController* pad = Sdl().SDL_GameControllerOpen(event.cdevice.which))
             {
-                const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                const int32_t id = Sdl().SDL_JoystickInstanceID(Sdl().SDL_GameControllerGetJoystick(pad));
                 if (m_Pads.emplace(id, pad).second)
                     m_GameInput.PadAdded(id);
                 else
-                    SDL_GameControllerClose(pad);
+                    Sdl().SDL_GameControllerClose(pad);
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (auto found = m_Pads.find(event.cdevice.which); found != m_Pads.end())
             {
                 m_GameInput.PadRemoved(found->first);
-                SDL_GameControllerClose(found->second);
+                Sdl().SDL_GameControllerClose(found->second);
                 m_Pads.erase(found);
             }
             break;
@@ -349,7 +360,7 @@ void SDLWindowBackend::HandleWindowChange(uint8_t change, UIApplication* applica
 void SDLWindowBackend::FollowWindowSize()
 {
     int width = 0, height = 0;
-    SDL_GetWindowSizeInPixels(m_Window, &width, &height);
+    Sdl().SDL_GetWindowSizeInPixels(m_Window, &width, &height);
     m_Presented.width = width;
     m_Presented.height = height;
 }
@@ -389,8 +400,8 @@ public:
         static constexpr SDL_GameControllerAxis kAxes[] = {
             SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,       SDL_CONTROLLER_AXIS_RIGHTX,
             SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
-        SDL_GameController* controller = SDL_GameControllerFromInstanceID(pad);
-        return controller ? SDL_GameControllerGetAxis(controller, kAxes[int(axis)]) : 0;
+        SDL_GameController* controller = Sdl().SDL_GameControllerFromInstanceID(pad);
+        return controller ? Sdl().SDL_GameControllerGetAxis(controller, kAxes[int(axis)]) : 0;
     }
     bool Button(int32_t pad, GamePadButton button) const override
     {
@@ -405,8 +416,8 @@ public:
                                                                 SDL_CONTROLLER_BUTTON_DPAD_LEFT,
                                                                 SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
                                                                 SDL_CONTROLLER_BUTTON_START};
-        SDL_GameController* controller = SDL_GameControllerFromInstanceID(pad);
-        return controller && SDL_GameControllerGetButton(controller, kButtons[int(button)]) != 0;
+        SDL_GameController* controller = Sdl().SDL_GameControllerFromInstanceID(pad);
+        return controller && Sdl().SDL_GameControllerGetButton(controller, kButtons[int(button)]) != 0;
     }
 };
 } // namespace
@@ -416,11 +427,11 @@ public:
 void SDLWindowBackend::OpenSensors()
 {
     bool gyro = false;
-    for (int index = 0; index < SDL_NumSensors(); ++index)
+    for (int index = 0; index < Sdl().SDL_NumSensors(); ++index)
     {
-        const SDL_SensorType type = SDL_SensorGetDeviceType(index);
+        const SDL_SensorType type = Sdl().SDL_SensorGetDeviceType(index);
         if (type == SDL_SENSOR_ACCEL && !m_Accelerometer)
-            m_Accelerometer = SDL_SensorOpen(index);
+            m_Accelerometer = Sdl().SDL_SensorOpen(index);
         gyro |= type == SDL_SENSOR_GYRO;
     }
     CMMotionHardware::SetAccelerometerPresent(m_Accelerometer != nullptr);
@@ -434,7 +445,7 @@ void SDLWindowBackend::ReadGameInput()
     // The window system's acceleration is the force holding the device, in
     // metres per second squared (at rest it points up); the kit's is in g and
     // at rest points down.
-    if (m_Accelerometer && SDL_SensorGetData(m_Accelerometer, data, 3) == 0)
+    if (m_Accelerometer && Sdl().SDL_SensorGetData(m_Accelerometer, data, 3) == 0)
         CMMotionHardware::ReportAccelerometer({-data[0] / SDL_STANDARD_GRAVITY, -data[1] / SDL_STANDARD_GRAVITY,
                                                -data[2] / SDL_STANDARD_GRAVITY, MediaTime()});
 }

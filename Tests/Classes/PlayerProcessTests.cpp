@@ -571,8 +571,10 @@ TEST(PlayerProcess, TheMetalStandInLogsEachFramesPassAndPresent)
 
 // The start-up as --timings shows it: the time before main and to the first
 // frame, the libraries mapped by then (the movie decoders not among them: a run
-// that plays no movie never opens them), the heap each memory label allocated
-// before it and the heap each allocator holds.
+// that plays no movie never opens them; nor the audio codecs, which the sample
+// has no sound for; nor SDL, which serves windows and audio devices, with the
+// sound server's client it brings), the heap each memory label allocated before
+// it and the heap each allocator holds.
 TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
 {
     TemporaryFolder bundle;
@@ -589,8 +591,24 @@ TEST(PlayerTimings, StartUpShowsTheLibrariesMappedAndTheHeapHeldAtTheFirstFrame)
     ASSERT_EQ(1, std::sscanf(mapped[0].c_str(), " shared libraries mapped %u", &count)) << mapped[0];
     EXPECT_GT(count, 5u) << mapped[0];
     EXPECT_TRUE(run.Printed(" libc.so.6")) << run.output;
-    for (const char* decoder : {"libavformat", "libavcodec", "libswscale"})
-        EXPECT_FALSE(run.Printed(decoder)) << decoder << " is mapped without a movie:\n" << run.output;
+    const struct
+    {
+        const char* library;
+        const char* without;
+    } unused[] = {{"libavformat", "a movie"},
+                  {"libavcodec", "a movie"},
+                  {"libswscale", "a movie"},
+                  {"libsndfile", "a WAV sound"},
+                  {"libFLAC", "a WAV sound"},
+                  {"libvorbisfile", "an Ogg Vorbis sound"},
+                  {"libmpg123", "an MP3 sound"},
+                  {"libopenmpt", "a tracker module"},
+                  {"libSDL2", "a window or an audio device"},
+                  {"libpulse", "a window or an audio device"}};
+    for (const auto& decoder : unused)
+        EXPECT_FALSE(run.Printed(decoder.library))
+            << decoder.library << " is mapped without " << decoder.without << ":\n"
+            << run.output;
     // Each label's allocations: operator new's surely among them.
     const std::vector<std::string> allocated = run.LinesWith("  heap allocated before the first frame, by memory label");
     ASSERT_EQ(1u, allocated.size()) << run.output;

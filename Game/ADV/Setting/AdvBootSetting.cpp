@@ -27,7 +27,8 @@ String* AdvBootSetting::DefaultDirInfo::FileNameToPath(String* fileName, String*
             RovedEngine::Debug::LogError(Concat({subFolder, Str(": a sub-folder name may hold no separator.")}));
             return StringEmpty();
         }
-        path = ri2var::ConfinePath(Concat({defaultDir, subFolder}), fileName);
+        path = ri2var::ConfinePath(String::IsNullOrEmpty(subFolder) ? defaultDir : Concat({defaultDir, subFolder}),
+                                   fileName);
         if (path == nullptr)
             return StringEmpty();
         if (FilePathUtil::ExtensionView(path).empty())
