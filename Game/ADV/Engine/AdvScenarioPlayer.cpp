@@ -405,17 +405,18 @@ void AdvScenarioPlayer::ReadAhead()
     if (_readAheadFile != nullptr && !isSettled(_readAheadFile))
         return;
     _readAheadFile = nullptr;
-    if (AssetFileManager::GetUsingMemorySize() >= AssetFileManager::GetMaxMemorySize())
-        return;
+    AssetFile* next = nullptr;
     for (AssetFile* file : *_preloadFileList)
-    {
-        if (isSettled(file))
-            continue;
-        // The player's one use of the file was counted as it entered the window.
-        AssetFileManager::Lookahead(file, nullptr);
-        _readAheadFile = file;
+        if (!isSettled(file))
+        {
+            next = file;
+            break;
+        }
+    if (next == nullptr || AssetFileManager::GetUsingMemorySize() >= AssetFileManager::GetMaxMemorySize())
         return;
-    }
+    // The player's one use of the file was counted as it entered the window.
+    AssetFileManager::Lookahead(next, nullptr);
+    _readAheadFile = next;
 }
 
 void AdvScenarioPlayer::Describe(ClassBuilder<AdvScenarioPlayer>& c)
