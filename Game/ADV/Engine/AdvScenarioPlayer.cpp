@@ -412,7 +412,7 @@ void AdvScenarioPlayer::ReadAhead()
             next = file;
             break;
         }
-    if (next == nullptr || AssetFileManager::GetUsingMemorySize() >= AssetFileManager::GetMaxMemorySize())
+    if (next == nullptr || AssetFileManager::GetUsingMemorySize() >= AssetFileManager::GetKeepMemorySize())
         return;
     // The player's one use of the file was counted as it entered the window.
     AssetFileManager::Lookahead(next, nullptr);

@@ -107,9 +107,9 @@ struct AdvScenarioPlayer : RovedEngine::MonoBehaviour
     void ReleasePreloadFiles();
     // Asks the file manager to load the window's nearest file not yet loaded,
     // once the file read ahead before has loaded and while the files in use
-    // take less than the manager's memory ceiling: what is read ahead is in use
-    // and never unloaded, so past the ceiling it would only crowd out the files
-    // the unload rules may release.
+    // take less than the memory the manager keeps when it unloads: what is read
+    // ahead is in use, which no unload releases, so reading further would keep
+    // the loaded files above what an unload brings them down to.
     void ReadAhead();
     void UpdateSceneGallery(String* label, AdvEngine* engine);
 

@@ -658,9 +658,10 @@ TEST_F(PreloadTest, ThePlayerHoldsAtMostItsWindowOfFilesAndReleasesWhatLeavesIt)
 class ReadAheadTest : public PreloadTest
 {
 protected:
-    static constexpr int kPictures = 5;
-    // A 64 x 32 picture counts 64 x 32 x 4 bytes.
-    static constexpr int32_t kPictureBytes = 64 * 32 * 4;
+    static constexpr int kPictures = 6;
+    // A picture of kSide x kSide pixels counts 4 bytes a pixel: four take a megabyte.
+    static constexpr int32_t kSide = 256;
+    static constexpr int32_t kPictureBytes = kSide * kSide * 4;
 
     void SetUp() override
     {
@@ -670,9 +671,9 @@ protected:
         SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
         m_Resources = static_cast<ResourceManager*>(
             ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
-        std::vector<uint8_t> pixels(size_t(64) * 32 * 4, 0xFF);
+        std::vector<uint8_t> pixels(size_t(kPictureBytes), 0xFF);
         dynamic_array<uint8_t> png(kMemTempAlloc);
-        ASSERT_TRUE(EncodePNG(pixels.data(), 64, 32, 64 * 4, kTexFormatRGBA32, png));
+        ASSERT_TRUE(EncodePNG(pixels.data(), kSide, kSide, kSide * 4, kTexFormatRGBA32, png));
         for (int i = 1; i <= kPictures; ++i)
         {
             auto* file = static_cast<::TextAsset*>(
@@ -717,36 +718,37 @@ protected:
 };
 
 // The player reads the window's pictures in ahead of the pages that show them,
-// one after another while the files in use stay under the manager's ceiling;
-// what the story has left behind is unloaded by the manager's rules.
-TEST_F(ReadAheadTest, PicturesAheadAreDecodedBeforeTheirCommandsWithinTheCeilingAndReleasedBehind)
+// one after another while the files in use take less than the memory the
+// manager keeps when it unloads; what the story has left behind is unloaded by
+// the manager's rules.
+TEST_F(ReadAheadTest, PicturesAheadAreDecodedBeforeTheirCommandsWithinTheKeptMemoryAndReleasedBehind)
 {
     Boot({{"Main", Story()}});
     AssetFileManager* files = AssetFileManager::GetInstance();
-    // Room for two pictures and a part of a third; nothing kept below it.
-    files->_rangeOfFilesOnTheMemoryMB = float(kPictureBytes * 5 / 2) / (1024.0f * 1024.0f);
-    files->_unloadSizeMB = 0.0f;
+    // Four pictures kept, unloading past five.
+    files->_unloadSizeMB = 1.0f;
+    files->_rangeOfFilesOnTheMemoryMB = 1.25f;
     m_Engine->StartGame();
     ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
     for (int frame = 0; frame < 20; ++frame)
         Frame();
 
-    // Still on the first page: no picture's command has run, and the first three
-    // pictures are decoded; the third took the files in use past the ceiling.
+    // Still on the first page: no picture's command has run, and the first four
+    // pictures are decoded; the fourth filled the memory kept.
     ASSERT_TRUE(m_Page->get_IsWaitInputPageEnd());
     EXPECT_EQ(FileCommandsRun(), 0u);
     std::vector<RovedEngine::Texture2D*> decoded;
-    for (int i = 1; i <= 3; ++i)
+    for (int i = 1; i <= 4; ++i)
     {
         SCOPED_TRACE(i);
         auto* texture = ri2var::As<AdvEngineTexture>(Picture(i)->get_Texture());
         ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->get_width(), 64);
+        EXPECT_EQ(texture->get_width(), kSide);
         decoded.push_back(texture->get_Texture2D());
     }
-    for (int i = 4; i <= kPictures; ++i)
+    for (int i = 5; i <= kPictures; ++i)
         EXPECT_FALSE(Picture(i)->get_IsLoadEnd()) << i;
-    EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), 3 * kPictureBytes);
+    EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), AssetFileManager::GetKeepMemorySize());
 
     // Tapped through: the pictures read ahead were shown from memory, those
     // behind the story were released and unloaded once loads passed the ceiling.
