@@ -388,6 +388,7 @@ void AdvScenarioPlayer::UpdatePreloadFiles(String* label, int32_t pageNo)
     for (AssetFile* file : *oldList)
         if (!newList->Contains(file))
             file->Unuse(this);
+    ReadAhead();
 }
 
 void AdvScenarioPlayer::ReleasePreloadFiles()
@@ -395,6 +396,27 @@ void AdvScenarioPlayer::ReleasePreloadFiles()
     for (AssetFile* file : *_preloadFileList)
         file->Unuse(this);
     _preloadFileList->Clear();
+    _readAheadFile = nullptr;
+}
+
+void AdvScenarioPlayer::ReadAhead()
+{
+    const auto isSettled = [](AssetFile* file) { return file->get_IsLoadEnd() || file->get_IsLoadError(); };
+    if (_readAheadFile != nullptr && !isSettled(_readAheadFile))
+        return;
+    _readAheadFile = nullptr;
+    AssetFile* next = nullptr;
+    for (AssetFile* file : *_preloadFileList)
+        if (!isSettled(file))
+        {
+            next = file;
+            break;
+        }
+    if (next == nullptr || AssetFileManager::GetUsingMemorySize() >= AssetFileManager::GetKeepMemorySize())
+        return;
+    // The player's one use of the file was counted as it entered the window.
+    AssetFileManager::Lookahead(next, nullptr);
+    _readAheadFile = next;
 }
 
 void AdvScenarioPlayer::Describe(ClassBuilder<AdvScenarioPlayer>& c)
@@ -407,6 +429,7 @@ void AdvScenarioPlayer::Describe(ClassBuilder<AdvScenarioPlayer>& c)
         .RI2VAR_FIELD(_debugOutput, kFieldPrivate)
         .RI2VAR_FIELD(_maxFilePreload, kFieldPrivate)
         .RI2VAR_FIELD(_preloadFileList, kFieldPrivate)
+        .RI2VAR_FIELD(_readAheadFile, kFieldPrivate)
         .RI2VAR_FIELD(_onEndScenario, kFieldPrivate)
         .RI2VAR_FIELD(_onPauseScenario, kFieldPrivate)
         .RI2VAR_FIELD(_onEndOrPauseScenario, kFieldPrivate)
@@ -440,6 +463,7 @@ void AdvScenarioPlayer::Describe(ClassBuilder<AdvScenarioPlayer>& c)
         .RI2VAR_METHOD(IsJumpOrEndReserved)
         .RI2VAR_METHOD(RunScenario)
         .RI2VAR_METHOD(RunPageCommands)
+        .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(get_IsPlaying)
         .RI2VAR_METHOD(get_IsEndScenario);
 }

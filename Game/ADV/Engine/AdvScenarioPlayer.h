@@ -4,7 +4,8 @@
 // controller, and runs the page's commands one after another (loading their
 // files, executing, waiting while they ask to), then takes the jump reserved
 // during the page or goes on with the next page. Keeps a window of files
-// preloaded ahead of the current page.
+// preloaded ahead of the current page, and reads the window's files in ahead
+// of the commands that show them, as far as the file manager's memory allows.
 
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/File/AssetFile.h"
@@ -47,6 +48,9 @@ struct AdvScenarioPlayer : RovedEngine::MonoBehaviour
     int32_t _debugOutput;
     int32_t _maxFilePreload;
     AssetFileList* _preloadFileList;
+    // The window's file last read ahead, until its load ends: one at a time, so
+    // that the memory each adds is counted before the next is asked for.
+    AssetFile* _readAheadFile;
     AdvScenarioPlayerEvent* _onEndScenario;
     AdvScenarioPlayerEvent* _onPauseScenario;
     AdvScenarioPlayerEvent* _onEndOrPauseScenario;
@@ -101,6 +105,12 @@ struct AdvScenarioPlayer : RovedEngine::MonoBehaviour
     // ---- Preloading ----
     void UpdatePreloadFiles(String* label, int32_t pageNo);
     void ReleasePreloadFiles();
+    // Asks the file manager to load the window's nearest file not yet loaded,
+    // once the file read ahead before has loaded and while the files in use
+    // take less than the memory the manager keeps when it unloads: what is read
+    // ahead is in use, which no unload releases, so reading further would keep
+    // the loaded files above what an unload brings them down to.
+    void ReadAhead();
     void UpdateSceneGallery(String* label, AdvEngine* engine);
 
     // ---- State ----
@@ -136,6 +146,7 @@ struct AdvScenarioPlayer : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<AdvScenarioPlayer>& c);
 
 private:
+    void Update() { ReadAhead(); }
     bool IsDebug(AdvScenarioPlayerDebug bit) { return (_debugOutput & int32_t(bit)) != 0; }
     void LogCommand(const char* what, AdvCommand* command, AdvScenarioPageData* page);
     // True once the label's scenario is loaded; a missing label is reported once.

@@ -1,13 +1,22 @@
 // What the engine writes into saves and reads back: the system save file, the
 // jump manager's call stack, the message windows, the load order of a save slot
-// and old slots; and the window of files the player keeps preloaded.
+// and old slots; and the window of files the player keeps preloaded and reads
+// in ahead.
 
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Texture2D.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/ScriptingLookup.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Settings/ResourceManager.h"
+#include "Runtime/Textures/ImageDecoding.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
@@ -643,6 +652,115 @@ TEST_F(PreloadTest, ThePlayerHoldsAtMostItsWindowOfFilesAndReleasesWhatLeavesIt)
     m_Player->ReleasePreloadFiles();
     EXPECT_EQ(m_Player->get_PreloadFileList()->get_Count(), 0);
     EXPECT_FALSE(holdsIt(kept));
+}
+
+// Pictures kept as their PNG files in the resources, as a bundle keeps them.
+class ReadAheadTest : public PreloadTest
+{
+protected:
+    static constexpr int kPictures = 6;
+    // A picture of kSide x kSide pixels counts 4 bytes a pixel: four take a megabyte.
+    static constexpr int32_t kSide = 256;
+    static constexpr int32_t kPictureBytes = kSide * kSide * 4;
+
+    void SetUp() override
+    {
+        PreloadTest::SetUp();
+        AdvTextures::Install(nullptr);
+        SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+        SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+        m_Resources = static_cast<ResourceManager*>(
+            ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+        std::vector<uint8_t> pixels(size_t(kPictureBytes), 0xFF);
+        dynamic_array<uint8_t> png(kMemTempAlloc);
+        ASSERT_TRUE(EncodePNG(pixels.data(), kSide, kSide, kSide * 4, kTexFormatRGBA32, png));
+        for (int i = 1; i <= kPictures; ++i)
+        {
+            auto* file = static_cast<::TextAsset*>(
+                ::Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+            file->SetName(("p" + std::to_string(i)).c_str());
+            file->SetScriptText(EngineString(reinterpret_cast<const char*>(png.data()), png.size()));
+            m_Resources->GetContainer().emplace("bg/p" + std::to_string(i), PPtr<::Object>(file));
+            m_Files.push_back(file);
+        }
+        SetManagerBySlot(kResourceManagerSlot, m_Resources);
+    }
+    void TearDown() override
+    {
+        SetManagerBySlot(kResourceManagerSlot, nullptr);
+        for (::TextAsset* file : m_Files)
+            DeleteObject(file);
+        DeleteObject(m_Resources);
+        PreloadTest::TearDown();
+    }
+    // A page that waits for a tap, then a page for each picture with a tap after it.
+    static std::string Story()
+    {
+        std::string rows = "*Start\nSay\t\t\t\t\tLook.\n";
+        for (int i = 1; i <= kPictures; ++i)
+            rows += "File\tbg/p" + std::to_string(i) + ".png\nSay\t\t\t\t\tPicture " + std::to_string(i) + ".\n";
+        return rows;
+    }
+    static AssetFile* Picture(int number)
+    {
+        return AssetFileManager::GetFileCreateIfMissing(Str("bg/p" + std::to_string(number) + ".png"));
+    }
+    size_t FileCommandsRun() const
+    {
+        size_t count = 0;
+        for (const std::string& line : Transcript())
+            count += line.starts_with("run FileCommand") ? 1 : 0;
+        return count;
+    }
+
+    ResourceManager* m_Resources = nullptr;
+    std::vector<::TextAsset*> m_Files;
+};
+
+// The player reads the window's pictures in ahead of the pages that show them,
+// one after another while the files in use take less than the memory the
+// manager keeps when it unloads; what the story has left behind is unloaded by
+// the manager's rules.
+TEST_F(ReadAheadTest, PicturesAheadAreDecodedBeforeTheirCommandsWithinTheKeptMemoryAndReleasedBehind)
+{
+    Boot({{"Main", Story()}});
+    AssetFileManager* files = AssetFileManager::GetInstance();
+    // Four pictures kept, unloading past five.
+    files->_unloadSizeMB = 1.0f;
+    files->_rangeOfFilesOnTheMemoryMB = 1.25f;
+    m_Engine->StartGame();
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+
+    // Still on the first page: no picture's command has run, and the first four
+    // pictures are decoded; the fourth filled the memory kept.
+    ASSERT_TRUE(m_Page->get_IsWaitInputPageEnd());
+    EXPECT_EQ(FileCommandsRun(), 0u);
+    std::vector<RovedEngine::Texture2D*> decoded;
+    for (int i = 1; i <= 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        auto* texture = ri2var::As<AdvEngineTexture>(Picture(i)->get_Texture());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->get_width(), kSide);
+        decoded.push_back(texture->get_Texture2D());
+    }
+    for (int i = 5; i <= kPictures; ++i)
+        EXPECT_FALSE(Picture(i)->get_IsLoadEnd()) << i;
+    EXPECT_EQ(AssetFileManager::GetUsingMemorySize(), AssetFileManager::GetKeepMemorySize());
+
+    // Tapped through: the pictures read ahead were shown from memory, those
+    // behind the story were released and unloaded once loads passed the ceiling.
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(FileCommandsRun(), size_t(kPictures));
+    EXPECT_FALSE(RovedEngine::Object::op_Implicit(decoded[0]));
+    EXPECT_FALSE(Picture(1)->get_IsLoadEnd());
+    EXPECT_LE(AssetFileManager::GetTotalMemorySize(), AssetFileManager::GetMaxMemorySize() + kPictureBytes);
+    // Nothing holds a picture once the story ended: every one can go.
+    files->UnloadAllUnused();
+    for (int i = 1; i <= kPictures; ++i)
+        EXPECT_FALSE(Picture(i)->get_IsLoadEnd()) << i;
 }
 // ---- The save manager's parts ----
 
