@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -147,7 +147,8 @@ void AddPlainSHLight(const AABB& bounds, const ActiveLight& light, SphericalHarm
     if (t < spread)
         a *= t / spread;
     const ColorRGBAf& c = light.linearColor;
-    sh.AddDirectionalLight(direction, ColorRGBAf{c.r * a * weight, c.g * a * weight, c.b * a * weight, c.a * a * weight});
+    sh.AddDirectionalLight(direction,
+                           ColorRGBAf{c.r * a * weight, c.g * a * weight, c.b * a * weight, c.a * a * weight});
 }
 
 // List position h fades between its neighbours unless it is at an end or they
@@ -159,7 +160,8 @@ bool PlainFades(const ForwardLightEntry* list, int32_t h, int32_t count)
 
 float PlainFade(const ForwardLightEntry* list, int32_t h)
 {
-    const float f = (list[h].importance - list[h + 1].importance) / (list[h - 1].importance - list[h + 1].importance + 0.001f);
+    const float f =
+        (list[h].importance - list[h + 1].importance) / (list[h - 1].importance - list[h + 1].importance + 0.001f);
     return std::clamp(f, 0.0f, 1.0f);
 }
 
@@ -177,8 +179,8 @@ void PlainFullSplit(const LightingScene& scene, const RenderNode& node, PlainSpl
         const ActiveLight& light = lights[scene.list[size_t(i)].lightIndex];
         if (&light == first && split.mainLight != nullptr)
             continue;
-        if (split.mainLight == nullptr && light.type == kLightDirectional && light.renderMode != kLightRenderNotImportant &&
-            !light.hasCookie)
+        if (split.mainLight == nullptr && light.type == kLightDirectional &&
+            light.renderMode != kLightRenderNotImportant && !light.hasCookie)
         {
             split.mainLight = &light;
             continue;
@@ -214,7 +216,8 @@ void PlainFullSplit(const LightingScene& scene, const RenderNode& node, PlainSpl
             split.vertex[0] = split.pixel[pixelCount - 1];
         }
     }
-    split.vertexFade = vertexCount > 0 && PlainFades(list, vertexLast, kLightCount) ? PlainFade(list, vertexLast) : 1.0f;
+    split.vertexFade =
+        vertexCount > 0 && PlainFades(list, vertexLast, kLightCount) ? PlainFade(list, vertexLast) : 1.0f;
     split.pixelCount = pixelCount;
     split.vertexCount = vertexCount;
 }
