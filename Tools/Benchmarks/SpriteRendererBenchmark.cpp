@@ -22,6 +22,8 @@
 // space vertices into shared dynamic chunks) beside one loop writing the same
 // vertices and indices on one thread into a preallocated buffer. Goal: at least
 // 2x faster on 4 or more cores, at least 0.8x on 2; no heap allocation per frame.
+// The frame is measured twice: with the nodes drawn in the order they were
+// made, and scattered as a sorted frame draws them (both sides in that order).
 
 namespace
 {
@@ -49,7 +51,7 @@ public:
 
 struct SpriteFrame
 {
-    SpriteFrame()
+    explicit SpriteFrame(bool scattered = false)
     {
         quad = new SharedSpriteRenderData();
         quad->vertices.resize(4);
@@ -70,6 +72,18 @@ struct SpriteFrame
             nodes.push_back(i);
         }
         channels.sourceMask = 0x0D;
+        if (scattered)
+            Scatter();
+    }
+    // A fixed shuffle of the draw order.
+    void Scatter()
+    {
+        uint32_t state = 7;
+        for (size_t i = nodes.size() - 1; i > 0; --i)
+        {
+            state = state * 1664525u + 1013904223u;
+            std::swap(nodes[i], nodes[(state >> 8) % (i + 1)]);
+        }
     }
     ~SpriteFrame()
     {
@@ -95,7 +109,7 @@ void BM_BatchedSpriteFrame(benchmark::State& state)
 {
     QuietDevice device;
     SetGfxDevice(&device);
-    SpriteFrame frame;
+    SpriteFrame frame(state.range(0) != 0);
     uint32_t index = 0;
     for (auto _ : state)
         DrawFrame(frame, device, index++);
@@ -106,7 +120,7 @@ void BM_BatchedSpriteFrame(benchmark::State& state)
 
 void BM_OneThreadSpriteLoop(benchmark::State& state)
 {
-    SpriteFrame frame;
+    SpriteFrame frame(state.range(0) != 0);
     const SpriteVertexFormat format = GetSpriteVertexFormat(0x0D);
     std::vector<uint8_t> vertices(size_t(kSprites) * 4 * format.stride);
     std::vector<uint16_t> indices(size_t(kSprites) * 6);
@@ -114,7 +128,7 @@ void BM_OneThreadSpriteLoop(benchmark::State& state)
     {
         uint32_t first = 0;
         uint16_t* index = indices.data();
-        for (int32_t i = 0; i < kSprites; ++i)
+        for (const int32_t i : frame.nodes)
         {
             const SpriteDrawRecord& record = frame.records[size_t(i)];
             const ColorRGBA8 color = SpriteVertexColor(record.color, false);
@@ -138,10 +152,20 @@ double Fastest(const std::vector<double>& times)
 {
     return *std::min_element(times.begin(), times.end());
 }
-BENCHMARK(BM_BatchedSpriteFrame)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly()->ComputeStatistics("min",
-                                                                                                          Fastest);
-BENCHMARK(BM_OneThreadSpriteLoop)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly()->ComputeStatistics("min",
-                                                                                                           Fastest);
+BENCHMARK(BM_BatchedSpriteFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_OneThreadSpriteLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly()
+    ->ComputeStatistics("min", Fastest);
 
 constexpr uint32_t kWarmUpFrames = 500;
 constexpr uint32_t kCountedFrames = 200;
@@ -178,11 +202,12 @@ int main(int argc, char** argv)
     const int cores = GetCPUCount();
     std::printf("\n%d cores\n", cores);
     reporter.PrintComparisons(
-        {{"BM_BatchedSpriteFrame/repeats:9/real_time_min", "BM_OneThreadSpriteLoop/repeats:9/real_time_min"}},
+        {{"BM_BatchedSpriteFrame/0/repeats:9/real_time_min", "BM_OneThreadSpriteLoop/0/repeats:9/real_time_min"},
+         {"BM_BatchedSpriteFrame/1/repeats:9/real_time_min", "BM_OneThreadSpriteLoop/1/repeats:9/real_time_min"}},
         cores >= 4 ? "a batched frame takes at most 0.5x the one-thread loop (4+ cores)"
                    : "a batched frame takes at most 1.25x the one-thread loop (2 cores)",
         "one thread writing the same 10,000 quads' world-space vertices and indices into a preallocated buffer, the "
-        "vertex work the batch jobs also do");
+        "vertex work the batch jobs also do, in the same node order (/0 as made, /1 scattered)");
     std::printf("heap allocations in %u frames after %u, every thread: %llu (goal: 0)\n", kCountedFrames,
                 kWarmUpFrames, static_cast<unsigned long long>(AllocationsAfterFirstFrames()));
     DestroyJobSystem();

@@ -50,6 +50,20 @@
 
 namespace render_demo
 {
+// A demo frame ends as a player-loop frame does: the device's frame and its
+// present, which lets the buffer pool count the frame's buffers as in flight and
+// take back those of frames the GPU has finished, then the frame's dynamic
+// geometry, whose chunks the next frame numbers from 0 again in the same pool
+// buffers. Without them steady frames would keep adding buffers and records.
+void EndFrame(GfxDevice& device)
+{
+    device.EndFrame();
+    device.PresentFrame();
+    const uint32_t geometryFrame = DynamicVBO::GetFrameCounter();
+    DynamicVBO::BeginFrame();
+    device.ResetDynamicVBOFrame(geometryFrame);
+}
+
 // The demo's own shaders: a flat colour for the command buffer's cube, the
 // command buffer's corner copy (the blit quad squeezed into the upper-right
 // quarter), and the depth view (the depth texture as grey).
@@ -845,7 +859,7 @@ void RenderDemoScene::RenderOnly()
     GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
     render_demo::DrawCameras(*m_Objects);
-    device.EndFrame();
+    render_demo::EndFrame(device);
 }
 
 namespace render_demo
@@ -911,7 +925,7 @@ bool RenderDemoScene::Render(RenderDemoFrame& frame, std::string& error)
     device.BeginFrame();
     DrawCameras(*m_Objects);
     const bool ok = ReadFrame(*m_Objects, frame, error);
-    device.EndFrame();
+    EndFrame(device);
     return ok;
 }
 
@@ -924,7 +938,7 @@ bool RenderDemoScene::RenderStereo(RenderDemoFrame& left, RenderDemoFrame& right
     bool ok = ReadFrame(*m_Objects, left, error);
     DrawCameras(*m_Objects);
     ok = ok && ReadFrame(*m_Objects, right, error);
-    device.EndFrame();
+    EndFrame(device);
     return ok;
 }
 
@@ -1040,7 +1054,7 @@ bool RenderDemoScene::FilterDemoCubemap(int32_t size, std::vector<RenderDemoPict
         ok = ReadCubeLevel(objects, *a, size, level, levels.back(), error);
     }
     RenderTexture::SetActive(nullptr);
-    device.EndFrame();
+    EndFrame(device);
     return ok;
 }
 

@@ -623,7 +623,9 @@ TEST_F(RenderDemoSceneTest, CubemapFilteringCompletesOnTheLastFace)
 // After its first frames a deferred frame takes nothing from the heap. The live
 // blocks are counted in a process of its own: after other tests the threads'
 // cached free blocks and the process's tables that earlier scenes grew shift the
-// count by a block now and then, whatever the frames do.
+// count by a block now and then, whatever the frames do. The cubes are batched
+// into dynamic geometry, and the frames are many: geometry chunks and buffers
+// that a frame fails to hand back add a block of records only every dozen frames.
 namespace
 {
 int SteadyDeferredFramesKeepTheLiveBlockCount()
@@ -632,6 +634,7 @@ int SteadyDeferredFramesKeepTheLiveBlockCount()
     options.renderingPath = 3;
     options.lights.push_back(RenderDemoLight{2, 0, 0, 2});
     options.lights.push_back(RenderDemoLight{2, 0, 1, 2});
+    options.extraCubes = 60;
     RenderDemoScene scene;
     std::string error;
     if (!scene.Build(options, error))
@@ -641,14 +644,15 @@ int SteadyDeferredFramesKeepTheLiveBlockCount()
     }
     for (int i = 0; i < 6; ++i)
         scene.RenderOnly();
+    constexpr int kSteadyFrames = 40;
     const HeapFigures before = ReadHeapFigures();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kSteadyFrames; ++i)
         scene.RenderOnly();
     const HeapFigures after = ReadHeapFigures();
     if (after.count == before.count)
         return 0;
-    std::fprintf(stderr, "live blocks %lld before five steady frames, %lld after\n", (long long)before.count,
-                 (long long)after.count);
+    std::fprintf(stderr, "live blocks %lld before %d steady frames, %lld after\n", (long long)before.count,
+                 kSteadyFrames, (long long)after.count);
     return 2;
 }
 } // namespace
