@@ -141,7 +141,36 @@ void FileCacherRead::DirectRead(void* buffer, uint64_t position, uint64_t size)
 {
     if (m_FileSize - position < size)
         LogMessage("m_FileSize - position < size", kLogModeCorruptedFile);
-    ReadNow(m_DirectCommand, buffer, position, size);
+    // A caller streaming large arrays reads directly what the window read ahead
+    // when it locked the block before: those bytes come from the window (which the
+    // reader serves first anyway) rather than from the file a second time.
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (size > 0)
+    {
+        const uint64_t copied = CopyFromWindow(out, position, size);
+        if (copied == 0)
+            break;
+        out += copied;
+        position += copied;
+        size -= copied;
+    }
+    if (size > 0)
+        ReadNow(m_DirectCommand, out, position, size);
+}
+
+uint64_t FileCacherRead::CopyFromWindow(uint8_t* out, uint64_t position, uint64_t size)
+{
+    for (Window& window : m_Windows)
+    {
+        const uint64_t start = uint64_t(window.first) * m_CacheSize;
+        if (window.first < 0 || position < start || position - start >= window.bytes)
+            continue;
+        WaitForRead(window);
+        const uint64_t count = std::min(size, window.bytes - (position - start));
+        memcpy(out, window.buffer + (position - start), count);
+        return count;
+    }
+    return 0;
 }
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, int32_t length, uint64_t blockSize)

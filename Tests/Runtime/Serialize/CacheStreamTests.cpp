@@ -271,6 +271,47 @@ TEST_F(CacheStreamTest, LargeArraysReadWholeBlocksDirectly)
     EXPECT_EQ(PatternText(size).substr(2048, 1024), std::string(whole, sizeof(whole)));
 }
 
+TEST_F(CacheStreamTest, DirectReadsTakeTheBlocksAWindowReadAheadFromTheWindow)
+{
+    // Locking block 1 (read ahead when block 0 was locked) leaves it and the 63
+    // blocks after it read in one window; the file then changes on disk. A direct
+    // read inside that window shows the bytes the window read, not the file's
+    // again; one outside every window reads the file.
+    const uint64_t blockSize = 1024;
+    const uint64_t size = 200 * blockSize;
+    std::unique_ptr<FileCacherRead> file = PatternFile(size, blockSize);
+    const std::string before = PatternText(size);
+    for (int32_t block : {0, 1})
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        file->LockCacheBlock(block, &begin, &end);
+        file->UnlockCacheBlock(block);
+    }
+    std::string after = before;
+    for (char& byte : after)
+        byte = char(~byte);
+    WriteTestFile(file->GetPathName(), after);
+
+    struct Case
+    {
+        uint64_t position;
+        uint64_t size;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {10 * blockSize + 7, 55 * blockSize - 7, before}, // up to the window's end
+        {1 * blockSize, 3 * blockSize, before},           // the window's first blocks
+        {150 * blockSize, 20 * blockSize + 5, after},     // no window holds it
+    };
+    for (const Case& c : cases)
+    {
+        std::string read(c.size, '\0');
+        file->DirectRead(read.data(), c.position, c.size);
+        EXPECT_EQ(c.expected.substr(c.position, c.size), read) << "at " << c.position;
+    }
+}
+
 TEST_F(CacheStreamTest, SkipAndAlignMoveTheCursor)
 {
     std::unique_ptr<FileCacherRead> file = PatternFile(4096, 1024);
