@@ -807,11 +807,16 @@ void JobSystemQueue::StartOneDeferredGroupWithoutRunning()
         if (CompareExchangeAtomicPair(&group->state, claimed, AtomicPair{nullptr, state.word + 1}))
         {
             auto* first = static_cast<JobNode*>(state.pointer);
+            const int32_t jobs = int32_t(group->remaining.load(std::memory_order_relaxed) & kCountMask) -
+                                 (group->combine != nullptr ? 1 : 0);
             if (m_WorkerCount == 0 || group->dependencyGroup == nullptr)
                 JobSystemAccess::PushReady(first, group->tail);
             else
                 JobSystemAccess::ChainAfterDependency(first, group->tail, group->dependencyGroup,
                                                       group->dependencyVersion);
+            // A worker that found the deferred queue empty just before may have
+            // gone to sleep: the jobs are on the ready stack now.
+            WakeWorkers(jobs);
         }
     }
     JobSystemAccess::ReleaseQueueHold(group);
