@@ -273,15 +273,16 @@ TEST_F(CacheStreamTest, LargeArraysReadWholeBlocksDirectly)
 
 TEST_F(CacheStreamTest, DirectReadsTakeTheBlocksAWindowReadAheadFromTheWindow)
 {
-    // Locking block 1 (read ahead when block 0 was locked) leaves it and the 63
-    // blocks after it read in one window; the file then changes on disk. A direct
-    // read inside that window shows the bytes the window read, not the file's
-    // again; one outside every window reads the file.
+    // Locking blocks 0, 1 and 65 of a 129-block file leaves blocks 1-64 and
+    // 65-128 read in the two windows (the last lock reads nothing ahead: the file
+    // ends there); the file then changes on disk. A direct read of blocks the
+    // windows hold shows the bytes they read, not the file's again, across both
+    // windows; one of a block no window holds reads the file.
     const uint64_t blockSize = 1024;
-    const uint64_t size = 200 * blockSize;
+    const uint64_t size = 129 * blockSize;
     std::unique_ptr<FileCacherRead> file = PatternFile(size, blockSize);
     const std::string before = PatternText(size);
-    for (int32_t block : {0, 1})
+    for (int32_t block : {0, 1, 65})
     {
         uint8_t* begin = nullptr;
         uint8_t* end = nullptr;
@@ -300,9 +301,10 @@ TEST_F(CacheStreamTest, DirectReadsTakeTheBlocksAWindowReadAheadFromTheWindow)
         const std::string& expected;
     };
     const Case cases[] = {
-        {10 * blockSize + 7, 55 * blockSize - 7, before}, // up to the window's end
-        {1 * blockSize, 3 * blockSize, before},           // the window's first blocks
-        {150 * blockSize, 20 * blockSize + 5, after},     // no window holds it
+        {10 * blockSize + 7, 100 * blockSize, before}, // through both windows
+        {1 * blockSize, 3 * blockSize, before},        // a window's first blocks
+        {100 * blockSize, 29 * blockSize, before},     // up to the file's end
+        {0, blockSize - 1, after},                     // no window holds block 0
     };
     for (const Case& c : cases)
     {
