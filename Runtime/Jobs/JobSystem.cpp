@@ -785,8 +785,15 @@ bool JobSystemQueue::ProcessOneDeferredHolder()
     return true;
 }
 
-// Without workers only waiting threads run jobs; this keeps deferred groups
-// moving even when nobody waits on them in particular.
+// Every wait takes one holder off the deferred queue. Without workers only
+// waiting threads run jobs, and this keeps deferred groups moving even when
+// nobody waits on them in particular. With workers it returns the groups a
+// waiting thread ran itself to the pool: their holders stay queued until someone
+// takes them, and workers kept off the processors would otherwise leave them
+// there while the thread schedules more, so that the pool grew by a group for
+// nearly every job. A group still pending then has its jobs chained after its
+// dependency, as a worker starting it would, so that no worker that pops one
+// spins on a dependency another queue's workers are needed for.
 void JobSystemQueue::StartOneDeferredGroupWithoutRunning()
 {
     JobGroupHolder* holder = LockFreeQueue::Dequeue(m_DeferredQueue);
@@ -798,7 +805,19 @@ void JobSystemQueue::StartOneDeferredGroupWithoutRunning()
     {
         AtomicPair claimed = state;
         if (CompareExchangeAtomicPair(&group->state, claimed, AtomicPair{nullptr, state.word + 1}))
-            JobSystemAccess::PushReady(static_cast<JobNode*>(state.pointer), group->tail);
+        {
+            auto* first = static_cast<JobNode*>(state.pointer);
+            const int32_t jobs = int32_t(group->remaining.load(std::memory_order_relaxed) & kCountMask) -
+                                 (group->combine != nullptr ? 1 : 0);
+            if (m_WorkerCount == 0 || group->dependencyGroup == nullptr)
+                JobSystemAccess::PushReady(first, group->tail);
+            else
+                JobSystemAccess::ChainAfterDependency(first, group->tail, group->dependencyGroup,
+                                                      group->dependencyVersion);
+            // A worker that found the deferred queue empty just before may have
+            // gone to sleep: the jobs are on the ready stack now.
+            WakeWorkers(jobs);
+        }
     }
     JobSystemAccess::ReleaseQueueHold(group);
 }
@@ -855,8 +874,7 @@ void JobSystemQueue::WaitForGroup(const JobGroupFence& fence)
                 CpuYield();
         }
     }
-    if (m_WorkerCount == 0)
-        StartOneDeferredGroupWithoutRunning();
+    StartOneDeferredGroupWithoutRunning();
 }
 
 // ---- Queueing jobs ----

@@ -141,7 +141,45 @@ void FileCacherRead::DirectRead(void* buffer, uint64_t position, uint64_t size)
 {
     if (m_FileSize - position < size)
         LogMessage("m_FileSize - position < size", kLogModeCorruptedFile);
-    ReadNow(m_DirectCommand, buffer, position, size);
+    // A caller streaming large arrays reads directly what a window read ahead
+    // when it locked the block before: those bytes come from the window rather
+    // than from the file a second time. The rest is asked for first and waited
+    // for first: the reader serves requests in order, so the window's read, asked
+    // for earlier, is done by then, and the caller sleeps at most once.
+    auto* out = static_cast<uint8_t*>(buffer);
+    Window* held[2] = {};
+    uint64_t heldBytes[2] = {};
+    uint64_t covered = 0;
+    for (int i = 0; i < 2 && covered < size; ++i)
+    {
+        held[i] = WindowHolding(position + covered);
+        if (held[i] == nullptr)
+            break;
+        const uint64_t intoWindow = position + covered - uint64_t(held[i]->first) * m_CacheSize;
+        heldBytes[i] = std::min(size - covered, held[i]->bytes - intoWindow);
+        covered += heldBytes[i];
+    }
+    if (covered < size)
+        ReadNow(m_DirectCommand, out + covered, position + covered, size - covered);
+    uint64_t copied = 0;
+    for (int i = 0; i < 2 && held[i] != nullptr; ++i)
+    {
+        WaitForRead(*held[i]);
+        const uint64_t intoWindow = position + copied - uint64_t(held[i]->first) * m_CacheSize;
+        memcpy(out + copied, held[i]->buffer + intoWindow, heldBytes[i]);
+        copied += heldBytes[i];
+    }
+}
+
+FileCacherRead::Window* FileCacherRead::WindowHolding(uint64_t position)
+{
+    for (Window& window : m_Windows)
+    {
+        const uint64_t start = uint64_t(window.first) * m_CacheSize;
+        if (window.first >= 0 && position >= start && position - start < window.bytes)
+            return &window;
+    }
+    return nullptr;
 }
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, int32_t length, uint64_t blockSize)

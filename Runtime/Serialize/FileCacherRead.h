@@ -46,6 +46,8 @@ private:
     Window& WindowForMiss();
     void StartReading(Window& window, int32_t first, int32_t count);
     void WaitForRead(Window& window);
+    // The window whose bytes (read or being read) include position; null when none.
+    Window* WindowHolding(uint64_t position);
     // Reads synchronously; a read that fails leaves zeros.
     void ReadNow(AsyncReadCommand& command, void* buffer, uint64_t position, uint64_t size);
 

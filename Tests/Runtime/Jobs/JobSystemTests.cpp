@@ -383,6 +383,51 @@ TEST(JobSystemTest, WarmPoolsScheduleJobsWithoutAllocating)
     EXPECT_EQ(before, threadAllocator->GetNumberOfAllocations());
 }
 
+namespace
+{
+// Keeps a worker until released: [0] says it started, [1] lets it go.
+void HoldWorkerUntilReleased(void* flags)
+{
+    auto* state = static_cast<std::array<std::atomic<bool>, 2>*>(flags);
+    (*state)[0].store(true);
+    while (!(*state)[1].load())
+        ThreadSleep(0.0001);
+}
+} // namespace
+
+// The waiting thread runs the deferred groups it waits on itself; their holders
+// must come back to the pool even though no worker is free to take them off the
+// deferred queue, or every round of jobs makes its groups anew.
+TEST(JobSystemTest, DeferredGroupsAWaitingThreadRanReturnToThePoolWhileTheWorkerIsBusy)
+{
+    constexpr int kJobs = 1000;
+    constexpr int kRounds = 4;
+    auto queue = MakeQueue(1);
+    std::array<std::atomic<bool>, 2> hold{};
+    JobGroupFence holding;
+    queue->QueueJob(holding, &HoldWorkerUntilReleased, &hold, kJobQueueImmediate);
+    ASSERT_TRUE(WaitUntil([&] { return hold[0].load(); }));
+
+    std::vector<JobGroupFence> fences(kJobs);
+    auto runRound = [&]
+    {
+        for (JobGroupFence& fence : fences)
+            queue->QueueJob(fence, &EmptyJob, nullptr);
+        for (JobGroupFence& fence : fences)
+            queue->WaitForGroup(fence);
+    };
+    runRound(); // the pools grow to one round's groups
+    BaseAllocator* threadAllocator = GetMemoryManager().GetAllocator(kMemThread);
+    const int32_t before = threadAllocator->GetNumberOfAllocations();
+    for (int round = 0; round < kRounds; ++round)
+        runRound();
+    const int32_t after = threadAllocator->GetNumberOfAllocations();
+    hold[1].store(true);
+    queue->WaitForGroup(holding);
+
+    EXPECT_EQ(before, after);
+}
+
 // --- stress ---------------------------------------------------------------------------
 
 // ---- Stress ----

@@ -271,6 +271,49 @@ TEST_F(CacheStreamTest, LargeArraysReadWholeBlocksDirectly)
     EXPECT_EQ(PatternText(size).substr(2048, 1024), std::string(whole, sizeof(whole)));
 }
 
+TEST_F(CacheStreamTest, DirectReadsTakeTheBlocksAWindowReadAheadFromTheWindow)
+{
+    // Locking blocks 0, 1 and 65 of a 129-block file leaves blocks 1-64 and
+    // 65-128 read in the two windows (the last lock reads nothing ahead: the file
+    // ends there); the file then changes on disk. A direct read of blocks the
+    // windows hold shows the bytes they read, not the file's again, across both
+    // windows; one of a block no window holds reads the file.
+    const uint64_t blockSize = 1024;
+    const uint64_t size = 129 * blockSize;
+    std::unique_ptr<FileCacherRead> file = PatternFile(size, blockSize);
+    const std::string before = PatternText(size);
+    for (int32_t block : {0, 1, 65})
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        file->LockCacheBlock(block, &begin, &end);
+        file->UnlockCacheBlock(block);
+    }
+    std::string after = before;
+    for (char& byte : after)
+        byte = char(~byte);
+    WriteTestFile(file->GetPathName(), after);
+
+    struct Case
+    {
+        uint64_t position;
+        uint64_t size;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {10 * blockSize + 7, 100 * blockSize, before}, // through both windows
+        {1 * blockSize, 3 * blockSize, before},        // a window's first blocks
+        {100 * blockSize, 29 * blockSize, before},     // up to the file's end
+        {0, blockSize - 1, after},                     // no window holds block 0
+    };
+    for (const Case& c : cases)
+    {
+        std::string read(c.size, '\0');
+        file->DirectRead(read.data(), c.position, c.size);
+        EXPECT_EQ(c.expected.substr(c.position, c.size), read) << "at " << c.position;
+    }
+}
+
 TEST_F(CacheStreamTest, SkipAndAlignMoveTheCursor)
 {
     std::unique_ptr<FileCacherRead> file = PatternFile(4096, 1024);
