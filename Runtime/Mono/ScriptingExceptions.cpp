@@ -154,7 +154,9 @@ void ScriptingExceptionGetInfo(ScriptingExceptionPtr exception, ScriptingExcepti
 void PostprocessStackTrace(const std::string& raw, std::string& out)
 {
     const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
-    if (!gProjectFolderSet.exchange(true) && core != nullptr && core->stackTraceUtilitySetProjectFolder != nullptr)
+    // The flag is taken only when the folder can be set: a trace processed before
+    // the core classes are built must not use up the one setting.
+    if (core != nullptr && core->stackTraceUtilitySetProjectFolder != nullptr && !gProjectFolderSet.exchange(true))
     {
         ScriptingArguments arguments;
         arguments.AddString(kProjectFolderText);

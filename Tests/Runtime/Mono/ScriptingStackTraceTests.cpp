@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,30 @@ TEST_F(ScriptingStackTraceTest, ATraceGetsTheNativeFileAndLineUnlessTheModeSaysO
     raw.clear();
     ExtractLogStackTrace(kLogModeError, "Native.cpp", 12, processed, raw);
     EXPECT_EQ(raw, "");
+}
+
+// The project folder is handed to the managed clean-up once a process; a trace
+// processed before the core classes exist must leave that for the first one
+// after (the folder of a fresh process is empty, which the clean-up refuses).
+// In a process of its own, so that no earlier trace has handed it already.
+TEST_F(ScriptingStackTraceTest, ATraceBeforeTheCoreClassesLeavesTheProjectFolderForTheFirstAfter)
+{
+    ExpectZeroFromProcessOfItsOwn(
+        []
+        {
+            FreeCoreScriptingClasses();
+            std::string processed, raw;
+            MonoTests::RunInManagedFrame([&] { ExtractLogStackTrace(kLogModeError, "Native.cpp", 12, processed, raw); });
+            GetCoreScriptingClasses();
+            processed.clear();
+            MonoTests::RunInManagedFrame([&] { ExtractLogStackTrace(kLogModeError, "Native.cpp", 12, processed, raw); });
+            if (processed != "MonoTests.Frame:Run()\n")
+            {
+                std::fprintf(stderr, "processed trace: \"%s\"\n", processed.c_str());
+                return 1;
+            }
+            return 0;
+        });
 }
 
 TEST_F(ScriptingStackTraceTest, LoggingFromAThreadNeverAttachedGetsNoTraceAndDoesNotAttach)
