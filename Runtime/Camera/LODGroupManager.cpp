@@ -127,20 +127,36 @@ int32_t LODGroupManager::AddGroup(const LODGroupRecord& record)
 
 // ---- Evaluation -------------------------------------------------------------------------------
 
+LODGroupManager::CameraRecord& LODGroupManager::FindOrCreateCameraRecord(int32_t cameraInstanceID)
+{
+    CameraRecord* unused = nullptr;
+    for (const auto& record : m_Cameras)
+    {
+        if (!record->dropped && record->cameraInstanceID == cameraInstanceID)
+            return *record;
+        if (record->dropped && unused == nullptr)
+            unused = record.get();
+    }
+    if (unused == nullptr)
+    {
+        m_Cameras.push_back(std::make_unique<CameraRecord>());
+        unused = m_Cameras.back().get();
+    }
+    // As a new record: never evaluated, every group's mask and fade 0.
+    unused->dropped = false;
+    unused->cameraInstanceID = cameraInstanceID;
+    unused->lastEvaluation = 0.0;
+    unused->masks.clear();
+    unused->fades.clear();
+    unused->masks.resize(m_Groups.size(), 0);
+    unused->fades.resize(m_Groups.size(), 0.0f);
+    return *unused;
+}
+
 LODDataArray LODGroupManager::EvaluateForCamera(const LODCameraParameters& parameters, int32_t cameraInstanceID,
                                                 float deltaTime, double now)
 {
-    auto found = std::find_if(m_Cameras.begin(), m_Cameras.end(),
-                              [&](const auto& record) { return record->cameraInstanceID == cameraInstanceID; });
-    CameraRecord* record;
-    if (found == m_Cameras.end())
-    {
-        m_Cameras.push_back(std::make_unique<CameraRecord>());
-        record = m_Cameras.back().get();
-        record->cameraInstanceID = cameraInstanceID;
-    }
-    else
-        record = found->get();
+    CameraRecord* record = &FindOrCreateCameraRecord(cameraInstanceID);
     if (record->masks.size() != m_Groups.size())
     {
         record->masks.resize(m_Groups.size(), 0);
@@ -249,18 +265,24 @@ void LODGroupManager::Evaluate(CameraRecord& record, const LODCameraParameters& 
 
 void LODGroupManager::RemoveStaleCameras(double now)
 {
-    std::erase_if(m_Cameras, [&](const auto& record) { return now - record->lastEvaluation > m_CrossFadeDuration; });
+    for (const auto& record : m_Cameras)
+        if (!record->dropped && now - record->lastEvaluation > m_CrossFadeDuration)
+            record->dropped = true;
 }
 
 void LODGroupManager::RemoveCamera(int32_t cameraInstanceID)
 {
-    for (size_t i = 0; i < m_Cameras.size(); ++i)
-        if (m_Cameras[i]->cameraInstanceID == cameraInstanceID)
+    for (const auto& record : m_Cameras)
+        if (!record->dropped && record->cameraInstanceID == cameraInstanceID)
         {
-            std::swap(m_Cameras[i], m_Cameras.back());
-            m_Cameras.pop_back();
+            record->dropped = true;
             return;
         }
+}
+
+int32_t LODGroupManager::GetCameraRecordCount() const
+{
+    return int32_t(std::count_if(m_Cameras.begin(), m_Cameras.end(), [](const auto& record) { return !record->dropped; }));
 }
 
 void LODGroupManager::RemoveCamera(const Camera& camera)

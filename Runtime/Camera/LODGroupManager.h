@@ -66,7 +66,7 @@ public:
     void RemoveStaleCameras(double now);
     void RemoveCamera(const Camera& camera);
     void RemoveCamera(int32_t cameraInstanceID);
-    int32_t GetCameraRecordCount() const { return int32_t(m_Cameras.size()); }
+    int32_t GetCameraRecordCount() const;
 
     // Adds a group record and returns its index (0 is reserved).
     int32_t AddGroup(const LODGroupRecord& record);
@@ -82,11 +82,16 @@ public:
 private:
     struct CameraRecord
     {
+        // A dropped record stays allocated for the next camera the manager meets,
+        // so that a camera dropped after one long frame and evaluated again in the
+        // next takes no heap block.
+        bool dropped = false;
         int32_t cameraInstanceID = 0;
         double lastEvaluation = 0.0;
         dynamic_array<uint8_t> masks{kMemRenderer};
         dynamic_array<float> fades{kMemRenderer};
     };
+    CameraRecord& FindOrCreateCameraRecord(int32_t cameraInstanceID);
     void Evaluate(CameraRecord& record, const LODCameraParameters& parameters, float fadeStep);
 
     int32_t m_ManagerIndex = -1;

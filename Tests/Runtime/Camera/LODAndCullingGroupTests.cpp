@@ -5,6 +5,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -82,6 +83,15 @@ TEST(LODGroupManagerTest, SelectsLevelsByScaledDistanceAndDropsIdleCameras)
     manager.EvaluateForCamera(camera, 8, 0.016f, now + 0.4);
     manager.RemoveStaleCameras(now + 0.6);
     EXPECT_EQ(1, manager.GetCameraRecordCount()) << "idle for more than 0.5 s";
+
+    // A camera dropped after one long frame and evaluated again is a new camera
+    // to the manager, in the memory of its old record: no heap block in that frame.
+    const uint64_t blocksBefore = MemoryManager::GetThreadAllocationCount();
+    camera.position = Vector3f{0.0f, 0.0f, 25.0f};
+    const LODDataArray again = manager.EvaluateForCamera(camera, 7, 0.016f, now + 0.61);
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - blocksBefore, 0u);
+    EXPECT_EQ(0b100, again.masks[index]);
+    EXPECT_EQ(2, manager.GetCameraRecordCount());
 }
 
 // ---- Culling groups ----
