@@ -81,6 +81,13 @@ endfunction()
 # suites are listed from the binary when CTest starts (cmake/RovedTestSuites.cmake).
 function(roved_test_suites target)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    # A suite's time limit in seconds: under a sanitizer the tests and the programs
+    # they run take several times as long.
+    if(ROVED_TSAN OR ROVED_SANITIZE)
+        set(time_limit 1800)
+    else()
+        set(time_limit 300)
+    endif()
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(ROVED_TEST_BINARY [==[$<TARGET_FILE:${target}>]==])
 set(ROVED_TEST_NAME [==[${target}]==])
@@ -88,6 +95,7 @@ set(ROVED_TEST_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(ROVED_TEST_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
 set(ROVED_TEST_PROCESSORS [==[$<TARGET_PROPERTY:${target},ROVED_TEST_PROCESSORS>]==])
 set(ROVED_TEST_ONE_PER_CASE [==[$<TARGET_PROPERTY:${target},ROVED_TEST_ONE_PER_CASE>]==])
+set(ROVED_TEST_TIME_LIMIT ${time_limit})
 include([==[${PROJECT_SOURCE_DIR}/cmake/RovedTestSuites.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

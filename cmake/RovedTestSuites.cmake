@@ -6,8 +6,9 @@
 # Set by the including file: ROVED_TEST_BINARY, ROVED_TEST_NAME (the binary's
 # target, also the tests' label), ROVED_TEST_DIRECTORY (where the tests run),
 # ROVED_TEST_SUITES_FILE (the listing: the suite names) and ROVED_TEST_PROCESSORS
-# (entries "<processors>=<suite regex>", see roved_test_processors) and
-# ROVED_TEST_ONE_PER_CASE (suite regexes, see roved_test_one_per_case).
+# (entries "<processors>=<suite regex>", see roved_test_processors),
+# ROVED_TEST_ONE_PER_CASE (suite regexes, see roved_test_one_per_case) and
+# ROVED_TEST_TIME_LIMIT (each test's limit in seconds).
 
 # A suite with a skipped test and no failure ends with this status (Tests/Support/
 # TestMain.cpp), which CTest shows as skipped. (A skip expression matched against
@@ -64,7 +65,7 @@ list(LENGTH ROVED_TEST_SHUFFLE_SEEDS seed_count)
 # The properties every test of the suite shares.
 macro(roved_suite_test_properties name suite)
     set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${ROVED_TEST_DIRECTORY}"
-                         LABELS "${ROVED_TEST_NAME}" TIMEOUT 300 SKIP_RETURN_CODE ${ROVED_SKIPPED_STATUS}
+                         LABELS "${ROVED_TEST_NAME}" TIMEOUT ${ROVED_TEST_TIME_LIMIT} SKIP_RETURN_CODE ${ROVED_SKIPPED_STATUS}
                          ENVIRONMENT "${ROVED_TEST_ENVIRONMENT}")
     foreach(entry IN LISTS ROVED_TEST_PROCESSORS)
         if(entry MATCHES "^([0-9]+)=(.*)$")

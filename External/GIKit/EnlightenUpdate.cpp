@@ -1010,6 +1010,11 @@ MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProp
 
 MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
 {
+    StopThreads();
+}
+
+void MultithreadCpuUpdateManager::StopThreads()
+{
     StopWorkerThread();
     if (m_StartedGroup != nullptr)
         m_StartedGroup->StopThreads();
@@ -1023,6 +1028,7 @@ MultithreadCpuUpdateManager* MultithreadCpuUpdateManager::Create(const UpdateMan
 
 void MultithreadCpuUpdateManager::Release()
 {
+    StopThreads();
     this->~MultithreadCpuUpdateManager();
     Geo::GeoAlignedFree(this, "MultithreadCpuUpdateManager");
 }

@@ -600,6 +600,13 @@ public:
     void EnqueueSetEnvironmentCube(const GeoGuid& id, s32 resolution, const float* texels);
     void EnqueueRemoveEnvironment(const GeoGuid& id);
 
+protected:
+    // Ends the worker thread (after the command it runs) and the thread group's
+    // threads. Release calls it before the destructor: a command still running
+    // calls virtual functions of the manager, which must not run into a derived
+    // class already destroyed.
+    void StopThreads();
+
 private:
     void Count(KitCall call) { ++m_Calls[int(call)]; }
 

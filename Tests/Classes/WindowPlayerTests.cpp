@@ -918,6 +918,14 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAn
     // time wheel in thirds of 72 points.
     unsigned long window = 0;
     GoldenPicture shown;
+    const auto pixel = [&](int32_t x, int32_t y)
+    {
+        if (shown.width != 828 || shown.height != 1472)
+            return std::vector<int>{};
+        const uint8_t* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> band{0xCF, 0xDF, 0xFA};
     bool clicked = false, turned = false, closed = false;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--now", "2016-10-31T09:05", "--screen", "414x736@2", "--input",
@@ -927,9 +935,14 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAn
             if (!clicked && output.find("native picker: shown") != std::string::npos)
             {
                 window = FindPlayerWindow(display.Name());
-                // A few frames for the panel to be presented.
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                shown = WindowPixels(display.Name(), window);
+                // The panel is presented some frames after it was shown (many more
+                // under a sanitizer): looked at until its band is there, 20 s at most.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                do
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    shown = WindowPixels(display.Name(), window);
+                } while (pixel(8, 2 * (520 + 108)) != band && std::chrono::steady_clock::now() < deadline);
                 RunXdotool(display.Name(), "mousemove --window " + std::to_string(window) + " " +
                                                std::to_string(2 * 372) + " " + std::to_string(2 * (520 + 20)) +
                                                " click 1");
@@ -955,13 +968,8 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAn
     EXPECT_TRUE(run.Printed("Selected date ")) << run.output;
     ASSERT_EQ(shown.width, 828);
     ASSERT_EQ(shown.height, 1472);
-    const auto pixel = [&](int32_t x, int32_t y)
-    {
-        const uint8_t* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
     // The band across the panel's middle third, lighter above it.
-    EXPECT_EQ(pixel(8, 2 * (520 + 108)), (std::vector<int>{0xCF, 0xDF, 0xFA}));
+    EXPECT_EQ(pixel(8, 2 * (520 + 108)), band);
     EXPECT_EQ(pixel(8, 2 * (520 + 30)), (std::vector<int>{0xF2, 0xF2, 0xF4}));
     EXPECT_EQ(0, run.exitStatus) << run.output;
 }

@@ -143,6 +143,7 @@ HLRTManager* HLRTManager::Create(const Enlighten::UpdateManagerProperties& prope
 
 void HLRTManager::Release()
 {
+    StopThreads();
     this->~HLRTManager();
     Geo::GeoAlignedFree(this, "HLRTManager this");
 }

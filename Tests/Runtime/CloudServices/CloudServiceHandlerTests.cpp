@@ -78,6 +78,12 @@ protected:
 
     CloudWebServicesManager* manager = nullptr;
     RecordingListener listener;
+    // What a test's collector route received. Kept here, not in the test: a request
+    // may still reach the route after the test returned, until the server stops at
+    // the tear-down.
+    std::atomic<int> batches{0};
+    std::mutex bodyMutex;
+    std::string body;
 };
 
 TEST_F(CloudServiceHandlerTest, OneHandlerPerKindAndOnlyRunningOnesGetFrames)
@@ -192,10 +198,7 @@ TEST_F(CloudServiceHandlerTest, DownloadsRunOneAfterAnotherAndTellChangedDocumen
 
 TEST_F(CloudServiceHandlerTest, EventsReachTheCollectorThroughThePerFrameHook)
 {
-    std::atomic<int> batches{0};
-    std::string body;
-    std::mutex bodyMutex;
-    server.Route("/v1/events", [&](HttpExchange& exchange) {
+    server.Route("/v1/events", [this](HttpExchange& exchange) {
         {
             std::lock_guard<std::mutex> lock(bodyMutex);
             body = exchange.request.body;
@@ -308,6 +311,9 @@ protected:
 
     // Requests before this one belong to an earlier run.
     size_t firstRequest = 0;
+    // Whether a test's collector takes requests without answering them (kept in the
+    // fixture for the reason the received batches are).
+    std::atomic<bool> silent{false};
     std::string configText = R"({"connect":{"protocol_version":1,"session":{"grouping":{"max_num_in_group":30}}}})";
 };
 
@@ -403,14 +409,14 @@ TEST_F(ConnectClientTest, NothingLeavesWithoutProjectIdOrWithConnectDisabled)
 // archive keeps, and the next run sends them.
 TEST_F(ConnectClientTest, AQuitWhileTheConfigurationIsAskedForKeepsTheRunsEvents)
 {
-    std::atomic<bool> silent{true};
-    server.Route("/config/proj.json", [&](HttpExchange& exchange) {
+    silent = true;
+    server.Route("/config/proj.json", [this](HttpExchange& exchange) {
         if (silent)
             exchange.Stall(30.0);
         else
             exchange.Respond(200, configText, {{"ETag", "\"e1\""}});
     });
-    server.Route("/v1/events", [&](HttpExchange& exchange) {
+    server.Route("/v1/events", [this](HttpExchange& exchange) {
         if (silent)
             exchange.Stall(30.0);
         else

@@ -1,3 +1,4 @@
+#include "External/GIKit/GeoCore.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace
@@ -155,6 +157,57 @@ TEST(GIWorkerCommands, ThreadlessCommandsActBeforeTheSendReturnsThreadedOnesAfte
         manager->Release();
         Enlighten::SetBlockData(core.m_Blocks[0], 0, nullptr, 0);
     }
+}
+
+namespace
+{
+// A manager whose input-lighting copies are its own: it counts them.
+class CountingManager : public Enlighten::MultithreadCpuUpdateManager
+{
+public:
+    CountingManager(const Enlighten::UpdateManagerProperties& properties, std::atomic<int>& copies)
+        : Enlighten::MultithreadCpuUpdateManager(properties), m_Copies(copies)
+    {
+    }
+    void CopyInputLighting(Enlighten::CopyInputLightingBufferInfo* /*info*/) override { ++m_Copies; }
+
+private:
+    std::atomic<int>& m_Copies;
+};
+
+// Holds the worker thread a while after it started, then asks the worker for a copy.
+class HeldCopyCommand : public Enlighten::Command
+{
+public:
+    explicit HeldCopyCommand(std::atomic<bool>& started) : m_Started(started) {}
+    void Execute(Enlighten::MultithreadCpuWorker* worker) const override
+    {
+        m_Started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Enlighten::CopyInputLightingBufferInfo info;
+        worker->CopyInputLighting(&info);
+    }
+
+private:
+    std::atomic<bool>& m_Started;
+};
+} // namespace
+
+// A release while the worker thread runs a command waits for that command before
+// anything of the manager goes: the command still reaches the derived manager.
+TEST(GIUpdateManager, AReleaseLetsTheRunningCommandFinishOnTheWholeManager)
+{
+    std::atomic<int> copies{0};
+    std::atomic<bool> started{false};
+    Enlighten::UpdateManagerProperties properties;
+    properties.m_UseWorkerThread = true;
+    void* memory = Geo::GeoAlignedMalloc(sizeof(CountingManager), 16, "CountingManager");
+    auto* manager = new (memory) CountingManager(properties, copies);
+    manager->SendCopy(HeldCopyCommand(started));
+    while (!started)
+        std::this_thread::yield();
+    manager->Release();
+    EXPECT_EQ(copies.load(), 1) << "the running command reached the derived manager";
 }
 
 TEST(GITextureUpdaters, OwnershipAndKinds)

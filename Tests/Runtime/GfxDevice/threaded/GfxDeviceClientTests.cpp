@@ -452,6 +452,18 @@ TEST_F(GfxDeviceClientTests, UploadsLargerThanTheRingArriveWhole)
     }
 }
 
+// How long the render thread is held up, and the most of the main thread's own work
+// on a 10 MiB upload. Under the thread sanitizer copying the chunks and chasing the
+// reader through the ring take several times as long: both grow, the hold-up still
+// well beyond the bound.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRenderHoldUpMilliseconds = 2000;
+constexpr float kUploadWorkSeconds = 1.0f;
+#else
+constexpr int kRenderHoldUpMilliseconds = 300;
+constexpr float kUploadWorkSeconds = 0.1f;
+#endif
+
 // While the render thread is held up, a large upload waits for room in the ring;
 // that wait is not counted as the main thread's frame time.
 TEST_F(GfxDeviceClientTests, WaitingForRoomInTheRingIsNotMainThreadTime)
@@ -459,11 +471,11 @@ TEST_F(GfxDeviceClientTests, WaitingForRoomInTheRingIsNotMainThreadTime)
     GfxDeviceClient& client = MakeClient(true);
     std::vector<uint8_t> pixels(10485760);
     client.BeginFrameStats();
-    client.IssuePluginEventWithCallback([](int32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); },
-                                        1);
+    client.IssuePluginEventWithCallback(
+        [](int32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(kRenderHoldUpMilliseconds)); }, 1);
     client.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
     client.EndFrameStats();
-    EXPECT_LT(client.GetFrameStats().frameTime, 0.1f);
+    EXPECT_LT(client.GetFrameStats().frameTime, kUploadWorkSeconds);
     Calls();
 
     // Nor is the render thread's wait for the next command its frame time
