@@ -162,6 +162,10 @@ void PrintSystemSave(BinaryReader* reader)
     int32_t version = reader->ReadInt32();
     System::IO::MemoryStream* stream = reader->get_BaseStream();
     std::printf("kind: system save data\nversion: %d\n", version);
+    // The versions the player reads; any other it refuses, and so does the decode.
+    if (version < 1 || version > AdvSystemSaveData::kVersion)
+        ri2var::Throw<System::IO::IOException>(
+            Utf8(LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)})).c_str());
     int32_t size = stream->get_Length() - stream->get_Position();
     bool matches = true;
     if (version >= 4)

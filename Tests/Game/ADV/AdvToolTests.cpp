@@ -87,6 +87,10 @@ TEST_F(AdvToolTest, SaveDecodeSaysWhichFileAndWhatWasWrong)
         w->Write(int32_t(6));
         w->Write(Str("page"));
     });
+    write("system-version", [](BinaryWriter* w) {
+        w->Write(AdvSystemSaveData::MagicID);
+        w->Write(int32_t(-1517905221));
+    });
     write("checksum", [](BinaryWriter* w) {
         w->Write(AdvSystemSaveData::MagicID);
         w->Write(AdvSystemSaveData::kVersion);
@@ -104,6 +108,7 @@ TEST_F(AdvToolTest, SaveDecodeSaysWhichFileAndWhatWasWrong)
         {"magic", "unknown magic id"},
         {"version", "-3"},
         {"short", "EndOfStreamException"},
+        {"system-version", "-1517905221"},
         {"checksum", "do not match their checksum"},
         {"undecodable", "Compressed data"},
     };
