@@ -346,6 +346,9 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          },
          {"Texture/BG/park.png: is 100000 x 1 pixels: a picture may be at most 8192 pixels on a side",
           "Texture/Character/mia.png: is 8193 x 1 pixels: a picture may be at most 8192 pixels on a side"}},
+        {"a sound named longer than the system takes a file name",
+         [](const std::string& f) { ReplaceInFile(f + "/Sound.tsv", "theme\tBgm\ttheme", "theme\tBgm\t" + std::string(300, 'n')); },
+         {"Sound.tsv:2:3: no sound \"" + std::string(300, 'n') + "\": expected Sound/BGM/" + std::string(300, 'n')}},
         {"a text cell past the cell limit",
          [](const std::string& f)
          { ReplaceInFile(f + "/Main.tsv", "Good morning! This is the tutorial novel.", std::string(65537, 'a')); },

@@ -32,6 +32,14 @@ namespace
 {
 // ---- Files ----
 
+// Whether a regular file is there. A name the system refuses to look up (one too
+// long, say) is no file: the sheets' names come from the author.
+bool IsRegularFile(const fs::path& path)
+{
+    std::error_code failure;
+    return fs::is_regular_file(path, failure);
+}
+
 bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -147,7 +155,7 @@ std::string Marot2DModelFault(const fs::path& marot2dFolder, const std::string& 
                         fault = ri2var::ExceptionGetMessage(wrapper.GetException());
                     return;
                 }
-                if (fault.empty() && !fs::is_regular_file(marot2dFolder / Utf8(joined)))
+                if (fault.empty() && !IsRegularFile(marot2dFolder / Utf8(joined)))
                     fault = "its description names \"" + Utf8(path) + "\", which is not in the folder (expected Marot2D/" +
                             Utf8(joined) + ")";
             });
@@ -418,7 +426,7 @@ public:
             return {};
         const fs::path stem = m_Folder / subfolder / fs::path(name).replace_extension();
         for (const char* extension : extensions)
-            if (fs::is_regular_file(fs::path(stem).concat(extension)))
+            if (IsRegularFile(fs::path(stem).concat(extension)))
                 return fs::path(stem).concat(extension);
         return {};
     }
@@ -465,9 +473,9 @@ public:
     void NeedsModel(const Place& place, const std::string& name)
     {
         const fs::path file = m_Folder / Marot2DFolder() / name;
-        if (FaultWhenOutside(place, Marot2DFolder(), name, fs::is_regular_file(file) ? file : fs::path()))
+        if (FaultWhenOutside(place, Marot2DFolder(), name, IsRegularFile(file) ? file : fs::path()))
             return;
-        if (!fs::is_regular_file(file))
+        if (!IsRegularFile(file))
             Fault(place, "no Marot2D model \"" + name + "\": expected its description at " + Marot2DFolder() + "/" +
                              name + " in the novel's folder");
         else if (const std::string& fault = ModelFault(name); !fault.empty())
