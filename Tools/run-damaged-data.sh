@@ -29,6 +29,8 @@ UndefinedBehaviorSanitizer with a time limit:
   raw         the novel's files in the Raw data folder, in roved-adv assets
   saves       the sample novel's save slots, in roved-adv save decode and the
               player (the novel's save screen reads every slot)
+  system      the sample novel's system save, in roved-adv save decode and the
+              player (read at start-up)
   settings    the framework's sample book, in roved-adv settings, and the novel's
               preferences, in the player
   gi          the GI room's realtime GI data, in the player

@@ -40,7 +40,8 @@
 #                    JSON, archived event files through pieces of several sizes,
 #                    response heads with error texts, legacy user-id files (the
 #                    first byte chooses)
-#   image-decode     PNG and JPEG decoding into each output format
+#   image-decode     PNG and JPEG decoding into each output format, and the check
+#                    a row at a time, which must take exactly what decodes
 #   texture2d-reader the Texture2D reader in either byte order, then its pixel reads
 #   procedural-data  procedural package texts (parsed, linked, evaluated small),
 #                    output cache files and the stored forms of procedural materials

@@ -122,7 +122,8 @@ Container* ReadContainer(Geo::IGeoStream& stream, u32 blockMask, const Container
         const bool wanted = blockBits == nullptr || blockBits[i] == 0 || (blockMask & blockBits[i]) != 0;
         ok = ReadBlock(stream, data->m_Blocks[i], wanted) == BlockResult::kOk;
     }
-    if (!ok || (testStream && !stream.IsOk()))
+    // The last block ends the file: bytes after it are no part of any container.
+    if (!ok || (testStream && !stream.IsOk()) || stream.GetBytesLeft() != 0)
     {
         Geo::GeoLog(Geo::eLogError, "%s", texts.corruptData);
         FreeContainer(data, texts.name);
@@ -193,9 +194,26 @@ template <class T> bool AbsentOrExactly(const DataBlock& block, u64 count)
     return block.m_DataStart == nullptr || u64(block.m_Length) == count * sizeof(T);
 }
 
+// Normals are unit vectors (direct light is weighted by n · l), give or take the
+// rounding of a normalised float vector.
+constexpr float kUnitTolerance = 1e-3f;
+bool IsUnit(const float* v)
+{
+    return InRange(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0f - kUnitTolerance, 1.0f + kUnitTolerance);
+}
+
+// Reserved header words are written 0.
+template <size_t N> bool AllZero(const s32 (&words)[N])
+{
+    for (s32 word : words)
+        if (word != 0)
+            return false;
+    return true;
+}
+
 bool ClusterHolds(const Cluster& c)
 {
-    return AllFinite(c.position, 3) && AllFinite(c.normal, 3) && InRange(c.area, 0.0f, 3.0e38f) &&
+    return AllFinite(c.position, 3) && IsUnit(c.normal) && InRange(c.area, 0.0f, 3.0e38f) &&
            InRange(c.albedo[0], 0.0f, 1.0f) && InRange(c.albedo[1], 0.0f, 1.0f) && InRange(c.albedo[2], 0.0f, 1.0f) &&
            InRange(c.emission[0], 0.0f, 3.0e38f) && InRange(c.emission[1], 0.0f, 3.0e38f) &&
            InRange(c.emission[2], 0.0f, 3.0e38f);
@@ -207,7 +225,7 @@ bool RadSystemCoreHolds(const RadSystemCore& core)
     if (!ViewRadSystemCore(core, view))
         return false;
     const RadSystemHeader& h = view.header;
-    if (h.outputWidth > kMaxOutputSide || h.outputHeight > kMaxOutputSide)
+    if (h.outputWidth > kMaxOutputSide || h.outputHeight > kMaxOutputSide || !AllZero(h.reserved))
         return false;
     const u64 texelCount = u64(h.outputWidth) * u64(h.outputHeight);
     if (!AbsentOrExactly<TexelWeights>(core.m_Blocks[1], texelCount) ||
@@ -247,13 +265,13 @@ bool InputWorkspaceHolds(const InputWorkspace& workspace)
 {
     InputWorkspaceHeader h;
     std::memcpy(&h, workspace.m_Header, sizeof(h));
-    if (h.clusterCount < 0 || h.pointCount < 0)
+    if (h.clusterCount < 0 || h.pointCount < 0 || !AllZero(h.reserved))
         return false;
     const InputPoint* points = BlockAs<InputPoint>(workspace.m_Blocks[0], u64(h.pointCount));
     if ((points == nullptr && h.pointCount > 0) || u64(workspace.m_Blocks[0].m_Length) != u64(h.pointCount) * 32)
         return false;
     for (s32 i = 0; i < h.pointCount; ++i)
-        if (!AllFinite(points[i].position, 3) || !AllFinite(points[i].normal, 3) ||
+        if (!AllFinite(points[i].position, 3) || !IsUnit(points[i].normal) ||
             points[i].cluster >= u32(h.clusterCount))
             return false;
     const DataBlock& ranges = workspace.m_Blocks[1];
@@ -313,7 +331,7 @@ bool RadProbeSetCoreHolds(const RadProbeSetCore& core, u32 blockMask)
     if ((blockMask & kRadProbeSetCoreBlockBits[1]) == 0)
         return true;
     ProbeSetView view;
-    if (!ViewRadProbeSetCore(core, view))
+    if (!ViewRadProbeSetCore(core, view) || !AllZero(view.header.reserved))
         return false;
     const ProbeSetHeader& h = view.header;
     for (s32 i = 0; i < h.weightCount; ++i)
@@ -399,7 +417,7 @@ void* ReadVisibilityData(Geo::IGeoStream& stream, u64* lengthOut)
     // Nine transfer coefficients per cluster, each a ray average of π times a basis value.
     const auto* transfer = reinterpret_cast<const float*>(block + 16);
     const bool read = stream.IsOk();
-    bool holds = read && length % (kSHCoefficients * 4) == 0;
+    bool holds = read && length % (kSHCoefficients * 4) == 0 && stream.GetBytesLeft() == 0;
     for (s32 i = 0; holds && i < length / 4; ++i)
         holds = InRange(transfer[i], -kMaxSkyTransfer, kMaxSkyTransfer);
     if (!holds)

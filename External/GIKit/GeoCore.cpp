@@ -233,9 +233,11 @@ bool ReadWord(IGeoStream& stream, u32& value)
 bool GeoRGBXTexture::Load(IGeoStream& stream, int32_t /*platform*/)
 {
     Clear();
+    // The form's length is the rest of the file: a file cut short or with bytes
+    // after the form is not one the kit wrote.
     u32 tag = 0, length = 0, formType = 0;
-    if (!ReadWord(stream, tag) || !ReadWord(stream, length) || tag != kTagForm || !ReadWord(stream, formType) ||
-        formType != kFormType)
+    if (!ReadWord(stream, tag) || !ReadWord(stream, length) || tag != kTagForm || length != stream.GetBytesLeft() ||
+        !ReadWord(stream, formType) || formType != kFormType)
         return false;
     u32 version = 0;
     if (!ReadWord(stream, tag) || !ReadWord(stream, length) || tag != kTagVersion || length != 4 ||
@@ -253,7 +255,8 @@ bool GeoRGBXTexture::Load(IGeoStream& stream, int32_t /*platform*/)
             continue;
         }
         s32 header[4];
-        if (length < sizeof(header) || stream.Read(header, 4, 4) != 4 || header[0] < 0 || header[1] < 0)
+        if (length < sizeof(header) || stream.Read(header, 4, 4) != 4 || header[0] < 0 || header[1] < 0 ||
+            header[2] != 0 || header[3] != 0)
             return false;
         const u64 count = u64(header[0]) * u64(header[1]);
         if (count * 4 != length - sizeof(header) || !Resize(header[0], header[1]))

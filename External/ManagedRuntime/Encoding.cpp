@@ -1,4 +1,5 @@
 #include "External/ManagedRuntime/Encoding.h"
+#include "External/ManagedRuntime/Utf8Check.h"
 
 #include <string>
 
@@ -125,5 +126,42 @@ void Encoding::Describe(ClassBuilder<Encoding>& c)
         .RI2VAR_METHOD(GetBytes)
         .RI2VAR_OVERLOAD(GetString, String*(ri2var::Array<uint8_t>*))
         .RI2VAR_OVERLOAD(GetString, String*(ri2var::Array<uint8_t>*, int32_t, int32_t));
+}
+
+size_t FindInvalidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char lead = bytes[i];
+        size_t length = 0;
+        uint32_t value = 0;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, value = lead & 0x1Fu;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, value = lead & 0x0Fu;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, value = lead & 0x07u;
+        else
+            return i;
+        if (i + length > text.size())
+            return i;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0u) != 0x80u)
+                return i;
+            value = (value << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+            (value >= 0xD800 && value <= 0xDFFF))
+            return i;
+        i += length;
+    }
+    return std::string_view::npos;
 }
 } // namespace System::Text

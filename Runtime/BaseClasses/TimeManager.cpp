@@ -181,16 +181,20 @@ bool TimeManager::StepFixedTime()
 int32_t TimeManager::GetMaximumFixedStepsPerFrame() const
 {
     // A frame's game time is at most the maximum allowed timestep times the time
-    // scale, so these steps (one more for rounding) never cut a frame short. Time
-    // scales above 100, and one that is not a number, are not followed step for
-    // step: a frame of them would never end.
+    // scale, so these steps (one more for rounding) never cut a frame of sensible
+    // settings short. Time scales above 100, and one that is not a number, are not
+    // followed step for step: a frame of them would never end.
     constexpr float kMaximumSteppedTimeScale = 100.0f;
+    // Settings each in their range can still ask for millions of steps a frame
+    // (steps of 0.0001 s, 10 s a frame, a time scale of 100): a frame never runs
+    // more than this many, far more than any frame of sensible settings needs.
+    constexpr double kMaximumStepsPerFrame = 10000.0;
     const float scale = m_TimeScale > 1.0f ? std::min(m_TimeScale, kMaximumSteppedTimeScale) : 1.0f;
     if (m_MaximumAllowedTimestep <= 0.0f)
         return 1;
     const double steps =
         std::ceil(double(m_MaximumAllowedTimestep) * double(scale) / double(m_FixedTime.deltaTime)) + 1.0;
-    return steps >= 1.0 ? int32_t(std::min(steps, double(INT32_MAX))) : 1;
+    return steps >= 1.0 ? int32_t(std::min(steps, kMaximumStepsPerFrame)) : 1;
 }
 
 void TimeManager::UseNominalDeltaNextFrame()

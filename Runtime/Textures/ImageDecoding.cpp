@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // ---- ImageDecoder ----
 
@@ -393,10 +394,14 @@ const uint8_t* GetPlaceholderImagePixels()
     return pixels.values;
 }
 
-bool DecodeImageBytes(const void* data, size_t size, int32_t format, Image& image)
+namespace
+{
+// The decoder the first byte calls for (PNG 0x89, JPEG 0xFF) with the bytes as
+// its source and its header read; null for other bytes or a header it refuses.
+std::unique_ptr<ImageDecoder> OpenImageDecoder(const void* data, size_t size)
 {
     if (data == nullptr || size == 0)
-        return false;
+        return nullptr;
     const uint8_t first = *static_cast<const uint8_t*>(data);
     std::unique_ptr<ImageDecoder> decoder;
     if (first == 0xFF)
@@ -404,9 +409,30 @@ bool DecodeImageBytes(const void* data, size_t size, int32_t format, Image& imag
     else if (first == 0x89)
         decoder = std::make_unique<PngDecoder>();
     else
-        return false;
+        return nullptr;
     decoder->SetSourceMemory(data, size);
     if (decoder->HasError())
+        return nullptr;
+    return decoder;
+}
+} // namespace
+
+bool CheckImageBytes(const void* data, size_t size, int32_t& width, int32_t& height)
+{
+    const std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(data, size);
+    if (decoder == nullptr)
+        return false;
+    width = decoder->GetWidth();
+    height = decoder->GetHeight();
+    std::vector<uint8_t> row(size_t(width) * 4);
+    decoder->DecodeImage(row.data(), 0, false, kTexFormatRGBA32);
+    return !decoder->HasError();
+}
+
+bool DecodeImageBytes(const void* data, size_t size, int32_t format, Image& image)
+{
+    const std::unique_ptr<ImageDecoder> decoder = OpenImageDecoder(data, size);
+    if (decoder == nullptr)
         return false;
     image.Reformat(decoder->GetWidth(), decoder->GetHeight(), format, false);
     if (image.pixels == nullptr)

@@ -25,7 +25,8 @@ public:
     void SetSource(void* context, ReadFunction read);
     virtual void ReadHeader() = 0;
     // Writes width × height pixels; with flipVertically the top (first decoded)
-    // row goes to the last row in memory.
+    // row goes to the last row in memory. rowBytes 0 writes every row over the
+    // first: the whole picture is decoded into the memory of one row.
     virtual void DecodeImage(uint8_t* pixels, int32_t rowBytes, bool flipVertically, int32_t format) = 0;
 
     bool HasError() const { return m_Error; }
@@ -85,6 +86,11 @@ constexpr int32_t kPlaceholderImageEdge = 8;
 // Decodes PNG (first byte 0x89) or JPEG (first byte 0xFF) bytes into image, in the
 // given format, bottom row first. False when the bytes are neither or cannot be decoded.
 bool DecodeImageBytes(const void* data, size_t size, int32_t format, Image& image);
+// Decodes the bytes as DecodeImageBytes does, every row into one row's buffer, and
+// keeps nothing: true for exactly the bytes it decodes, with the picture's size,
+// at the memory of a row (and of what the libraries keep per picture) whatever
+// the picture's size.
+bool CheckImageBytes(const void* data, size_t size, int32_t& width, int32_t& height);
 
 // ---- Encoding ----
 using AppendBytes = void (*)(dynamic_array<uint8_t>& output, const void* bytes, size_t count);

@@ -703,7 +703,7 @@ void CaptureDeviceScreenshot()
     if (device == nullptr || screen == nullptr || !IsScreenshotRequested())
         return;
     // The screen's rectangle of the back buffer the frame was drawn into.
-    const RectInt rect = RoundRectToPixels(Rectf(0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight())));
+    const RectInt rect = RoundRectToPixels(Rectf{0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight())});
     CaptureFrame(rect.width, rect.height, [&](Image& image) {
         return device->CaptureScreenshot(0, 0, image.width, image.height, image.pixels);
     });

@@ -5,6 +5,7 @@
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/GoldenImage.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Audio/SoundFiles.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -344,6 +346,9 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
          },
          {"Texture/BG/park.png: is 100000 x 1 pixels: a picture may be at most 8192 pixels on a side",
           "Texture/Character/mia.png: is 8193 x 1 pixels: a picture may be at most 8192 pixels on a side"}},
+        {"a sound named longer than the system takes a file name",
+         [](const std::string& f) { ReplaceInFile(f + "/Sound.tsv", "theme\tBgm\ttheme", "theme\tBgm\t" + std::string(300, 'n')); },
+         {"Sound.tsv:2:3: no sound \"" + std::string(300, 'n') + "\": expected Sound/BGM/" + std::string(300, 'n')}},
         {"a text cell past the cell limit",
          [](const std::string& f)
          { ReplaceInFile(f + "/Main.tsv", "Good morning! This is the tutorial novel.", std::string(65537, 'a')); },
@@ -688,6 +693,66 @@ TEST(NovelToolTest, APictureTakesTheBundleAboutItsFilesBytes)
     const auto managerAssets = [&](const char* bundle)
     { return fs::file_size(fs::path(folder / bundle) / "Data/globalgamemanagers.assets"); };
     EXPECT_LT(managerAssets("after") - managerAssets("before"), 1024u); // the sheet's eight rows
+}
+
+// The build checks a picture a row at a time: a picture of the largest size
+// grows its peak memory by far less than its pixels (256 MiB). Measured in a
+// process of its own, whose children are the two builds alone; a child's peak
+// includes its parent's pages before it runs the tool, so the picture is
+// written a row at a time too.
+namespace
+{
+bool WriteGreyPngByRows(const std::string& path, uint32_t width, uint32_t height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const std::vector<uint8_t> row(width, 128);
+    const bool written = [&]
+    {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (uint32_t y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+        png_write_end(png, info);
+        return true;
+    }();
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && written;
+}
+
+int BuildPeakGrowsByLessThanThePixels()
+{
+    TemporaryFolder folder;
+    const std::string tutorial = CopyTutorial(folder);
+    const PlayerRun plain = RunProcess(ROVED_NOVEL_TOOL, {"build", tutorial, folder / "plain"});
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const long plainPeakKiB = usage.ru_maxrss;
+    if (!WriteGreyPngByRows(tutorial + "/Texture/BG/park.png", 8192, 8192))
+        return 2;
+    const PlayerRun large = RunProcess(ROVED_NOVEL_TOOL, {"build", tutorial, folder / "large"});
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const long growthKiB = usage.ru_maxrss - plainPeakKiB;
+    if (plain.exitStatus != 0 || large.exitStatus != 0 || growthKiB > 64 * 1024)
+    {
+        std::fprintf(stderr, "exit statuses %d and %d, peak grew by %ld KiB\n%s", plain.exitStatus,
+                     large.exitStatus, growthKiB, large.output.c_str());
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+TEST(NovelToolTest, ALargestPictureAddsLittleToTheBuildsPeakMemory)
+{
+    ExpectZeroFromProcessOfItsOwn(&BuildPeakGrowsByLessThanThePixels);
 }
 
 // The music as MP3 instead of WAV: the folder builds, the player decodes it into

@@ -162,18 +162,25 @@ void PrintSystemSave(BinaryReader* reader)
     int32_t version = reader->ReadInt32();
     System::IO::MemoryStream* stream = reader->get_BaseStream();
     std::printf("kind: system save data\nversion: %d\n", version);
+    // The versions the player reads; any other it refuses, and so does the decode.
+    if (version < 1 || version > AdvSystemSaveData::kVersion)
+        ri2var::Throw<System::IO::IOException>(
+            Utf8(LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)})).c_str());
     int32_t size = stream->get_Length() - stream->get_Position();
-    const char* checksum = nullptr;
+    bool matches = true;
     if (version >= 4)
     {
         ByteArray* records = BinaryUtil::ReadBuffer(reader);
         size = int32_t(records->Length());
-        checksum = uint32_t(reader->ReadInt32()) == BinaryBufferUtil::Crc32(records) ? "matches" : "DOES NOT MATCH (damaged)";
+        matches = uint32_t(reader->ReadInt32()) == BinaryBufferUtil::Crc32(records);
     }
     std::printf("records: %d bytes (read history, %sconfiguration, gallery%s; laid out by their owners)\n", size,
                 version >= 3 ? "selected history, " : "", version >= 2 ? ", system parameters" : "");
-    if (checksum != nullptr)
-        std::printf("checksum: %s\n", checksum);
+    if (version >= 4)
+        std::printf("checksum: %s\n", matches ? "matches" : "DOES NOT MATCH (damaged)");
+    // The player refuses such a file: the decode fails as its read does.
+    if (!matches)
+        ri2var::Throw<System::IO::IOException>("The file is damaged: its records do not match their checksum.");
 }
 
 int DecodeSave(const std::string& path, String* key)

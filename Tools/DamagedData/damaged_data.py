@@ -16,6 +16,8 @@ Formats (each with the files damaged and the programs that read them):
               assets loads them plain, encoded and from the bundle
   saves       the slots the sample novel saved; roved-adv save decode reads each,
               the player's load screen reads them and its save screen writes one
+  system      the system save the sample novel wrote (configuration, pages read,
+              gallery); roved-adv save decode reads it, the player at start-up
   settings    the framework's sample book of setting sheets (roved-adv settings)
               and the player preferences the novel wrote (the player reads them)
   gi          the realtime GI data of the sample's GI room; the player plays it
@@ -713,6 +715,11 @@ def save_commands(programs, folder, scratch, options, paths):
     return decodes + [player(programs, folder, 420, "--input-file", taps)]
 
 
+def system_save_commands(programs, folder, scratch, options, paths):
+    return [[programs.adv, "save", "decode", os.path.join(folder, SAVE_FOLDER, "system")],
+            novel_player(programs, folder, 200)]
+
+
 def settings_commands(programs, folder, scratch, options, paths):
     # The title screen: the preferences are read at start.
     return [[programs.adv, "settings", os.path.join(folder, "book")], novel_player(programs, folder, 200)]
@@ -739,8 +746,12 @@ FORMATS = [
     Format("bundles", prepare_plain_sample, lambda folder: relative_files(folder, "Data/Raw/bundles/*"),
            bundle_commands, 30),
     Format("raw", prepare_plain_sample, lambda folder: relative_files(folder, "Data/Raw/adv/**"), raw_commands, 60),
-    Format("saves", prepare_novel_with_its_saves, lambda folder: relative_files(folder, SAVE_FOLDER + "/*"),
+    Format("saves", prepare_novel_with_its_saves, lambda folder: relative_files(folder, SAVE_FOLDER + "/save*"),
            save_commands, 240, baseline_shows=SAVE_SCREENS_SHOWN),
+    # The system save alone: the configuration, the pages read and the gallery's
+    # record, which the player reads at start-up (its title screen).
+    Format("system", prepare_novel_with_its_saves, lambda folder: [SAVE_FOLDER + "/system"], system_save_commands,
+           120),
     Format("settings", prepare_settings, lambda folder: relative_files(folder, "book/*") + [PREFERENCES],
            settings_commands, 120),
     Format("gi", prepare_gi, lambda folder: relative_files(folder, "Data/Assets/Scenes/GI/**"),

@@ -5,7 +5,8 @@
 
 // PNG and JPEG bytes through the engine's decoders: the first byte picks the
 // output format, the rest is the image, whose first byte picks the decoder as
-// loading does (0x89 PNG, 0xFF JPEG).
+// loading does (0x89 PNG, 0xFF JPEG); the row-at-a-time check must agree with
+// the whole decode.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
@@ -24,5 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Image image;
     DecodeImageBytes(data + 1, size - 1, format, image);
+    // The check a row at a time takes what the whole decode takes, at its size.
+    int32_t width = 0, height = 0;
+    const bool checked = CheckImageBytes(data + 1, size - 1, width, height);
+    Image rgba;
+    if (checked != DecodeImageBytes(data + 1, size - 1, kTexFormatRGBA32, rgba) ||
+        (checked && (width != rgba.width || height != rgba.height)))
+        __builtin_trap();
     return 0;
 }

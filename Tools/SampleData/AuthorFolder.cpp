@@ -1,6 +1,7 @@
 #include "Tools/SampleData/AuthorFolder.h"
 
 #include "External/ManagedRuntime/Text.h"
+#include "External/ManagedRuntime/Utf8Check.h"
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/Marot2D/Adv/ModelDescription.h"
 #include "Game/Marot2D/Core/ClipManager.h"
@@ -30,6 +31,14 @@ namespace fs = std::filesystem;
 namespace
 {
 // ---- Files ----
+
+// Whether a regular file is there. A name the system refuses to look up (one too
+// long, say) is no file: the sheets' names come from the author.
+bool IsRegularFile(const fs::path& path)
+{
+    std::error_code failure;
+    return fs::is_regular_file(path, failure);
+}
 
 bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes)
 {
@@ -146,7 +155,7 @@ std::string Marot2DModelFault(const fs::path& marot2dFolder, const std::string& 
                         fault = ri2var::ExceptionGetMessage(wrapper.GetException());
                     return;
                 }
-                if (fault.empty() && !fs::is_regular_file(marot2dFolder / Utf8(joined)))
+                if (fault.empty() && !IsRegularFile(marot2dFolder / Utf8(joined)))
                     fault = "its description names \"" + Utf8(path) + "\", which is not in the folder (expected Marot2D/" +
                             Utf8(joined) + ")";
             });
@@ -270,46 +279,6 @@ std::string WithoutByteOrderMark(std::string text)
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
     return text;
-}
-
-// The offset of the first byte that does not make UTF-8 (what the player would
-// show as U+FFFD), or npos: overlong forms, surrogates and values past U+10FFFF
-// are refused, as the player's decoder refuses them.
-size_t InvalidUtf8At(const std::string& text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();)
-    {
-        const unsigned char lead = bytes[i];
-        size_t length = 0;
-        uint32_t value = 0;
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2, value = lead & 0x1Fu;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3, value = lead & 0x0Fu;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4, value = lead & 0x07u;
-        else
-            return i;
-        if (i + length > text.size())
-            return i;
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xC0u) != 0x80u)
-                return i;
-            value = (value << 6) | (bytes[i + k] & 0x3Fu);
-        }
-        if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
-            (value >= 0xD800 && value <= 0xDFFF))
-            return i;
-        i += length;
-    }
-    return std::string::npos;
 }
 
 std::vector<Cells> ParseTsv(const std::string& text)
@@ -457,7 +426,7 @@ public:
             return {};
         const fs::path stem = m_Folder / subfolder / fs::path(name).replace_extension();
         for (const char* extension : extensions)
-            if (fs::is_regular_file(fs::path(stem).concat(extension)))
+            if (IsRegularFile(fs::path(stem).concat(extension)))
                 return fs::path(stem).concat(extension);
         return {};
     }
@@ -504,9 +473,9 @@ public:
     void NeedsModel(const Place& place, const std::string& name)
     {
         const fs::path file = m_Folder / Marot2DFolder() / name;
-        if (FaultWhenOutside(place, Marot2DFolder(), name, fs::is_regular_file(file) ? file : fs::path()))
+        if (FaultWhenOutside(place, Marot2DFolder(), name, IsRegularFile(file) ? file : fs::path()))
             return;
-        if (!fs::is_regular_file(file))
+        if (!IsRegularFile(file))
             Fault(place, "no Marot2D model \"" + name + "\": expected its description at " + Marot2DFolder() + "/" +
                              name + " in the novel's folder");
         else if (const std::string& fault = ModelFault(name); !fault.empty())
@@ -1050,19 +1019,20 @@ bool HeaderSize(const std::vector<uint8_t>& b, uint64_t& width, uint64_t& height
 }
 
 // The picture's file, kept as it is (the player decodes it when the story needs
-// it), once the decoder has read it whole.
+// it), once the decoder has read it whole. The check decodes a row at a time:
+// the build holds the file's bytes and one row, never the picture's pixels.
 std::string ReadPicture(const fs::path& path, std::vector<uint8_t>& bytes)
 {
-    Image decoded;
     if (!ReadBytes(path, bytes))
         return "cannot be read";
     uint64_t width = 0, height = 0;
     if (HeaderSize(bytes, width, height) && (width > uint64_t(kLargestPictureSide) || height > uint64_t(kLargestPictureSide)))
         return SizeFault(width, height);
-    if (!DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatRGBA32, decoded))
+    int32_t decodedWidth = 0, decodedHeight = 0;
+    if (!CheckImageBytes(bytes.data(), bytes.size(), decodedWidth, decodedHeight))
         return "is not a PNG or JPEG picture the decoder reads";
-    if (decoded.width > kLargestPictureSide || decoded.height > kLargestPictureSide)
-        return SizeFault(uint64_t(decoded.width), uint64_t(decoded.height));
+    if (decodedWidth > kLargestPictureSide || decodedHeight > kLargestPictureSide)
+        return SizeFault(uint64_t(decodedWidth), uint64_t(decodedHeight));
     return {};
 }
 
@@ -1334,7 +1304,7 @@ std::vector<Sheet> ReadSheets(const fs::path& folder, Checker& checker)
             {
                 const Cells& row = sheet.rows[r];
                 const auto bad = std::find_if(row.begin(), row.end(), [](const std::string& cell)
-                                              { return InvalidUtf8At(cell) != std::string::npos; });
+                                              { return System::Text::FindInvalidUtf8(cell) != std::string_view::npos; });
                 if (bad != row.end())
                     checker.Fault(relative, int(r) + 1, int(bad - row.begin()) + 1,
                                   "is not UTF-8 text: the player would show its bytes as \"\xEF\xBF\xBD\" (U+FFFD); "

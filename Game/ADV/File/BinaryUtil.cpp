@@ -16,7 +16,7 @@ namespace Zurad
 {
 // ---- BinaryBufferUtil ----
 
-uint32_t BinaryBufferUtil::Crc32(ByteArray* bytes)
+uint32_t BinaryBufferUtil::Crc32(const uint8_t* bytes, size_t count)
 {
     static const auto kTable = []
     {
@@ -31,8 +31,8 @@ uint32_t BinaryBufferUtil::Crc32(ByteArray* bytes)
         return table;
     }();
     uint32_t crc = 0xFFFFFFFFu;
-    for (uintptr_t i = 0; i < bytes->Length(); ++i)
-        crc = kTable[(crc ^ bytes->Data()[i]) & 0xFF] ^ (crc >> 8);
+    for (size_t i = 0; i < count; ++i)
+        crc = kTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 

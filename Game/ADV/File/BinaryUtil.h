@@ -71,7 +71,8 @@ struct BinaryBufferUtil : System::Object
 
     // CRC-32 (the polynomial 0xEDB88320 of zip and PNG) of the bytes: a file's
     // own check that finds a flipped bit, which the codec alone may decode.
-    static uint32_t Crc32(ByteArray* bytes);
+    static uint32_t Crc32(ByteArray* bytes) { return Crc32(bytes->Data(), bytes->Length()); }
+    static uint32_t Crc32(const uint8_t* bytes, size_t count);
 
     template <typename F> static void ReadBase64(String* text, F&& callback)
     {

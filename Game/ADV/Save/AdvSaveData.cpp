@@ -6,8 +6,11 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
+#include "External/ManagedRuntime/Utf8Check.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 using namespace ri2var;
 
@@ -35,6 +38,57 @@ ByteArray* EmptyBytes()
 ByteArray* OrEmptyBytes(ByteArray* bytes)
 {
     return bytes != nullptr ? bytes : EmptyBytes();
+}
+
+// What a slot's record can tell of damage without a checksum of its own: a text
+// whose bytes are no UTF-8 (the writer writes only UTF-8), a value out of its
+// range, a thumbnail whose PNG chunks fail their own checksums, bytes after the
+// record's end. A flipped byte that leaves valid UTF-8, or a number in its range,
+// reads as written.
+[[noreturn]] void ThrowDamaged(const std::string& what)
+{
+    Throw<System::IO::IOException>(("The save record is damaged: " + what + ".").c_str());
+}
+
+String* ReadRecordText(BinaryReader* reader, const char* field)
+{
+    const int32_t count = reader->Read7BitEncodedInt();
+    if (count < 0 || count > BinaryUtil::RemainingBytes(reader))
+        ThrowDamaged(std::string("its ") + field + " runs past the end of the record");
+    ByteArray* bytes = reader->ReadBytes(count);
+    if (System::Text::FindInvalidUtf8(std::string_view(reinterpret_cast<const char*>(bytes->Data()), bytes->Length())) !=
+        std::string_view::npos)
+        ThrowDamaged(std::string("its ") + field + " is not UTF-8 text");
+    return System::Text::Encoding::get_UTF8()->GetString(bytes);
+}
+
+uint32_t BigEndianWord(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The PNG signature, then chunks (length, type, data, CRC-32 of type and data)
+// up to IEND, which ends the bytes.
+bool PngChunksHold(ByteArray* png)
+{
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint8_t* bytes = png->Data();
+    const size_t size = png->Length();
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0)
+        return false;
+    for (size_t at = 8; size - at >= 12;)
+    {
+        const uint64_t length = BigEndianWord(bytes + at);
+        if (length > size - at - 12)
+            return false;
+        if (BinaryBufferUtil::Crc32(bytes + at + 4, size_t(length) + 4) != BigEndianWord(bytes + at + 8 + length))
+            return false;
+        const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
+        at += 12 + length;
+        if (end)
+            return at == size;
+    }
+    return false;
 }
 } // namespace
 
@@ -206,7 +260,7 @@ void AdvCustomSaveData::Read(BinaryReader* reader)
         Throw<System::IO::IOException>("A custom save record has a negative count.");
     for (int32_t i = 0; i < count; ++i)
     {
-        String* key = reader->ReadString();
+        String* key = ReadRecordText(reader, "custom data key");
         Set(key, BinaryUtil::ReadBuffer(reader));
     }
 }
@@ -365,16 +419,22 @@ void AdvSaveData::Read(BinaryReader* reader)
         RovedEngine::Debug::LogError(message);
         Throw<System::IO::IOException>(Utf8(message).c_str());
     }
-    String* pageText = reader->ReadString();
+    String* pageText = ReadRecordText(reader, "page text");
     int64_t ticks = reader->ReadInt64();
-    String* label = reader->ReadString();
+    if (ticks < 0 || ticks > System::DateTime::kMaxTicks)
+        ThrowDamaged("its date is no date (" + std::to_string(ticks) + " ticks)");
+    String* label = ReadRecordText(reader, "scenario label");
     int32_t pageNo = reader->ReadInt32();
-    String* sceneGalleryLabel = _fileVersion > 1 ? reader->ReadString() : StringEmpty();
+    if (pageNo < 0)
+        ThrowDamaged("its page number is " + std::to_string(pageNo));
+    String* sceneGalleryLabel = _fileVersion > 1 ? ReadRecordText(reader, "scene gallery label") : StringEmpty();
     int32_t thumbnailLength = reader->ReadInt32();
     // The length comes from the file: it must fit what is left of the record.
     if (thumbnailLength < 0 || thumbnailLength > BinaryUtil::RemainingBytes(reader))
         Throw<System::IO::IOException>("The thumbnail length does not fit the save record.");
     ByteArray* thumbnail = thumbnailLength > 0 ? reader->ReadBytes(thumbnailLength) : nullptr;
+    if (thumbnail != nullptr && !PngChunksHold(thumbnail))
+        ThrowDamaged("its thumbnail is no PNG whose chunks match their checksums");
     ByteArray* param = BinaryUtil::ReadBuffer(reader);
     ByteArray* graphic = BinaryUtil::ReadBuffer(reader);
     ByteArray* sound = BinaryUtil::ReadBuffer(reader);
@@ -386,6 +446,9 @@ void AdvSaveData::Read(BinaryReader* reader)
     auto* customB = New<AdvCustomSaveData>();
     if (_fileVersion > 5)
         customB->Read(reader);
+    // A later version is read as this one and may add fields after it.
+    if (_fileVersion <= kVersion && BinaryUtil::RemainingBytes(reader) != 0)
+        ThrowDamaged(std::to_string(BinaryUtil::RemainingBytes(reader)) + " bytes follow its end");
 
     // The whole record was read: only now does the slot take it.
     _pageText = pageText;

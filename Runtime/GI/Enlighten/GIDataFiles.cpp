@@ -128,6 +128,8 @@ TexelIdMap* ReadTexelIdMap(Geo::IGeoStream& stream)
             ok = stream.Read(map->data, 4, uint64_t(count)) == uint64_t(count);
         }
     }
+    // The texels end the file: more bytes than the sizes give is a damaged size.
+    ok = ok && stream.GetBytesLeft() == 0;
     if (!ok)
     {
         ReleaseTexelIdMap(map);
@@ -157,12 +159,14 @@ ProbeSetPositions* ReadProbeSetPositions(Geo::IGeoStream& stream)
         positions->positions.resize_uninitialized(count);
         ok = count == 0 || stream.Read(positions->positions.data(), 16, count) == count;
     }
+    ok = ok && stream.GetBytesLeft() == 0; // the positions end the file
     // Probes are placed where the renderer looks them up: a position that is no
-    // point of space would never be found and poisons the interpolation.
+    // point of space would never be found and poisons the interpolation. Each is
+    // a point (x, y, z, 1).
     for (uint32_t i = 0; ok && i < count; ++i)
     {
         const GIProbePosition& p = positions->positions[i];
-        ok = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+        ok = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && p.w == 1.0f;
     }
     if (!ok)
     {

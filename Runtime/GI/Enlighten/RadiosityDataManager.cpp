@@ -1,5 +1,7 @@
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 
+#include "Runtime/Core/Logging/LogAssert.h"
+
 #include <cstring>
 
 // ---- RadiosityData ----
@@ -120,6 +122,115 @@ void ProbeSetData::Release()
     positions = nullptr;
 }
 
+// ---- Agreement between the files of a system or a probe set ----
+// Each file reads on its own; together they must describe one system: the core
+// names the system its files are named for, and the counts and sizes the other
+// files repeat are the core's. A file that disagrees was damaged (or belongs
+// elsewhere) and its system is not solved from it.
+namespace
+{
+std::string FileOf(const Hash128& hash, const std::string& extension)
+{
+    return GetGIFileRelativePath(hash, extension);
+}
+
+bool Agrees(bool agrees, const std::string& file, const std::string& held, const std::string& coreFile,
+            const std::string& coreHolds)
+{
+    if (!agrees)
+        LogMessage(Format("The GI file '%s' holds %s where '%s' holds %s: the files do not belong together.\n",
+                          file.c_str(), held.c_str(), coreFile.c_str(), coreHolds.c_str()),
+                   kLogModeError);
+    return agrees;
+}
+
+std::string Counted(int64_t count, const char* what)
+{
+    return Format("%lld %s%s", static_cast<long long>(count), what, count == 1 ? "" : "s");
+}
+
+std::string Clusters(int64_t count)
+{
+    return Counted(count, "cluster");
+}
+
+std::string Texels(int32_t width, int32_t height)
+{
+    return Format("%d x %d texels", width, height);
+}
+
+bool NamesItsHash(const void* headerId, const Hash128& hash, const std::string& file)
+{
+    if (std::memcmp(headerId, &hash, sizeof(hash)) == 0)
+        return true;
+    Hash128 named;
+    std::memcpy(&named, headerId, sizeof(named));
+    LogMessage(Format("The GI file '%s' belongs to %s, not to the %s its name gives.\n", file.c_str(),
+                      Hash128ToString(named).c_str(), Hash128ToString(hash).c_str()),
+               kLogModeError);
+    return false;
+}
+
+bool SystemFilesAgree(const RadiosityData& data, const Hash128& hash)
+{
+    Enlighten::RadSystemHeader core;
+    std::memcpy(&core, data.system->m_Header, sizeof(core));
+    const std::string coreFile = FileOf(hash, GetGIPlatformExtension("rsc"));
+    if (!NamesItsHash(&core.systemId, hash, coreFile))
+        return false;
+    const std::string coreClusters = Clusters(core.clusterCount);
+    const std::string coreTexels = Texels(core.outputWidth, core.outputHeight);
+    bool agrees = true;
+    if (data.inputWorkspace != nullptr)
+    {
+        Enlighten::InputWorkspaceHeader workspace;
+        std::memcpy(&workspace, data.inputWorkspace->m_Header, sizeof(workspace));
+        agrees &= Agrees(workspace.clusterCount == core.clusterCount, FileOf(hash, GetGIPlatformExtension("iws")),
+                         Clusters(workspace.clusterCount), coreFile, coreClusters);
+    }
+    if (data.visibilityData != nullptr)
+        agrees &= Agrees(Enlighten::ViewSkyTransfer(data.visibilityData, core.clusterCount) != nullptr,
+                         FileOf(hash, "vis"),
+                         "the sky transfer of " +
+                             Clusters(int64_t(Enlighten::GetVisibilityDataLength(data.visibilityData) /
+                                              (Enlighten::kSHCoefficients * 4))),
+                         coreFile, coreClusters);
+    const Geo::GeoRGBXTexture& directions = *data.rgbxTexture;
+    agrees &= Agrees(directions.GetWidth() == core.outputWidth && directions.GetHeight() == core.outputHeight,
+                     FileOf(hash, "rgb"), Texels(directions.GetWidth(), directions.GetHeight()), coreFile, coreTexels);
+    // An empty map (a size of 0) names no texel: the meta pass dilates without it.
+    const TexelIdMap& map = *data.texelIdMap;
+    agrees &= Agrees(map.data == nullptr || (map.width == core.outputWidth && map.height == core.outputHeight),
+                     FileOf(hash, "ecm"), Texels(map.width, map.height), coreFile, coreTexels);
+    return agrees;
+}
+
+bool MaterialDataAgrees(const Enlighten::ClusterAlbedoWorkspaceMaterialData& material,
+                        const Enlighten::RadSystemCore& system, const Hash128& hash)
+{
+    Enlighten::RadSystemHeader core;
+    std::memcpy(&core, system.m_Header, sizeof(core));
+    Enlighten::AlbedoWorkspaceHeader albedo;
+    std::memcpy(&albedo, material.m_Header, sizeof(albedo));
+    const std::string coreFile = FileOf(hash, GetGIPlatformExtension("rsc")), file = FileOf(hash, "caw");
+    return Agrees(albedo.clusterCount == core.clusterCount, file, Clusters(albedo.clusterCount), coreFile,
+                  Clusters(core.clusterCount)) &&
+           Agrees(albedo.width == core.outputWidth && albedo.height == core.outputHeight, file,
+                  Texels(albedo.width, albedo.height), coreFile, Texels(core.outputWidth, core.outputHeight));
+}
+
+bool ProbeSetFilesAgree(const ProbeSetData& data, const Hash128& hash)
+{
+    Enlighten::ProbeSetHeader core;
+    std::memcpy(&core, data.core->m_Header, sizeof(core));
+    const std::string coreFile = FileOf(hash, GetGIPlatformExtension("rpc"));
+    const size_t positions = data.positions->positions.size();
+    return NamesItsHash(&core.probeSetId, hash, coreFile) &&
+           Agrees(int64_t(positions) == core.probeCount, FileOf(hash, "pos"), Counted(int64_t(positions), "probe"),
+                  coreFile, Counted(core.probeCount, "probe"));
+}
+} // namespace
+
 // ---- Manager ----
 bool RadiosityDataManager::LoadInputWorkspace(const std::string& folder, const Hash128& hash)
 {
@@ -146,7 +257,8 @@ bool RadiosityDataManager::LoadSystemCore(const std::string& folder, const Hash1
         return false;
     RadiosityData& data = m_SystemData[hash];
     data.system = core;
-    if (!LoadRGBXTextureFile(data.rgbxTexture, folder, hash) || !LoadTexelIdMapFile(data.texelIdMap, folder, hash))
+    if (!LoadRGBXTextureFile(data.rgbxTexture, folder, hash) || !LoadTexelIdMapFile(data.texelIdMap, folder, hash) ||
+        !SystemFilesAgree(data, hash))
     {
         UnloadSystem(hash);
         return false;
@@ -160,7 +272,14 @@ bool RadiosityDataManager::LoadMaterialData(const std::string& folder, const Has
     Enlighten::ClusterAlbedoWorkspaceMaterialData* material = nullptr;
     if (!LoadMaterialDataFile(material, folder, hash))
         return false;
-    m_SystemData[hash].materialData = material;
+    RadiosityData& data = m_SystemData[hash];
+    // Material data of another system is treated as material data that did not read.
+    if (data.system != nullptr && !MaterialDataAgrees(*material, *data.system, hash))
+    {
+        Enlighten::FreeClusterAlbedoWorkspaceMaterialData(material);
+        return false;
+    }
+    data.materialData = material;
     return true;
 }
 
@@ -171,7 +290,7 @@ bool RadiosityDataManager::LoadProbeSet(const std::string& folder, const Hash128
         return false;
     ProbeSetData& data = m_ProbeSetData[hash];
     data.core = core;
-    if (!LoadProbeSetPositionsFile(data.positions, folder, hash))
+    if (!LoadProbeSetPositionsFile(data.positions, folder, hash) || !ProbeSetFilesAgree(data, hash))
     {
         UnloadProbeSet(hash);
         return false;

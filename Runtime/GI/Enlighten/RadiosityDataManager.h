@@ -60,9 +60,14 @@ public:
     // A system loads in this order; each creates its entry when absent.
     bool LoadInputWorkspace(const std::string& folder, const Hash128& hash);
     bool LoadVisibilityData(const std::string& folder, const Hash128& hash);
-    // "rsc", then "rgb" and "ecm"; when either of those fails the system is unloaded.
+    // "rsc", then "rgb" and "ecm"; when either of those fails, or the files do not
+    // describe one system (the core names another, a count or size of "iws",
+    // "vis", "rgb" or "ecm" is not the core's), the system is unloaded.
     bool LoadSystemCore(const std::string& folder, const Hash128& hash);
+    // Material data whose counts or size are not the loaded core's is not kept.
     bool LoadMaterialData(const std::string& folder, const Hash128& hash);
+    // "rpc", then "pos"; a core that names another probe set, or positions of
+    // another count, unload the set.
     bool LoadProbeSet(const std::string& folder, const Hash128& hash);
 
     void CommitLoaded();

@@ -87,6 +87,16 @@ TEST_F(AdvToolTest, SaveDecodeSaysWhichFileAndWhatWasWrong)
         w->Write(int32_t(6));
         w->Write(Str("page"));
     });
+    write("system-version", [](BinaryWriter* w) {
+        w->Write(AdvSystemSaveData::MagicID);
+        w->Write(int32_t(-1517905221));
+    });
+    write("checksum", [](BinaryWriter* w) {
+        w->Write(AdvSystemSaveData::MagicID);
+        w->Write(AdvSystemSaveData::kVersion);
+        BinaryUtil::WriteBuffer(w, Bytes(std::string("records")));
+        w->Write(int32_t(BinaryBufferUtil::Crc32(Bytes(std::string("records")))) ^ 1);
+    });
     {
         std::ofstream(m_Folder / "undecodable", std::ios::binary) << "not an encoded file at all";
     }
@@ -98,6 +108,8 @@ TEST_F(AdvToolTest, SaveDecodeSaysWhichFileAndWhatWasWrong)
         {"magic", "unknown magic id"},
         {"version", "-3"},
         {"short", "EndOfStreamException"},
+        {"system-version", "-1517905221"},
+        {"checksum", "do not match their checksum"},
         {"undecodable", "Compressed data"},
     };
     for (const auto& c : cases)

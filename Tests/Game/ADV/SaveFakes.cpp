@@ -6,6 +6,35 @@ using namespace Zurad;
 
 namespace AdvTests
 {
+namespace
+{
+void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    const auto word = [&](uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(uint8_t(value >> shift));
+    };
+    word(uint32_t(data.size()));
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    word(BinaryBufferUtil::Crc32(typed.data(), typed.size()));
+}
+} // namespace
+
+ByteArray* ThumbnailPng(size_t minimumBytes)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    AppendChunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+    AppendChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01});
+    const size_t withEnd = png.size() + 12;
+    if (minimumBytes > withEnd + 12)
+        AppendChunk(png, "prVt", std::vector<uint8_t>(minimumBytes - withEnd - 12, 0x5A));
+    AppendChunk(png, "IEND", {});
+    return Bytes(png);
+}
+
 void FakeSaveEngine::Ctor(String* label, int32_t pageNo)
 {
     _label = label;

@@ -12,6 +12,10 @@ namespace AdvTests
 using Zurad::ByteArray;
 using Zurad::String;
 
+// A thumbnail as a slot holds one: a 1 x 1 PNG, grown to at least minimumBytes
+// by a private chunk (every chunk with its checksum).
+ByteArray* ThumbnailPng(size_t minimumBytes = 0);
+
 // A scenario at a label and page; each buffer holds one byte naming it, and the
 // buffers handed back are kept.
 struct FakeSaveEngine : Zurad::IAdvSaveEngine

@@ -31,7 +31,7 @@ AdvSaveManager* MakeLoopManager(const std::string& folder)
     Zurad::AdvPlatform::Install(ri2var::New<FakePlatform>(Str(folder)));
     auto* manager = ri2var::New<AdvSaveManager>();
     manager->Init();
-    manager->set_CaptureTexturePng(Bytes(std::vector<uint8_t>(400000, 0x5A)));
+    manager->set_CaptureTexturePng(ThumbnailPng(400000));
     return manager;
 }
 

@@ -73,7 +73,8 @@ TEST_F(SaveTest, CurrentVersionSlotRoundTripsWithCustomRecords)
     auto* engine = ri2var::New<FakeSaveEngine>(Str("*chapter1"), 4);
     m_Manager->_currentAutoSaveData->SaveGameData(engine, nullptr, Components({{"A1", 11}, {"A2", 12}}),
                                                   Components({{"B1", 21}}));
-    m_Manager->set_CaptureTexturePng(Bytes(std::string("\x89PNG fake")));
+    ByteArray* thumbnail = ThumbnailPng();
+    m_Manager->set_CaptureTexturePng(thumbnail);
     AdvSaveData* slot = m_Manager->get_SaveDataList()->get_Item(0);
     ASSERT_TRUE(m_Manager->Save(slot));
     EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/save1"));
@@ -87,7 +88,7 @@ TEST_F(SaveTest, CurrentVersionSlotRoundTripsWithCustomRecords)
     EXPECT_EQ(read->get_PageNo(), 4);
     EXPECT_EQ(Utf8(read->get_SceneGalleryLabel()), "gallery");
     EXPECT_EQ(Utf8(read->get_Title()), "text of *chapter1");
-    EXPECT_EQ(ToVector(read->get_ThumbnailPng()), ToVector(Bytes(std::string("\x89PNG fake"))));
+    EXPECT_EQ(ToVector(read->get_ThumbnailPng()), ToVector(thumbnail));
     EXPECT_EQ(ToVector(read->get_Buffer(AdvSaveBuffer::IfState)), (std::vector<uint8_t>{0xB4}));
 
     AdvSaveDataComponentList* componentsA = Components({{"A1", 0}, {"A2", 0}, {"A3", 99}});
@@ -144,10 +145,38 @@ TEST_F(SaveTest, BadSlotFilesFailAndLeaveTheSlotEmpty)
     size_t thumbnailOffset = 4 + 4 + (1 + 8) + 8 + (1 + 4) + 4 + (1 + 5);
     hugeThumbnail[thumbnailOffset + 3] = 0x7F;
     std::vector<uint8_t> truncated(valid.begin(), valid.end() - 3);
+    // Damage the record's own layout shows: a text that is no UTF-8, a date or a
+    // page out of range, bytes after the end.
+    const size_t pageText = 4 + 4 + 1, ticks = pageText + 8, page = ticks + 8 + 5;
+    std::vector<uint8_t> textNotUtf8 = valid, negativeTicks = valid, ticksPast9999 = valid, negativePage = valid,
+                         longer = valid;
+    textNotUtf8[pageText + 1] = 0xC3;
+    negativeTicks[ticks + 7] = 0x80;
+    ticksPast9999[ticks + 7] = 0x7F;
+    negativePage[page + 3] = 0x80;
+    longer.push_back(0);
+    // A current record with a thumbnail and custom data: a byte of the picture
+    // fails its PNG chunk's checksum, a key that is no UTF-8.
+    auto* slot = ri2var::New<AdvSaveData>(AdvSaveDataType::Default, Str(m_Folder / "record"));
+    slot->SaveGameData(ri2var::New<FakeSaveEngine>(Str("*now"), 1), ThumbnailPng(), Components({{"Score", 5}}),
+                       nullptr);
+    const std::vector<uint8_t> current = ToVector(BinaryBufferUtil::ToBuffer([slot](BinaryWriter* w) { slot->Write(w); }));
+    const auto at = [&](const std::string& text)
+    { return size_t(std::search(current.begin(), current.end(), text.begin(), text.end()) - current.begin()); };
+    std::vector<uint8_t> thumbnailFlipped = current, keyNotUtf8 = current;
+    thumbnailFlipped[at("IDAT") + 5] ^= 0x01;
+    keyNotUtf8[at("Score")] = 0xFF;
     const BadSlotCase cases[] = {{"bad magic", badMagic},
                                  {"version 0", version0},
                                  {"thumbnail longer than the file", hugeThumbnail},
-                                 {"truncated", truncated}};
+                                 {"truncated", truncated},
+                                 {"page text not UTF-8", textNotUtf8},
+                                 {"a date before year 1", negativeTicks},
+                                 {"a date after year 9999", ticksPast9999},
+                                 {"a negative page", negativePage},
+                                 {"a byte after the record", longer},
+                                 {"a thumbnail byte its chunk's checksum does not match", thumbnailFlipped},
+                                 {"a custom data key not UTF-8", keyNotUtf8}};
     for (const BadSlotCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -162,6 +191,22 @@ TEST_F(SaveTest, BadSlotFilesFailAndLeaveTheSlotEmpty)
         EXPECT_FALSE(slot->get_IsSaved());
         EXPECT_EQ(ErrorsContaining("FileReadFailed"), 1u);
     }
+}
+
+// A version after this one is read as this one: the fields it adds after the
+// record are no damage.
+TEST_F(SaveTest, ALaterVersionReadsWithTheFieldsItAddsAfterTheRecord)
+{
+    std::vector<uint8_t> later = ToVector(OldSlotRecord(4));
+    later[4] = uint8_t(AdvSaveData::kVersion + 1);
+    for (int record = 0; record < 2; ++record) // custom data A and B, empty
+        later.insert(later.end(), {0, 0, 0, 0});
+    later.insert(later.end(), {1, 2, 3});
+    AdvSaveData* slot = m_Manager->get_QuickSaveData();
+    ASSERT_TRUE(Files()->WriteEncode(slot->get_Path(), Bytes(later)));
+    ASSERT_TRUE(m_Manager->ReadQuickSaveData());
+    EXPECT_EQ(Utf8(slot->get_ScenarioLabel()), "*old");
+    EXPECT_EQ(m_Log.Count(), 0u);
 }
 
 TEST_F(SaveTest, DamagedRecordsNeverCrashAndNeverLeaveAHalfReadSlot)

@@ -222,6 +222,12 @@ TEST_F(TimeManagerTest, AFrameRunsNoMoreFixedStepsThanItsMaximumAllowedTimestepH
 
     m_Time->SetFixedTimestep(0.0001f);
     EXPECT_EQ(3335, m_Time->GetMaximumFixedStepsPerFrame());
+    // The shortest step, the longest frame and the largest stepped time scale (a
+    // damaged time manager's settings) would be ten million steps a frame.
+    m_Time->SetMaximumAllowedTimestep(10.0f);
+    m_Time->SetTimeScale(100.0f);
+    EXPECT_EQ(10000, m_Time->GetMaximumFixedStepsPerFrame());
+    m_Time->SetTimeScale(1.0f);
     m_Time->SetMaximumAllowedTimestep(0.0f);
     EXPECT_EQ(1, m_Time->GetMaximumFixedStepsPerFrame()) << "at least one step";
 }

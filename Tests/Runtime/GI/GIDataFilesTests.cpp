@@ -326,6 +326,21 @@ bool LoadKind(const std::string& extension, const std::string& folder, const Has
         Enlighten::FreeVisibilityData(visibility);
         return loaded;
     }
+    if (extension == "rgb")
+    {
+        Geo::GeoRGBXTexture* texture = nullptr;
+        const bool loaded = LoadRGBXTextureFile(texture, folder, hash);
+        if (texture != nullptr)
+            texture->Release();
+        return loaded;
+    }
+    if (extension == "ecm")
+    {
+        TexelIdMap* map = nullptr;
+        const bool loaded = LoadTexelIdMapFile(map, folder, hash);
+        ReleaseTexelIdMap(map);
+        return loaded;
+    }
     ProbeSetPositions* positions = nullptr;
     const bool loaded = LoadProbeSetPositionsFile(positions, folder, hash);
     ReleaseProbeSetPositions(positions);
@@ -394,6 +409,70 @@ TEST_F(GIDataDamageTest, ValuesNoLightCanHaveAreRefusedNamingTheFile)
         {"probe weight NaN", rpc, true, [&](auto& b) { WriteAt(b, RpcWeights(b) + 8, nan); }},
         {"probe sky fraction 2", rpc, true, [](auto& b) { WriteAt(b, RpcSkyFractions(b), 2.0f); }},
         {"probe position NaN", "pos", true, [&](auto& b) { WriteAt(b, 4 + 16 + 4, nan); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Hash128& hash = c.probeSet ? ProbeSetHash() : SystemHash();
+        const std::vector<uint8_t> good = Baked(hash, c.extension);
+        ASSERT_FALSE(good.empty());
+        TemporaryFolder folder;
+        const std::string relative = GetGIFileRelativePath(hash, c.extension);
+        WriteBytesFile(folder.Path() + "/" + relative, good);
+        EXPECT_TRUE(LoadKind(c.extension, folder.Path(), hash)) << "the baked file is read";
+
+        std::vector<uint8_t> damaged = good;
+        c.damage(damaged);
+        WriteBytesFile(folder.Path() + "/" + relative, damaged);
+        m_Log.Clear();
+        EXPECT_FALSE(LoadKind(c.extension, folder.Path(), hash));
+        EXPECT_EQ(m_Log.CountContaining("Failed reading from: '" + relative + "'."), 1u);
+    }
+}
+
+// What the files' own layout fixes besides the values: each file ends where its
+// sizes say, reserved words are 0, normals are unit vectors and probe positions
+// points. A damaged size or word that would still read is refused.
+TEST_F(GIDataDamageTest, SizesAndWordsTheLayoutFixesAreRefusedNamingTheFile)
+{
+    const std::string rsc = GetGIPlatformExtension("rsc"), iws = GetGIPlatformExtension("iws"),
+                      rpc = GetGIPlatformExtension("rpc");
+    const auto appendWord = [](std::vector<uint8_t>& b) { b.insert(b.end(), {0, 0, 0, 0}); };
+    struct Case
+    {
+        const char* what;
+        std::string extension;
+        bool probeSet;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"a word after the core", rsc, false, appendWord},
+        {"a word after the input workspace", iws, false, appendWord},
+        {"a word after the material data", "caw", false, appendWord},
+        {"a word after the sky transfer", "vis", false, appendWord},
+        {"a word after the RGBX texture", "rgb", false, appendWord},
+        {"a word after the texel identifiers", "ecm", false, appendWord},
+        {"a word after the probe-set core", rpc, true, appendWord},
+        {"a word after the probe positions", "pos", true, appendWord},
+        {"a reserved word of the core", rsc, false, [](auto& b) { WriteAt(b, 8 + 32 + 8, int32_t(1)); }},
+        {"a reserved word of the input workspace", iws, false, [](auto& b) { WriteAt(b, 8 + 12, int32_t(-1)); }},
+        {"a reserved word of the probe-set core", rpc, true, [](auto& b) { WriteAt(b, 8 + 28 + 40, int32_t(2)); }},
+        {"a cluster normal of length 0.6", rsc, false,
+         [](auto& b) {
+             for (int k = 0; k < 3; ++k)
+                 WriteAt(b, kRscClusters + 16 + 4 * k, ReadAt<float>(b, kRscClusters + 16 + 4 * k) * 0.6f);
+         }},
+        {"an input point's normal of length 2", iws, false,
+         [](auto& b) {
+             for (int k = 0; k < 3; ++k)
+                 WriteAt(b, kIwsPoints + 12 + 4 * k, ReadAt<float>(b, kIwsPoints + 12 + 4 * k) * 2.0f);
+         }},
+        {"a probe position whose fourth word is 0", "pos", true, [](auto& b) { WriteAt(b, 4 + 12, 0.0f); }},
+        {"the RGBX form one word longer than the file", "rgb", false,
+         [](auto& b) { WriteAt(b, 4, ReadAt<uint32_t>(b, 4) + 4); }},
+        {"a reserved word of the RGBX body", "rgb", false, [](auto& b) { WriteAt(b, 40, int32_t(7)); }},
+        {"texel identifiers one row short of their size", "ecm", false,
+         [](auto& b) { WriteAt(b, 4, ReadAt<int32_t>(b, 4) - 1); }},
     };
     for (const Case& c : cases)
     {

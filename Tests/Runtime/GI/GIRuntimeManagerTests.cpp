@@ -160,6 +160,7 @@ TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
 TEST_F(GIRuntimeTest, ASecondSystemOfAnAddedGUIDIsRefusedAndTheFirstKeepsWorking)
 {
     // The second system's files are copies of the first's: two hashes, one GUID.
+    // The copy's core names the first system, so the copy is refused as it loads.
     const Hash128 first = m_Baked.result.systems[0].hash, second = m_Baked.result.systems[1].hash;
     const std::string firstName = Hash128ToString(first);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Baked.Path()))
@@ -174,11 +175,10 @@ TEST_F(GIRuntimeTest, ASecondSystemOfAnAddedGUIDIsRefusedAndTheFirstKeepsWorking
     }
     MapSystems(2);
     m_Manager->AddSystemData(m_Baked.Path().c_str());
-    // Systems are added in hash order: the later of the two is the one refused.
-    const std::string refused = "Error adding Enlighten system " +
-                                Hash128ToString(first < second ? second : first) +
-                                ": Failed to add system to manager.";
-    EXPECT_NE(m_Log.CountContaining(refused), 0u);
+    const std::string refused = "The GI file '" + GetGIFileRelativePath(second, GetGIPlatformExtension("rsc")) +
+                                "' belongs to " + firstName + ", not to the " + Hash128ToString(second) +
+                                " its name gives.";
+    EXPECT_EQ(m_Log.CountContaining(refused), 1u);
     EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
     ASSERT_NE(Atlas(), nullptr);
     EXPECT_EQ(Atlas()->m_SystemReferences.load(), 2) << "the first system's two outputs only";
@@ -486,6 +486,7 @@ TEST_F(GIRuntimeTest, ASecondProbeSetOfAnAddedGUIDIsRefused)
     m_Baked.result = room.result;
     MapSystems(1);
     // A copy of the baked set's files under a second hash: two sets, one GUID.
+    // The copy's core names the baked set, so the copy is refused as it loads.
     const Hash128 copied(7, 7);
     const std::string original = Hash128ToString(room.result.probeSetHash);
     std::vector<std::filesystem::path> files;
@@ -517,9 +518,9 @@ TEST_F(GIRuntimeTest, ASecondProbeSetOfAnAddedGUIDIsRefused)
 
     m_Manager->AddSystemData(room.Path().c_str());
     EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 1u);
-    const Hash128& later = room.result.probeSetHash < copied ? copied : room.result.probeSetHash;
-    EXPECT_TRUE(m_Log.Contains("Error adding Enlighten probe set: Failed to add probe set " + Hash128ToString(later) +
-                               " to update manager."));
+    EXPECT_TRUE(m_Log.Contains("The GI file '" + GetGIFileRelativePath(copied, GetGIPlatformExtension("rpc")) +
+                               "' belongs to " + original + ", not to the " + Hash128ToString(copied) +
+                               " its name gives."));
     probes.SetRealtimeCoefficients(nullptr);
     m_Settings->m_LightProbes = PPtr<LightProbes>();
 }

@@ -198,3 +198,87 @@ TEST_F(GIStoreTest, AlbedoBufferNeedsMaterialData)
     EXPECT_EQ(data->GetAlbedoBuffer(), nullptr);
     EXPECT_EQ(Geo::GetLiveAllocationCount(), before) << "allocates nothing";
 }
+
+// Every file reads on its own, but a file of another system (or probe set) under
+// this one's name does not describe it: its core names another system, its
+// counts and sizes are not the core's. The system (the probe set) is not loaded
+// and the file is named.
+TEST(GIStoreAgreementTest, AFileOfAnotherSystemOrProbeSetIsRefusedNamingIt)
+{
+    EnsureGIFileSystem();
+    BakedScene baked, other;
+    ASSERT_TRUE(BakeSceneText("density 1\nrays 16\nquad origin 0 0 0 u 1 0 0 v 0 1 0\n"
+                              "quad origin 0 0 1 u 0 2 0 v 2 0 0 system 1\n"
+                              "probes min 0 0 0 max 1 1 1 count 2 1 1\n",
+                              baked));
+    ASSERT_TRUE(BakeSceneText("density 1\nrays 16\nquad origin 0 0 0 u 1 0 0 v 0 1 0\n"
+                              "probes min 0 0 0 max 1 1 1 count 3 1 1\n",
+                              other));
+    ASSERT_EQ(baked.result.systems.size(), 2u);
+    const Hash128 system = baked.result.systems[0].hash, larger = baked.result.systems[1].hash;
+    const Hash128 probeSet = baked.result.probeSetHash;
+    const auto loadSystem = [&](RadiosityDataManager& store)
+    {
+        const std::string folder = baked.Path();
+        const bool workspace = store.LoadInputWorkspace(folder, system), visibility = store.LoadVisibilityData(folder, system);
+        const bool core = store.LoadSystemCore(folder, system);
+        return workspace && visibility && core && store.LoadMaterialData(folder, system) &&
+               store.FindRadiosityData(system) != nullptr;
+    };
+    struct Case
+    {
+        std::string extension;
+        bool ofTheProbeSet;
+        std::string says;
+    };
+    const Case cases[] = {
+        {GetGIPlatformExtension("iws"), false, "holds 4 clusters where"},
+        {"vis", false, "holds the sky transfer of 4 clusters where"},
+        {GetGIPlatformExtension("rsc"), false, "belongs to " + Hash128ToString(larger)},
+        {"caw", false, "holds 4 clusters where"},
+        {"rgb", false, "holds "},
+        {"ecm", false, "holds "},
+        {GetGIPlatformExtension("rpc"), true, "belongs to " + Hash128ToString(probeSet)},
+        {"pos", true, "holds 3 probes where"},
+    };
+    {
+        LogCapture log;
+        RadiosityDataManager store;
+        ASSERT_TRUE(loadSystem(store));
+        ASSERT_TRUE(store.LoadProbeSet(baked.Path(), probeSet));
+        EXPECT_EQ(log.Count(), 0u) << "the baked files agree";
+    }
+    // The probe set's core under another set's name (its positions with it), the
+    // positions of the other scene's set (three probes) under this one's.
+    const Hash128 copiedSet(7, 7);
+    for (const char* extension : {"pos"})
+        WriteBytesFile(baked.Path() + "/" + GetGIFileRelativePath(copiedSet, extension),
+                       ReadBytesFile(baked.Path() + "/" + GetGIFileRelativePath(probeSet, extension)));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extension);
+        const bool core = c.extension == GetGIPlatformExtension("rpc");
+        const Hash128 loaded = c.ofTheProbeSet && core ? copiedSet : c.ofTheProbeSet ? probeSet : system;
+        const std::string relative = GetGIFileRelativePath(loaded, c.extension);
+        const std::string from = !c.ofTheProbeSet ? baked.Path() + "/" + GetGIFileRelativePath(larger, c.extension)
+                                 : core           ? baked.Path() + "/" + GetGIFileRelativePath(probeSet, c.extension)
+                                                  : other.Path() + "/" + GetGIFileRelativePath(probeSet, c.extension);
+        const std::vector<uint8_t> kept = core ? std::vector<uint8_t>{} : ReadBytesFile(baked.Path() + "/" + relative);
+        WriteBytesFile(baked.Path() + "/" + relative, ReadBytesFile(from));
+        LogCapture log;
+        RadiosityDataManager store;
+        if (c.ofTheProbeSet)
+        {
+            EXPECT_FALSE(store.LoadProbeSet(baked.Path(), loaded));
+            EXPECT_EQ(store.FindProbeSetData(loaded), nullptr);
+        }
+        else
+            EXPECT_FALSE(loadSystem(store));
+        std::string logged;
+        for (const LogCapture::Entry& entry : log.Entries())
+            logged += entry.message;
+        EXPECT_EQ(log.CountContaining("The GI file '" + relative + "' " + c.says), 1u) << logged;
+        if (!core)
+            WriteBytesFile(baked.Path() + "/" + relative, kept);
+    }
+}

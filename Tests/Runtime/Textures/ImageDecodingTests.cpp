@@ -278,3 +278,59 @@ TEST(ImageDecodingTests, PlaceholderIsTheDocumentedPattern)
     EXPECT_EQ(std::vector<uint8_t>(p + (7 * 8 + 2) * 3, p + (7 * 8 + 2) * 3 + 3), (std::vector<uint8_t>{255, 0, 0}));
 }
 } // namespace
+
+// The check a row at a time takes exactly what the whole decode takes: the same
+// verdict on whole, cut, damaged and foreign bytes of each kind of picture, and
+// the picture's size.
+TEST(ImageDecodingTests, TheRowAtATimeCheckTakesWhatTheWholeDecodeTakes)
+{
+    std::vector<std::vector<uint8_t>> gradient(24, std::vector<uint8_t>(40 * 4));
+    for (size_t y = 0; y < gradient.size(); ++y)
+        for (size_t x = 0; x < gradient[y].size(); ++x)
+            gradient[y][x] = static_cast<uint8_t>(x * 3 + y * 5);
+    PngShape interlaced{40, 24, PNG_COLOR_TYPE_RGB_ALPHA, 8, true};
+    Image photo(48, 32, kTexFormatRGB24);
+    for (int i = 0; i < 48 * 32 * 3; ++i)
+        photo.pixels[i] = static_cast<uint8_t>(i * 7);
+    dynamic_array<uint8_t> jpeg;
+    ASSERT_TRUE(EncodeImageToJPG(photo, jpeg, 90));
+    struct Picture
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t width, height;
+    };
+    const Picture pictures[] = {
+        {"PNG", WritePng({40, 24, PNG_COLOR_TYPE_RGB_ALPHA, 8}, gradient), 40, 24},
+        {"interlaced PNG", WritePng(interlaced, gradient), 40, 24},
+        {"JPEG", std::vector<uint8_t>(jpeg.begin(), jpeg.end()), 48, 32},
+    };
+    for (const Picture& picture : pictures)
+    {
+        SCOPED_TRACE(picture.what);
+        ASSERT_FALSE(picture.bytes.empty());
+        std::vector<std::vector<uint8_t>> variants = {picture.bytes, {0x47, 0x49, 0x46, 0x38}};
+        for (size_t cut : {size_t(8), size_t(30), picture.bytes.size() / 2, picture.bytes.size() - 1})
+            variants.emplace_back(picture.bytes.begin(), picture.bytes.begin() + cut);
+        for (size_t at = 1; at < picture.bytes.size(); at += 7)
+        {
+            variants.push_back(picture.bytes);
+            variants.back()[at] ^= 0x5A;
+        }
+        size_t refused = 0;
+        for (size_t v = 0; v < variants.size(); ++v)
+        {
+            Image decoded;
+            const bool decodes = DecodeImageBytes(variants[v].data(), variants[v].size(), kTexFormatRGBA32, decoded);
+            int32_t width = 0, height = 0;
+            ASSERT_EQ(CheckImageBytes(variants[v].data(), variants[v].size(), width, height), decodes) << "variant " << v;
+            if (decodes)
+                EXPECT_EQ(std::make_pair(width, height), std::make_pair(decoded.width, decoded.height)) << "variant " << v;
+            refused += decodes ? 0 : 1;
+        }
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(CheckImageBytes(picture.bytes.data(), picture.bytes.size(), width, height));
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(picture.width, picture.height));
+        EXPECT_GT(refused, 1u); // the foreign bytes and damage a decode refuses
+    }
+}
