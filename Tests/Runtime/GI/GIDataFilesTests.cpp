@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <span>
 
 namespace
 {
@@ -264,9 +265,20 @@ size_t RpcSkyFractions(const std::vector<uint8_t>& rpc)
     return weights + size_t(ReadAt<int32_t>(rpc, weights - 4)) + 8;
 }
 
+// A damage done to one baked file: what it is, the file's extension, whether the
+// file is the probe set's (else the system's).
+struct GIDamageCase
+{
+    const char* what;
+    std::string extension;
+    bool probeSet;
+    std::function<void(std::vector<uint8_t>&)> damage;
+};
+
 class GIDataDamageTest : public GIDataFilesTest
 {
 protected:
+    void ExpectEachDamageRefusedNamingTheFile(std::span<const GIDamageCase> cases);
     static void SetUpTestSuite()
     {
         EnsureGIFileSystem();
@@ -348,19 +360,36 @@ bool LoadKind(const std::string& extension, const std::string& folder, const Has
 }
 } // namespace
 
+// Each case's file is read while whole, then refused once damaged, the engine's
+// message naming it.
+void GIDataDamageTest::ExpectEachDamageRefusedNamingTheFile(std::span<const GIDamageCase> cases)
+{
+    for (const GIDamageCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Hash128& hash = c.probeSet ? ProbeSetHash() : SystemHash();
+        const std::vector<uint8_t> good = Baked(hash, c.extension);
+        ASSERT_FALSE(good.empty());
+        TemporaryFolder folder;
+        const std::string relative = GetGIFileRelativePath(hash, c.extension);
+        WriteBytesFile(folder.Path() + "/" + relative, good);
+        EXPECT_TRUE(LoadKind(c.extension, folder.Path(), hash)) << "the baked file is read";
+
+        std::vector<uint8_t> damaged = good;
+        c.damage(damaged);
+        WriteBytesFile(folder.Path() + "/" + relative, damaged);
+        m_Log.Clear();
+        EXPECT_FALSE(LoadKind(c.extension, folder.Path(), hash));
+        EXPECT_EQ(m_Log.CountContaining("Failed reading from: '" + relative + "'."), 1u);
+    }
+}
+
 TEST_F(GIDataDamageTest, ValuesNoLightCanHaveAreRefusedNamingTheFile)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::string rsc = GetGIPlatformExtension("rsc"), iws = GetGIPlatformExtension("iws"),
                       rpc = GetGIPlatformExtension("rpc");
-    struct Case
-    {
-        const char* what;
-        std::string extension;
-        bool probeSet;
-        std::function<void(std::vector<uint8_t>&)> damage;
-    };
-    const Case cases[] = {
+    const GIDamageCase cases[] = {
         {"albedo NaN", rsc, false, [&](auto& b) { WriteAt(b, kRscClusters + 32, nan); }},
         {"albedo above 1", rsc, false, [](auto& b) { WriteAt(b, kRscClusters + 64 + 36, 1.5f); }},
         {"negative emission", rsc, false, [](auto& b) { WriteAt(b, kRscClusters + 48, -1.0f); }},
@@ -410,24 +439,7 @@ TEST_F(GIDataDamageTest, ValuesNoLightCanHaveAreRefusedNamingTheFile)
         {"probe sky fraction 2", rpc, true, [](auto& b) { WriteAt(b, RpcSkyFractions(b), 2.0f); }},
         {"probe position NaN", "pos", true, [&](auto& b) { WriteAt(b, 4 + 16 + 4, nan); }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const Hash128& hash = c.probeSet ? ProbeSetHash() : SystemHash();
-        const std::vector<uint8_t> good = Baked(hash, c.extension);
-        ASSERT_FALSE(good.empty());
-        TemporaryFolder folder;
-        const std::string relative = GetGIFileRelativePath(hash, c.extension);
-        WriteBytesFile(folder.Path() + "/" + relative, good);
-        EXPECT_TRUE(LoadKind(c.extension, folder.Path(), hash)) << "the baked file is read";
-
-        std::vector<uint8_t> damaged = good;
-        c.damage(damaged);
-        WriteBytesFile(folder.Path() + "/" + relative, damaged);
-        m_Log.Clear();
-        EXPECT_FALSE(LoadKind(c.extension, folder.Path(), hash));
-        EXPECT_EQ(m_Log.CountContaining("Failed reading from: '" + relative + "'."), 1u);
-    }
+    ExpectEachDamageRefusedNamingTheFile(cases);
 }
 
 // What the files' own layout fixes besides the values: each file ends where its
@@ -438,14 +450,7 @@ TEST_F(GIDataDamageTest, SizesAndWordsTheLayoutFixesAreRefusedNamingTheFile)
     const std::string rsc = GetGIPlatformExtension("rsc"), iws = GetGIPlatformExtension("iws"),
                       rpc = GetGIPlatformExtension("rpc");
     const auto appendWord = [](std::vector<uint8_t>& b) { b.insert(b.end(), {0, 0, 0, 0}); };
-    struct Case
-    {
-        const char* what;
-        std::string extension;
-        bool probeSet;
-        std::function<void(std::vector<uint8_t>&)> damage;
-    };
-    const Case cases[] = {
+    const GIDamageCase cases[] = {
         {"a word after the core", rsc, false, appendWord},
         {"a word after the input workspace", iws, false, appendWord},
         {"a word after the material data", "caw", false, appendWord},
@@ -474,24 +479,7 @@ TEST_F(GIDataDamageTest, SizesAndWordsTheLayoutFixesAreRefusedNamingTheFile)
         {"texel identifiers one row short of their size", "ecm", false,
          [](auto& b) { WriteAt(b, 4, ReadAt<int32_t>(b, 4) - 1); }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const Hash128& hash = c.probeSet ? ProbeSetHash() : SystemHash();
-        const std::vector<uint8_t> good = Baked(hash, c.extension);
-        ASSERT_FALSE(good.empty());
-        TemporaryFolder folder;
-        const std::string relative = GetGIFileRelativePath(hash, c.extension);
-        WriteBytesFile(folder.Path() + "/" + relative, good);
-        EXPECT_TRUE(LoadKind(c.extension, folder.Path(), hash)) << "the baked file is read";
-
-        std::vector<uint8_t> damaged = good;
-        c.damage(damaged);
-        WriteBytesFile(folder.Path() + "/" + relative, damaged);
-        m_Log.Clear();
-        EXPECT_FALSE(LoadKind(c.extension, folder.Path(), hash));
-        EXPECT_EQ(m_Log.CountContaining("Failed reading from: '" + relative + "'."), 1u);
-    }
+    ExpectEachDamageRefusedNamingTheFile(cases);
 }
 
 // Material data written before the per-texel materials (two blocks, the header's
