@@ -659,23 +659,8 @@ System::String* JoinPlainStep(std::u16string_view root, std::u16string_view step
     while (end > 1 && IsSeparator(root[end - 1]))
         --end;
     root = root.substr(0, end);
-    const bool separator = !IsSeparator(root.back());
-    // Joined on the stack when short, as paths are, and copied once into the result.
-    constexpr size_t kStackUnits = 512;
-    const size_t length = root.size() + (separator ? 1 : 0) + step.size();
-    char16_t stackUnits[kStackUnits];
-    std::u16string heapUnits;
-    char16_t* out = stackUnits;
-    if (length > kStackUnits)
-    {
-        heapUnits.resize(length);
-        out = heapUnits.data();
-    }
-    char16_t* at = std::copy(root.begin(), root.end(), out);
-    if (separator)
-        *at++ = u'/';
-    std::copy(step.begin(), step.end(), at);
-    return NewString(std::u16string_view(out, length));
+    const std::u16string_view pieces[] = {root, IsSeparator(root.back()) ? u"" : u"/", step};
+    return StringNewJoined(pieces, [](std::u16string_view piece) { return piece; });
 }
 } // namespace
 

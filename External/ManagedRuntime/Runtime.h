@@ -9,9 +9,11 @@
 
 #include "External/ManagedRuntime/RuntimeTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace System
@@ -130,6 +132,33 @@ System::String* StringNewWithLength(const char* utf8, size_t byteCount);
 // The text before the first NUL among at most maxBytes bytes (all of them without one).
 System::String* StringNewUpToNul(const char* utf8, size_t maxBytes);
 System::String* StringNewUTF16(const char16_t* characters, int32_t count);
+// One string of the pieces in turn (toView gives each piece's UTF-16 text):
+// short texts, as paths and messages are, are joined on the stack and copied
+// once into the string.
+template <typename Pieces, typename ToView>
+System::String* StringNewJoined(const Pieces& pieces, ToView toView)
+{
+    constexpr size_t kStackUnits = 512;
+    size_t length = 0;
+    for (const auto& piece : pieces)
+        length += toView(piece).size();
+    char16_t stackUnits[kStackUnits];
+    std::u16string heapUnits;
+    char16_t* out = stackUnits;
+    if (length > kStackUnits)
+    {
+        heapUnits.resize(length);
+        out = heapUnits.data();
+    }
+    size_t at = 0;
+    for (const auto& piece : pieces)
+    {
+        const std::u16string_view text = toView(piece);
+        std::copy(text.begin(), text.end(), out + at);
+        at += text.size();
+    }
+    return StringNewUTF16(out, int32_t(length));
+}
 // True when the string holds exactly the text before the first NUL among at
 // most maxBytes bytes (compared as ASCII; text with other bytes reads as different).
 bool StringEqualsUpToNul(const System::String* string, const char* utf8, size_t maxBytes);
