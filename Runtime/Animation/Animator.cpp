@@ -92,11 +92,9 @@ void Animator::CleanupBeforeDelete()
     ClearBindings();
     if (m_ControllerPlayable != nullptr)
     {
-        ReleasePlayableTree(*m_ControllerPlayable);
-        m_ControllerPlayable->DestroyTree();
         if (m_BoundPlayable == m_ControllerPlayable)
             m_BoundPlayable = nullptr;
-        m_ControllerPlayable = nullptr;
+        DestroyOwnedControllerPlayable();
     }
     Super::CleanupBeforeDelete();
 }
@@ -543,11 +541,31 @@ void Animator::SetBoundPlayable(AnimationPlayable* playable)
     {
         // A graph played from outside replaces the controller's own.
         m_Controller = nullptr;
-        ReleasePlayableTree(*m_ControllerPlayable);
-        m_ControllerPlayable->DestroyTree();
-        m_ControllerPlayable = nullptr;
+        DestroyOwnedControllerPlayable();
     }
     m_BoundPlayable = playable;
+}
+
+void Animator::DestroyOwnedControllerPlayable()
+{
+    ReleasePlayableTree(*m_ControllerPlayable);
+    // A script may have destroyed it already (through the handle its state
+    // behaviours are given): the director frees it then, at its next phase.
+    if ((m_ControllerPlayable->GraphFlags() & Playable::kVisitedByDestroy) == 0)
+        m_ControllerPlayable->DestroyTree();
+    m_ControllerPlayable = nullptr;
+}
+
+void Animator::ForgetDestroyedRoot(Playable* root)
+{
+    // Destroying a playable takes its inputs along: the bound playable is gone
+    // with the root, and so is the owned controller playable when the graph was
+    // its. The director frees them; the bindings are released while they last.
+    if (m_ControllerPlayable != nullptr && (m_ControllerPlayable->GraphFlags() & Playable::kVisitedByDestroy) != 0)
+        m_ControllerPlayable = nullptr;
+    ClearBindings();
+    m_BoundPlayable = nullptr;
+    Super::ForgetDestroyedRoot(root);
 }
 
 void Animator::PrepareUpdate(const FrameData& /*frame*/, Playable* /*root*/, int32_t /*outputPort*/)

@@ -88,6 +88,7 @@ public:
     int32_t GetTimeUpdateMode() const override { return m_UpdateMode == kUpdateUnscaledTime ? 2 : 1; }
     void Play(Playable* root, ScriptingObjectPtr playerData) override;
     void ApplyUpdateMode() override;
+    void ForgetDestroyedRoot(Playable* root) override;
     // The phases of the update and write jobs for the update mode.
     static int32_t UpdatePhaseOf(int32_t updateMode) { return updateMode == kUpdateAnimatePhysics ? 0 : 3; }
     static int32_t WritePhaseOf(int32_t updateMode) { return updateMode == kUpdateAnimatePhysics ? 1 : 4; }
@@ -257,6 +258,8 @@ private:
     void FillEvaluationContext();
     void FreeGenericBindings();
     void ReleaseOwnedControllerPlayable();
+    // Its tree released and deleted; the pointer cleared.
+    void DestroyOwnedControllerPlayable();
     void StopVisibilityTracking();
     // The renderers whose material properties the bindings drive, and the release
     // of what was written into them (they show their materials' values again).

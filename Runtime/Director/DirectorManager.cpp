@@ -358,13 +358,55 @@ void DirectorManager::DrainRemovalsAndDestructions()
         DropQueuedAdds(released);
     for (PlayableGraphRunner* runner : released)
         delete runner;
+    // A script's OnDestroy may destroy more: each round takes what is queued by then.
+    for (std::vector<Playable*> destroyed = TakeQueuedDestructions(); !destroyed.empty();
+         destroyed = TakeQueuedDestructions())
+    {
+        UnbindDestroyedRoots(destroyed);
+        for (Playable* playable : destroyed)
+        {
+            playable->ReleaseScriptObject();
+            delete playable;
+        }
+    }
+}
+
+std::vector<Playable*> DirectorManager::TakeQueuedDestructions()
+{
+    std::vector<Playable*> destroyed;
     while (LockFreeNode* node = LockFreeStack::Pop(m_DestroyQueue))
     {
         auto* request = reinterpret_cast<Request*>(node);
-        auto* playable = static_cast<Playable*>(request->payload);
-        playable->ReleaseScriptObject();
-        delete playable;
+        destroyed.push_back(static_cast<Playable*>(request->payload));
         delete request;
+    }
+    return destroyed;
+}
+
+void DirectorManager::UnbindDestroyedRoots(const std::vector<Playable*>& destroyed)
+{
+    // A script may destroy the root of a graph a player plays (a controller's
+    // playable handed to its state behaviours). The graph leaves the manager
+    // before the root is freed, or the next phase would walk it, and its player
+    // lets go of the root while it is still whole.
+    auto isDestroyed = [&](Playable* root)
+    { return std::find(destroyed.begin(), destroyed.end(), root) != destroyed.end(); };
+    std::vector<PlayableGraphRunner*> bound;
+    for (const std::vector<PlayableGraphRunner*>* runners : {&m_FrameRunners, &m_FixedRunners})
+    {
+        for (PlayableGraphRunner* runner : *runners)
+            if (std::any_of(runner->roots.begin(), runner->roots.end(), isDestroyed))
+                bound.push_back(runner);
+    }
+    for (PlayableGraphRunner* runner : bound)
+    {
+        RemoveNow(runner);
+        for (size_t i = 0; i < runner->roots.size(); ++i)
+        {
+            DirectorPlayer* player = runner->players[i];
+            if (isDestroyed(runner->roots[i]) && player->GetRunner() == runner)
+                player->ForgetDestroyedRoot(runner->roots[i]);
+        }
     }
 }
 

@@ -127,6 +127,9 @@ private:
     void DrainRemovalsAndDestructions();
     // Takes the released runners' pending additions out of the queue.
     void DropQueuedAdds(const std::vector<PlayableGraphRunner*>& released);
+    std::vector<Playable*> TakeQueuedDestructions();
+    // The runners whose root is among these leave at once; their players are told.
+    void UnbindDestroyedRoots(const std::vector<Playable*>& destroyed);
     void AddNow(PlayableGraphRunner* runner);
     void RemoveNow(PlayableGraphRunner* runner);
     void AdvanceRunners(std::vector<PlayableGraphRunner*>& runners, float delta, float unscaledDelta);

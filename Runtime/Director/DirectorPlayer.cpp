@@ -69,6 +69,11 @@ void DirectorPlayer::Stop()
     m_Runner = nullptr;
 }
 
+void DirectorPlayer::ForgetDestroyedRoot(Playable* /*root*/)
+{
+    Stop();
+}
+
 void DirectorPlayer::ApplyUpdateMode()
 {
     if (m_Runner != nullptr)

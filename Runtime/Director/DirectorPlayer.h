@@ -35,6 +35,9 @@ public:
     virtual void Play(Playable* root, ScriptingObjectPtr playerData);
     virtual void Stop();
     virtual void ApplyUpdateMode();
+    // The root of the graph it plays was destroyed and is freed once this returns:
+    // the player lets go of it and stops.
+    virtual void ForgetDestroyedRoot(Playable* root);
 
     PlayableGraphRunner* GetRunner() const { return m_Runner; }
 

@@ -171,19 +171,14 @@ RovedEngine::Font* AddFont(SampleSceneWriter& scene, const char* name)
     return font != nullptr ? Managed<RovedEngine::Font>(font) : nullptr;
 }
 
-// The writer's managed side: the app's and the UI's classes, with the stored
-// fields' serializer and the wrappers of the engine objects fields refer to.
+// The writer's managed side: the sample writer's (the app's classes, the stored
+// fields' serializer, the script manager the awoken behaviours ask for engine
+// components through), the UI's classes and the wrappers of the engine objects
+// fields refer to.
 void StartWriterScripts()
 {
-    static const char* const kArguments[] = {"roved-sample-data"};
-    if (!IsScriptingRuntimeRunning())
-    {
-        ri2var::RegisterAssembly(App::kAppAssembly);
-        StartScriptingRuntime("", "", 1, kArguments);
-    }
+    StartSampleWriterScripts();
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
-    InstallScriptFieldSerializer();
-    SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
     SetScriptingClassForClassID(ClassID::RectTransform, ri2var::ClassOf<RovedEngine::RectTransform>());
     SetScriptingClassForClassID(ClassID::Font, ri2var::ClassOf<RovedEngine::Font>());
 }

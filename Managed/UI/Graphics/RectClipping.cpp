@@ -325,7 +325,9 @@ bool SortingCanvasBelow(List<Canvas*>* canvases, RectMask2D* mask)
 
 RectMask2D* MaskUtilities::FindClipParent(IClipTarget* target)
 {
-    GameObject* own = target->get_rectTransform()->get_gameObject();
+    // A target without its rect transform raises NullReferenceException here.
+    const ri2var::Ref<RectTransform> rect = target->get_rectTransform();
+    GameObject* own = rect->get_gameObject();
     PooledList<RectMask2D*> masks;
     own->GetComponentsInParentIntoList<RectMask2D>(false, masks.get());
     for (RectMask2D* mask : *masks.get())

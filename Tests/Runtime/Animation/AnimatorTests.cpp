@@ -1398,6 +1398,22 @@ struct RecordingStateScript : RovedEngine::StateMachineBehaviour
             .RI2VAR_METHOD(OnStateMove);
     }
 };
+// Destroys the controller's playable it is handed, on entering a state.
+struct PlayableDestroyingStateScript : RovedEngine::StateMachineBehaviour
+{
+    void OnStateEnter(RovedEngine::Animator*, RovedEngine::AnimatorStateInfo, int32_t,
+                      RovedEngine::Experimental::Director::AnimatorControllerPlayable playable)
+    {
+        playable.get_playable().Destroy();
+    }
+    static void Describe(ri2var::ClassBuilder<PlayableDestroyingStateScript>& c)
+    {
+        using Self = PlayableDestroyingStateScript;
+        c.Name("AnimatorTests", "PlayableDestroyingStateScript")
+            .Parent<RovedEngine::StateMachineBehaviour>()
+            .RI2VAR_METHOD(OnStateEnter);
+    }
+};
 struct SharedStateScript : RecordingStateScript
 {
     static void Describe(ri2var::ClassBuilder<SharedStateScript>& c)
@@ -1503,6 +1519,7 @@ void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<PlainStateScript>()
         .Add<WrongTypesStateScript>()
         .Add<RecordingStateScript>()
+        .Add<PlayableDestroyingStateScript>()
         .Add<SharedStateScript>();
 }
 const ri2var::AssemblyDefinition kAnimatorTestAssembly{"AnimatorTests.dll", &DescribeAnimatorTestAssembly};
@@ -1680,6 +1697,38 @@ TEST_F(BehaviourAnimatorTest, StatesTellTheirBehavioursOfEnteringExitingAndMovin
         EXPECT_EQ(call.message == "move", call.withPlayable);
     }
     EXPECT_GE(moves, 12u);
+}
+
+// A script may destroy the controller's playable its state behaviour is handed.
+// The director frees it at its next phase; the Animator lets go of it then and
+// stops, or, deleted before that phase, leaves the freeing to the director.
+TEST_F(BehaviourAnimatorTest, AControllerPlayableItsBehaviourDestroysIsFreedOnceAndTheAnimatorStops)
+{
+    Object& asset = MakeBehaviourAsset<PlayableDestroyingStateScript>();
+    AttachBehaviours({&asset});
+    for (const bool animatorDeletedFirst : {false, true})
+    {
+        SCOPED_TRACE(animatorDeletedFirst ? "the Animator deleted before the director's next phase" : "");
+        const size_t runnersBefore = GetDirectorManager().GetFrameRunnerCount();
+        Animator& animator = MakeRig();
+        const int32_t updatePhase = Animator::UpdatePhaseOf(animator.GetUpdateMode());
+        const int32_t writePhase = Animator::WritePhaseOf(animator.GetUpdateMode());
+        ASSERT_NE(nullptr, animator.GetOwnedControllerPlayable());
+        animator.GetRunner()->Advance(kStep);
+        GetDirectorManager().RunPhase(updatePhase); // enters Bob: the behaviour destroys the playable
+        if (animatorDeletedFirst)
+            DestroyNow(animator);
+        GetDirectorManager().RunPhase(writePhase);
+        if (!animatorDeletedFirst)
+        {
+            EXPECT_EQ(nullptr, animator.GetOwnedControllerPlayable());
+            EXPECT_EQ(nullptr, animator.GetBoundPlayable());
+            EXPECT_EQ(nullptr, animator.GetRunner());
+        }
+        GetDirectorManager().RunPhase(updatePhase);
+        GetDirectorManager().RunPhase(writePhase);
+        EXPECT_EQ(runnersBefore, GetDirectorManager().GetFrameRunnerCount());
+    }
 }
 
 TEST_F(BehaviourAnimatorTest, BehaviourLinesNamingNoStateOrNoBehaviourBuildNothingAndUnknownMessagesWarn)

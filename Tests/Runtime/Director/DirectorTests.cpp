@@ -387,6 +387,39 @@ TEST_F(DirectorTest, ADestroyedPlayerTakesItsRunnerOutOfTheManagerAtOnce)
     EXPECT_EQ(0, root.processed);
 }
 
+// A script may destroy the root of a graph a player plays: the graph leaves the
+// manager before the root is freed (no phase walks it), the player lets go of it
+// and stops, and the other graphs play on.
+TEST_F(DirectorTest, DestroyingThePlayedRootStopsItsPlayerBeforeTheRootIsFreed)
+{
+    GameObject& object = MakeObject("Players");
+    TestDirectorPlayer& survivor = AddPlayer(object);
+    CountingPlayable& kept = Make();
+    survivor.Play(&kept, nullptr);
+    for (const bool inFixedStep : {false, true})
+    {
+        SCOPED_TRACE(inFixedStep ? "in the fixed step" : "once a frame");
+        TestDirectorPlayer& player = AddPlayer(object);
+        player.inFixedStep = inFixedStep;
+        int deleted = 0;
+        auto* root = new CountingPlayable(&deleted);
+        ConnectPlayables(new CountingPlayable(&deleted), root, 0, -1);
+        player.Play(root, nullptr);
+        ASSERT_TRUE(GetDirectorManager().IsRegistered(player.GetRunner()));
+        DestroyPlayable(root);
+        const int keptBefore = kept.processed;
+        GetDirectorManager().RunPhase(inFixedStep ? 0 : 2);
+        EXPECT_EQ(2, deleted);
+        EXPECT_EQ(nullptr, player.GetRunner());
+        GetDirectorManager().RunPhase(0);
+        GetDirectorManager().RunPhase(2);
+        EXPECT_EQ(0u, GetDirectorManager().GetFixedRunnerCount());
+        EXPECT_EQ(1u, GetDirectorManager().GetFrameRunnerCount());
+        EXPECT_TRUE(GetDirectorManager().IsRegistered(survivor.GetRunner()));
+        EXPECT_GT(kept.processed, keptBefore);
+    }
+}
+
 // Runs an action at its first frame call, inside the phase.
 class ActingPlayable : public CountingPlayable
 {

@@ -50,6 +50,9 @@ protected:
     {
         gFactoryCalls.clear();
         gClientFails = false;
+        // Creation happens once in a process and a direct device never sets the
+        // mode: start from its start value, whatever client another suite made.
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
         SetRealGfxDeviceFactory(&FakeRealFactory);
         SetClientGfxDeviceFactory(&FakeClientFactory);
     }

@@ -650,7 +650,12 @@ TEST_F(IMGUIManagedTest, EachBuiltinSlotHasAGetterAndASetterThatTheTableFollows)
     }
     // Each setter has its own slot.
     for (int32_t slot = 1; slot <= Skin::kBuiltinStyleCount; ++slot)
-        EXPECT_EQ((skin->*slots[slot - 1].get)(), skin->GetBuiltinStyle(slot)) << slot;
+    {
+        // Named first: gcc 12's bounds check computes a member-function call made
+        // straight through an indexed array element from the wrong index.
+        const Slot& entry = slots[slot - 1];
+        EXPECT_EQ((skin->*entry.get)(), skin->GetBuiltinStyle(slot)) << slot;
+    }
     // Scripts reach them by name.
     for (const Slot& slot : slots)
     {
