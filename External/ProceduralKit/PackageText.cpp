@@ -107,11 +107,6 @@ bool ParseNumberList(const std::string& text, float values[4], int& count)
     return count > 0;
 }
 
-bool IsValidInputType(int32_t type)
-{
-    return GetInputComponentCount(type) > 0 || type == kInputImage;
-}
-
 const char* kTypeNames[] = {"float1", "float2", "float3", "float4", "int1", "image", "", "", "int2", "int3", "int4"};
 
 bool ParseTypeName(const std::string& text, int32_t& type)

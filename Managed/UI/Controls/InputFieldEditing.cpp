@@ -530,12 +530,6 @@ int32_t LineOf(List<UILineInfo>* lines, int32_t index)
             return line;
     return std::max(count - 1, 0);
 }
-int32_t LineStart(List<UILineInfo>* lines, int32_t line)
-{
-    const int32_t count = lines->get_Count();
-    line = std::clamp(line, 0, count - 1);
-    return lines->get_Item(line).firstCharIndex;
-}
 int32_t LineEnd(TextGenerator* generator, List<UILineInfo>* lines, int32_t line)
 {
     line = std::max(line, 0);

@@ -28,10 +28,6 @@ void Describe(ClassBuilder<GridLayoutGroup::Constraint>& c)
 
 namespace
 {
-float Get(Vector2 v, int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
 void Set(Vector2& v, int32_t axis, float value)
 {
     (axis == 0 ? v.x : v.y) = value;
