@@ -325,7 +325,9 @@ TEST(ImageDecodingTests, TheRowAtATimeCheckTakesWhatTheWholeDecodeTakes)
             int32_t width = 0, height = 0;
             ASSERT_EQ(CheckImageBytes(variants[v].data(), variants[v].size(), width, height), decodes) << "variant " << v;
             if (decodes)
+            {
                 EXPECT_EQ(std::make_pair(width, height), std::make_pair(decoded.width, decoded.height)) << "variant " << v;
+            }
             refused += decodes ? 0 : 1;
         }
         int32_t width = 0, height = 0;
