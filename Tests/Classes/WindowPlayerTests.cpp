@@ -297,7 +297,7 @@ TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
 
     std::string geometry;
     unsigned long window = 0;
-    bool clicked = false, turned = false, closed = false;
+    bool clicked = false, closed = false;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
         [&](const std::string& output)
@@ -745,7 +745,9 @@ TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRun)
         EXPECT_TRUE(run.Printed("The player quit with status " + std::to_string(each.status) + "."))
             << run.output;
         if (each.hidden)
+        {
             EXPECT_TRUE(run.Logged("-> applicationWillTerminate()")) << run.log;
+        }
     }
 }
 
@@ -925,7 +927,9 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAn
         const uint8_t* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
         return std::vector<int>{p[0], p[1], p[2]};
     };
-    const std::vector<int> band{0xCF, 0xDF, 0xFA};
+    const std::vector<int> band{0xCF, 0xDF, 0xFA}, panel{0xF2, 0xF2, 0xF4};
+    // The band across the panel's middle third, lighter above it: the panel in place.
+    const auto panelInPlace = [&] { return pixel(8, 2 * (520 + 108)) == band && pixel(8, 2 * (520 + 30)) == panel; };
     bool clicked = false, turned = false, closed = false;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--now", "2016-10-31T09:05", "--screen", "414x736@2", "--input",
@@ -936,13 +940,14 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAn
             {
                 window = FindPlayerWindow(display.Name());
                 // The panel is presented some frames after it was shown (many more
-                // under a sanitizer): looked at until its band is there, 20 s at most.
+                // under a sanitizer) and may be caught while it is still coming up:
+                // looked at until it stands in place, 20 s at most.
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
                 do
                 {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     shown = WindowPixels(display.Name(), window);
-                } while (pixel(8, 2 * (520 + 108)) != band && std::chrono::steady_clock::now() < deadline);
+                } while (!panelInPlace() && std::chrono::steady_clock::now() < deadline);
                 RunXdotool(display.Name(), "mousemove --window " + std::to_string(window) + " " +
                                                std::to_string(2 * 372) + " " + std::to_string(2 * (520 + 20)) +
                                                " click 1");
@@ -968,8 +973,7 @@ TEST(WindowPlayer, TheNativePickersPanelIsDrawnOverTheFrameAClickTurnsItsWheelAn
     EXPECT_TRUE(run.Printed("Selected date ")) << run.output;
     ASSERT_EQ(shown.width, 828);
     ASSERT_EQ(shown.height, 1472);
-    // The band across the panel's middle third, lighter above it.
     EXPECT_EQ(pixel(8, 2 * (520 + 108)), band);
-    EXPECT_EQ(pixel(8, 2 * (520 + 30)), (std::vector<int>{0xF2, 0xF2, 0xF4}));
+    EXPECT_EQ(pixel(8, 2 * (520 + 30)), panel);
     EXPECT_EQ(0, run.exitStatus) << run.output;
 }
