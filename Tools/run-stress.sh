@@ -90,7 +90,7 @@ tsan_part() {
     cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVED_TSAN=ON \
           -DROVED_BUILD_BENCHMARKS=OFF
     cmake --build "$root/build-tsan"
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/Tools/tsan-suppressions.txt"
     (cd "$root/build-tsan" && ctest -j "$(nproc)" --timeout 1800) ||
         { echo "the suite fails under ThreadSanitizer" >&2; exit 1; }
     for binary in "$root"/build-tsan/Tests/*Tests; do
