@@ -2,8 +2,6 @@
 
 #include "External/Platform/SharedLibraries.h"
 
-#include <mutex>
-
 #define ROVED_FFMPEG_STRING(x) #x
 #define ROVED_FFMPEG_SONAME(library, major) "lib" library ".so." ROVED_FFMPEG_STRING(major)
 
@@ -43,15 +41,8 @@ bool LoadFFmpegLibraries(const FFmpegLibraryNames& names, FFmpegLibraries& into,
 
 const FFmpegLibraries* FFmpeg(std::string& error)
 {
-    static FFmpegLibraries libraries;
-    static std::string failure;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = LoadFFmpegLibraries(DefaultFFmpegLibraryNames(), libraries, failure); });
-    if (!loaded)
-    {
-        error = failure;
-        return nullptr;
-    }
-    return &libraries;
+    static LibrariesLoadedOnce<FFmpegLibraries> libraries;
+    return libraries.Get([](FFmpegLibraries& into, std::string& failure)
+                         { return LoadFFmpegLibraries(DefaultFFmpegLibraryNames(), into, failure); },
+                         error);
 }

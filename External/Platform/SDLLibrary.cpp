@@ -2,8 +2,6 @@
 
 #include "External/Platform/SharedLibraries.h"
 
-#include <mutex>
-
 const char* DefaultSDLLibraryName()
 {
     return ROVED_SDL2_SONAME;
@@ -27,15 +25,8 @@ bool LoadSDLLibrary(const char* name, SDLLibrary& into, std::string& error)
 
 const SDLLibrary* SDL(std::string& error)
 {
-    static SDLLibrary library;
-    static std::string failure;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = LoadSDLLibrary(DefaultSDLLibraryName(), library, failure); });
-    if (!loaded)
-    {
-        error = failure;
-        return nullptr;
-    }
-    return &library;
+    static LibrariesLoadedOnce<SDLLibrary> library;
+    return library.Get([](SDLLibrary& into, std::string& failure)
+                       { return LoadSDLLibrary(DefaultSDLLibraryName(), into, failure); },
+                       error);
 }

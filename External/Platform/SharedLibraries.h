@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,4 +40,30 @@ private:
 
     const char* m_Missing;
     std::vector<void*> m_Handles;
+};
+
+// A glue layer's libraries, loaded by the first Get and kept for the process;
+// a failed load is not tried again, and each later Get answers its message.
+template <typename Libraries>
+class LibrariesLoadedOnce
+{
+public:
+    // load(Libraries& into, std::string& error) -> bool runs once, at the first call.
+    template <typename Load>
+    const Libraries* Get(Load load, std::string& error)
+    {
+        std::call_once(m_Once, [&] { m_Loaded = load(m_Libraries, m_Failure); });
+        if (!m_Loaded)
+        {
+            error = m_Failure;
+            return nullptr;
+        }
+        return &m_Libraries;
+    }
+
+private:
+    std::once_flag m_Once;
+    bool m_Loaded = false;
+    Libraries m_Libraries;
+    std::string m_Failure;
 };

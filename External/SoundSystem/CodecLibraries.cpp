@@ -3,7 +3,6 @@
 #include "External/Platform/SharedLibraries.h"
 
 #include <cstdio>
-#include <mutex>
 
 // The names come from the libraries the build found (their sonames).
 #define ROVED_CODEC_STRING_OF(x) #x
@@ -58,20 +57,21 @@ template <typename Library> bool Load(const char* libraryName, Library& into, st
     return true;
 }
 
+// The library of a kind of sound, opened with the first such sound; a failure
+// is said once, then.
 template <typename Library> const Library* Loaded(const char* libraryName)
 {
-    static Library library;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once,
-                   [libraryName]
-                   {
-                       std::string error;
-                       loaded = Load(libraryName, library, error);
-                       if (!loaded)
-                           std::fprintf(stderr, "%s\n", error.c_str());
-                   });
-    return loaded ? &library : nullptr;
+    static LibrariesLoadedOnce<Library> library;
+    std::string error;
+    return library.Get(
+        [libraryName](Library& into, std::string& failure)
+        {
+            const bool loaded = Load(libraryName, into, failure);
+            if (!loaded)
+                std::fprintf(stderr, "%s\n", failure.c_str());
+            return loaded;
+        },
+        error);
 }
 } // namespace
 
