@@ -44,11 +44,7 @@ void AvatarPlayback::FreeFrame(AvatarPlaybackFrame& frame)
 void AvatarPlayback::RecordFrame(const vuzezuz::AvatarMotionState& motionState,
                                  const vuzezuz::ControllerMemory* controllerMemory, float step)
 {
-    if (m_Capacity == -1)
-    {
-        WarningString("Could not record Animator. Frame allocation has failed.");
-        return;
-    }
+    ROVED_CHECK_WARNING_VOID(m_Capacity != -1, "Could not record Animator. Frame allocation has failed.");
     AvatarPlaybackFrame frame;
     frame.time = m_Start == -1 ? 0.0f : m_Frames[size_t(m_Cursor)].time + step;
     vuzezuz::WriteAvatarMotionStateBlob(motionState, m_Blob);

@@ -476,23 +476,14 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder()
     const std::string entry = cache.GetCachePath(m_CacheName, false);
     if (entry.empty())
         return false;
-    if (PathExists(entry.c_str()) && !DeletePath(entry.c_str()))
-    {
-        WarningString(Format("Couldn't remove existing cached file '%s'.", entry.c_str()));
-        return false;
-    }
+    ROVED_CHECK_WARNING(!PathExists(entry.c_str()) || DeletePath(entry.c_str()), false,
+                        "Couldn't remove existing cached file '%s'.", entry.c_str());
     const int64_t needed = int64_t(m_Converter != nullptr ? m_Converter->GetRequiredSpace() : 0);
-    if (cache.GetFreeSpace() < needed && !cache.FreeSpace(needed))
-    {
-        WarningString("Not enough space in cache to write file.");
-        return false;
-    }
+    ROVED_CHECK_WARNING(cache.GetFreeSpace() >= needed || cache.FreeSpace(needed), false,
+                        "Not enough space in cache to write file.");
     const std::string temporary = cache.CreateTempFolder();
-    if (temporary.empty() || !EnsureDirectory(temporary, true))
-    {
-        WarningString(Format("Couldn't create temporary cache directory '%s'!", temporary.c_str()));
-        return false;
-    }
+    ROVED_CHECK_WARNING(!temporary.empty() && EnsureDirectory(temporary, true), false,
+                        "Couldn't create temporary cache directory '%s'!", temporary.c_str());
     m_DataFolder = temporary;
     m_DataFolderInCache = true;
     return true;

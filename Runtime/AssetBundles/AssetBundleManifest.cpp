@@ -105,11 +105,8 @@ AssetBundleManifest::BundleInfo& AssetBundleManifest::InfoOfIndex(int32_t index)
 Hash128 AssetBundleManifest::GetAssetBundleHash(const std::string& name)
 {
     const int32_t index = FindAssetBundleIndex(name);
-    if (index == -1)
-    {
-        WarningString(Format("AssetBundle with name \"%s\" doesn't exist in the AssetBundleManifest.", name.c_str()));
-        return Hash128();
-    }
+    ROVED_CHECK_WARNING(index != -1, Hash128(),
+                        "AssetBundle with name \"%s\" doesn't exist in the AssetBundleManifest.", name.c_str());
     return InfoOfIndex(index).hash;
 }
 

@@ -117,15 +117,12 @@ void AudioListener::AttachFilters()
     if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr || GetGameObjectPtr() == nullptr)
         return;
     ForEachScriptFilter(GetGameObject(), [&](AudioCustomFilter& filter) {
-        if (filter.m_PlayingSource != nullptr)
-        {
-            WarningString("GameObject has both an AudioSource and an AudioListener attached. While built-in filters "
-                          "like lowpass are instantiated separately, the custom script DSP filter components may "
-                          "only be used by either the AudioSource or AudioListener at a time. In this case it was "
-                          "attached to the AudioListener first, so it remains connected to this.",
-                          GetInstanceID());
-            return;
-        }
+        ROVED_CHECK_WARNING_OBJECT_VOID(
+            filter.m_PlayingSource == nullptr, GetInstanceID(),
+            "GameObject has both an AudioSource and an AudioListener attached. While built-in filters "
+            "like lowpass are instantiated separately, the custom script DSP filter components may "
+            "only be used by either the AudioSource or AudioListener at a time. In this case it was "
+            "attached to the AudioListener first, so it remains connected to this.");
         DSP* dsp = filter.EnsureDSP();
         if (dsp == nullptr)
             return;

@@ -196,16 +196,10 @@ float AudioSource_get_pitch(ScriptingObjectPtr self)
 void AudioSource_set_pitch(ScriptingObjectPtr self, float value)
 {
     AudioSource& source = Self<AudioSource>(self);
-    if (std::isinf(value))
-    {
-        WarningString("Attempt to set pitch to infinite value from script ignored!", source.GetInstanceID());
-        return;
-    }
-    if (std::isnan(value))
-    {
-        WarningString("Attempt to set pitch to NaN value from script ignored!", source.GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_WARNING_OBJECT_VOID(!std::isinf(value), source.GetInstanceID(),
+                                    "Attempt to set pitch to infinite value from script ignored!");
+    ROVED_CHECK_WARNING_OBJECT_VOID(!std::isnan(value), source.GetInstanceID(),
+                                    "Attempt to set pitch to NaN value from script ignored!");
     source.SetPitch(value);
 }
 ScriptingObjectPtr AudioSource_get_clip(ScriptingObjectPtr self)

@@ -523,26 +523,18 @@ void AudioSource::SetClip(AudioClip* clip)
 
 void AudioSource::SetPitch(float pitch)
 {
-    if (std::isinf(pitch))
-    {
-        WarningString("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", GetInstanceID());
-        return;
-    }
-    if (std::isnan(pitch))
-    {
-        WarningString("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_WARNING_OBJECT_VOID(!std::isinf(pitch), GetInstanceID(),
+                                    "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!");
+    ROVED_CHECK_WARNING_OBJECT_VOID(!std::isnan(pitch), GetInstanceID(),
+                                    "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
     AudioClip* clip = m_Settings.clip;
-    if (clip != nullptr && pitch < 0.0f && clip->GetCompressionFormat() != 0 &&
-        clip->GetLoadType() != SampleClip::kDecompressOnLoad)
-    {
-        WarningString("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only "
-                      "supported for AudioClips which are stored in an uncompressed format or will be decompressed "
-                      "at load time.",
-                      GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_WARNING_OBJECT_VOID(
+        !(clip != nullptr && pitch < 0.0f && clip->GetCompressionFormat() != 0 &&
+          clip->GetLoadType() != SampleClip::kDecompressOnLoad),
+        GetInstanceID(),
+        "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only "
+        "supported for AudioClips which are stored in an uncompressed format or will be decompressed "
+        "at load time.");
     m_Settings.pitch = pitch;
     ForEachLiveChannel(
         [&](SoundChannelInstance& channel)
@@ -624,11 +616,8 @@ void AudioSource::Play(double time)
     AudioManager* manager = RunningAudioManager();
     if (manager == nullptr)
         return;
-    if (!GetEnabled() || GetGameObjectPtr() == nullptr || !IsActiveInHierarchy())
-    {
-        WarningString("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_WARNING_OBJECT_VOID(GetEnabled() && GetGameObjectPtr() != nullptr && IsActiveInHierarchy(),
+                                    GetInstanceID(), "Can not play a disabled audio source");
     PrepareGroups();
     AudioClip* clip = m_Settings.clip;
     if (clip != nullptr && clip->GetSoundLoadState() == 0)
@@ -669,23 +658,17 @@ bool AudioSource::PlayFilter()
 {
     FilterUnitList filters(kMemTempAlloc);
     CollectFilterUnits(filters, true);
-    if (filters.empty())
-    {
-        WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                             "audiosource (%s).",
-                             GetName()));
-        return false;
-    }
+    ROVED_CHECK_WARNING(!filters.empty(), false,
+                        "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                        "audiosource (%s).",
+                        GetName());
     AudioCustomFilter* first = filters[0];
-    if (first->m_UsedByListener != nullptr)
-    {
-        WarningString("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
-                      "lowpass are instantiated separately, the custom script DSP filter components may only be "
-                      "used by either the AudioSource or AudioListener at a time. In this case it was attached to "
-                      "the AudioListener first, so it remains connected to this.",
-                      GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_WARNING_OBJECT(
+        first->m_UsedByListener == nullptr, GetInstanceID(), false,
+        "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+        "lowpass are instantiated separately, the custom script DSP filter components may only be "
+        "used by either the AudioSource or AudioListener at a time. In this case it was attached to "
+        "the AudioListener first, so it remains connected to this.");
     first->m_PlayingSource = this;
     m_PlayingDSP = first->GetDSP();
     CheckKitCall(m_PlayingDSP->remove(), "m_PlayingDSP->remove()");
@@ -715,11 +698,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     AudioManager* manager = RunningAudioManager();
     if (manager == nullptr)
         return;
-    if (!GetEnabled() || GetGameObjectPtr() == nullptr || !IsActiveInHierarchy())
-    {
-        WarningString("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_WARNING_OBJECT_VOID(GetEnabled() && GetGameObjectPtr() != nullptr && IsActiveInHierarchy(),
+                                    GetInstanceID(), "Can not play a disabled audio source");
     PrepareGroups();
     if (clip.GetSoundLoadState() == 0)
         clip.LoadIfNeeded();

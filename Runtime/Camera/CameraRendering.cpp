@@ -423,13 +423,9 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
 {
     if (!IsValidToRender() || !results.culled)
         return;
-    if (m_IsRendering)
-    {
-        WarningString("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
-                      "(Camera.CopyFrom) if you wish to do this.",
-                      GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_WARNING_OBJECT_VOID(!m_IsRendering, GetInstanceID(),
+                                    "Attempting to render from a camera that is currently rendering. Create a copy "
+                                    "of the camera (Camera.CopyFrom) if you wish to do this.");
     GfxDevice* device = FindGfxDevice();
     if (device != nullptr && !device->IsInsideFrame())
         device->BeginFrame();

@@ -83,12 +83,9 @@ void SetGpuProgramCreator(GpuProgramFamily family, GpuProgramCreator creator)
 
 GpuProgram* CreateGpuProgramOfType(int32_t type, const GpuProgramSource& source, CreateGpuProgramOutput& output)
 {
-    if (type < 1 || type > 24)
-    {
-        WarningString("GpuProgram creation error: shader program type is unrecognised. You might have a precompiled "
-                      "shader asset from an old Roved version.");
-        return nullptr;
-    }
+    ROVED_CHECK_WARNING(type >= 1 && type <= 24, nullptr,
+                        "GpuProgram creation error: shader program type is unrecognised. You might have a "
+                        "precompiled shader asset from an old Roved version.");
     GfxDevice& device = GetRealGfxDevice();
     const int32_t renderer = device.GetRenderer();
     if (IsGLESType(type))

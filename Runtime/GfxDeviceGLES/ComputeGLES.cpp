@@ -606,11 +606,7 @@ void ComputeResourcesGLES::BindImageForWrite(TextureID texture, int32_t unit)
 // ---- Random-write targets ----
 void ComputeResourcesGLES::SetRandomWriteTexture(int32_t index, TextureID texture)
 {
-    if (uint32_t(index) >= kRandomWriteSlots)
-    {
-        WarningString("Random write target index out of bounds");
-        return;
-    }
+    ROVED_CHECK_WARNING_VOID(uint32_t(index) < kRandomWriteSlots, "Random write target index out of bounds");
     m_HighestRandomWrite = std::max(m_HighestRandomWrite, index);
     m_RandomWriteTextures[index] = texture;
     m_RandomWriteBuffers[index] = 0;
@@ -618,11 +614,7 @@ void ComputeResourcesGLES::SetRandomWriteTexture(int32_t index, TextureID textur
 
 void ComputeResourcesGLES::SetRandomWriteBuffer(int32_t index, ComputeBufferID buffer)
 {
-    if (uint32_t(index) >= kRandomWriteSlots)
-    {
-        WarningString("Random write target index out of bounds");
-        return;
-    }
+    ROVED_CHECK_WARNING_VOID(uint32_t(index) < kRandomWriteSlots, "Random write target index out of bounds");
     m_HighestRandomWrite = std::max(m_HighestRandomWrite, index);
     m_RandomWriteBuffers[index] = buffer;
     m_RandomWriteTextures[index] = TextureID{};

@@ -276,17 +276,10 @@ void FinishResolveTarget(GfxDeviceGLES& device, uint32_t savedDrawFramebuffer, R
 // ---- Device bodies ----
 void ResolveColorSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceGLES& source, RenderSurfaceGLES& destination)
 {
-    if (!source.isColor || !destination.isColor)
-    {
-        WarningString("RenderTexture: Resolving non-color surfaces.");
-        return;
-    }
+    ROVED_CHECK_WARNING_VOID(source.isColor && destination.isColor, "RenderTexture: Resolving non-color surfaces.");
     const TextureRecordGLES* record = RecordOf(device, destination);
-    if (source.renderBuffer == 0 || !record || record->glName == 0)
-    {
-        WarningString("RenderTexture: Resolving NULL buffers.");
-        return;
-    }
+    ROVED_CHECK_WARNING_VOID(source.renderBuffer != 0 && record && record->glName != 0,
+                             "RenderTexture: Resolving NULL buffers.");
     device.ImmediateTextureBarrier(kBarrierFramebuffer, destination.textureID);
     ResolveSurface(device, destination, source);
 }

@@ -117,11 +117,7 @@ GUIDisplayState& State()
 GUIContent ContentOf(RovedEngine::GUIContent* managed)
 {
     GUIContent content;
-    if (managed == nullptr)
-    {
-        WarningString("GUIContent is null. Use GUIContent.none.");
-        return content;
-    }
+    ROVED_CHECK_WARNING(managed != nullptr, content, "GUIContent is null. Use GUIContent.none.");
     if (System::String* text = managed->m_Text)
     {
         content.text = reinterpret_cast<const uint16_t*>(text->Chars());

@@ -182,11 +182,8 @@ void ReflectionProbes::QueueEveryFrameProbes()
 int32_t ReflectionProbes::RequestUpdate(ReflectionProbe& probe, int32_t timeSlicingMode,
                                               Texture* targetTexture, int32_t flags)
 {
-    if (!IsEnabled(probe))
-    {
-        WarningString("Attempting to update a disabled Reflection Probe. Action will be ignored.", probe.GetInstanceID());
-        return probe.renderID;
-    }
+    ROVED_CHECK_WARNING_OBJECT(IsEnabled(probe), probe.GetInstanceID(), probe.renderID,
+                               "Attempting to update a disabled Reflection Probe. Action will be ignored.");
     if (probe.pendingUpdate && (flags & 1) == 0)
         return probe.renderID;
     probe.pendingUpdate = false;

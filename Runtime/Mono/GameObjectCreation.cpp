@@ -45,11 +45,7 @@ ScriptingObjectPtr AddComponentOfScriptingType(GameObject& gameObject, Scripting
 {
     const int32_t gameObjectID = gameObject.GetInstanceID();
     ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
-    if (klass == nullptr)
-    {
-        WarningString("AddComponent asking for invalid type", gameObjectID);
-        return nullptr;
-    }
+    ROVED_CHECK_WARNING_OBJECT(klass != nullptr, gameObjectID, nullptr, "AddComponent asking for invalid type");
     // A managed type came with the call, so the runtime runs: the core classes are
     // made now if nothing has needed them yet, or a script added first would be
     // taken for an engine class and refused.
@@ -69,13 +65,9 @@ ScriptingObjectPtr AddComponentOfScriptingType(GameObject& gameObject, Scripting
     else
     {
         classID = Object::GetClassIDByName(ScriptingClassGetName(klass));
-        if (classID == -1)
-        {
-            WarningString(Format("AddComponent asking for \"%s\" which is not a Roved engine type.",
-                                 ScriptingClassGetName(klass)),
-                          gameObjectID);
-            return nullptr;
-        }
+        ROVED_CHECK_WARNING_OBJECT(classID != -1, gameObjectID, nullptr,
+                                   "AddComponent asking for \"%s\" which is not a Roved engine type.",
+                                   ScriptingClassGetName(klass));
     }
 
     std::string explanation;

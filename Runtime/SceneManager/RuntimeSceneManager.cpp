@@ -255,13 +255,10 @@ bool RuntimeSceneManager::UnloadSceneContents(RuntimeScene* scene)
             break;
         }
     }
-    if (otherLoaded == nullptr)
-    {
-        WarningString(Format("Unloading the last scene %s(build index: %d), is not supported. Please use "
-                             "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
-                             scene->GetPath().c_str(), scene->GetBuildIndex()));
-        return false;
-    }
+    ROVED_CHECK_WARNING(otherLoaded != nullptr, false,
+                        "Unloading the last scene %s(build index: %d), is not supported. Please use "
+                        "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
+                        scene->GetPath().c_str(), scene->GetBuildIndex());
     if (scene == m_ActiveScene)
         MakeSceneActive(otherLoaded);
 
@@ -356,11 +353,8 @@ bool RuntimeSceneManager::DontDestroyOnLoad(Object* object)
         gameObject = static_cast<GameObject*>(object);
 
     Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
-    if (gameObject == nullptr || (transform != nullptr && transform->GetParent() != nullptr))
-    {
-        WarningString("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.");
-        return false;
-    }
+    ROVED_CHECK_WARNING(gameObject != nullptr && (transform == nullptr || transform->GetParent() == nullptr), false,
+                        "DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.");
     m_DontDestroyOnLoad.push_back(gameObject->GetInstanceID());
     if (transform != nullptr)
         RuntimeScene::RemoveRootTransform(*transform);

@@ -201,14 +201,10 @@ void SpriteRenderer::UpdateTransformInfo()
 
 int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
 {
-    if (GetMaterialCount() > 1)
-    {
-        WarningString(Format("%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset "
-                             "the SpriteRenderer's material list.",
-                             GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""),
-                      GetInstanceID());
-        return -1;
-    }
+    ROVED_CHECK_WARNING_OBJECT(GetMaterialCount() <= 1, GetInstanceID(), -1,
+                               "%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to "
+                               "reset the SpriteRenderer's material list.",
+                               GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "");
     if (m_CachedSprite == nullptr)
         return -1;
     const int32_t index = Renderer::PrepareRenderNode(nodes, entry);

@@ -614,10 +614,10 @@ int32_t AnimatorControllerPlayable::GetLayerCount() const
 
 bool AnimatorControllerPlayable::ValidateLayerIndex(int32_t layer) const
 {
-    if (layer >= 0 && layer < GetLayerCount())
-        return true;
-    WarningString(Format("Invalid Layer Index '%d'", layer), m_Controller != nullptr ? m_Controller->GetInstanceID() : 0);
-    return false;
+    ROVED_CHECK_WARNING_OBJECT(layer >= 0 && layer < GetLayerCount(),
+                               m_Controller != nullptr ? m_Controller->GetInstanceID() : 0, false,
+                               "Invalid Layer Index '%d'", layer);
+    return true;
 }
 
 const StateMachineMemory* AnimatorControllerPlayable::GetLayerStateMachineMemory(int32_t layer) const
@@ -707,16 +707,9 @@ bool AnimatorControllerPlayable::GotoState(int32_t layer, uint32_t stateId, floa
     const LayerConstant& target = *m_Constant->m_LayerArray[uint32_t(layer)];
     if (target.stateMachineIndex == kNoIndex)
         return false;
-    if (target.stateMachineIndex >= m_Constant->stateMachines.count)
-    {
-        WarningString("Animator.GotoState: Cannot find statemachine");
-        return false;
-    }
-    if (target.motionSetIndex != 0)
-    {
-        WarningString("Calling Animator.GotoState on Synchronize layer");
-        return false;
-    }
+    ROVED_CHECK_WARNING(target.stateMachineIndex < m_Constant->stateMachines.count, false,
+                        "Animator.GotoState: Cannot find statemachine");
+    ROVED_CHECK_WARNING(target.motionSetIndex == 0, false, "Calling Animator.GotoState on Synchronize layer");
     StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[target.stateMachineIndex];
     if (normalizedTime == -std::numeric_limits<float>::infinity())
     {

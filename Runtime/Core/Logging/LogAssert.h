@@ -111,6 +111,12 @@ std::string FormatVA(const char* format, va_list args);
 //     ROVED_CHECK_OBJECT(width > 0, GetInstanceID(), false, "Width must be positive");
 //     ROVED_CHECK_OBJECT_VOID(!IsCreated(), GetInstanceID(), "Already created");
 //
+// The warning forms are for what the caller can shrug off (a request it ignores, a
+// value it refuses): the same check and return, the record a warning instead:
+//
+//     ROVED_CHECK_WARNING(!IsRendering(), false, "Already rendering");
+//     ROVED_CHECK_WARNING_OBJECT_VOID(std::isfinite(pitch), GetInstanceID(), "Pitch %f ignored", pitch);
+//
 // ROVED_ASSERT is for what only a programming error can break: in debug builds it
 // reports the condition and aborts; release builds compile it away. ROVED_VERIFY
 // is for the programming errors that must stop the process in every build (where
@@ -119,6 +125,9 @@ std::string FormatVA(const char* format, va_list args);
 
 void ReportCheckFailure(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void ReportObjectCheckFailure(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void ReportCheckWarning(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void ReportObjectCheckWarning(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 [[noreturn]] void ReportAssertionFailure(const char* condition, const char* file, int32_t line);
 [[noreturn]] void ReportVerifyFailure(const char* message, const char* file, int32_t line);
@@ -159,6 +168,46 @@ void ReportObjectCheckFailure(int32_t instanceID, const char* file, int32_t line
         if (!(condition)) [[unlikely]]                                                                                 \
         {                                                                                                              \
             ReportObjectCheckFailure((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+#define ROVED_CHECK_WARNING(condition, result, ...)                                                                    \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition)) [[unlikely]]                                                                                 \
+        {                                                                                                              \
+            ReportCheckWarning(__FILE__, __LINE__, __VA_ARGS__);                                                       \
+            return result;                                                                                             \
+        }                                                                                                              \
+    } while (false)
+
+#define ROVED_CHECK_WARNING_VOID(condition, ...)                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition)) [[unlikely]]                                                                                 \
+        {                                                                                                              \
+            ReportCheckWarning(__FILE__, __LINE__, __VA_ARGS__);                                                       \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+#define ROVED_CHECK_WARNING_OBJECT(condition, instanceID, result, ...)                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition)) [[unlikely]]                                                                                 \
+        {                                                                                                              \
+            ReportObjectCheckWarning((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
+            return result;                                                                                             \
+        }                                                                                                              \
+    } while (false)
+
+#define ROVED_CHECK_WARNING_OBJECT_VOID(condition, instanceID, ...)                                                    \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition)) [[unlikely]]                                                                                 \
+        {                                                                                                              \
+            ReportObjectCheckWarning((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
             return;                                                                                                    \
         }                                                                                                              \
     } while (false)

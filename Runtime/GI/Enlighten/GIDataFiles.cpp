@@ -200,11 +200,7 @@ bool LoadGIFile(Object*& out, const std::string& folder, const Hash128& hash, co
         return false;
     RovedGeoStream stream(accessor);
     out = reader(stream);
-    if (out == nullptr)
-    {
-        LogMessage(Format("Failed reading from: '%s'.\n", relativePath.c_str()), kLogModeWarning);
-        return false;
-    }
+    ROVED_CHECK_WARNING(out != nullptr, false, "Failed reading from: '%s'.\n", relativePath.c_str());
     return true;
 }
 } // namespace

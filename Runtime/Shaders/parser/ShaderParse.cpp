@@ -302,14 +302,10 @@ SubProgram* CreateSubProgram(const ParserSubProgram& record, std::vector<int32_t
         }
     }
     const int32_t check = CheckProgramType(record.programType);
-    if (check == 2)
-    {
-        WarningString(Format("Failed to create a shader variant in '%s'. You probably have precompiled shader asset "
-                             "from an old Roved version.",
-                             shaderName.c_str()),
-                      environment.instanceID);
-        return nullptr;
-    }
+    ROVED_CHECK_WARNING_OBJECT(check != 2, environment.instanceID, nullptr,
+                               "Failed to create a shader variant in '%s'. You probably have precompiled shader "
+                               "asset from an old Roved version.",
+                               shaderName.c_str());
     if (check != 0)
         return nullptr;
 

@@ -359,12 +359,9 @@ SubstanceInput* ProceduralMaterial::FindInput(const char* name)
 
 void ProceduralMaterial::SetInputByName(const char* name, const float value[4])
 {
-    if (GetPlayModeFlag() && m_State.loadingMode == kSubstanceBakeAndDiscard)
-    {
-        LogMessage(Format("ProceduralMaterial %s is in 'BakeAndDiscard' mode and its inputs cannot be set.", GetName()),
-                   kLogModeWarning, GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_WARNING_OBJECT_VOID(
+        !GetPlayModeFlag() || m_State.loadingMode != kSubstanceBakeAndDiscard, GetInstanceID(),
+        "ProceduralMaterial %s is in 'BakeAndDiscard' mode and its inputs cannot be set.", GetName());
     SubstanceInput* input = FindInput(name);
     if (!input)
         return;

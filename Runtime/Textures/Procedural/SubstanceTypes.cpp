@@ -100,18 +100,11 @@ SubstanceKeptBlob::~SubstanceKeptBlob()
 bool SubstancePackageStoreLinkedData(SubstancePackageData& package, const std::string& name, const void* blob,
                                      uint32_t size)
 {
-    if (package.linkedBlobs.count(name) != 0)
-    {
-        LogMessage("Trying to save linked substance data to a package that already has it", kLogModeWarning);
-        return false;
-    }
+    ROVED_CHECK_WARNING(package.linkedBlobs.count(name) == 0, false,
+                        "Trying to save linked substance data to a package that already has it");
     auto* copy = static_cast<uint8_t*>(
         AllocateWithOptions(size == 0 ? 1 : size, 32, kMemSubstance, kAllocateOptionMayFail, __FILE__, __LINE__));
-    if (copy == nullptr)
-    {
-        LogMessage("Could not allocate memory for a Substance package linked data", kLogModeWarning);
-        return false;
-    }
+    ROVED_CHECK_WARNING(copy != nullptr, false, "Could not allocate memory for a Substance package linked data");
     if (size != 0)
         std::memcpy(copy, blob, size);
     package.linkedBlobs.emplace(name, SubstanceKeptBlob(copy, size));

@@ -265,6 +265,98 @@ TEST(LogAssertTest, AFailedObjectCheckNamesItsObjectInTheRecord)
     EXPECT_NE(std::string::npos, console.Text().find("Filename: Tests/Runtime/Core/LogAssertTests.cpp Line: "));
 }
 
+namespace
+{
+// Each line constant names the line of the check below it.
+constexpr int kWarnedHalfLine = __LINE__ + 3;
+int WarnedHalf(int value)
+{
+    ROVED_CHECK_WARNING(value % 2 == 0, -1, "%d is odd; halving refused", value);
+    return value / 2;
+}
+
+constexpr int kWarnedStoreLine = __LINE__ + 3;
+void WarnedStore(int* slot, int value)
+{
+    ROVED_CHECK_WARNING_VOID(slot != nullptr, "No slot for %d", value);
+    *slot = value;
+}
+
+constexpr int kWarnedResizeLine = __LINE__ + 3;
+bool WarnedResize(int32_t instanceID, int width)
+{
+    ROVED_CHECK_WARNING_OBJECT(width > 0, instanceID, false, "Width %d ignored (100%% of it)", width);
+    return true;
+}
+
+constexpr int kWarnedCreateLine = __LINE__ + 3;
+void WarnedCreate(int32_t instanceID, int* creations)
+{
+    ROVED_CHECK_WARNING_OBJECT_VOID(*creations == 0, instanceID, "Object %d is created already", instanceID);
+    ++*creations;
+}
+} // namespace
+
+TEST(LogAssertTest, AFailedWarningCheckWarnsWithItsFileAndLineAndReturnsTheGivenValue)
+{
+    struct Case
+    {
+        const char* form;
+        // Runs the check passing or failing; true when the function returned what that outcome asks.
+        bool (*run)(bool fail);
+        const char* message;
+        int32_t instanceID;
+        int line;
+    };
+    const Case cases[] = {
+        {"result", [](bool fail) { return WarnedHalf(fail ? 7 : 8) == (fail ? -1 : 4); }, "7 is odd; halving refused",
+         0, kWarnedHalfLine},
+        {"void",
+         [](bool fail)
+         {
+             int slot = 0;
+             WarnedStore(fail ? nullptr : &slot, 3);
+             return slot == (fail ? 0 : 3);
+         },
+         "No slot for 3", 0, kWarnedStoreLine},
+        {"object", [](bool fail) { return WarnedResize(42, fail ? -3 : 3) == !fail; }, "Width -3 ignored (100% of it)",
+         42, kWarnedResizeLine},
+        {"object void",
+         [](bool fail)
+         {
+             int creations = fail ? 1 : 0;
+             WarnedCreate(-7, &creations);
+             return creations == 1;
+         },
+         "Object -7 is created already", -7, kWarnedCreateLine},
+    };
+    for (const Case& c : cases)
+    {
+        {
+            ConsoleCapture console;
+            LogCapture log;
+            EXPECT_TRUE(c.run(false)) << c.form;
+            EXPECT_EQ(0u, log.Count()) << c.form;
+            EXPECT_EQ("", console.Text()) << c.form;
+        }
+        ConsoleCapture console;
+        LogCapture log;
+        gReportedInstanceID = 0;
+        SetStackTraceProvider(&RecordInstanceID);
+        const bool returned = c.run(true);
+        SetStackTraceProvider(nullptr);
+        EXPECT_TRUE(returned) << c.form;
+        EXPECT_EQ(c.instanceID, gReportedInstanceID) << c.form;
+        ASSERT_EQ(1u, log.Count()) << c.form;
+        EXPECT_EQ(c.message, log.Entries()[0].message) << c.form;
+        EXPECT_EQ(kLogTypeWarning, log.Entries()[0].type) << c.form;
+        EXPECT_EQ(std::string(c.message) +
+                      "\n \n(Filename: Tests/Runtime/Core/LogAssertTests.cpp Line: " + std::to_string(c.line) + ")\n\n",
+                  console.Text())
+            << c.form;
+    }
+}
+
 TEST(LogAssertTest, TheShortFormsCarryTheCallersFileAndLine)
 {
     ConsoleCapture console;
