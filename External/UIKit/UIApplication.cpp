@@ -16,7 +16,7 @@
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIView.h"
 #include "External/Platform/PlatformLog.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "External/Platform/MainThread.h"
 
 #include <cmath>
 
