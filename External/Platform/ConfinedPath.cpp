@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 
 #include "External/Platform/PlatformLog.h"
 
