@@ -43,14 +43,9 @@ endfunction()
 # them and installs what they need of it (their log, External/Platform/PlatformLog.h):
 # an External source that includes an engine header fails the configure. The
 # sources that still reach up, each with what it takes (paths below the project):
-#  - External/Foundation/NSCalendar.cpp, External/Foundation/NSDataAsset.cpp and
-#    External/ManagedRuntime/IO.cpp: the confinement of data paths to their root.
-#  - External/ManagedRuntime/Strings.cpp: the UTF-8 to UTF-16 conversion.
-#  - External/ManagedRuntime/Heap.cpp: the engine's thread for the finalizer.
-#  - External/UIKit/UIApplication.cpp: the engine's main thread.
-set(ROVED_EXTERNAL_SOURCES_REACHING_UP
-    External/Foundation/NSCalendar.cpp External/Foundation/NSDataAsset.cpp External/ManagedRuntime/IO.cpp
-    External/ManagedRuntime/Strings.cpp External/ManagedRuntime/Heap.cpp External/UIKit/UIApplication.cpp)
+#  - External/ManagedRuntime/Heap.cpp: the engine's thread for the finalizer: the
+#    finalizers may call into the engine, which expects its threads' stack allocator.
+set(ROVED_EXTERNAL_SOURCES_REACHING_UP External/ManagedRuntime/Heap.cpp)
 
 # roved_external_sources_reaching_up(<out-var> <file>...): "<file>: <include lines>"
 # for each file that includes a Runtime header and is not listed above.

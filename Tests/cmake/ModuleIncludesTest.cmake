@@ -24,9 +24,9 @@ expect_reaching_up(External/Kit/C.cpp "#include \"External/Platform/PlatformLog.
 expect_reaching_up(External/Kit/D.cpp "// as Runtime/Core/Logging/LogAssert.h reports" "")
 expect_reaching_up(External/Kit/E.cpp "#include \"RuntimeKit/Header.h\"" "")
 # A source listed as still reaching up is let through; the same file elsewhere is not.
-expect_reaching_up(External/UIKit/UIApplication.cpp "#include \"Runtime/Core/Threads/ThreadUtility.h\"" "")
-expect_reaching_up(External/Kit/UIApplication.cpp "#include \"Runtime/Core/Threads/ThreadUtility.h\""
-                   "External/Kit/UIApplication.cpp: #include \"Runtime/Core/Threads/ThreadUtility.h\"")
+expect_reaching_up(External/ManagedRuntime/Heap.cpp "#include \"Runtime/Core/Threads/Thread.h\"" "")
+expect_reaching_up(External/Kit/Heap.cpp "#include \"Runtime/Core/Threads/Thread.h\""
+                   "External/Kit/Heap.cpp: #include \"Runtime/Core/Threads/Thread.h\"")
 
 # The app-code check reads the engine's areas the same way.
 file(WRITE "${PROJECT_SOURCE_DIR}/Game/Kit/A.cpp" "#include \"Managed/Engine/X.h\"\n#include \"Classes/Y.h\"\n")
