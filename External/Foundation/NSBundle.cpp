@@ -35,12 +35,12 @@ NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
     case FileReadResult::Read:
         if (!ParsePropertyText(text, m_Info, error))
             PlatformError("The bundle's info file \"" + infoPath + "\" is not valid property text (" + error +
-                        "); it is ignored.");
+                          "); it is ignored.");
         // An emptied file, or one cut down to a comment, would otherwise lose the
         // bundle id, orientations and status bar without a word.
         else if (m_Info.empty())
             PlatformWarning("The bundle's info file \"" + infoPath +
-                          "\" holds no properties; the defaults are used for every one.");
+                            "\" holds no properties; the defaults are used for every one.");
         break;
     }
 }

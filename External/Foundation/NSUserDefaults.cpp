@@ -139,11 +139,11 @@ void NSUserDefaults::LoadIfNeeded() const
     {
         m_FileUnreadable = true;
         PlatformError("User defaults file \"" + m_FilePath + "\" is damaged (" + error +
-                    ") and cannot be moved aside; it will not be overwritten.");
+                      ") and cannot be moved aside; it will not be overwritten.");
         return;
     }
     PlatformError("User defaults file \"" + m_FilePath + "\" is damaged (" + error + "); it was moved to \"" + aside +
-                "\" and the defaults start empty.");
+                  "\" and the defaults start empty.");
 }
 
 std::optional<PropertyValue> NSUserDefaults::ObjectForKey(std::string_view key) const

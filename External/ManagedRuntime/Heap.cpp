@@ -115,7 +115,8 @@ void RunFinalizer(void* object, void*)
     catch (...)
     {
         System::Exception* exception = ExceptionFromCurrent();
-        PlatformError("Exception in the finalizer of " + ClassGetFullName(klass) + ": " + ExceptionGetMessage(exception));
+        PlatformError("Exception in the finalizer of " + ClassGetFullName(klass) + ": " +
+                      ExceptionGetMessage(exception));
     }
 }
 

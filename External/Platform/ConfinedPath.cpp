@@ -131,7 +131,8 @@ std::optional<std::string> ConfinePath(std::string_view root, std::string_view p
         // The message shows the path up to a NUL byte, where the system's reading of it ends.
         const std::string_view shown = path.substr(0, path.find('\0'));
         PlatformError("The path \"" + std::string(shown) + "\" leads outside " +
-                      (root.empty() ? std::string("its folder") : "\"" + std::string(root) + "\"") + " and is refused.");
+                      (root.empty() ? std::string("its folder") : "\"" + std::string(root) + "\"") +
+                      " and is refused.");
         return std::nullopt;
     }
     if (root.empty())

@@ -1,10 +1,10 @@
 #include "External/UIKit/HeadlessBackend.h"
 
 #include "External/Foundation/AtomicFile.h"
+#include "External/Platform/PlatformLog.h"
 #include "External/Platform/PlatformTime.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIScreen.h"
-#include "External/Platform/PlatformLog.h"
 
 #include <charconv>
 #include <chrono>

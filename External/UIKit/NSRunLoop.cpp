@@ -1,10 +1,10 @@
 #include "External/UIKit/NSRunLoop.h"
 
+#include "External/Platform/PlatformLog.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIKitBackend.h"
 #include "External/UIKit/UIView.h"
-#include "External/Platform/PlatformLog.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,10 +1,10 @@
 #include "External/UIKit/SDLWindowBackend.h"
 
 #include "External/CoreMotion/CMMotionManager.h"
+#include "External/Platform/PlatformLog.h"
 #include "External/Platform/SDLLibrary.h"
 #include "External/UIKit/DesktopOpener.h"
 #include "External/UIKit/UIApplication.h"
-#include "External/Platform/PlatformLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ int OnWindowSystemError(Display* display, XErrorEvent* error)
 int OnWindowSystemLost(Display* display)
 {
     PlatformLogLine(std::string("--window: the connection to the X server \"") + DisplayString(display) +
-              "\" was lost; the player ends");
+                    "\" was lost; the player ends");
     std::fflush(nullptr);
     std::_Exit(1);
 }

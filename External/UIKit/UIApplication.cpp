@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "External/Foundation/NSUserDefaults.h"
+#include "External/Platform/MainThread.h"
+#include "External/Platform/PlatformLog.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/HeadlessBackend.h"
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIView.h"
-#include "External/Platform/PlatformLog.h"
-#include "External/Platform/MainThread.h"
 
 #include <cmath>
 

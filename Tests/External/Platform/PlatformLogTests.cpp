@@ -43,8 +43,8 @@ TEST(PlatformLog, TheCallersFileAndLineAreTheRecordsByDefault)
     ConsoleCapture console;
     PlatformError("from the caller");
     const int line = __LINE__ - 1;
-    EXPECT_EQ(console.Text(), "from the caller\n \n(Filename: " + std::string(__FILE__) + " Line: " +
-                                  std::to_string(line) + ")\n\n");
+    EXPECT_EQ(console.Text(),
+              "from the caller\n \n(Filename: " + std::string(__FILE__) + " Line: " + std::to_string(line) + ")\n\n");
 }
 
 TEST(PlatformLog, AnErrorToReportOnceIsReportedOnceUntilTheEngineForgetsIt)
