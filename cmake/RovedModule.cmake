@@ -17,6 +17,9 @@ function(roved_module target)
         file(GLOB_RECURSE M_SOURCES CONFIGURE_DEPENDS
              "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
     endif()
+    if(target MATCHES "^External")
+        roved_check_external_sources()
+    endif()
     add_library(${target} STATIC ${M_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_DEPENDS})
@@ -25,6 +28,52 @@ function(roved_module target)
         roved_jumbo(${target} STANDALONE ${M_STANDALONE})
     endif()
     set_property(GLOBAL APPEND PROPERTY ROVED_ALL_MODULES ${target})
+endfunction()
+
+# roved_includes_of_areas(<out-var> <areas> <file>): the file's include lines that
+# name a header of the areas, a regular expression of top-level folders such as
+# "Runtime|Classes"; empty when it includes none.
+function(roved_includes_of_areas out areas file)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${areas})/")
+    list(JOIN lines " " joined)
+    set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
+# The stand-ins and library glue of External sit below the engine, which embeds
+# them and installs what they need of it (their log, External/Platform/PlatformLog.h):
+# an External source that includes an engine header fails the configure. The
+# sources that still reach up, each with what it takes (paths below the project):
+#  - External/ManagedRuntime/Heap.cpp: the engine's thread for the finalizer: the
+#    finalizers may call into the engine, which expects its threads' stack allocator.
+set(ROVED_EXTERNAL_SOURCES_REACHING_UP External/ManagedRuntime/Heap.cpp)
+
+# roved_external_sources_reaching_up(<out-var> <file>...): "<file>: <include lines>"
+# for each file that includes a Runtime header and is not listed above.
+function(roved_external_sources_reaching_up out)
+    set(found "")
+    foreach(file ${ARGN})
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${file}")
+        if(relative IN_LIST ROVED_EXTERNAL_SOURCES_REACHING_UP)
+            continue()
+        endif()
+        roved_includes_of_areas(includes "Runtime" "${file}")
+        if(includes)
+            list(APPEND found "${relative}: ${includes}")
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(roved_check_external_sources)
+    file(GLOB_RECURSE external_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/*.c" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    roved_external_sources_reaching_up(reaching_up ${external_sources})
+    if(reaching_up)
+        list(JOIN reaching_up "\n  " reaching_up)
+        message(FATAL_ERROR "External code sits below the engine and includes none of its headers: give it an "
+                            "interface the engine installs (as External/Platform/PlatformLog.h does for the log):"
+                            "\n  ${reaching_up}")
+    endif()
 endfunction()
 
 # Adds every immediate subdirectory of the calling directory that has a CMakeLists.txt.
@@ -155,7 +204,7 @@ function(roved_game_module target)
     endforeach()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     foreach(source ${sources})
-        file(STRINGS "${source}" engineIncludes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(Runtime|Classes|Tools)/")
+        roved_includes_of_areas(engineIncludes "Runtime|Classes|Tools" "${source}")
         if(engineIncludes)
             message(FATAL_ERROR "${source}: app code reaches the engine through the managed API only: ${engineIncludes}")
         endif()

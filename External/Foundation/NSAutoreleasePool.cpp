@@ -1,6 +1,6 @@
 #include "External/Foundation/NSAutoreleasePool.h"
 
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "External/Platform/PlatformLog.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,8 +26,11 @@ void* objc_autoreleasePoolPush()
 void objc_autoreleasePoolPop(void* pool)
 {
     const size_t start = size_t(reinterpret_cast<uintptr_t>(pool)) - 1;
-    ROVED_CHECK_VOID(pool != nullptr && start <= tPools.objects.size() && tPools.open != 0,
-                     "An autorelease pool that is not open on this thread was popped");
+    if (pool == nullptr || start > tPools.objects.size() || tPools.open == 0)
+    {
+        PlatformError("An autorelease pool that is not open on this thread was popped");
+        return;
+    }
     // Deleting an object may autorelease others; they go too.
     while (tPools.objects.size() > start)
     {
@@ -44,7 +47,7 @@ NSObject* objc_autorelease(NSObject* object)
         return nullptr;
     if (tPools.open == 0)
     {
-        ErrorString("An object was autoreleased with no autorelease pool open on its thread: it is deleted at once");
+        PlatformError("An object was autoreleased with no autorelease pool open on its thread: it is deleted at once");
         delete object;
         return nullptr;
     }

@@ -4,7 +4,7 @@
 #include "External/Foundation/NSClassRegistry.h"
 #include "External/Foundation/PropertyText.h"
 #include "External/Platform/PlatformFolders.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "External/Platform/PlatformLog.h"
 
 #include <memory>
 #include <sys/stat.h>
@@ -30,17 +30,17 @@ NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
     case FileReadResult::Missing:
         break;
     case FileReadResult::Failed:
-        ErrorString("The bundle's info file cannot be read: " + error);
+        PlatformError("The bundle's info file cannot be read: " + error);
         break;
     case FileReadResult::Read:
         if (!ParsePropertyText(text, m_Info, error))
-            ErrorString("The bundle's info file \"" + infoPath + "\" is not valid property text (" + error +
-                        "); it is ignored.");
+            PlatformError("The bundle's info file \"" + infoPath + "\" is not valid property text (" + error +
+                          "); it is ignored.");
         // An emptied file, or one cut down to a comment, would otherwise lose the
         // bundle id, orientations and status bar without a word.
         else if (m_Info.empty())
-            WarningString("The bundle's info file \"" + infoPath +
-                          "\" holds no properties; the defaults are used for every one.");
+            PlatformWarning("The bundle's info file \"" + infoPath +
+                            "\" holds no properties; the defaults are used for every one.");
         break;
     }
 }

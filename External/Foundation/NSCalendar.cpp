@@ -1,6 +1,6 @@
 #include "External/Foundation/NSCalendar.h"
 
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "External/Foundation/NSDataAsset.h"
 
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "External/Foundation/AtomicFile.h"
 #include "External/Platform/PlatformFolders.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "External/Platform/PlatformLog.h"
 
 std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory,
                                                              NSSearchPathDomainMask domains)
@@ -26,6 +26,6 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirecto
         return {};
     std::string error;
     if (!CreateFolderWithParents(folder, error))
-        LogMessageOnce(error, kLogModeError, 0);
+        PlatformErrorOnce(error);
     return {folder};
 }

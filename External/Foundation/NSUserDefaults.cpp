@@ -3,7 +3,7 @@
 #include "External/Foundation/AtomicFile.h"
 #include "External/Foundation/NSSearchPath.h"
 #include "External/Foundation/PropertyText.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "External/Platform/PlatformLog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +124,7 @@ void NSUserDefaults::LoadIfNeeded() const
         return;
     case FileReadResult::Failed:
         m_FileUnreadable = true;
-        ErrorString("User defaults cannot be read and will not be saved: " + error);
+        PlatformError("User defaults cannot be read and will not be saved: " + error);
         return;
     case FileReadResult::Read:
         break;
@@ -138,12 +138,12 @@ void NSUserDefaults::LoadIfNeeded() const
     if (std::rename(m_FilePath.c_str(), aside.c_str()) != 0)
     {
         m_FileUnreadable = true;
-        ErrorString("User defaults file \"" + m_FilePath + "\" is damaged (" + error +
-                    ") and cannot be moved aside; it will not be overwritten.");
+        PlatformError("User defaults file \"" + m_FilePath + "\" is damaged (" + error +
+                      ") and cannot be moved aside; it will not be overwritten.");
         return;
     }
-    ErrorString("User defaults file \"" + m_FilePath + "\" is damaged (" + error + "); it was moved to \"" + aside +
-                "\" and the defaults start empty.");
+    PlatformError("User defaults file \"" + m_FilePath + "\" is damaged (" + error + "); it was moved to \"" + aside +
+                  "\" and the defaults start empty.");
 }
 
 std::optional<PropertyValue> NSUserDefaults::ObjectForKey(std::string_view key) const
@@ -246,13 +246,22 @@ bool NSUserDefaults::Synchronize()
     LoadIfNeeded();
     if (!m_Dirty)
         return !m_FileUnreadable;
-    ROVED_CHECK(!m_FilePath.empty(), false,
-                "User defaults not saved: the platform has no Library folder (no home folder).");
-    ROVED_CHECK(!m_FileUnreadable, false, "User defaults not saved: \"%s\" could not be read and is kept as it is.",
-                m_FilePath.c_str());
+    if (m_FilePath.empty())
+    {
+        PlatformError("User defaults not saved: the platform has no Library folder (no home folder).");
+        return false;
+    }
+    if (m_FileUnreadable)
+    {
+        PlatformError("User defaults not saved: \"" + m_FilePath + "\" could not be read and is kept as it is.");
+        return false;
+    }
     std::string error;
-    ROVED_CHECK(WriteFileAtomically(m_FilePath, WritePropertyText(m_Values), error), false,
-                "User defaults not saved: %s", error.c_str());
+    if (!WriteFileAtomically(m_FilePath, WritePropertyText(m_Values), error))
+    {
+        PlatformError("User defaults not saved: " + error);
+        return false;
+    }
     m_Dirty = false;
     return true;
 }

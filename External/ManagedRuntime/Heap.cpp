@@ -10,7 +10,7 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/RuntimeInternal.h"
 #include "External/Platform/Semaphore.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "External/Platform/PlatformLog.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <atomic>
@@ -115,7 +115,8 @@ void RunFinalizer(void* object, void*)
     catch (...)
     {
         System::Exception* exception = ExceptionFromCurrent();
-        ErrorString("Exception in the finalizer of " + ClassGetFullName(klass) + ": " + ExceptionGetMessage(exception));
+        PlatformError("Exception in the finalizer of " + ClassGetFullName(klass) + ": " +
+                      ExceptionGetMessage(exception));
     }
 }
 

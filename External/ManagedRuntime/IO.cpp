@@ -1,6 +1,6 @@
 #include "External/ManagedRuntime/IO.h"
 
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 
 #include <algorithm>
 #include <cctype>

@@ -178,7 +178,7 @@ struct Path : Object
 namespace ri2var
 {
 // A path from data confined to its root folder, as the engine confines them
-// (Runtime/Utilities/ConfinedPath.h): the root joined with the normalised path, or
+// (External/Platform/ConfinedPath.h): the root joined with the normalised path, or
 // null after the one error when the path leads outside the root. With fromUrl,
 // percent-encoded bytes are decoded first.
 System::String* ConfinePath(System::String* root, System::String* path, bool fromUrl = false);

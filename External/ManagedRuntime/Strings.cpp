@@ -1,7 +1,7 @@
 #include <algorithm>
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/RuntimeInternal.h"
-#include "Runtime/Utilities/UTF16String.h"
+#include "External/Platform/UnicodeConversion.h"
 
 #include <cstdint>
 #if defined(__SSE2__)

@@ -14,6 +14,12 @@
 // hooks of streams), the loader (background opens) and, with a device, the
 // device's callback thread, which mixes. Channel callbacks and system callbacks
 // arrive on the thread that calls update().
+//
+// This is the lowest floor, a platform kit under the engine. The engine's
+// SoundManager (Runtime/Audio/sound/SoundManager.h) keeps the sounds the audio
+// module opened through it; the app's SoundSystem and SoundManager (Game/ADV) are
+// managed code that plays the story's music and voices through the engine's audio
+// sources, and never reach this kit.
 
 #include <cstdint>
 

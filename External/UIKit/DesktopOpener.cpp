@@ -1,6 +1,6 @@
 #include "External/UIKit/DesktopOpener.h"
 
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "External/Platform/PlatformLog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,8 +24,12 @@ bool OpenWithDesktopOpener(const std::string& url)
     argv.push_back(nullptr);
     pid_t child = 0;
     const int result = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-    ROVED_CHECK(result == 0, false, "OpenURL: the desktop's opener %s could not be started (%s)", argv[0],
-                std::strerror(result));
+    if (result != 0)
+    {
+        PlatformError(std::string("OpenURL: the desktop's opener ") + argv[0] + " could not be started (" +
+                      std::strerror(result) + ")");
+        return false;
+    }
     // Some openers stay until the program they started ends: the child is
     // collected away from the caller, which is the frame.
     std::thread([child] { waitpid(child, nullptr, 0); }).detach();

@@ -1,10 +1,10 @@
 #include "External/UIKit/HeadlessBackend.h"
 
 #include "External/Foundation/AtomicFile.h"
+#include "External/Platform/PlatformLog.h"
 #include "External/Platform/PlatformTime.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIScreen.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <charconv>
 #include <chrono>
@@ -93,7 +93,7 @@ void HeadlessBackend::DeliverEvents(uint64_t frame, UIApplication& application)
 bool HeadlessBackend::OpenURL(const std::string& url)
 {
     m_OpenedURLs.push_back(url);
-    LogString("Headless: no application to open \"" + url + "\"");
+    PlatformLogLine("Headless: no application to open \"" + url + "\"");
     return false;
 }
 

@@ -1,10 +1,10 @@
 #include "External/UIKit/NSRunLoop.h"
 
+#include "External/Platform/PlatformLog.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIKitBackend.h"
 #include "External/UIKit/UIView.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <algorithm>
 #include <limits>
@@ -39,8 +39,11 @@ void NSRunLoop::AttachBackend(UIKitBackend* backend)
 
 void NSRunLoop::Run()
 {
-    ROVED_CHECK_VOID(m_Backend != nullptr,
-                     "NSRunLoop::Run needs a backend; run the application through UIApplicationMain.");
+    if (m_Backend == nullptr)
+    {
+        PlatformError("NSRunLoop::Run needs a backend; run the application through UIApplicationMain.");
+        return;
+    }
     m_Running = true;
     while (!m_StopRequested)
         RunTurn();

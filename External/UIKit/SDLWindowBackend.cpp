@@ -1,10 +1,10 @@
 #include "External/UIKit/SDLWindowBackend.h"
 
 #include "External/CoreMotion/CMMotionManager.h"
+#include "External/Platform/PlatformLog.h"
 #include "External/Platform/SDLLibrary.h"
 #include "External/UIKit/DesktopOpener.h"
 #include "External/UIKit/UIApplication.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +51,8 @@ int OnWindowSystemError(Display* display, XErrorEvent* error)
 // window system's library ends the process after this handler in any case.
 int OnWindowSystemLost(Display* display)
 {
-    LogString(std::string("--window: the connection to the X server \"") + DisplayString(display) +
-              "\" was lost; the player ends");
+    PlatformLogLine(std::string("--window: the connection to the X server \"") + DisplayString(display) +
+                    "\" was lost; the player ends");
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -134,7 +134,7 @@ std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration
     // Without pads or sensors (no such subsystem here) the window still works:
     // it has no controllers and no motion.
     if (Sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        LogString(std::string("--window: no game pads: ") + Sdl().SDL_GetError());
+        PlatformLogLine(std::string("--window: no game pads: ") + Sdl().SDL_GetError());
     if (Sdl().SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
         backend->OpenSensors();
     return backend;

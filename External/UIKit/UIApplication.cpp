@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "External/Foundation/NSUserDefaults.h"
+#include "External/Platform/MainThread.h"
+#include "External/Platform/PlatformLog.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/HeadlessBackend.h"
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIView.h"
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
 
 #include <cmath>
 
@@ -378,8 +378,16 @@ void UIApplication::HandleTouches(std::span<const UITouchReport> reports)
 int UIApplicationMain(std::function<std::unique_ptr<UIApplicationDelegate>()> makeDelegate,
                       std::unique_ptr<UIKitBackend> backend)
 {
-    ROVED_CHECK(CurrentThreadIsMainThread(), 1, "UIApplicationMain must run on the main thread.");
-    ROVED_CHECK(!gApplication, 1, "UIApplicationMain is already running.");
+    if (!CurrentThreadIsMainThread())
+    {
+        PlatformError("UIApplicationMain must run on the main thread.");
+        return 1;
+    }
+    if (gApplication)
+    {
+        PlatformError("UIApplicationMain is already running.");
+        return 1;
+    }
     if (!backend)
         backend = std::make_unique<HeadlessBackend>(HeadlessConfiguration());
 

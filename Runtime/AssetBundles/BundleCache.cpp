@@ -6,7 +6,7 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Files/PathUtility.h"
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 #include "Runtime/Utilities/Hash/GUID.h"
 
 #include <openssl/evp.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "External/Platform/UnicodeConversion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -39,7 +41,3 @@ private:
     int32_t m_Length = 0;
     bool m_Owns = false;
 };
-
-// Converts UTF-8 to UTF-16 into out (room for at least utf8.size() units) and
-// returns the number of code units written. Malformed sequences become U+FFFD.
-size_t ConvertUTF8ToUTF16(std::string_view utf8, uint16_t* out);

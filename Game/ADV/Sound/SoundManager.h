@@ -7,6 +7,9 @@
 // creation event installs another), answers whether a character's voice plays,
 // and packs the sound state into a save slot's record. Each request is also
 // reported to the presentation sink as a trace.
+// The app's floor: the engine's SoundManager (Runtime/Audio/sound) keeps the
+// sounds its audio module opened, and External/SoundSystem is the platform kit
+// under it; this manager reaches neither, only managed audio sources.
 
 #include "Game/ADV/Sound/SoundSystem.h"
 

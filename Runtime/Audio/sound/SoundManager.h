@@ -3,6 +3,8 @@
 // Every sound the engine opened through the kit: opened blocking or in the
 // background, shared or one instance per channel, disposed of once nothing
 // refers to it. Owned by the audio manager; main thread only.
+// The engine's floor: the app's SoundManager (Game/ADV) is managed code that
+// plays the story's sounds through audio sources, above the engine.
 
 #include "External/SoundSystem/SoundSystem.h"
 #include "Runtime/Audio/sound/SoundChannel.h"

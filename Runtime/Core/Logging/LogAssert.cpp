@@ -6,6 +6,8 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
+#include "External/Platform/PlatformLog.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -342,4 +344,35 @@ std::string Format(const char* format, ...)
     std::string result = FormatVA(format, args);
     va_end(args);
     return result;
+}
+
+namespace
+{
+constexpr uint32_t LogModeOfPlatformLevel(PlatformLogLevel level)
+{
+    switch (level)
+    {
+    case PlatformLogLevel::kError:
+        return kLogModeError;
+    case PlatformLogLevel::kWarning:
+        return kLogModeWarning;
+    case PlatformLogLevel::kLog:
+        break;
+    }
+    return kLogModeLog;
+}
+
+// The platform stand-ins report into this log from the start of the process, in
+// every program that logs (this file is linked wherever LogMessage is), so that
+// their records reach the listeners and the console as the engine's own do.
+[[maybe_unused]] const bool gPlatformLogInstalled = (SetPlatformLogHandler(&LogPlatformRecord), true);
+} // namespace
+
+void LogPlatformRecord(const PlatformLogRecord& record)
+{
+    const uint32_t mode = LogModeOfPlatformLevel(record.level);
+    if (record.once)
+        LogMessageOnce(record.message, mode, 0);
+    else
+        LogMessage(record.message, 0, record.file, record.line, mode);
 }

@@ -47,3 +47,10 @@ void SetConsoleOutputHook(ConsoleOutputHook hook);
 
 int PrintConsoleWithLevel(int level, const char* format, va_list args);
 void PrintLongText(const char* text, int maxLineLength = -1);
+
+// The handler the engine installs for the platform stand-ins' records
+// (External/Platform/PlatformLog.h) when the process starts: errors, warnings and
+// log lines as LogMessage reports them, with their file and line; a record to
+// report once as LogMessageOnce.
+struct PlatformLogRecord;
+void LogPlatformRecord(const PlatformLogRecord& record);

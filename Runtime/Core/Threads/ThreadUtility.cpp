@@ -1,33 +1,11 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
-#include <atomic>
 #include <sched.h>
 #include <time.h>
-
-namespace
-{
-// The platform ID of the main thread, recorded by SetCurrentThreadAsMainThread.
-std::atomic<ThreadID> MainThreadID{};
-}
 
 ThreadID CurrentThreadID()
 {
     return pthread_self();
-}
-
-void SetCurrentThreadAsMainThread()
-{
-    MainThreadID.store(pthread_self(), std::memory_order_release);
-}
-
-bool CurrentThreadIsMainThread()
-{
-    return pthread_equal(pthread_self(), MainThreadID.load(std::memory_order_acquire)) != 0;
-}
-
-ThreadID GetMainThreadID()
-{
-    return MainThreadID.load(std::memory_order_acquire);
 }
 
 SleepDuration ComputeSleepDuration(double seconds)

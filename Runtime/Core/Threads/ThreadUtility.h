@@ -1,14 +1,13 @@
 #pragma once
 
+#include "External/Platform/MainThread.h"
+
 #include <cstdint>
 #include <pthread.h>
 
 using ThreadID = pthread_t;
 
 ThreadID CurrentThreadID();
-void SetCurrentThreadAsMainThread();
-bool CurrentThreadIsMainThread();
-ThreadID GetMainThreadID();
 
 // Sleeps; 0 yields the processor. Resolution is one microsecond: whole seconds
 // are taken in single precision, the rest in whole microseconds.

@@ -1,5 +1,5 @@
 #include "External/ManagedRuntime/IO.h"
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 #include "Tests/External/ManagedRuntime/TestClasses.h"
 #include "Tests/Support/LogCapture.h"
 

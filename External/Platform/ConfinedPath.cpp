@@ -1,10 +1,10 @@
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Utilities/StringUtility.h"
+#include "External/Platform/PlatformLog.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <vector>
 
 namespace
@@ -22,7 +22,9 @@ std::string DecodePercent(std::string_view text)
     {
         if (text[i] == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]))
         {
-            decoded += char(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+            unsigned byte = 0;
+            std::from_chars(text.data() + i + 1, text.data() + i + 3, byte, 16);
+            decoded += char(byte);
             i += 2;
         }
         else
@@ -124,8 +126,15 @@ std::optional<std::string> NormalizeInsideRoot(std::string_view path, PathText t
 std::optional<std::string> ConfinePath(std::string_view root, std::string_view path, PathText text)
 {
     const std::optional<std::string> relative = RelativeInsideRoot(root, path, text);
-    ROVED_CHECK(relative.has_value(), std::nullopt, "The path \"%s\" leads outside %s and is refused.",
-                std::string(path).c_str(), root.empty() ? "its folder" : ("\"" + std::string(root) + "\"").c_str());
+    if (!relative)
+    {
+        // The message shows the path up to a NUL byte, where the system's reading of it ends.
+        const std::string_view shown = path.substr(0, path.find('\0'));
+        PlatformError("The path \"" + std::string(shown) + "\" leads outside " +
+                      (root.empty() ? std::string("its folder") : "\"" + std::string(root) + "\"") +
+                      " and is refused.");
+        return std::nullopt;
+    }
     if (root.empty())
         return relative;
     std::string joined = RootWithoutTrailingSeparators(root);

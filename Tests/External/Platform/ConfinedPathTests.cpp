@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Platform/ConfinedPath.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
