@@ -434,7 +434,6 @@ public:
     virtual void BeforePluginEvent();
     virtual void AfterPluginEvent();
     virtual void* GetNativeContext();
-    virtual void SetCapsOverrideValue(int32_t value);
     virtual void SetDeviceDescriptionValue(int32_t value);
     virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
     virtual void SetInvertProjectionMatrix(bool enable);
@@ -649,7 +648,6 @@ public:
     virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
                                        int32_t width, int32_t height) = 0;
     virtual void BeforeDrawCall() = 0;
-    virtual void AfterDrawCall();
     virtual void SetActiveContext(void* context);
 
     // ---- Statistics ----
@@ -681,8 +679,6 @@ public:
     virtual void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId);
 
     // ---- Compute ----
-    virtual ComputeBufferID CreateComputeBufferID();
-    virtual void FreeComputeBufferID(ComputeBufferID id);
     virtual void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size);
     virtual void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size);
     virtual void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value);
@@ -722,13 +718,11 @@ public:
     virtual void SetVRDeviceState(int32_t event, int32_t data);
     virtual bool IsVRAvailable();
     virtual int32_t GetFrameQueueDepth();
-    virtual int32_t GetDeviceValue200();
     virtual bool SetActiveDisplay(int32_t displayIndex);
 
     // ---- Asynchronous work ----
     virtual void AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB);
     virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
-    virtual bool NeedsPendingJobWait();
     virtual void CopyDeviceStateFrom(const GfxDevice& other);
     virtual void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
                               GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData,
