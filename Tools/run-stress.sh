@@ -98,7 +98,7 @@ tsan_part() {
     done
     # The threaded graphics client with its worker, and the Metal displays' buffers
     # made and wrapped through it.
-    "$root/build-tsan/Tests/RuntimeGfxDeviceTests" \
+    "$root/build-tsan/Tests/RuntimeGfxDeviceThreadedTests" \
         --gtest_filter='GfxDeviceClientTests.*:ClientCommandTable.*:GfxCommandStream.*:CommandLayout.*'
     # The player under the sanitizer exits with its status (66) at the first race.
     "$root/build-tsan/Tests/ClassesTests" \

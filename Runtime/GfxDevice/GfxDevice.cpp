@@ -33,7 +33,6 @@ GfxDevice* gRealDevice;
 std::atomic<pthread_t> gRealDeviceThread;
 std::atomic<int32_t> gThreadingMode{kGfxThreadingModeDirect};
 std::atomic<uint32_t> gTextureIdCounter{10};
-std::atomic<uint32_t> gComputeBufferIdCounter{0};
 } // namespace
 
 GfxDevice& GetGfxDevice()
@@ -199,11 +198,6 @@ void GfxDevice::AfterPluginEvent()
 void* GfxDevice::GetNativeContext()
 {
     return nullptr;
-}
-
-void GfxDevice::SetCapsOverrideValue(int32_t value)
-{
-    GetGraphicsCapabilities().hardwareTier = value;
 }
 
 void GfxDevice::SetDeviceDescriptionValue(int32_t value)
@@ -947,7 +941,6 @@ void GfxDevice::ImmediateEnd()
     m_Immediate->End();
 }
 
-void GfxDevice::AfterDrawCall() {}
 void GfxDevice::SetActiveContext(void*) {}
 
 // ---- Statistics ----
@@ -1072,12 +1065,6 @@ void GfxDevice::IssuePluginEventWithCallback(void (*function)(int32_t), int32_t 
 }
 
 // ---- Compute ----
-ComputeBufferID GfxDevice::CreateComputeBufferID()
-{
-    return gComputeBufferIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
-}
-
-void GfxDevice::FreeComputeBufferID(ComputeBufferID) {}
 void GfxDevice::SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
 void GfxDevice::GetComputeBufferData(ComputeBufferID, void*, size_t) {}
 void GfxDevice::SetComputeBufferCounterValue(ComputeBufferID, uint32_t) {}
@@ -1139,11 +1126,6 @@ int32_t GfxDevice::GetFrameQueueDepth()
     return 0;
 }
 
-int32_t GfxDevice::GetDeviceValue200()
-{
-    return 0;
-}
-
 bool GfxDevice::SetActiveDisplay(int32_t)
 {
     return false;
@@ -1159,11 +1141,6 @@ void GfxDevice::SyncAsyncResourceUpload(void* request, uint32_t expectedCount, i
 {
     GetAsyncUploadManager().Sync(*this, static_cast<AsyncUploadManager::Request*>(request), expectedCount,
                                    bufferSizeMB);
-}
-
-bool GfxDevice::NeedsPendingJobWait()
-{
-    return false;
 }
 
 void GfxDevice::CopyDeviceStateFrom(const GfxDevice& other)

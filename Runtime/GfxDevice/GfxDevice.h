@@ -23,9 +23,10 @@
 // dynamic batching, geometry jobs, the back-buffer records) and gives many
 // operations a default body; the rest every renderer supplies.
 //
-// The virtual operations are declared in the order of the device's operation
-// table, which the threaded client's command stream follows; operations the
-// table does not have but the renderers and the player need follow after it.
+// The virtual operations are grouped by what they concern: the device's state
+// (render states, matrices, what is bound), its resources (programs, buffers,
+// render surfaces, textures, compute objects), drawing, and frames with their
+// presents.
 
 class GpuProgram;
 class GpuProgramParameters;
@@ -429,14 +430,14 @@ public:
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
 
-    // ---- State ----
+    // ==== State ====
+    // ---- Render states ----
     virtual void InvalidateState();
+    virtual void CopyDeviceStateFrom(const GfxDevice& other);
     virtual void BeforePluginEvent();
     virtual void AfterPluginEvent();
     virtual void* GetNativeContext();
-    virtual void SetCapsOverrideValue(int32_t value);
     virtual void SetDeviceDescriptionValue(int32_t value);
-    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
     virtual void SetInvertProjectionMatrix(bool enable);
     virtual void BlendBarrier();
     virtual const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) = 0;
@@ -458,8 +459,9 @@ public:
     virtual void SetForceCullMode(int32_t cullMode) = 0;
     virtual void SetWireframe(bool enable) = 0;
     virtual bool GetWireframe() = 0;
+    virtual void SetGlobalDepthBias(float bias, float slopeBias);
 
-    // ---- Matrices ----
+    // ---- Matrices, viewport and scissor ----
     virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType);
     virtual void SetWorldMatrix(const Matrix4x4f& matrix);
     virtual void SetViewMatrix(const Matrix4x4f& matrix);
@@ -482,25 +484,56 @@ public:
     virtual bool IsScissorEnabled() = 0;
     virtual RectInt GetScissorRect() = 0;
 
-    // ---- Textures and programs ----
+    // ---- Bound textures and programs ----
     virtual void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) = 0;
     virtual void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
                                   int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
                                   int32_t usageMode) = 0;
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) = 0;
     virtual void SetShaderPropertiesShared(ShaderPropertySheet* sheet);
-    virtual GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
-                                         CreateGpuProgramOutput& output);
     virtual void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                                       const ShaderPropertySheet* global) = 0;
     virtual bool IsShaderActive(int32_t programKind) = 0;
+
+    // ---- Bound render targets ----
+    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) = 0;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() = 0;
+    virtual int32_t GetActiveRenderTargetCount() = 0;
+    virtual int32_t GetActiveRenderTargetWidth();
+    virtual int32_t GetActiveRenderTargetHeight();
+    // The cube face of the last render-target setup bound (-1: none).
+    int32_t GetActiveCubeFace() const { return m_ActiveCubeFace; }
+    virtual RenderSurfaceBase* GetBackBufferColorSurface();
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface();
+    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+
+    // ---- Contexts, displays and stereo ----
+    virtual void SetActiveContext(void* context);
+    // API level of the current context (1 ES 2.0 ... 5 ES 3.2, 6-13 desktop core); 0 by default.
+    virtual int32_t GetContextLevel();
+    // The display the following draws go to. These devices draw into one display,
+    // so the index is only remembered (a supersampled screenshot saves and
+    // restores it around its tiles).
+    virtual void SetDisplayTarget(int32_t display);
+    virtual int32_t GetDisplayTarget() const;
+    virtual bool SetActiveDisplay(int32_t displayIndex);
+    virtual void SetStereoTarget(int32_t eye);
+    virtual void SetStereoMode(int32_t eye);
+    virtual void SetVRDeviceState(int32_t event, int32_t data);
+    virtual bool IsVRAvailable();
+
+    // ==== Resources ====
+    // ---- Programs ----
+    virtual GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
+                                         CreateGpuProgramOutput& output);
     virtual void DestroySubProgram(Shading::SubProgram* subProgram) = 0;
     // Deletes a program; devices first drop it from what they have bound.
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters);
     virtual void UpdateConstantBuffer(int32_t id, size_t size, const void* data);
 
-    // ---- Buffers and draws ----
+    // ---- Buffers ----
     virtual GfxBuffer* CreateIndexBuffer();
     virtual GfxBuffer* CreateVertexBuffer();
     virtual void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
@@ -509,37 +542,15 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
     virtual void DeleteBuffer(GfxBuffer* buffer);
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout);
-    virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                             const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
-                             const ChannelAssigns& channels);
-    virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
-                                      int32_t count);
-    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
-                                                int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk);
-    virtual void EndGeometryJob(uint32_t fence);
-    virtual void ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* commands, int32_t count);
-    virtual void EndAllGeometryJobs();
-    virtual void WaitOnPendingJobFences();
-    virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
-                                      const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices,
-                                      int32_t topology);
-    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
-                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndex,
-                                  uint32_t indexCount);
-    virtual void EndDynamicBatching(uint32_t transformType);
-    virtual void AddSetPassCall();
-    virtual void ReleaseSharedMeshData(ThreadSharedObject* data);
-    virtual void ReleaseSharedTextureData(SharedTextureData* data);
-    virtual void ReleaseAsyncCommandHeader(ThreadSharedObject* data);
+    virtual DynamicVBO* CreateDynamicVBO() = 0;
     virtual GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer();
     virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer);
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount);
-    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
-                           GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
-                           bool lastThisFrame);
+    virtual void ReleaseSharedMeshData(ThreadSharedObject* data);
+    virtual void ReleaseSharedTextureData(SharedTextureData* data);
+    virtual void ReleaseAsyncCommandHeader(ThreadSharedObject* data);
 
-    // ---- Render targets ----
-    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
+    // ---- Render surfaces ----
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
                                                         int32_t samples, int32_t depth, int32_t dimension,
                                                         int32_t colorFormat, uint32_t createFlags);
@@ -552,16 +563,6 @@ public:
     virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
     virtual void IgnoreNextUnresolveOnCurrentRenderTarget();
     virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface);
-    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) = 0;
-    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() = 0;
-    virtual int32_t GetActiveRenderTargetCount() = 0;
-    virtual int32_t GetActiveRenderTargetWidth();
-    virtual int32_t GetActiveRenderTargetHeight();
-    // The cube face of the last render-target setup bound (-1: none).
-    int32_t GetActiveCubeFace() const { return m_ActiveCubeFace; }
-    virtual RenderSurfaceBase* GetBackBufferColorSurface();
-    virtual RenderSurfaceBase* GetBackBufferDepthSurface();
-    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     virtual size_t RenderSurfaceStructMemorySize(bool color) = 0;
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
@@ -572,8 +573,11 @@ public:
     virtual void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture);
     virtual bool IsValidRenderTargetSize(int32_t width, int32_t height);
     virtual void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) = 0;
+    virtual RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface);
+    virtual int32_t GetDefaultRTFormat();
+    virtual int32_t GetDefaultHDRRTFormat();
 
-    // ---- Texture data ----
+    // ---- Textures ----
     virtual TextureID AllocTextureID();
     virtual void FreeTextureID(TextureID texture);
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension);
@@ -604,94 +608,16 @@ public:
                                                   int32_t mipCount);
     virtual void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
                                          size_t size, int32_t rowPitch);
-
-    // ---- Frames ----
-    virtual bool ResetsStatsAtFrameEnd();
-    virtual void BeginFrame() = 0;
-    virtual void EndFrame() = 0;
-    virtual void PresentFrame() = 0;
-    virtual void PresentFrameOnSurface(const PresentSurface* surface);
-    virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
-    virtual bool IsValidState() = 0;
-    virtual bool HandleInvalidState();
-    virtual void ReservedSlot148();
-    virtual void Flush();
-    virtual void FinishRendering() = 0;
-    // Hands every queued command to the GPU and waits until it is done, before the
-    // engine tears down the objects those commands still use.
-    virtual void FlushForShutdown();
-    // The display the following draws go to. These devices draw into one display,
-    // so the index is only remembered (a supersampled screenshot saves and
-    // restores it around its tiles).
-    virtual void SetDisplayTarget(int32_t display);
-    virtual int32_t GetDisplayTarget() const;
-    virtual uint32_t InsertCPUFence();
-    virtual uint32_t GetNextCPUFence();
-    virtual void WaitOnCPUFence(uint32_t fence);
-    virtual void AcquireThreadOwnership();
-    virtual void ReleaseThreadOwnership();
-
-    // ---- Immediate mode ----
-    virtual void DrawImmediateShape(int32_t shape, int32_t reserved0, int32_t reserved1, float x, float y, float z,
-                                float size);
-    virtual void ImmediateVertex(float x, float y, float z);
-    virtual void ImmediateNormal(float x, float y, float z);
-    virtual void ImmediateColor(float r, float g, float b, float a);
-    virtual void ImmediateTexCoordAll(float x, float y, float z);
-    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
-    virtual void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels);
-    virtual void ImmediateEnd();
-
-    // ---- Readback ----
-    virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) = 0;
-    virtual bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
-                               int32_t destinationX, int32_t destinationY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                                       int32_t width, int32_t height) = 0;
-    virtual void BeforeDrawCall() = 0;
-    virtual void AfterDrawCall();
-    virtual void SetActiveContext(void* context);
-
-    // ---- Statistics ----
-    virtual void ResetFrameStats();
-    virtual void BeginFrameStats();
-    virtual void EndFrameStats();
-    virtual void SaveStats();
-    virtual void RestoreStats();
-    virtual void SynchronizeStats();
-    virtual void SetGlobalDepthBias(float bias, float slopeBias);
-
-    // ---- Debug labels ----
-    virtual void SetTextureName(TextureID texture, const char* name);
-    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
-    virtual void SetBufferName(GfxBuffer* buffer, const char* name);
-    virtual void SetGpuProgramName(GpuProgram* program, const char* name);
-    virtual void ReleaseTransientResources();
-    virtual void FlushCommandStream();
-    virtual int32_t GetDefaultRTFormat();
-    virtual int32_t GetDefaultHDRRTFormat();
-    virtual void* GetNativeGfxDevice();
     virtual void* GetNativeTexturePointer(TextureID texture);
-    virtual RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface);
+    virtual void AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB);
+    virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
 
-    // ---- Native plug-ins ----
-    // A script's plug-in render event: SendPluginRenderEvent on the thread that owns
-    // the real device (the threaded client queues it for its render thread).
-    virtual void IssuePluginEvent(int32_t eventId);
-    virtual void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId);
-
-    // ---- Compute ----
-    virtual ComputeBufferID CreateComputeBufferID();
-    virtual void FreeComputeBufferID(ComputeBufferID id);
+    // ---- Compute resources ----
     virtual void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size);
     virtual void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size);
     virtual void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value);
     virtual void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
                                         uint32_t destinationOffset);
-    virtual void SetRandomWriteTargetTexture(int32_t index, TextureID texture);
-    virtual void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer);
-    virtual void ClearRandomWriteTargets();
-    virtual bool HasActiveRandomWriteTarget();
     virtual ComputeProgramHandle CreateComputeProgram(const void* code, size_t size);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program);
     // Reflects the program into the kernel's bindings, the block layouts and the
@@ -710,40 +636,121 @@ public:
                                               size_t dataSize, const void* data, const uint32_t* sizes,
                                               const uint32_t* offsets, const int32_t* bindPoints);
     virtual void UpdateComputeResources(const ComputeKernelResources& resources);
-    virtual void SetComputeProgram(ComputeProgramHandle& program);
-    virtual void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z);
-    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer, uint32_t offset);
+
+    // ---- Debug labels, native objects and reloads ----
+    virtual void SetTextureName(TextureID texture, const char* name);
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
+    virtual void SetBufferName(GfxBuffer* buffer, const char* name);
+    virtual void SetGpuProgramName(GpuProgram* program, const char* name);
+    virtual void* GetNativeGfxDevice();
+    virtual void ReleaseTransientResources();
+    // Re-creates device objects after the context was lost.
+    virtual void ReloadResources() = 0;
+
+    // ==== Drawing ====
+    // ---- Draws ----
+    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
+    virtual void BeforeDrawCall() = 0;
+    virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                             const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                             const ChannelAssigns& channels);
     virtual void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount);
     virtual void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset);
+    virtual void AddSetPassCall();
 
-    // ---- Stereo, VR and displays ----
-    virtual void SetStereoTarget(int32_t eye);
-    virtual void SetStereoMode(int32_t eye);
-    virtual void SetVRDeviceState(int32_t event, int32_t data);
-    virtual bool IsVRAvailable();
-    virtual int32_t GetFrameQueueDepth();
-    virtual int32_t GetDeviceValue200();
-    virtual bool SetActiveDisplay(int32_t displayIndex);
-
-    // ---- Asynchronous work ----
-    virtual void AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB);
-    virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
-    virtual bool NeedsPendingJobWait();
-    virtual void CopyDeviceStateFrom(const GfxDevice& other);
+    // ---- Geometry jobs, skinning and dynamic batching ----
+    virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                                      int32_t count);
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
+                                                int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk);
+    virtual void EndGeometryJob(uint32_t fence);
+    virtual void ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* commands, int32_t count);
+    virtual void EndAllGeometryJobs();
+    virtual void WaitOnPendingJobFences();
+    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
+                           GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
+                           bool lastThisFrame);
+    virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                                      const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices,
+                                      int32_t topology);
+    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndex,
+                                  uint32_t indexCount);
+    virtual void EndDynamicBatching(uint32_t transformType);
     virtual void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
                               GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData,
                               const JobGroupFence& dependsOn);
-    virtual DynamicVBO* CreateDynamicVBO() = 0;
 
-    // ---- After the table ----
-    // API level of the current context (1 ES 2.0 ... 5 ES 3.2, 6-13 desktop core); 0 by default.
-    virtual int32_t GetContextLevel();
-    // Re-creates the back-buffer surfaces of the current context.
-    virtual void RecreateBackBuffer(int32_t flags);
-    // Re-creates device objects after the context was lost.
-    virtual void ReloadResources() = 0;
+    // ---- Immediate mode ----
+    virtual void DrawImmediateShape(int32_t shape, int32_t reserved0, int32_t reserved1, float x, float y, float z,
+                                float size);
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
+    virtual void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels);
+    virtual void ImmediateEnd();
+
+    // ---- Compute dispatch ----
+    virtual void SetRandomWriteTargetTexture(int32_t index, TextureID texture);
+    virtual void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer);
+    virtual void ClearRandomWriteTargets();
+    virtual bool HasActiveRandomWriteTarget();
+    virtual void SetComputeProgram(ComputeProgramHandle& program);
+    virtual void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z);
+    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer, uint32_t offset);
+
+    // ---- Native plug-ins ----
+    // A script's plug-in render event: SendPluginRenderEvent on the thread that owns
+    // the real device (the threaded client queues it for its render thread).
+    virtual void IssuePluginEvent(int32_t eventId);
+    virtual void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId);
+
+    // ==== Frames and presents ====
+    // ---- Frames ----
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
+    virtual void PresentFrame() = 0;
+    virtual void PresentFrameOnSurface(const PresentSurface* surface);
     // Whether the frame just rendered may be presented.
     virtual bool CanPresentFrame();
+    virtual int32_t GetFrameQueueDepth();
+    // Re-creates the back-buffer surfaces of the current context.
+    virtual void RecreateBackBuffer(int32_t flags);
+    virtual bool IsValidState() = 0;
+    virtual bool HandleInvalidState();
+    virtual void ReservedSlot148();
+
+    // ---- Flushes, fences and thread ownership ----
+    virtual void Flush();
+    virtual void FlushCommandStream();
+    virtual void FinishRendering() = 0;
+    // Hands every queued command to the GPU and waits until it is done, before the
+    // engine tears down the objects those commands still use.
+    virtual void FlushForShutdown();
+    virtual uint32_t InsertCPUFence();
+    virtual uint32_t GetNextCPUFence();
+    virtual void WaitOnCPUFence(uint32_t fence);
+    virtual void AcquireThreadOwnership();
+    virtual void ReleaseThreadOwnership();
+
+    // ---- Readback ----
+    virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) = 0;
+    virtual bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                               int32_t destinationX, int32_t destinationY) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
+                                       int32_t width, int32_t height) = 0;
+
+    // ---- Statistics ----
+    virtual bool ResetsStatsAtFrameEnd();
+    virtual void ResetFrameStats();
+    virtual void BeginFrameStats();
+    virtual void EndFrameStats();
+    virtual void SaveStats();
+    virtual void RestoreStats();
+    virtual void SynchronizeStats();
 
     // ---- Non-virtual services ----
     DynamicVBO& GetDynamicVBO();

@@ -3,9 +3,9 @@
 #include "External/Metal/MetalStandIn.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalShellFunctions.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
 #include <cstring>

@@ -1149,9 +1149,7 @@ TEST_F(DrawPathStorageGLESTest, StorageBlocksAndCountersOfTheSheetReachTheDraw)
     EXPECT_EQ(buffers[2].value, 0);
     EXPECT_EQ(buffers[2].type, 4);
 
-    const ComputeBufferID colours = device->CreateComputeBufferID();
-    const ComputeBufferID hits = device->CreateComputeBufferID();
-    const ComputeBufferID counts = device->CreateComputeBufferID();
+    const ComputeBufferID colours = 1, hits = 2, counts = 3;
     device->CreateComputeBuffer(colours, 1, 16, 0);
     device->CreateComputeBuffer(hits, 1, 4, kComputeBufferCounter);
     device->CreateComputeBuffer(counts, 1, 4, 0);

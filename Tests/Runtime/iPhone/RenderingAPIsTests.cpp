@@ -1,6 +1,6 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/GfxDeviceMetal/MetalShellFunctions.h"
 
 namespace
 {

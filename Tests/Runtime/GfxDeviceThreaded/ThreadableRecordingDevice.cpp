@@ -1,4 +1,4 @@
-#include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
+#include "Tests/Runtime/GfxDeviceThreaded/ThreadableRecordingDevice.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/ComputeKernelResources.h"

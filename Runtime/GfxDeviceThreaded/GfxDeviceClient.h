@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
-#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
-#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
-#include "Runtime/GfxDevice/threaded/ThreadedProxies.h"
+#include "Runtime/GfxDeviceThreaded/GfxCommandStream.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedProxies.h"
 
 #include <cstring>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
 
 #include "External/Foundation/NSAutoreleasePool.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
-#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
-#include "Runtime/GfxDevice/threaded/ThreadedProxies.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedProxies.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>

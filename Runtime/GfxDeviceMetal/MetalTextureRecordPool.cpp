@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/metal/MetalTextureRecordPool.h"
+#include "Runtime/GfxDeviceMetal/MetalTextureRecordPool.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"

@@ -2,11 +2,11 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/threaded/GfxCommands.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDeviceThreaded/GfxCommands.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
+#include "Tests/Runtime/GfxDeviceThreaded/ThreadableRecordingDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
-#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDeviceThreaded/GfxCommandStream.h"
 
 #include <atomic>
 #include <cstdint>

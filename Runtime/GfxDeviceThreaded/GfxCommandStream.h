@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDeviceThreaded/GfxCommands.h"
 #include "Runtime/Jobs/StreamRingBuffer.h"
 
 #include <cstddef>

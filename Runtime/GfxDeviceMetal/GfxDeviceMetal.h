@@ -1,7 +1,7 @@
 #pragma once
 
 #include "External/Metal/MetalStandIn.h"
-#include "Runtime/GfxDevice/metal/MetalTextureRecordPool.h"
+#include "Runtime/GfxDeviceMetal/MetalTextureRecordPool.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 
 // ---- The display's final blit ----
 

@@ -1,6 +1,6 @@
-#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDynamicVBO.h"
 
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 
 DynamicVBO& ThreadedDynamicVBO::Real()
 {

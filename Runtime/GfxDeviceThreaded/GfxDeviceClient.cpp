@@ -1,5 +1,5 @@
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -7,8 +7,8 @@
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
-#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDynamicVBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/GraphicsHelper.h"

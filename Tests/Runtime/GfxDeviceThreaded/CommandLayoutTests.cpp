@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Image.h"
-#include "Tests/Runtime/GfxDevice/threaded/RecordingClientFixture.h"
+#include "Tests/Runtime/GfxDeviceThreaded/RecordingClientFixture.h"
 
 #include <gtest/gtest.h>
 

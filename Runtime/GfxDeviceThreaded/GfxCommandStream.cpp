@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDeviceThreaded/GfxCommandStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
+#include "Runtime/GfxDeviceMetal/MetalPluginInterface.h"
 
 #include "External/Foundation/NSAutoreleasePool.h"
-#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
+#include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
+#include "Runtime/GfxDeviceMetal/MetalShellFunctions.h"
 
 namespace
 {

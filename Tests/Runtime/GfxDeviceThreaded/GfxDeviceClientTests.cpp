@@ -2,14 +2,14 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
-#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
+#include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/PassState.h"
-#include "Tests/Runtime/GfxDevice/threaded/RecordingClientFixture.h"
+#include "Tests/Runtime/GfxDeviceThreaded/RecordingClientFixture.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
