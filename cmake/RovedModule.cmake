@@ -40,22 +40,16 @@ function(roved_includes_of_areas out areas file)
 endfunction()
 
 # The stand-ins and library glue of External sit below the engine, which embeds
-# them and installs what they need of it (their log, External/Platform/PlatformLog.h):
-# an External source that includes an engine header fails the configure. The
-# sources that still reach up, each with what it takes (paths below the project):
-#  - External/ManagedRuntime/Heap.cpp: the engine's thread for the finalizer: the
-#    finalizers may call into the engine, which expects its threads' stack allocator.
-set(ROVED_EXTERNAL_SOURCES_REACHING_UP External/ManagedRuntime/Heap.cpp)
+# them and installs what they need of it (their log, External/Platform/PlatformLog.h;
+# the managed runtime's thread starter, ri2var::SetThreadStarter): an External
+# source that includes an engine header fails the configure.
 
 # roved_external_sources_reaching_up(<out-var> <file>...): "<file>: <include lines>"
-# for each file that includes a Runtime header and is not listed above.
+# for each file that includes a Runtime header.
 function(roved_external_sources_reaching_up out)
     set(found "")
     foreach(file ${ARGN})
         file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${file}")
-        if(relative IN_LIST ROVED_EXTERNAL_SOURCES_REACHING_UP)
-            continue()
-        endif()
         roved_includes_of_areas(includes "Runtime" "${file}")
         if(includes)
             list(APPEND found "${relative}: ${includes}")

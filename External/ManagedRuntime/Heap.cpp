@@ -11,7 +11,6 @@
 #include "External/ManagedRuntime/RuntimeInternal.h"
 #include "External/Platform/Semaphore.h"
 #include "External/Platform/PlatformLog.h"
-#include "Runtime/Core/Threads/Thread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,7 +27,7 @@ namespace
 
 struct FinalizerThread
 {
-    Thread thread;
+    void* thread = nullptr;
     Semaphore wake;
     std::atomic<bool> quit{false};
     std::atomic<uint64_t> threadID{0};
@@ -51,6 +50,29 @@ constexpr bool kFinalizerThread = true;
 #endif
 
 FinalizerThread* gFinalizer;
+
+void* StartPlatformThread(const char* name, void* (*entry)(void*), void* userData)
+{
+    auto* thread = new pthread_t;
+    if (pthread_create(thread, nullptr, entry, userData) != 0)
+    {
+        delete thread;
+        return nullptr;
+    }
+    pthread_setname_np(*thread, name);
+    return thread;
+}
+
+void JoinPlatformThread(void* handle)
+{
+    auto* thread = static_cast<pthread_t*>(handle);
+    pthread_join(*thread, nullptr);
+    delete thread;
+}
+
+ThreadStarter gThreadStarter{&StartPlatformThread, &JoinPlatformThread};
+// Set when the finalizer thread could not be started.
+std::atomic<bool> gFinalizersInPlace{false};
 // Set for the shutdown's last pass: objects made or re-registered by the
 // finalizers it runs are not registered again, so the pass ends.
 std::atomic<bool> gFinalizingAll{false};
@@ -172,6 +194,11 @@ std::atomic<System::Object*>* HandleSlot(uint32_t handle)
 }
 } // namespace
 
+void SetThreadStarter(const ThreadStarter& starter)
+{
+    gThreadStarter = starter;
+}
+
 [[gnu::noinline]] void ClearDeadStack()
 {
     volatile uintptr_t area[4096];
@@ -246,14 +273,21 @@ void StartFinalizerThread(Domain* domain)
         return;
     auto* finalizer = new FinalizerThread;
     finalizer->domain = domain;
-    finalizer->thread.SetName("GC Finalizer");
     gFinalizer = finalizer;
-    finalizer->thread.Start(&FinalizerMain, finalizer);
+    finalizer->thread = gThreadStarter.start("GC Finalizer", &FinalizerMain, finalizer);
+    if (finalizer->thread == nullptr)
+    {
+        // Without its thread the finalizers run where they are waited for.
+        gFinalizer = nullptr;
+        gFinalizersInPlace.store(true);
+        delete finalizer;
+        PlatformError("The finalizer thread could not be started");
+    }
 }
 
 void StopFinalizerThread()
 {
-    if (!kFinalizerThread)
+    if (!kFinalizerThread || gFinalizersInPlace.load())
     {
         FinalizeEverything();
         return;
@@ -263,7 +297,7 @@ void StopFinalizerThread()
         return;
     finalizer->quit.store(true);
     finalizer->wake.Signal();
-    finalizer->thread.Join(false);
+    gThreadStarter.join(finalizer->thread);
     gFinalizer = nullptr;
     // The record stays: the collector's notifier may still read the pointer it loaded.
 }
@@ -287,6 +321,11 @@ void WaitForPendingFinalizers()
         return;
     }
     FinalizerThread* finalizer = gFinalizer;
+    if (gFinalizersInPlace.load())
+    {
+        RunPendingFinalizers();
+        return;
+    }
     if (finalizer == nullptr || CurrentThreadIsFinalizerThread())
         return;
     std::unique_lock<std::mutex> lock(finalizer->mutex);

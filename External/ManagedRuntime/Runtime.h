@@ -36,6 +36,20 @@ void SetDataDirectory(const char* path);
 const std::string& GetConfigDirectory();
 const std::string& GetDataDirectory();
 
+// How the runtime starts a thread of its own (the finalizer thread) and waits for
+// its end. A program embedding the runtime installs its own before
+// InitializeRootDomain, so that such a thread is set up as the program's other
+// threads are (the engine gives each of its threads a scratch allocator, which
+// finalizers calling into the engine use); without one it is a plain platform
+// thread.
+struct ThreadStarter
+{
+    // Starts entry(userData) on a new thread named name; returns the handle join takes.
+    void* (*start)(const char* name, void* (*entry)(void*), void* userData);
+    void (*join)(void* thread);
+};
+void SetThreadStarter(const ThreadStarter& starter);
+
 // Starts the collector, loads the class library and every registered assembly,
 // attaches the calling thread (the main thread) and starts the finalizer thread.
 // Called once per process; the runtime is never brought up a second time.

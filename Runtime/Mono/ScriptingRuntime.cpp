@@ -2,13 +2,31 @@
 
 #include "External/ManagedRuntime/Runtime.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
 bool gStarted;
+
+// The runtime's own threads are engine threads, with the scratch allocator that
+// finalizers calling into the engine use.
+void* StartEngineThread(const char* name, void* (*entry)(void*), void* userData)
+{
+    auto* thread = new Thread;
+    thread->SetName(name);
+    thread->Start(entry, userData);
+    return thread;
 }
+
+void JoinEngineThread(void* handle)
+{
+    auto* thread = static_cast<Thread*>(handle);
+    thread->Join(false);
+    delete thread;
+}
+} // namespace
 
 bool StartScriptingRuntime(const char* configDirectory, const char* dataDirectory, int argc, const char* const* argv)
 {
@@ -21,6 +39,7 @@ bool StartScriptingRuntime(const char* configDirectory, const char* dataDirector
     ri2var::SetConfigDirectory(configDirectory);
     ri2var::SetDataDirectory(dataDirectory);
     RegisterAllManagedAssemblies();
+    ri2var::SetThreadStarter({&StartEngineThread, &JoinEngineThread});
     ri2var::InitializeRootDomain(kScriptingRootDomainName);
     InstallScriptingWrapperServices();
     InstallScriptingStackTraceProvider();

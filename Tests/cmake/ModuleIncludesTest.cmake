@@ -1,6 +1,6 @@
 # The include checks of the configure (cmake/RovedModule.cmake) on small source
-# files: app code may not include engine headers, External code no Runtime header
-# outside the sources listed as still reaching up. Run with cmake -P.
+# files: app code may not include engine headers, External code no Runtime header.
+# Run with cmake -P.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/RovedModule.cmake)
 
@@ -23,10 +23,6 @@ expect_reaching_up(External/Kit/B.h "  #  include \"Runtime/Utilities/X.h\""
 expect_reaching_up(External/Kit/C.cpp "#include \"External/Platform/PlatformLog.h\"" "")
 expect_reaching_up(External/Kit/D.cpp "// as Runtime/Core/Logging/LogAssert.h reports" "")
 expect_reaching_up(External/Kit/E.cpp "#include \"RuntimeKit/Header.h\"" "")
-# A source listed as still reaching up is let through; the same file elsewhere is not.
-expect_reaching_up(External/ManagedRuntime/Heap.cpp "#include \"Runtime/Core/Threads/Thread.h\"" "")
-expect_reaching_up(External/Kit/Heap.cpp "#include \"Runtime/Core/Threads/Thread.h\""
-                   "External/Kit/Heap.cpp: #include \"Runtime/Core/Threads/Thread.h\"")
 
 # The app-code check reads the engine's areas the same way.
 file(WRITE "${PROJECT_SOURCE_DIR}/Game/Kit/A.cpp" "#include \"Managed/Engine/X.h\"\n#include \"Classes/Y.h\"\n")

@@ -1,6 +1,7 @@
 // A managed object reachable only from a GC handle, and the release of its native
 // record, which its finalizer hands from the finalizer thread to the main thread.
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,10 @@ struct NativeRecord
 {
     std::atomic<bool> finalizerRan{false};
     std::atomic<bool> finalizerOnFinalizerThread{false};
+    // Finalizers call into the engine, whose temporary blocks come from the
+    // calling engine thread's own stack.
+    std::atomic<bool> finalizerTempFromItsStack{false};
+    char finalizerThreadName[16] = {};
     std::atomic<bool> released{false};
     std::atomic<bool> releasedOnMainThread{false};
 };
@@ -39,6 +45,11 @@ void ReleaseRecord(void* record)
 {
     auto* native = static_cast<NativeRecord*>(record);
     native->finalizerOnFinalizerThread = ri2var::CurrentThreadIsFinalizerThread();
+    const uint64_t heapBlocks = MemoryManager::GetThreadAllocationCount();
+    void* scratch = ROVED_MALLOC(kMemTempAlloc, 64);
+    ROVED_FREE(kMemTempAlloc, scratch);
+    native->finalizerTempFromItsStack = MemoryManager::GetThreadAllocationCount() == heapBlocks;
+    pthread_getname_np(pthread_self(), native->finalizerThreadName, sizeof(native->finalizerThreadName));
     native->finalizerRan = true;
     ScriptingReleaseOnMainThread(&ReleaseNow, record);
 }
@@ -85,6 +96,8 @@ TEST_F(FinalizerReleaseTest, HandleKeepsTheObjectThenTheFinalizerReleasesOnTheMa
     ScriptingGCHandleFree(handle);
     ASSERT_TRUE(CollectUntil([&] { return record.finalizerRan.load(); }));
     EXPECT_TRUE(record.finalizerOnFinalizerThread);
+    EXPECT_TRUE(record.finalizerTempFromItsStack);
+    EXPECT_STREQ(record.finalizerThreadName, "GC Finalizer");
     // The engine-side release waits for the main thread.
     EXPECT_FALSE(record.released);
     DrainMessageQueue();
