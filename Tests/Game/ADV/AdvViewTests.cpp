@@ -13,7 +13,7 @@
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Views/AdvViews.h"
-#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Player/Application.h"
 #include "Managed/UI/Controls/Scrollbar.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/AudioFakes.h"

@@ -6,8 +6,8 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/DebugTools.h"
 #include "Game/ADV/UILib/Localize.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/DeviceQueries.h"
+#include "Managed/Engine/Graphics/DeviceQueries.h"
+#include "Managed/Engine/Player/Application.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
 #include "Tests/Game/ADV/UiLibTestSupport.h"
 

@@ -3,8 +3,8 @@
 // remove its object, and an object following another one's moves.
 
 #include "Game/ADV/Effect/EffectComponents.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "Game/ADV/Extra/AdvCharacterGrayOutController.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/PresentationSinkFake.h"
 

@@ -4,9 +4,9 @@
 
 #include "Game/ADV/Lib/Sprite2D.h"
 #include "Game/ADV/UILib/LetterBox.h"
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"

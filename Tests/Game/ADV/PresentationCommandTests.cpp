@@ -16,8 +16,8 @@
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/PresentationSinkFake.h"
 

@@ -7,7 +7,7 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Screens/SampleReceivers.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Graphics/Screen.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"

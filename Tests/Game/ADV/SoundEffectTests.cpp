@@ -3,8 +3,8 @@
 
 #include "Game/ADV/Sound/SoundSystem.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/AudioSource.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 

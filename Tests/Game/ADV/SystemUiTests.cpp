@@ -4,7 +4,7 @@
 
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Tests/Game/ADV/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // one frame.
 
 #include "Game/ADV/UILib/UiView.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 

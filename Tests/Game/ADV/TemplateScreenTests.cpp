@@ -11,8 +11,8 @@
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Layout/LayoutGroups.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 

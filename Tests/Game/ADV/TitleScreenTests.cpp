@@ -15,7 +15,7 @@
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Managed/UI/Layout/LayoutGroups.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Tests/Game/ADV/EngineHarness.h"

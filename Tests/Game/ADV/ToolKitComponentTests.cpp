@@ -4,7 +4,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "Game/ADV/Data/TweenerData.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Color.h"
+#include "Managed/Engine/Math/Color.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 using namespace Zurad;

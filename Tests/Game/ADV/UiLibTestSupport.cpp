@@ -1,6 +1,6 @@
 #include "Tests/Game/ADV/UiLibTestSupport.h"
 
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 RovedEngine::GameObject* UiLibTest::RectObject(const char* name, RovedEngine::GameObject* parent)
 {

@@ -1,9 +1,9 @@
 // RovedEngine.Debug and its logger: what reaches the engine's log (text, mode,
 // location, context) through the type filter and the default output.
 
-#include "Managed/Engine/Component.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/Component.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"

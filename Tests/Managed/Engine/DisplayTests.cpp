@@ -3,7 +3,7 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
-#include "Managed/Engine/Display.h"
+#include "Managed/Engine/iPhone/Display.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestChild.h"

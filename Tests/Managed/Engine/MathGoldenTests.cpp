@@ -3,9 +3,9 @@
 // (run it to regenerate the table). A single differing bit is a failure: scripted
 // animation and layout must come out the same on every device.
 
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/Quaternion.h"
-#include "Managed/Engine/Random.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Math/Quaternion.h"
+#include "Managed/Engine/Utilities/Random.h"
 #include "Runtime/Utilities/Random.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 

@@ -2,14 +2,14 @@
 // (tolerant against exact equality, NaN, index checks, rectangles, rays, hashes
 // in text, Euler angles through the engine).
 
-#include "Managed/Engine/Bounds.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/Hash128.h"
-#include "Managed/Engine/Matrix4x4.h"
-#include "Managed/Engine/Quaternion.h"
-#include "Managed/Engine/Random.h"
-#include "Managed/Engine/Ray.h"
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Geometry/Bounds.h"
+#include "Managed/Engine/Geometry/Ray.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
+#include "Managed/Engine/Math/Quaternion.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "Managed/Engine/Utilities/Hash128.h"
+#include "Managed/Engine/Utilities/Random.h"
 #include "Runtime/Utilities/Random.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"

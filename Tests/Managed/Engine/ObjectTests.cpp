@@ -1,7 +1,7 @@
 // RovedEngine.Object: the engine-null rule, identity, instance IDs, and the checks
 // and defaults of its instantiation and lookup members.
 
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

@@ -2,7 +2,7 @@
 // of a behaviour method by name through reflection.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/SetupCoroutine.h"
+#include "Managed/Engine/Mono/SetupCoroutine.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "External/ManagedRuntime/Diagnostics.h"
 #include "External/ManagedRuntime/StringBuilder.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/StackTraceUtility.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/StackTraceUtility.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"

@@ -2,7 +2,7 @@
 // chain, then handed to the engine.
 
 #include "External/ManagedRuntime/AppDomain.h"
-#include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Mono/UnhandledExceptionHandler.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"

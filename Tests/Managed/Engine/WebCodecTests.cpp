@@ -1,4 +1,4 @@
-#include "Managed/Engine/WebCodecBytes.h"
+#include "Managed/Engine/WebRequest/WebCodecBytes.h"
 
 #include <gtest/gtest.h>
 
