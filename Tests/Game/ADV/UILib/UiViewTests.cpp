@@ -4,7 +4,7 @@
 // the open left the view without input.
 
 #include "Game/ADV/UILib/UiView.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Layout/LayoutGroups.h"
-#include "Tests/Game/ADV/TemplateScreenScene.h"
+#include "Tests/Game/ADV/Screens/TemplateScreenScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include "Managed/Engine/Transform/RectTransform.h"
 

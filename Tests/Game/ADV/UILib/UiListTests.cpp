@@ -4,7 +4,7 @@
 // and a vertical list that fits its view.
 
 #include "Game/ADV/UILib/ListView.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>
 

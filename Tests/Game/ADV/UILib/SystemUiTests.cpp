@@ -5,7 +5,7 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Input/Input.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>
 

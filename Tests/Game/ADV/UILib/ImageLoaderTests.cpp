@@ -13,7 +13,7 @@
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestHttpServer.h"
 

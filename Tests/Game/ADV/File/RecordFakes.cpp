@@ -1,4 +1,4 @@
-#include "Tests/Game/ADV/RecordFakes.h"
+#include "Tests/Game/ADV/File/RecordFakes.h"
 
 namespace AdvTests
 {

@@ -7,7 +7,7 @@
 #include "Game/ADV/UILib/UiCurveAnimation.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/Graphics/RawImage.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Managed/UI/Controls/Button.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Tests/Game/ADV/AudioFakes.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Tests/Game/ADV/TemplateScreenScene.h"
+#include "Tests/Game/ADV/Screens/TemplateScreenScene.h"
 
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/File/AdvPlatform.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
-#include "Tests/Game/ADV/SaveFakes.h"
+#include "Tests/Game/ADV/Save/SaveFakes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
-#include "Tests/Game/ADV/SaveFakes.h"
+#include "Tests/Game/ADV/Save/SaveFakes.h"
 #include "Tests/Support/TestChild.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Screens/UiConfig.h"
 #include "Game/ADV/UILib/ListView.h"
-#include "Tests/Game/ADV/TemplateScreenScene.h"
+#include "Tests/Game/ADV/Screens/TemplateScreenScene.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/UI/Canvas.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Managed/Engine/Graphics/DeviceQueries.h"
 #include "Managed/Engine/Player/Application.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/Localize.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Tests/Game/ADV/UiLibTestSupport.h"
+#include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tests/Game/ADV/SaveFakes.h"
+#include "Tests/Game/ADV/Save/SaveFakes.h"
 
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

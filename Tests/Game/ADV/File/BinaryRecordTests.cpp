@@ -5,7 +5,7 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
-#include "Tests/Game/ADV/RecordFakes.h"
+#include "Tests/Game/ADV/File/RecordFakes.h"
 
 using namespace Zurad;
 using namespace AdvTests;
