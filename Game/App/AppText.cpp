@@ -1,6 +1,6 @@
 #include "Game/App/AppText.h"
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 namespace App
 {

@@ -5,8 +5,8 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/DateTime.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 #include <string>
 

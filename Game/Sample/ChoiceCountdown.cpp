@@ -4,7 +4,7 @@
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/Sample/SampleScripts.h"
-#include "Managed/Engine/Font.h"
+#include "Managed/Engine/TextRendering/Font.h"
 
 #include <algorithm>
 #include <cmath>

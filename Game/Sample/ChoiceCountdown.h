@@ -5,7 +5,7 @@
 // ("7 s"); otherwise it is empty. A novel without a time limit never shows it,
 // nor does a page whose choices the limit cannot take (only clickable pictures).
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Graphics/Text.h"
 
 namespace Zurad

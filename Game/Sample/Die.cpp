@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Runtime.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

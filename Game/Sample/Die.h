@@ -3,8 +3,8 @@
 // Sample.Die: the die the sample scene drops onto its floor. It counts the fixed
 // steps since it started and logs the one in which it first lands on something.
 
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Physics/Physics.h"
 
 namespace Sample
 {

@@ -2,10 +2,10 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Runtime.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/GlobalIllumination.h"
-#include "Managed/Engine/Transform.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/GI/GlobalIllumination.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // logs how often the GI textures were updated and the ambient light the probes
 // give the quad.
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 #include <cstdint>
 

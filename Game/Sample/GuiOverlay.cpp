@@ -1,8 +1,8 @@
 #include "Game/Sample/GuiOverlay.h"
 
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/GUI.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/IMGUI/GUI.h"
 
 #include <string>
 

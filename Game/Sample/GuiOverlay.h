@@ -3,7 +3,7 @@
 // Sample.GuiOverlay: the sample's immediate-mode GUI. Its OnGUI draws a label and
 // a button in the default skin and logs each press of the button.
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Sample
 {

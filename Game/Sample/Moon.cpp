@@ -2,8 +2,8 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Runtime.h"
-#include "Managed/Engine/Animation.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

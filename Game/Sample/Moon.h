@@ -3,7 +3,7 @@
 // Sample.Moon: the script on the sample sky's moon. The moon's "Rise" clip calls
 // OnMoonRisen at its end; the moon then cross-fades into its glowing clip.
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Sample
 {

@@ -14,8 +14,8 @@
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <algorithm>
 #include <cmath>

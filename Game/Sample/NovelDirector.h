@@ -13,7 +13,7 @@
 // before the mouth had closed).
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 #include <string>
 #include <vector>

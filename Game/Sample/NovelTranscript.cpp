@@ -18,10 +18,10 @@
 #include "Game/ADV/Views/AdvViews.h"
 #include "Game/Sample/ChoiceCountdown.h"
 #include "Game/Sample/SampleScripts.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Screen.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 
 #include <cmath>
 #include <cstdio>

@@ -27,7 +27,7 @@
 //   quit dialog: "<question>" [<yes> | <no>]   when the quit dialog opens;
 //   (skipped) in place of "(revealed over N frames)" for a page skip mode passed.
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 #include <string>
 

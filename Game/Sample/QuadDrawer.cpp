@@ -2,13 +2,13 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Game/Sample/SampleScripts.h"
-#include "Managed/Engine/Animator.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Matrix4x4.h"
-#include "Managed/Engine/Transform.h"
-#include "Managed/Engine/Vector2.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Animation/Animator.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 using namespace ri2var;
 

@@ -4,9 +4,9 @@
 // Graphics.DrawMesh every frame, where its transform puts it. Under an animated
 // rig it sets the rig Animator's "Spin" trigger in its 60th update.
 
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Meshes/Mesh.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Rendering/Graphics.h"
 
 namespace Sample
 {

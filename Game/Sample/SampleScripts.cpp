@@ -2,11 +2,11 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Display.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/TouchScreenKeyboard.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Input/TouchScreenKeyboard.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/iPhone/Display.h"
 
 #include <cstdio>
 

@@ -4,10 +4,10 @@
 // classes (Game/App lists them in the app's assembly).
 
 #include "External/ManagedRuntime/Collections.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 namespace RovedEngine
 {

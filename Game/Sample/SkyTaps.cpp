@@ -2,8 +2,8 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Runtime.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // Sample.SkyTaps: the script on the sample's sky. Taps on the sky reach it as
 // mouse messages through its 2D box collider; it logs each completed tap.
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Sample
 {

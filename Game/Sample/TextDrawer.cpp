@@ -3,10 +3,10 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "Game/Sample/SampleScripts.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/Matrix4x4.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Rendering/Graphics.h"
 
 using namespace ri2var;
 

@@ -4,12 +4,12 @@
 // it through Graphics.DrawMesh with its font's material, one screen pixel per
 // layout pixel of the camera it finds at Start.
 
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/Font.h"
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/TextGenerator.h"
-#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Meshes/Mesh.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/TextRendering/Font.h"
+#include "Managed/Engine/TextRendering/TextGenerator.h"
 
 namespace Sample
 {

@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Game/Sample/SampleScripts.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 using namespace ri2var;
 

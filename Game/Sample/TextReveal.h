@@ -5,7 +5,7 @@
 // rate characters.
 
 #include "Game/ADV/NovelText/NovelText.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Sample
 {

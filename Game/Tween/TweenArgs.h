@@ -6,7 +6,7 @@
 // single components.
 
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "Game/Tween/TweenAssembly.h"
 
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/AudioSource.h"
+#include "Managed/Engine/Audio/AudioSource.h"
 
 using namespace ri2var;
 

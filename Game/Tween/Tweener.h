@@ -13,10 +13,10 @@
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/Tween/TweenKeys.h"
 #include "Game/Tween/TweenerDefaults.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Rect.h"
-#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace RovedEngine
 {

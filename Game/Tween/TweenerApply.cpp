@@ -1,10 +1,10 @@
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/Collider.h"
-#include "Managed/Engine/GUIElement.h"
-#include "Managed/Engine/Light.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Random.h"
-#include "Managed/Engine/Renderer.h"
+#include "Managed/Engine/Camera/Renderer.h"
+#include "Managed/Engine/IMGUI/GUIElement.h"
+#include "Managed/Engine/Lighting/Light.h"
+#include "Managed/Engine/Physics/Collider.h"
+#include "Managed/Engine/Shaders/Material.h"
+#include "Managed/Engine/Utilities/Random.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Text.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/Transform.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 #include <span>
 

@@ -1,7 +1,7 @@
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/GUIElement.h"
-#include "Managed/Engine/Screen.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/IMGUI/GUIElement.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 
 using namespace ri2var;
 

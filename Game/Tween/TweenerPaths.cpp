@@ -1,6 +1,6 @@
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Rendering/Graphics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 
 using namespace ri2var;
 using System::String;

@@ -1,8 +1,8 @@
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/AudioClip.h"
-#include "Managed/Engine/AudioSource.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Audio/AudioClip.h"
+#include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Math/Mathf.h"
 
 using namespace ri2var;
 using RovedEngine::AudioClip;

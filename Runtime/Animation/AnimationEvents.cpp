@@ -1,6 +1,6 @@
 #include "Runtime/Animation/AnimationEvents.h"
 
-#include "Managed/Engine/AnimationState.h"
+#include "Managed/Engine/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"

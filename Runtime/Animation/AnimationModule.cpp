@@ -1,6 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 
-#include "Managed/Engine/Animation.h"
+#include "Managed/Engine/Animation/Animation.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationClip.h"

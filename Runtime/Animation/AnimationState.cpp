@@ -6,7 +6,7 @@
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Managed/Engine/AnimationState.h"
+#include "Managed/Engine/Animation/AnimationState.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -1,7 +1,7 @@
 // The internal calls of RovedEngine.Animator and the name hash every Animator
 // call uses.
 
-#include "Managed/Engine/Animator.h"
+#include "Managed/Engine/Animation/Animator.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"

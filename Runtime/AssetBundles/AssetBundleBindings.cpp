@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.AssetBundle, AssetBundleManifest, the bundle
 // requests, Resources and Caching.
 
-#include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/AssetBundles/AssetBundleManifest.h"

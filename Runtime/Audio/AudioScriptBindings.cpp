@@ -2,8 +2,8 @@
 // managed methods the engine calls back: the PCM reader and position callbacks of
 // script-made clips and the configuration-change notice.
 
-#include "Managed/Engine/AudioClip.h"
-#include "Managed/Engine/AudioSource.h"
+#include "Managed/Engine/Audio/AudioClip.h"
+#include "Managed/Engine/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptCalls.h"

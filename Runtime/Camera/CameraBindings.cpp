@@ -1,9 +1,9 @@
 // Internal calls of RovedEngine.Camera and RovedEngine.CullingGroup.
 #include "Runtime/Camera/CameraBindings.h"
 
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/RenderTexture.h"
-#include "Managed/Engine/SendMouseEvents.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Camera/SendMouseEvents.h"
+#include "Managed/Engine/Textures/RenderTexture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"

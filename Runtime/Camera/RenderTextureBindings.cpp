@@ -2,7 +2,7 @@
 // temporary pool and the active render target.
 #include "Runtime/Camera/CameraBindings.h"
 
-#include "Managed/Engine/RenderTexture.h"
+#include "Managed/Engine/Textures/RenderTexture.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Mono/ScriptingApi.h"

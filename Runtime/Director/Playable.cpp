@@ -1,6 +1,6 @@
 #include "Runtime/Director/Playable.h"
 
-#include "Managed/Engine/Playable.h"
+#include "Managed/Engine/Director/Playable.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Director/DirectorManager.h"

@@ -3,7 +3,7 @@
 // a stale handle raise distinct exceptions); nodes that lock their inputs,
 // weights or destruction log an error and stay unchanged.
 
-#include "Managed/Engine/Playable.h"
+#include "Managed/Engine/Director/Playable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/Playable.h"

@@ -5,11 +5,11 @@
 
 #include "Runtime/IMGUI/IMGUIBindings.h"
 
-#include "Managed/Engine/Event.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUIElement.h"
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/GUIStyle.h"
+#include "Managed/Engine/IMGUI/Event.h"
+#include "Managed/Engine/IMGUI/GUI.h"
+#include "Managed/Engine/IMGUI/GUIElement.h"
+#include "Managed/Engine/IMGUI/GUILayout.h"
+#include "Managed/Engine/IMGUI/GUIStyle.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/IMGUI/GUIElement.h"

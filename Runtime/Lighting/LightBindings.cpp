@@ -1,5 +1,5 @@
 // Internal calls of RovedEngine.Light.
-#include "Managed/Engine/Light.h"
+#include "Managed/Engine/Lighting/Light.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

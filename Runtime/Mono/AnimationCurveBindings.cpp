@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.AnimationCurve: the managed curve owns one native
 // curve record, whose address is its only field.
 
-#include "Managed/Engine/AnimationCurve.h"
+#include "Managed/Engine/Utilities/AnimationCurve.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"

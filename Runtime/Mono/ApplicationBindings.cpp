@@ -3,8 +3,8 @@
 // platform queries. Whatever reaches the device goes through the platform services.
 
 #include "External/Platform/SystemInfo.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Mono/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Player/Application.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Files/FileSystem.h"

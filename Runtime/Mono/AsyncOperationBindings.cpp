@@ -2,7 +2,7 @@
 // managed object holds the native operation's address in its first field.
 
 #include "Runtime/Mono/AsyncOperationBindings.h"
-#include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/Loading/AsyncOperation.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Component and RovedEngine.GameObject: component
 // queries, messages by name, tags, layers and activation.
 
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/ComponentQueries.h"

@@ -2,8 +2,8 @@
 // into the engine's log), of RovedEngine.Debug (whether this is a debug build) and of RovedEngine.UnhandledExceptionHandler (what follows
 // an exception nobody caught).
 
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/UnhandledExceptionHandler.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/DebugBuildQuery.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Profiler, RovedEngine.PlayerPrefs'
 // DeleteAll and RovedEngine.QualitySettings' colour space.
 
-#include "Managed/Engine/DeviceQueries.h"
+#include "Managed/Engine/Graphics/DeviceQueries.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

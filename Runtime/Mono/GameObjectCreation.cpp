@@ -1,6 +1,6 @@
 #include "Runtime/Mono/GameObjectCreation.h"
 
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Gradient: the managed gradient owns one native
 // gradient record, whose address is its only field.
 
-#include "Managed/Engine/Gradient.h"
+#include "Managed/Engine/Utilities/Gradient.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

@@ -2,9 +2,9 @@
 // the input manager's state, the platform's touches, the time manager's clock and
 // the device's movie player, vibration and activity indicator.
 
-#include "Managed/Engine/AdTypes.h"
+#include "Managed/Engine/iPhone/AdTypes.h"
 #include "External/Platform/PlatformFolders.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Object that instantiate objects.
 
-#include "Managed/Engine/Component.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/Component.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Instantiate/Instantiate.h"
 #include "Runtime/Math/Quaternion.h"

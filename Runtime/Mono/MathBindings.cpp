@@ -2,11 +2,11 @@
 // next power of two, layer names, the text form of Hash128 and the engine's random
 // generator.
 
-#include "Managed/Engine/Hash128.h"
-#include "Managed/Engine/LayerMask.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Quaternion.h"
-#include "Managed/Engine/Random.h"
+#include "Managed/Engine/BaseClasses/LayerMask.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Math/Quaternion.h"
+#include "Managed/Engine/Utilities/Hash128.h"
+#include "Managed/Engine/Utilities/Random.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Mesh and RovedEngine.CombineInstance: meshes made,
 // read and edited by managed code.
 
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Meshes/Mesh.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"

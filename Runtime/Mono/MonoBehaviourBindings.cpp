@@ -2,8 +2,8 @@
 // RovedEngine.Coroutine and RovedEngine.ScriptableObject, and the destroy and find
 // calls of RovedEngine.Object that the scripting bridge checks.
 
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/Coroutine.h"

@@ -2,7 +2,7 @@
 // name, hide flags and text, the instance-ID offset, the main-thread check and the
 // existence test of an instance ID.
 
-#include "Managed/Engine/Object.h"
+#include "Managed/Engine/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"

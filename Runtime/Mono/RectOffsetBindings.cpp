@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.RectOffset: the managed offset points at a block
 // of four int32, its own or a GUI style's.
 
-#include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/Math/RectOffset.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Math/RectOffset.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.RectTransform: the stored vectors read and
 // written through the caller's value slots, and the computed rectangle.
 
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

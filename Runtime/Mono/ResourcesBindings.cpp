@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Resources: assets of the Resources folders by path
 // and type, built-in resources, and unloading.
 
-#include "Managed/Engine/Resources.h"
+#include "Managed/Engine/Loading/Resources.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Loading/LoadOperation.h"

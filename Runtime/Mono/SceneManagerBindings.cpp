@@ -1,8 +1,8 @@
 // Internal calls backed by the scene manager, and the scene events it passes on to
 // managed code (RovedEngine.SceneManagement.SceneManager's Internal_* methods).
 
-#include "Managed/Engine/AsyncOperation.h"
-#include "Managed/Engine/SceneManager.h"
+#include "Managed/Engine/Loading/AsyncOperation.h"
+#include "Managed/Engine/SceneManager/SceneManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/AsyncOperationBindings.h"

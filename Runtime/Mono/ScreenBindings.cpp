@@ -2,7 +2,7 @@
 // screen manager. Outside the screen manager's lifetime they answer zero and
 // change nothing.
 
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

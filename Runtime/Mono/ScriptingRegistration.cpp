@@ -2,7 +2,7 @@
 // and each group of internal calls the engine implements has one line here.
 
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Object.h"
+#include "Managed/Engine/BaseClasses/Object.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 #include <vector>

@@ -3,14 +3,14 @@
 // The managed value types that internal calls pass by reference, paired with the
 // engine value types of the same layout (see kSameLayout).
 
-#include "Managed/Engine/Bounds.h"
-#include "Managed/Engine/Keyframe.h"
-#include "Managed/Engine/Hash128.h"
-#include "Managed/Engine/Matrix4x4.h"
-#include "Managed/Engine/Object.h"
-#include "Managed/Engine/Rect.h"
-#include "Managed/Engine/Vector2.h"
-#include "Managed/Engine/Vector4.h"
+#include "Managed/Engine/Geometry/Bounds.h"
+#include "Managed/Engine/Utilities/Keyframe.h"
+#include "Managed/Engine/Utilities/Hash128.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
+#include "Managed/Engine/BaseClasses/Object.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Math/Vector4.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

@@ -2,7 +2,7 @@
 // RovedEngine.SortingLayer: sprites made from script, their geometry, and the
 // rectangles sliced UI images are drawn from.
 
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TagManager.h"

@@ -2,7 +2,7 @@
 // capabilities.
 
 #include "External/Platform/SystemInfo.h"
-#include "Managed/Engine/SystemInfo.h"
+#include "Managed/Engine/Graphics/SystemInfo.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

@@ -1,6 +1,6 @@
 // Internal calls of RovedEngine.TextAsset: its stored text and bytes.
 
-#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Mono/TextAsset.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

@@ -3,7 +3,7 @@
 // the shared white texture.
 
 #include "Runtime/Mono/TextureBindings.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"

@@ -2,7 +2,7 @@
 // one record of its options; the platform has one keyboard, which the latest
 // open drives. A handle whose record is gone reads "" and false and ignores writes.
 
-#include "Managed/Engine/TouchScreenKeyboard.h"
+#include "Managed/Engine/Input/TouchScreenKeyboard.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"

@@ -3,7 +3,7 @@
 // find by path and look-at. Transform results come from the transform's cached
 // wrapper, so a walk over a hierarchy makes no managed objects after the first.
 
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

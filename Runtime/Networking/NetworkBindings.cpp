@@ -5,7 +5,7 @@
 #include "Runtime/Networking/NetworkBindings.h"
 
 #include "External/RakNet/RakPeer.h"
-#include "Managed/Engine/Network.h"
+#include "Managed/Engine/Networking/Network.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

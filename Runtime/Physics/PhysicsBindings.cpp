@@ -1,6 +1,6 @@
 #include "Runtime/Physics/PhysicsBindings.h"
 
-#include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Physics2D/Physics2DBindings.h"
 
-#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

@@ -3,9 +3,9 @@
 
 #include "Runtime/Rendering/GraphicsBindings.h"
 
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Meshes/Mesh.h"
+#include "Managed/Engine/Rendering/Graphics.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Sprites/SpriteRendererBindings.h"
 
-#include "Managed/Engine/SpriteRenderer.h"
+#include "Managed/Engine/Sprites/SpriteRenderer.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

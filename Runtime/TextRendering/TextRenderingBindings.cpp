@@ -3,9 +3,9 @@
 
 #include "Runtime/TextRendering/TextRenderingBindings.h"
 
-#include "Managed/Engine/Font.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/Rendering/Graphics.h"
+#include "Managed/Engine/TextRendering/Font.h"
+#include "Managed/Engine/TextRendering/TextGenerator.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"

@@ -3,11 +3,11 @@
 
 #include "Runtime/UI/UIBindings.h"
 
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/RectTransformUtility.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Meshes/Mesh.h"
+#include "Managed/Engine/Shaders/Material.h"
+#include "Managed/Engine/Textures/Texture.h"
+#include "Managed/Engine/UI/Canvas.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.WWW: the managed download holds the engine's
 // download in its first field from construction until DestroyWWW.
 
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/WebRequest/WWW.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Mono/ScriptingApi.h"

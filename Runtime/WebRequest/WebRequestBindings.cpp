@@ -3,8 +3,8 @@
 // calls fill it, the destroy calls clear it. Engine error codes come back as
 // InvalidOperationException with the code's message.
 
-#include "Managed/Engine/AsyncOperation.h"
-#include "Managed/Engine/WebRequest.h"
+#include "Managed/Engine/Loading/AsyncOperation.h"
+#include "Managed/Engine/WebRequest/WebRequest.h"
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
 #include "Runtime/Mono/AsyncOperationBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -9,7 +9,7 @@
 #include "External/Platform/PlatformFolders.h"
 #include "External/UIKit/UIApplication.h"
 #include "External/UIKit/UIView.h"
-#include "Managed/Engine/GameCenterRecords.h"
+#include "Managed/Engine/iPhone/GameCenterRecords.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"

@@ -1,7 +1,7 @@
 // Internal calls of the managed Game Center platform and its leaderboard loader,
 // forwarded to the engine's Game Center layer.
 
-#include "Managed/Engine/GameCenterPlatform.h"
+#include "Managed/Engine/iPhone/GameCenterPlatform.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/iPhone/GameCenter.h"
 

@@ -2,7 +2,7 @@
 // records their first field points at.
 
 #include "External/Platform/PlatformFolders.h"
-#include "Managed/Engine/Notifications.h"
+#include "Managed/Engine/iPhone/Notifications.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

@@ -4,7 +4,7 @@
 
 #include "Classes/Roved/RovedAds.h"
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/AdTypes.h"
+#include "Managed/Engine/iPhone/AdTypes.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Tests/Support/ScriptingTestSupport.h"

@@ -14,7 +14,7 @@
 #include "External/UIKit/UIScreen.h"
 #include "External/Platform/PlatformFolders.h"
 #include "External/UIKit/UIView.h"
-#include "Managed/Engine/Display.h"
+#include "Managed/Engine/iPhone/Display.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/iPhone/DeferredNotifications.h"

@@ -8,7 +8,7 @@
 #include "External/UIKit/UIKeyboard.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
-#include "Managed/Engine/TouchScreenKeyboard.h"
+#include "Managed/Engine/Input/TouchScreenKeyboard.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/TouchScreenKeyboardRecords.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"

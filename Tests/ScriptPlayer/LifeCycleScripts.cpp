@@ -1,10 +1,10 @@
 #include "Tests/ScriptPlayer/LifeCycleScripts.h"
 
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 #include "Tools/SampleData/SampleMovie.h"
 
 #include <string>

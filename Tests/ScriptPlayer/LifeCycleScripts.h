@@ -7,7 +7,7 @@
 // which the clock logs as "frame N" for the first frames.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace LifeCycle
 {

@@ -7,7 +7,7 @@
 
 #include "External/Platform/PlatformTime.h"
 #include "Game/ADV/Lib/Node2D.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Tools/Adv/AdvToolFrames.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 

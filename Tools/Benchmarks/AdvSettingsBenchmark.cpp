@@ -1,6 +1,6 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Tools/Adv/AdvToolStartup.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 

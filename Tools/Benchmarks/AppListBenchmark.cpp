@@ -7,7 +7,7 @@
 #include "External/ManagedRuntime/Runtime.h"
 #include "External/Platform/PlatformTime.h"
 #include "Game/App/Lists/RecyclingList.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Layout/LayoutGroups.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"

@@ -7,7 +7,7 @@
 
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Core/Model.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

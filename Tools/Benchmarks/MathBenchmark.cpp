@@ -4,7 +4,7 @@
 // forms must stay within 1.1x of Runtime/Math's, give the same bits (checked
 // before timing) and allocate nothing.
 
-#include "Managed/Engine/Quaternion.h"
+#include "Managed/Engine/Math/Quaternion.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/SmoothDamp.h"

@@ -6,10 +6,10 @@
 // array exists, only a string of changed text would be a new managed object).
 
 #include "External/ManagedRuntime/Collections.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Quaternion.h"
-#include "Managed/Engine/Vector2.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Math/Quaternion.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"

@@ -5,8 +5,8 @@
 // wrapper is cached on the native object, the fast path writes into the caller's
 // slot, and positions cross by address on the caller's stack.
 
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"

@@ -7,8 +7,8 @@
 // managed heap's); value tweens box their payload and are not counted.
 
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/GUIElement.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/IMGUI/GUIElement.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"

@@ -6,7 +6,7 @@
 
 #include "External/Platform/PlatformTime.h"
 #include "Game/ADV/UILib/ListView.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Tools/Adv/AdvToolFrames.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"

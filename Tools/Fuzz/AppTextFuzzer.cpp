@@ -13,7 +13,7 @@
 #include "Game/Tween/TweenAssembly.h"
 #include "Libraries/NativePicker/NativePicker.h"
 #include "Libraries/WebViewOverlay/WebViewOverlay.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/Graphics/Text.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/BaseClasses/BaseObject.h"

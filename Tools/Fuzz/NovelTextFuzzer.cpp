@@ -1,6 +1,6 @@
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/NovelText/NovelText.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -1,6 +1,6 @@
 #include "Game/ADV/Data/TweenerData.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/GUIElement.h"
+#include "Managed/Engine/IMGUI/GUIElement.h"
 #include "Tools/Tween/TweenToolEngine.h"
 
 #include <array>

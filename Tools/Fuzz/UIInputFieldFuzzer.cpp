@@ -1,5 +1,5 @@
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Controls/InputField.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/Text.h"

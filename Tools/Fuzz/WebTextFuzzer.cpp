@@ -1,6 +1,6 @@
 #include "External/Foundation/HTTPResponseHead.h"
-#include "Managed/Engine/WWW.h"
-#include "Managed/Engine/WebCodecBytes.h"
+#include "Managed/Engine/WebRequest/WWW.h"
+#include "Managed/Engine/WebRequest/WebCodecBytes.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/WebRequest/HeaderHelper.h"
 

@@ -5,7 +5,7 @@
 
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Core/Motion.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

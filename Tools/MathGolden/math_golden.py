@@ -6,7 +6,7 @@ struct (exact for +, -, *, / and sqrt, whose double results round to the same
 float as a float unit's would), the double-precision steps stay double, and the
 random generator is a separate xorshift128. Prints one line per case:
     <case name> 0x<32-bit pattern>
-which Tests/Managed/Engine/MathGoldenTests.cpp holds as its table.
+which Tests/Managed/Engine/Math/MathGoldenTests.cpp holds as its table.
 """
 
 import math

@@ -2,9 +2,9 @@
 // clients as processes on 127.0.0.1 and prints what each of them sees.
 
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Network.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Networking/Network.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtilityInterface.h"

@@ -4,7 +4,7 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Runtime.h"
-#include "Managed/Engine/GameCenterPlatform.h"
+#include "Managed/Engine/iPhone/GameCenterPlatform.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

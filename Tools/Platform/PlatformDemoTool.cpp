@@ -19,7 +19,7 @@
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIApplication.h"
 #include "Game/App/AppAssembly.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogDispatch.h"

@@ -4,7 +4,7 @@
 
 #include "Tools/SampleData/BuiltinResources.h"
 
-#include "Managed/Engine/GUISkin.h"
+#include "Managed/Engine/IMGUI/GUISkin.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/IMGUI/IMGUIModule.h"

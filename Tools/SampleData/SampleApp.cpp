@@ -16,7 +16,7 @@
 #include "Game/App/Utilities/AppTranscript.h"
 #include "Game/App/Web/WebViewBridge.h"
 #include "Game/App/Web/WebViewScreen.h"
-#include "Managed/Engine/Font.h"
+#include "Managed/Engine/TextRendering/Font.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/InputModules.h"

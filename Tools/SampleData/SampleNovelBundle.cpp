@@ -13,7 +13,7 @@
 
 #include "Game/App/AppAssembly.h"
 #include "Game/App/AppText.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"

@@ -9,7 +9,7 @@
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/SampleSceneWriter.h"
 
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/Controls/Slider.h"
 #include "Managed/UI/Controls/Toggle.h"

@@ -14,7 +14,7 @@
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/UILib/UiLayout.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Layout/LayoutGroups.h"

@@ -2,10 +2,10 @@
 // tweened property frame by frame as CSV.
 
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/AudioClip.h"
-#include "Managed/Engine/AudioSource.h"
-#include "Managed/Engine/GUIElement.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Audio/AudioClip.h"
+#include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/IMGUI/GUIElement.h"
 #include "Tools/Tween/TweenToolEngine.h"
 
 #include <cstdio>

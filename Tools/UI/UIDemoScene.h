@@ -39,7 +39,7 @@
 // X Y (a panel fills its parent). An element without "in" goes under the last
 // canvas above it; a canvas without "in" is a root.
 
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Math/Color.h"
 

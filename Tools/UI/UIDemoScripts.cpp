@@ -1,6 +1,6 @@
 #include "Tools/UI/UIDemoScripts.h"
 
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/Controls/Dropdown.h"
 #include "Managed/UI/Controls/InputField.h"

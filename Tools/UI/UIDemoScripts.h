@@ -7,7 +7,7 @@
 // native game objects. The demo tool, the UI benchmark and the touch fuzzer share it.
 
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Game/ADV/Data/AdvSmallComponents.h"
 
 #include "Game/ADV/File/EngineApiWrapper.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // naming the enumeration values for which a field is shown.
 
 #include "Game/ADV/File/ConvertFileList.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Font.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/TextRendering/Font.h"
 
 namespace Zurad
 {

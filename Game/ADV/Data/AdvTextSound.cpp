@@ -2,8 +2,8 @@
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 #include "Game/ADV/Data/AdvTransitionManager.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 
 using namespace ri2var;
 

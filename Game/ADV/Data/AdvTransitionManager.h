@@ -6,7 +6,7 @@
 
 #include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/Lib/Node2D.h"
-#include "Managed/Engine/Renderer.h"
+#include "Managed/Engine/Camera/Renderer.h"
 
 namespace Zurad
 {

@@ -4,7 +4,7 @@
 // followed by six (RRGGBB) or eight (RRGGBBAA) hexadecimal digits.
 
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Color.h"
+#include "Managed/Engine/Math/Color.h"
 
 namespace Zurad
 {

@@ -6,7 +6,7 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <type_traits>
 

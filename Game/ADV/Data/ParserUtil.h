@@ -4,7 +4,7 @@
 // and scale values ("x=.. y=.."), and the nine pivot positions.
 
 #include "Game/ADV/Data/StringGrid.h"
-#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Math/Vector2.h"
 
 #include <string>
 

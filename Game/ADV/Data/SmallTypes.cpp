@@ -1,7 +1,7 @@
 #include "Game/ADV/Data/SmallTypes.h"
 
 #include "Game/ADV/File/CustomProjectSetting.h"
-#include "Managed/Engine/Object.h"
+#include "Managed/Engine/BaseClasses/Object.h"
 
 using namespace ri2var;
 

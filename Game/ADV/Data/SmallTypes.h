@@ -4,9 +4,9 @@
 // applies by name, and the attributes that carry values for the inspector.
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 
 namespace Zurad
 {

@@ -10,7 +10,7 @@
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/Data/ColorUtil.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <array>
 #include <type_traits>

@@ -1,6 +1,6 @@
 #include "Game/ADV/Data/StringGridTables.h"
 
-#include "Managed/Engine/Color.h"
+#include "Managed/Engine/Math/Color.h"
 
 using namespace ri2var;
 

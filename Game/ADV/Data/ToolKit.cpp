@@ -3,9 +3,9 @@
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Screen.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Graphics/Screen.h"
 
 #include <cstdio>
 

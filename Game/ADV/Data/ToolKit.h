@@ -8,10 +8,10 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Sprite.h"
-#include "Managed/Engine/Texture2D.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Sprites/Sprite.h"
+#include "Managed/Engine/Textures/Texture2D.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Managed/UI/EventSystems/EventTrigger.h"
 
 namespace Zurad

@@ -1,8 +1,8 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 
 using namespace ri2var;
 

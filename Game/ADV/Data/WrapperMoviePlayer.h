@@ -5,9 +5,9 @@
 
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

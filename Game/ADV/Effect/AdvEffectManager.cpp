@@ -10,8 +10,8 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/LetterBox.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

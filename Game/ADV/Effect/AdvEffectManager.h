@@ -9,7 +9,7 @@
 // ones) but hold nothing: nothing would ever release them.
 
 #include "Game/ADV/Data/TweenerData.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

@@ -4,8 +4,8 @@
 #include "Game/ADV/Graphic/AdvGraphicObject.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

@@ -10,8 +10,8 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "Game/ADV/Data/TweenerData.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

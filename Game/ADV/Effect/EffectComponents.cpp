@@ -1,10 +1,10 @@
 #include "Game/ADV/Effect/EffectComponents.h"
 
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 using namespace ri2var;
 using RovedEngine::Vector3;

@@ -5,10 +5,10 @@
 // out, and an object following another object's movement.
 
 #include "Game/ADV/Data/AdvSmallComponents.h"
-#include "Managed/Engine/AnimationCurve.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Transform/Transform.h"
+#include "Managed/Engine/Utilities/AnimationCurve.h"
 
 namespace Zurad
 {

@@ -8,8 +8,8 @@
 
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 namespace Zurad
 {

@@ -11,11 +11,11 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Text/TextData.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 using namespace ri2var;
 

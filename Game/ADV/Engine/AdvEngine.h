@@ -12,7 +12,7 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Text/TextData.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

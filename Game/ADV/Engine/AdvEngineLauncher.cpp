@@ -6,9 +6,9 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 using namespace ri2var;
 

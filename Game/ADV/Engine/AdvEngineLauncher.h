@@ -5,7 +5,7 @@
 // folder or a server) and optionally start the game once the boot has ended.
 
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

@@ -7,8 +7,8 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

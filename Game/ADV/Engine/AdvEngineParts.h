@@ -13,8 +13,8 @@
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/EventSystems/EventData.h"
 
 namespace Zurad

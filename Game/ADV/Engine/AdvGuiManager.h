@@ -6,10 +6,10 @@
 // shows them as they were; a reset returns them to their state at start-up.
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/UI/Canvas.h"
 
 namespace Zurad
 {

@@ -5,8 +5,8 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Random.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Utilities/Random.h"
 
 using namespace ri2var;
 

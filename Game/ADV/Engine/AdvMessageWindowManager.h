@@ -6,9 +6,9 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Text/TextData.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 namespace Zurad
 {

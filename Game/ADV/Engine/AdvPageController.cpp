@@ -10,8 +10,8 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Player/Application.h"
 
 #include <algorithm>
 

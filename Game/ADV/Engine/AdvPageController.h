@@ -8,8 +8,8 @@
 
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/Text/TextData.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 #include <span>
 

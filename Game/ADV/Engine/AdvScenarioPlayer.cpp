@@ -10,8 +10,8 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvSoundSetting.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

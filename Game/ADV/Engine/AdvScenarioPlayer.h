@@ -9,8 +9,8 @@
 
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/File/AssetFile.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 namespace Zurad
 {

@@ -9,10 +9,10 @@
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Random.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Utilities/Random.h"
 
 #include <array>
 

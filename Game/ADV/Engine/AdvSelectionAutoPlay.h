@@ -5,7 +5,7 @@
 // limit takes a fixed choice when the player has not chosen in time.
 
 #include "External/ManagedRuntime/Text.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 #include <span>
 

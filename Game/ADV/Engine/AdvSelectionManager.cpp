@@ -9,8 +9,8 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

@@ -13,8 +13,8 @@
 
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Param/Expression.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/EventSystems/EventData.h"
 
 namespace Zurad

@@ -5,9 +5,9 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 #include <span>
 

@@ -6,7 +6,7 @@
 // install their own).
 
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/AudioClip.h"
+#include "Managed/Engine/Audio/AudioClip.h"
 
 namespace Zurad
 {

@@ -1,6 +1,6 @@
 #include "Game/ADV/File/AdvPlatform.h"
 
-#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Player/Application.h"
 
 using namespace ri2var;
 

@@ -2,7 +2,7 @@
 
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 
 using namespace ri2var;
 

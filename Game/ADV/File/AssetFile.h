@@ -11,7 +11,7 @@
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AssetFileInfo.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Managed/Engine/Object.h"
+#include "Managed/Engine/BaseClasses/Object.h"
 
 namespace RovedEngine
 {

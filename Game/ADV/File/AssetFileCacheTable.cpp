@@ -5,7 +5,7 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <vector>
 

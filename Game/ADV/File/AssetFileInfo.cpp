@@ -5,8 +5,8 @@
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/AssetBundles/AssetBundle.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <algorithm>
 #include <string>

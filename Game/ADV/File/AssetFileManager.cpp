@@ -8,13 +8,13 @@
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Resources.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Loading/Resources.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <algorithm>
 #include <climits>

@@ -11,7 +11,7 @@
 #include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 #include <span>
 

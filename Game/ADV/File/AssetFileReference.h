@@ -5,8 +5,8 @@
 // so objects showing a file keep it loaded without counting uses themselves.
 
 #include "Game/ADV/File/AssetFile.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

@@ -1,8 +1,8 @@
 #include "Game/ADV/File/AssetFileSettings.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/SerializationCallbackReceiver.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Serialize/SerializationCallbackReceiver.h"
 
 namespace Zurad
 {

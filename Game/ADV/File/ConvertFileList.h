@@ -12,9 +12,9 @@
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/Hash128.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/AssetBundles/AssetBundle.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Utilities/Hash128.h"
 
 #include <span>
 #include <string>

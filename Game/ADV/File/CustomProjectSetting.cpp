@@ -2,9 +2,9 @@
 
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Object.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Object.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 namespace Zurad
 {

@@ -4,8 +4,8 @@
 // project uses, found at run time through the boot component of the scene, or
 // through the settings holder of the game's own assembly.
 
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 
 namespace Zurad
 {

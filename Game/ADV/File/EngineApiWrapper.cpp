@@ -2,8 +2,8 @@
 
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/SceneManager.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/SceneManager/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,14 +4,14 @@
 // platforms.
 
 #include "Game/ADV/File/AdvAudio.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/AudioClip.h"
-#include "Managed/Engine/Font.h"
-#include "Managed/Engine/Notifications.h"
-#include "Managed/Engine/Physics2D.h"
-#include "Managed/Engine/Texture.h"
-#include "Managed/Engine/UIRecords.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Audio/AudioClip.h"
+#include "Managed/Engine/TextRendering/Font.h"
+#include "Managed/Engine/iPhone/Notifications.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
+#include "Managed/Engine/Textures/Texture.h"
+#include "Managed/Engine/UI/UIRecords.h"
+#include "Managed/Engine/Math/Vector3.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/EventSystems/EventTrigger.h"
 

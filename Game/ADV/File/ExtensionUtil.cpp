@@ -2,7 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Player/Application.h"
 
 #include <cctype>
 #include <string_view>

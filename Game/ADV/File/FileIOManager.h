@@ -13,7 +13,7 @@
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/LzCodec.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

@@ -4,7 +4,7 @@
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 using System::IO::Path;

@@ -9,11 +9,11 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Resources.h"
-#include "Managed/Engine/TextAsset.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Loading/Resources.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/TextAsset.h"
 
 #include <climits>
 #include <cstring>

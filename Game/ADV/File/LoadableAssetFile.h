@@ -13,10 +13,10 @@
 #include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/FileIOManager.h"
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/Sprite.h"
-#include "Managed/Engine/Texture2D.h"
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/AssetBundles/AssetBundle.h"
+#include "Managed/Engine/Sprites/Sprite.h"
+#include "Managed/Engine/Textures/Texture2D.h"
+#include "Managed/Engine/WebRequest/WWW.h"
 
 namespace Zurad
 {

@@ -1,6 +1,6 @@
 #include "Game/ADV/File/LzCodec.h"
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,10 +6,10 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Sprite.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/TextAsset.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Sprites/Sprite.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/TextAsset.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 
 #include <climits>
 

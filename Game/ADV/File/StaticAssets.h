@@ -8,7 +8,7 @@
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/File/AssetFileReference.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

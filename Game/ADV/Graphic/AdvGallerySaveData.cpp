@@ -1,6 +1,6 @@
 #include "Game/ADV/Graphic/AdvGallerySaveData.h"
 
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

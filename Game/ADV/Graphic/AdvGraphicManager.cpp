@@ -5,9 +5,9 @@
 #include "Game/ADV/Effect/AdvTweenPlayer.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/LayerMask.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/BaseClasses/LayerMask.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 
 #include <string>

@@ -11,8 +11,8 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Graphic/AdvGraphicObject.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 namespace Zurad
 {

@@ -11,13 +11,13 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Animation.h"
-#include "Managed/Engine/Animator.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Physics2D.h"
-#include "Managed/Engine/Collider.h"
-#include "Managed/Engine/SpriteRenderer.h"
+#include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/Animation/Animator.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
+#include "Managed/Engine/Physics/Collider.h"
+#include "Managed/Engine/Sprites/SpriteRenderer.h"
 
 using namespace ri2var;
 

@@ -11,8 +11,8 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Graphic/AdvGraphicInfo.h"
 #include "Game/ADV/Lib/Sprite2D.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/EventSystems/EventData.h"
 
 namespace Zurad

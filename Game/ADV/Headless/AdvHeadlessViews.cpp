@@ -4,9 +4,9 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 namespace Zurad
 {

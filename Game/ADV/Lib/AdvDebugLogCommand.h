@@ -7,7 +7,7 @@
 
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

@@ -1,7 +1,7 @@
 #include "Game/ADV/Lib/CustomLoadManager.h"
 
 #include "Game/ADV/File/AssetFileSettings.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 
 namespace Zurad
 {

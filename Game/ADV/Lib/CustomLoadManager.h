@@ -6,7 +6,7 @@
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/AssetFile.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

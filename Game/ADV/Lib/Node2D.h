@@ -8,10 +8,10 @@
 // changed costs one flag test per node.
 
 #include "Game/ADV/Data/AdvSmallComponents.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/SpriteRenderer.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Sprites/SpriteRenderer.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 namespace Zurad
 {

@@ -2,9 +2,9 @@
 
 #include "Game/ADV/Effect/EaseFunctions.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Shaders/Material.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 
 #include <algorithm>

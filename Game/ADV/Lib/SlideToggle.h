@@ -8,9 +8,9 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Controls/Selectable.h"
 
 namespace Zurad

@@ -5,8 +5,8 @@
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/UILib/LetterBox.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

@@ -8,10 +8,10 @@
 
 #include "Game/ADV/Lib/Node2D.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Bounds.h"
-#include "Managed/Engine/Physics2D.h"
-#include "Managed/Engine/Sprite.h"
-#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Geometry/Bounds.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 
 namespace Zurad
 {

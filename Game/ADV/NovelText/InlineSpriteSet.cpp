@@ -3,8 +3,8 @@
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/NovelText/NovelTextGenerator.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/UI/Graphics/Image.h"
 
 #include <charconv>

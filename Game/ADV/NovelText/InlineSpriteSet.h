@@ -4,8 +4,8 @@
 // name, or by the character code a hexadecimal name spells.
 
 #include "Game/ADV/Text/TextData.h"
-#include "Managed/Engine/ScriptableObject.h"
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 
 namespace Zurad
 {

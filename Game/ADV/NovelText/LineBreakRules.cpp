@@ -2,7 +2,7 @@
 
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/NovelText/NovelTextGenerator.h"
-#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 namespace Zurad
 {

@@ -5,7 +5,7 @@
 // characters?
 
 #include "Game/ADV/NovelText/NovelTextCharLayout.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 
 namespace Zurad
 {

@@ -1,10 +1,10 @@
 #include "Game/ADV/NovelText/NovelText.h"
 
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Math/Mathf.h"
 #include "Game/ADV/Data/ObjectPool.h"
 
 namespace Zurad

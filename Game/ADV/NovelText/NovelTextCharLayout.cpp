@@ -1,7 +1,7 @@
 #include "Game/ADV/NovelText/NovelTextCharLayout.h"
 
 #include "Game/ADV/NovelText/NovelText.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Math/Mathf.h"
 
 #include <algorithm>
 

@@ -7,10 +7,10 @@
 
 #include "Game/ADV/Text/TextData.h"
 #include "External/ManagedRuntime/StringBuilder.h"
-#include "Managed/Engine/Font.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/Sprite.h"
-#include "Managed/Engine/UIRecords.h"
+#include "Managed/Engine/TextRendering/Font.h"
+#include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/Sprites/Sprite.h"
+#include "Managed/Engine/UI/UIRecords.h"
 
 namespace Zurad
 {

@@ -1,8 +1,8 @@
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 
 namespace Zurad
 {

@@ -6,7 +6,7 @@
 // pointer through wherever no area is.
 
 #include "Game/ADV/NovelText/NovelText.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 
 namespace Zurad

@@ -2,9 +2,9 @@
 
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/NovelText/NovelText.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 namespace Zurad
 {

@@ -2,10 +2,10 @@
 
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 #include "Game/ADV/Data/ObjectPool.h"
 
 namespace Zurad

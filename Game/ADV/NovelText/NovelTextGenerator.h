@@ -8,9 +8,9 @@
 #include "Game/ADV/NovelText/InlineSpriteSet.h"
 #include "Game/ADV/NovelText/LineBreakRules.h"
 #include "Game/ADV/NovelText/NovelTextExtras.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/TextRendering/TextGenerator.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 namespace Zurad
 {

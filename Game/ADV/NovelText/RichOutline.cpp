@@ -1,8 +1,8 @@
 #include "Game/ADV/NovelText/RichOutline.h"
 
 #include "Game/ADV/Data/ObjectPool.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // An outline of any number of shifted, tinted copies spread evenly around an
 // ellipse behind the graphic: rounder than the four diagonal copies of Outline.
 
-#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/UI/Core/MeshEffects.h"
 
 namespace Zurad

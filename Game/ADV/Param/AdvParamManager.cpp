@@ -3,7 +3,7 @@
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <array>
 #include <string>

@@ -3,9 +3,9 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Random.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Utilities/Random.h"
 
 #include <cmath>
 #include <limits>

@@ -2,9 +2,9 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Player/Application.h"
 
 using namespace ri2var;
 

@@ -6,8 +6,8 @@
 // flag is not honoured there, and cancelling has nothing left to stop.
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

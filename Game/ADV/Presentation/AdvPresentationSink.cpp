@@ -1,7 +1,7 @@
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
 
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <charconv>
 

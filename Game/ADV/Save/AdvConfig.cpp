@@ -4,10 +4,10 @@
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Graphics/Screen.h"
 
 using namespace ri2var;
 

@@ -4,7 +4,7 @@
 // and the project's timing constants (AdvConfig).
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

@@ -2,7 +2,7 @@
 
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 
 namespace Zurad
 {

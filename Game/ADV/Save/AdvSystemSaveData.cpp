@@ -4,9 +4,9 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 using namespace ri2var;
 

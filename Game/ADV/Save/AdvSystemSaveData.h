@@ -9,7 +9,7 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Graphic/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

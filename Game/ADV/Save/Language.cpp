@@ -4,9 +4,9 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Player/Application.h"
 
 #include <algorithm>
 #include <string>

@@ -11,7 +11,7 @@
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 
 #include <span>
 

@@ -5,7 +5,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

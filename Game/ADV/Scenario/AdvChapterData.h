@@ -8,7 +8,7 @@
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/Data/StringGridTables.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 
 namespace Zurad
 {

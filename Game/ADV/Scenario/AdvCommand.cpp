@@ -14,7 +14,7 @@
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

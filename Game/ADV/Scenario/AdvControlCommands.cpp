@@ -9,8 +9,8 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

@@ -3,8 +3,8 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

@@ -8,7 +8,7 @@
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

@@ -6,7 +6,7 @@
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

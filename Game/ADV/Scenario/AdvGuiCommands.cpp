@@ -5,7 +5,7 @@
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Engine/AdvGuiManager.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

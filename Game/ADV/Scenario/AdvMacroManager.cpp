@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/Regex.h"
 #include "Game/ADV/AdvVocabulary.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

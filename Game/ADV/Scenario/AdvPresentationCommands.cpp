@@ -11,9 +11,9 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <string>
 

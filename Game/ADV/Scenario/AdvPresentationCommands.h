@@ -11,7 +11,7 @@
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
-#include "Managed/Engine/Color.h"
+#include "Managed/Engine/Math/Color.h"
 
 namespace Zurad
 {

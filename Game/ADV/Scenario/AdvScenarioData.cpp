@@ -5,7 +5,7 @@
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Text/TextData.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string>
 

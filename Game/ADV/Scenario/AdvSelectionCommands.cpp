@@ -9,7 +9,7 @@
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Text/TextData.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

@@ -6,10 +6,10 @@
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
-#include "Managed/Engine/Animation.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Animation/Animation.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 #include <array>
 #include <string_view>

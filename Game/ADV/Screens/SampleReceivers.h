@@ -10,8 +10,8 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Controls/InputField.h"
 
 namespace Zurad

@@ -4,7 +4,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Screens/UiLoadWait.h"
 #include "Game/ADV/UILib/ImageLoaders.h"
-#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 using namespace ri2var;
 using RovedEngine::SerializeField;

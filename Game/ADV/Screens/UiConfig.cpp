@@ -6,8 +6,8 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 using namespace ri2var;
 using RovedEngine::SerializeField;

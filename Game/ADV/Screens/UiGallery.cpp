@@ -7,10 +7,10 @@
 #include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 using namespace ri2var;
 using RovedEngine::SerializeField;

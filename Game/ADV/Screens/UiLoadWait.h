@@ -9,7 +9,7 @@
 
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/ADV/UILib/UiView.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/Graphics/Image.h"
 #include "Managed/UI/Graphics/Text.h"
 

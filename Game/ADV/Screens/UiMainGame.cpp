@@ -8,10 +8,10 @@
 #include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 
 using namespace ri2var;
 

@@ -12,8 +12,8 @@
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/UILib/UiView.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Controls/Toggle.h"
 

@@ -8,8 +8,8 @@
 #include "Game/ADV/Screens/UiGallery.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/UILib/SystemUi.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/UI/Controls/Button.h"
 
 using namespace ri2var;

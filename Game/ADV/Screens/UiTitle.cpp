@@ -5,9 +5,9 @@
 #include "Game/ADV/Screens/UiLoadWait.h"
 #include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 using namespace ri2var;
 using RovedEngine::SerializeField;

@@ -7,7 +7,7 @@
 // launcher the download button is hidden.
 
 #include "Game/ADV/UILib/UiView.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 
 namespace Zurad
 {

@@ -7,7 +7,7 @@
 #include "Game/ADV/Data/ParserUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
-#include "Managed/Engine/Color.h"
+#include "Managed/Engine/Math/Color.h"
 
 using namespace ri2var;
 

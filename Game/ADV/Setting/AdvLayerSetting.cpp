@@ -2,7 +2,7 @@
 
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Math/Mathf.h"
 
 #include <array>
 #include <limits>

@@ -5,7 +5,7 @@
 // in sheet order and indexed by key (the first of a key stays).
 
 #include "Game/ADV/Data/StringGrid.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 namespace Zurad
 {

@@ -3,7 +3,7 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <initializer_list>
 #include <iterator>

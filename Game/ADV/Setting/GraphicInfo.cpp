@@ -3,7 +3,7 @@
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Data/ParserUtil.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

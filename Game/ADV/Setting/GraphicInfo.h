@@ -9,7 +9,7 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/AssetFile.h"
-#include "Managed/Engine/Vector2.h"
+#include "Managed/Engine/Math/Vector2.h"
 
 namespace Zurad
 {

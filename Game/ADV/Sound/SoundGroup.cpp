@@ -4,9 +4,9 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Managed/Engine/AudioSource.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

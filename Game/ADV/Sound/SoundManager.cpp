@@ -1,8 +1,8 @@
 #include "Game/ADV/Sound/SoundManager.h"
 
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Math/Mathf.h"
 
 #include <string>
 

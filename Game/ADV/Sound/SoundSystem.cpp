@@ -5,7 +5,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/Tween/TweenKeys.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

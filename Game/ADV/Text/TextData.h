@@ -8,7 +8,7 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "Game/ADV/Param/ExpressionValue.h"
-#include "Managed/Engine/Color.h"
+#include "Managed/Engine/Math/Color.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "Game/ADV/UILib/BackgroundRaycaster.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/Sound/SoundManager.h"
-#include "Managed/Engine/AudioSource.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Graphics/Screen.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 
 #include <limits>

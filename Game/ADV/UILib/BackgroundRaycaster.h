@@ -9,7 +9,7 @@
 //   - ButtonSe plays a button's click and highlight sounds.
 
 #include "Game/ADV/UILib/LetterBox.h"
-#include "Managed/Engine/AudioClip.h"
+#include "Managed/Engine/Audio/AudioClip.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/Raycasters.h"

@@ -5,13 +5,13 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/Localize.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/DeviceQueries.h"
-#include "Managed/Engine/SystemInfo.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Graphics/DeviceQueries.h"
+#include "Managed/Engine/Graphics/SystemInfo.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Player/Application.h"
 
 #include <cstdio>
 

@@ -9,8 +9,8 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Graphics/Text.h"
 
 namespace Zurad

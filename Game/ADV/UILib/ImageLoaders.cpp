@@ -5,12 +5,12 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 using namespace ri2var;
 using RovedEngine::SerializeField;

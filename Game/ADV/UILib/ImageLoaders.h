@@ -9,9 +9,9 @@
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Textures/Texture.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/Graphics/RawImage.h"
 

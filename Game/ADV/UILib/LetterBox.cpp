@@ -1,11 +1,11 @@
 #include "Game/ADV/UILib/LetterBox.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 // scaler sizes a world-space canvas drawn by such a camera to exactly that area.
 
 #include "Game/ADV/UILib/UiLayout.h"
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/Rect.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "Managed/Engine/Textures/Texture2D.h"
+#include "Managed/Engine/UI/Canvas.h"
 
 namespace Zurad
 {

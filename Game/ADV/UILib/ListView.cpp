@@ -1,9 +1,9 @@
 #include "Game/ADV/UILib/ListView.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/UI/Controls/Scrollbar.h"
 #include "Managed/UI/Graphics/Image.h"
 #include "Managed/UI/Graphics/Text.h"

@@ -11,8 +11,8 @@
 
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/UILib/UiLayout.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Controls/Toggle.h"

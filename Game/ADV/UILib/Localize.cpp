@@ -2,10 +2,10 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Player/Application.h"
 
 using namespace ri2var;
 using RovedEngine::Vector2;

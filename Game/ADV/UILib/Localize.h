@@ -6,9 +6,9 @@
 // localisation (its defaults) and applies again only when the language changed.
 
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/Font.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/TextRendering/Font.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Graphics/Text.h"
 
 namespace Zurad

@@ -1,13 +1,13 @@
 #include "Game/ADV/UILib/SystemUi.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Game/Tween/Tweener.h"
 
 using namespace ri2var;

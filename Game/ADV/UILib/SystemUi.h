@@ -8,9 +8,9 @@
 
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/Graphics/Text.h"
 
 namespace Zurad

@@ -1,9 +1,9 @@
 #include "Game/ADV/UILib/UiLayout.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 
 #include <cmath>

@@ -10,9 +10,9 @@
 //     line (a carousel look).
 //   - The size fitter copies another rect's size.
 
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Delegates.h"
 

@@ -1,11 +1,11 @@
 #include "Game/ADV/UILib/UiView.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 using namespace ri2var;
 

@@ -9,10 +9,10 @@
 
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Managed/Engine/AudioClip.h"
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Audio/AudioClip.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/UI/Canvas.h"
 
 namespace Zurad
 {

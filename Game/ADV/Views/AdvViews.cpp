@@ -10,9 +10,9 @@
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
 #include "Managed/UI/Controls/Scrollbar.h"
 
 using namespace ri2var;

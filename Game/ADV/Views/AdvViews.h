@@ -16,7 +16,7 @@
 #include "Game/ADV/NovelText/NovelText.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Game/ADV/UILib/ListView.h"
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/Graphics/Text.h"

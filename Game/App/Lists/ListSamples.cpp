@@ -1,10 +1,10 @@
 #include "Game/App/Lists/ListSamples.h"
 
 #include "Game/App/AppText.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Player/Application.h"
 
 using namespace ri2var;
 namespace Texts = App::ListSampleTexts;

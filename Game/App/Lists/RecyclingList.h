@@ -11,9 +11,9 @@
 // the cells, each sized by a layout element.
 
 #include "External/ManagedRuntime/Collections.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Layout/LayoutFitters.h"
 #include "Managed/UI/Layout/LayoutGroups.h"

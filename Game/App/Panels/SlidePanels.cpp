@@ -3,10 +3,10 @@
 #include "Game/App/AppText.h"
 #include "Game/App/Web/WebViewBridge.h"
 #include "Game/App/Web/WebViewScreen.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/SceneManager.h"
-#include "Managed/Engine/Screen.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/SceneManager/SceneManager.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 #include <cstdio>
 

@@ -12,10 +12,10 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/AnimationCurve.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Utilities/AnimationCurve.h"
 
 namespace App
 {

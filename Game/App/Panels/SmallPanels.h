@@ -7,8 +7,8 @@
 // App.LoadSourceIndicator (shows which scenario source the story launcher uses).
 
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace App
 {

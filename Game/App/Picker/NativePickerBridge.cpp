@@ -2,8 +2,8 @@
 
 #include "External/ManagedRuntime/Text.h"
 #include "Game/App/AppText.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Player/Application.h"
 
 #include <string>
 #include <vector>

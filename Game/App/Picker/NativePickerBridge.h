@@ -10,8 +10,8 @@
 #include "External/ManagedRuntime/DateTime.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/PluginImport.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace App
 {

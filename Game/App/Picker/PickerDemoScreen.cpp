@@ -3,8 +3,8 @@
 #include "Game/App/AppText.h"
 #include "Game/App/Picker/NativePickerBridge.h"
 #include "Game/App/Schedule/DateTimeFields.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/IMGUI/GUI.h"
 
 using namespace ri2var;
 using RovedEngine::Rect;

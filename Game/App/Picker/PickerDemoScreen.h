@@ -5,9 +5,9 @@
 // a label under it showing the last answer or that it was canceled, and on a
 // phone a button beside the first that hides the picker.
 
-#include "Managed/Engine/GUIStyle.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/IMGUI/GUIStyle.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace App
 {

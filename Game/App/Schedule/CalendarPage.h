@@ -8,8 +8,8 @@
 // cell on its month page and slides the form closed.
 
 #include "External/ManagedRuntime/DateTime.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Graphics/Text.h"
 
 namespace App

@@ -4,8 +4,8 @@
 #include "Game/App/AppText.h"
 #include "Game/App/Picker/NativePickerBridge.h"
 #include "Game/App/Schedule/ScheduleNames.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/IMGUI/GUI.h"
 #include "Managed/UI/Graphics/Text.h"
 
 using namespace ri2var;

@@ -6,9 +6,9 @@
 // the form opens), and App.TitleInputCopier (the typed title moved into a label).
 // Every date and time shows in the display pattern "yyyy-MM-dd HH:mm".
 
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Controls/InputField.h"
 
 namespace App

@@ -3,9 +3,9 @@
 #include "Game/App/AppText.h"
 #include "Game/App/Schedule/CalendarPage.h"
 #include "Game/App/Schedule/ScheduleNames.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/Resources.h"
+#include "Managed/Engine/Loading/Resources.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 #include <cmath>
 #include <cstdio>

@@ -8,7 +8,7 @@
 // so that the month shown is again in the middle.
 
 #include "External/ManagedRuntime/DateTime.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 
 namespace App

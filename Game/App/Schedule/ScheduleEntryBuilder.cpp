@@ -5,7 +5,7 @@
 #include "Game/App/Schedule/DateTimeFields.h"
 #include "Game/App/Schedule/MonthPager.h"
 #include "Game/App/Schedule/ScheduleNames.h"
-#include "Managed/Engine/Resources.h"
+#include "Managed/Engine/Loading/Resources.h"
 
 #include <cstdio>
 

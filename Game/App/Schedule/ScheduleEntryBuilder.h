@@ -5,7 +5,7 @@
 // day's group, with the entry's labels in it; each further entry of that day goes
 // under the group as an entry of its own. The list lives in the scene only.
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace App
 {

@@ -5,8 +5,8 @@
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/App/AppText.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 using namespace ri2var;
 

@@ -13,7 +13,7 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/NovelText/NovelText.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/UI/Controls/Button.h"
 
 namespace App

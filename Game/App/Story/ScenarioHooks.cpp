@@ -6,9 +6,9 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/App/AppText.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/SceneManager.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/SceneManager/SceneManager.h"
 
 #include <cstdio>
 

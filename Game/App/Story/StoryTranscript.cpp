@@ -4,7 +4,7 @@
 #include "Game/App/AppText.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include "Game/App/Schedule/MonthPager.h"
 #include "Game/App/Schedule/ScheduleNames.h"
 #include "Game/App/Web/WebViewScreen.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 #include <cstdio>
 

@@ -12,7 +12,7 @@
 //   list sample: Row 0 Cell1 | Row 1 Cell2 | ...   the recycling list's rows in
 //                                    view (its object kListSampleName) and their cells
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace App
 {

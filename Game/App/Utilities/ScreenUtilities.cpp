@@ -4,9 +4,9 @@
 #include "Game/App/Web/WebViewScreen.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/Screens/UiTitle.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 #include "Managed/UI/Core/VertexHelper.h"
 
 using namespace ri2var;

@@ -11,9 +11,9 @@
 
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Managed/Engine/Behaviour.h"
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/BaseClasses/Behaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/Core/Graphic.h"
 
 namespace Zurad

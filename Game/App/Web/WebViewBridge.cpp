@@ -1,8 +1,8 @@
 #include "Game/App/Web/WebViewBridge.h"
 
 #include "Game/App/AppText.h"
-#include "Managed/Engine/TouchScreenKeyboard.h"
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/Input/TouchScreenKeyboard.h"
+#include "Managed/Engine/WebRequest/WWW.h"
 
 using namespace ri2var;
 

@@ -6,7 +6,7 @@
 
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/PluginImport.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace App
 {

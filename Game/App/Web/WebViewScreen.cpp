@@ -1,10 +1,10 @@
 #include "Game/App/Web/WebViewScreen.h"
 
 #include "Game/App/AppText.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 
 using namespace ri2var;
 

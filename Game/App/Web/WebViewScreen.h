@@ -12,7 +12,7 @@
 
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/App/Web/WebViewBridge.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/Controls/Selectable.h"
 
 namespace App

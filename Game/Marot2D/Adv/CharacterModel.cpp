@@ -6,8 +6,8 @@
 #include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2D/Framework/Matrices.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Random.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Utilities/Random.h"
 
 #include <algorithm>
 #include <cfloat>

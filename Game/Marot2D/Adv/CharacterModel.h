@@ -13,8 +13,8 @@
 #include "Game/Marot2D/Framework/Expression.h"
 #include "Game/Marot2D/Framework/EyeBlinkPose.h"
 #include "Game/Marot2D/Framework/FrameworkPhysics.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Math/Rect.h"
 
 namespace Marot2D
 {

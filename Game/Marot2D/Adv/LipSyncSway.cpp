@@ -1,7 +1,7 @@
 #include "Game/Marot2D/Adv/LipSyncSway.h"
 
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <algorithm>
 #include <cmath>

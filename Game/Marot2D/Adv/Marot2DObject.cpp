@@ -15,12 +15,12 @@
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/Marot2D/Core/Marot2DLibrary.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Physics2D.h"
-#include "Managed/Engine/Time.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Managed/UI/EventSystems/EventData.h"
 
 using namespace ri2var;

@@ -6,7 +6,7 @@
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <string_view>
 

@@ -3,9 +3,9 @@
 #include "Game/Marot2D/Core/Marot2DLibrary.h"
 #include "Game/Marot2D/Core/ModelContext.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Rendering/Graphics.h"
 
 #include <algorithm>
 #include <cfloat>

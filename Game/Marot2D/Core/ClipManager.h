@@ -11,7 +11,7 @@
 // so a model drawn every frame reuses one texture.
 
 #include "Game/Marot2D/Core/DrawParam.h"
-#include "Managed/Engine/RenderTexture.h"
+#include "Managed/Engine/Textures/RenderTexture.h"
 
 namespace Marot2D
 {

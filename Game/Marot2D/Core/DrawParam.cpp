@@ -2,11 +2,11 @@
 
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/StackTraceUtility.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/StackTraceUtility.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Rendering/Graphics.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,13 +10,13 @@
 // from Marot2DMaterialManager, their shaders from Shaders/.
 
 #include "Game/Marot2D/Core/Ids.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Matrix4x4.h"
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/Texture.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Meshes/Mesh.h"
+#include "Managed/Engine/Rendering/Graphics.h"
+#include "Managed/Engine/Shaders/Material.h"
+#include "Managed/Engine/Textures/Texture.h"
 
 namespace Marot2D
 {

@@ -1,8 +1,8 @@
 #include "Game/Marot2D/Core/Marot2DLibrary.h"
 
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 #include <cmath>
 

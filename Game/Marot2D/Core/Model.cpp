@@ -2,7 +2,7 @@
 
 #include "Game/Marot2D/Core/DrawParam.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 using namespace ri2var;
 

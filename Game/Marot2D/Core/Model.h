@@ -8,8 +8,8 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/Marot2D/Core/ModelContext.h"
-#include "Managed/Engine/Matrix4x4.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Math/Matrix4x4.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 
 namespace Marot2D
 {

@@ -10,8 +10,8 @@
 #include "Game/Marot2D/Framework/EyeBlinkPose.h"
 #include "Game/Marot2D/Framework/FrameworkPhysics.h"
 #include "Game/Marot2D/Framework/Matrices.h"
-#include "Managed/Engine/Vector2.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Math/Vector3.h"
 
 namespace Marot2D
 {

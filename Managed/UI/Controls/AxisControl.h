@@ -5,7 +5,7 @@
 // of moving the selection (while navigation is automatic), and turning the
 // control's own layout when the direction changes.
 
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Managed/UI/Controls/Selectable.h"
 
 namespace RovedEngine::UI::AxisControl

@@ -1,8 +1,8 @@
 #include "Managed/UI/Controls/Button.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 namespace RovedEngine::UI
 {

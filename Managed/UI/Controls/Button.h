@@ -3,7 +3,7 @@
 // The clickable control: one event on a left click or a submit, and a short
 // pressed flash after a submit.
 
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/Controls/Selectable.h"
 
 namespace RovedEngine::UI

@@ -5,8 +5,8 @@
 // toggle, input field, drop-down and scroll view. Each returns its root,
 // unparented, for the caller to place.
 
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 
 namespace RovedEngine::UI
 {

@@ -6,8 +6,8 @@
 // blocker behind it. Choosing an item sets the value and closes the list with a fade.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Core/Tweens.h"
 

@@ -1,11 +1,11 @@
 #include "Managed/UI/Controls/InputField.h"
 
 #include "External/ManagedRuntime/Delegates.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Ray.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Geometry/Ray.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Player/Application.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/Text.h"
 

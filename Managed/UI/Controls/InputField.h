@@ -10,12 +10,12 @@
 // pair: limits cut before a pair and deletions take a pair whole.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Event.h"
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/TextGenerator.h"
-#include "Managed/Engine/TouchScreenKeyboard.h"
+#include "Managed/Engine/IMGUI/Event.h"
+#include "Managed/Engine/Input/TouchScreenKeyboard.h"
+#include "Managed/Engine/Meshes/Mesh.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/TextRendering/TextGenerator.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/VertexHelper.h"

@@ -2,11 +2,11 @@
 // placeholder), the window of a long value that keeps the caret in view, the
 // caret object beside the text, the caret and selection mesh, and the blinking.
 
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Quaternion.h"
-#include "Managed/Engine/Screen.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Math/Quaternion.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Managed/UI/Controls/InputField.h"
 #include "Managed/UI/Graphics/Text.h"
 #include "Managed/UI/Layout/LayoutFitters.h"

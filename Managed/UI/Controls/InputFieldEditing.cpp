@@ -2,10 +2,10 @@
 // events, insertion and deletion, the clipboard, the built-in character filters,
 // word and line movement, and selection with the pointer.
 
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/IMGUI/GUI.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Managed/UI/Controls/InputField.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/Text.h"

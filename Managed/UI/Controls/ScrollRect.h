@@ -5,9 +5,9 @@
 // decaying inertia after a drag; its bars may hide themselves and let the view
 // take their room.
 
-#include "Managed/Engine/Bounds.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Geometry/Bounds.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"

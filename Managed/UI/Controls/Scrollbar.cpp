@@ -1,10 +1,10 @@
 #include "Managed/UI/Controls/Scrollbar.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Managed/UI/Controls/AxisControl.h"
 
 namespace RovedEngine::UI

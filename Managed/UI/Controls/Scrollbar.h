@@ -5,8 +5,8 @@
 // while it is held beside the handle, and moves along its axis.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 

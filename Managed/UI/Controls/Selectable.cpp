@@ -1,11 +1,11 @@
 #include "Managed/UI/Controls/Selectable.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/DataOnlyAttributes.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Quaternion.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Math/Quaternion.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/DataOnlyAttributes.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/Image.h"
 

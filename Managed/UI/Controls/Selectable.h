@@ -5,8 +5,8 @@
 // machine driven by pointer and selection events, how a state is shown (colour
 // tint, sprite swap or animator triggers), and navigation between controls.
 
-#include "Managed/Engine/Animator.h"
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Animation/Animator.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 

@@ -4,7 +4,7 @@
 // shown by a fill and a handle that it places through their anchors; pointer
 // presses and drags inside it and moves along its axis change the value.
 
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 

@@ -1,11 +1,11 @@
 #include "Managed/UI/Controls/Toggle.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentAttributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/DataOnlyAttributes.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/ComponentAttributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/DataOnlyAttributes.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Core/UIText.h"
 
 namespace RovedEngine::UI

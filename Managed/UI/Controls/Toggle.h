@@ -4,7 +4,7 @@
 // graphic and raises its value; a toggle group keeps its members exclusive.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/Controls/Selectable.h"
 
 namespace RovedEngine::UI

@@ -2,7 +2,7 @@
 
 #include "Managed/UI/Graphics/RectClipping.h"
 
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 

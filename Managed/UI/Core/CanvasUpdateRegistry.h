@@ -5,7 +5,7 @@
 // will-render event) every queued element is rebuilt once per phase: the layout
 // phases parents first, then the render phases over the graphics.
 
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Managed/UI/Core/Pools.h"
 
 namespace RovedEngine::UI

@@ -1,11 +1,11 @@
 #include "Managed/UI/Core/Graphic.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/ComponentAttributes.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/BaseClasses/ComponentAttributes.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/UI/Canvas.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 
 namespace RovedEngine::UI

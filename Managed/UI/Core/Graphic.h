@@ -5,10 +5,10 @@
 // builder and the mesh modifiers on the object, and the per-graphic raycast
 // filter walk. Beside it, the per-canvas registry of graphics that raycasters read.
 
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Shaders/Material.h"
+#include "Managed/Engine/Textures/Texture2D.h"
+#include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Tweens.h"
 #include "Managed/UI/Core/VertexHelper.h"

@@ -1,9 +1,9 @@
 #include "Managed/UI/Core/MeshEffects.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentAttributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/BaseClasses/ComponentAttributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 namespace RovedEngine::UI
 {

@@ -7,10 +7,10 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Object.h"
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/BaseClasses/Object.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 #include <algorithm>
 

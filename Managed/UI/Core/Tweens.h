@@ -5,11 +5,11 @@
 // intermediate value; a runner keeps at most one running tween for its behaviour.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/Color.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/Time.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/BaseClasses/Time.h"
+#include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 
 #include <algorithm>
 #include <concepts>

@@ -1,6 +1,6 @@
 #include "Managed/UI/Core/VertexHelper.h"
 
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 
 namespace RovedEngine::UI
 {

@@ -3,11 +3,11 @@
 // The UI's mesh builder: seven parallel streams in pooled lists that a graphic
 // fills, mesh modifiers rewrite, and FillMesh writes into an engine mesh.
 
-#include "Managed/Engine/Mesh.h"
-#include "Managed/Engine/UIRecords.h"
-#include "Managed/Engine/Vector2.h"
-#include "Managed/Engine/Vector3.h"
-#include "Managed/Engine/Vector4.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Math/Vector4.h"
+#include "Managed/Engine/Meshes/Mesh.h"
+#include "Managed/Engine/UI/UIRecords.h"
 #include "Managed/UI/Core/Pools.h"
 
 namespace RovedEngine::UI

@@ -3,10 +3,10 @@
 // What one UI event carries from an input module through the dispatcher to its
 // handlers. Modules keep their event data objects and reset them for each use.
 
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Vector2.h"
-#include "Managed/Engine/Vector3.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Math/Vector2.h"
+#include "Managed/Engine/Math/Vector3.h"
 #include "Managed/UI/Core/Pools.h"
 
 namespace RovedEngine::UI

@@ -1,6 +1,6 @@
 #include "Managed/UI/EventSystems/EventHandlers.h"
 
-#include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/BaseClasses/Behaviour.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 

@@ -1,8 +1,8 @@
 #include "Managed/UI/EventSystems/EventSystem.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/InputModules.h"

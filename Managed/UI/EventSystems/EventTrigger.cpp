@@ -1,7 +1,7 @@
 #include "Managed/UI/EventSystems/EventTrigger.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 namespace RovedEngine::UI
 {

@@ -4,7 +4,7 @@
 // call persistent callbacks with the event data. The ids are the roles' indices
 // in handler order (pointer enter 0 ... cancel 16); a new entry reacts to 4, the click.
 
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 

@@ -5,7 +5,7 @@
 // three buttons, hover tracking and dragging; the standalone module reads the
 // touches, the mouse and the navigation axes and buttons.
 
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 

@@ -1,12 +1,12 @@
 #include "Managed/UI/EventSystems/Raycasters.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Physics.h"
-#include "Managed/Engine/Physics2D.h"
-#include "Managed/Engine/Renderer.h"
-#include "Managed/Engine/RectTransformUtility.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Physics/Physics.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
+#include "Managed/Engine/Camera/Renderer.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
+#include "Managed/Engine/Graphics/Screen.h"
 #include "Managed/UI/Core/UIText.h"
 
 #include <algorithm>

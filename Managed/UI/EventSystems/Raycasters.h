@@ -4,7 +4,7 @@
 // enabled raycasters the event system walks, the graphic raycaster of a canvas and
 // the raycasters over 3D and 2D physics colliders.
 
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/EventSystems/EventData.h"
 

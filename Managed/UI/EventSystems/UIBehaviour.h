@@ -4,7 +4,7 @@
 // and of the layout and hierarchy notifications, so that each UI class overrides
 // only what it reacts to.
 
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace RovedEngine::UI
 {

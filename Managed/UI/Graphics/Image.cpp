@@ -1,11 +1,11 @@
 #include "Managed/UI/Graphics/Image.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/RectTransformUtility.h"
-#include "Managed/Engine/SerializationCallbackReceiver.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Serialize/SerializationCallbackReceiver.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Managed/UI/Core/UIText.h"
 
 namespace RovedEngine::UI

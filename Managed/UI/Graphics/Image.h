@@ -5,7 +5,7 @@
 // part of the quad cut along an axis or swept around a pivot by a fill amount.
 // It reports layout sizes from the sprite and can refuse hits on clear pixels.
 
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/UI/Graphics/Masking.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 

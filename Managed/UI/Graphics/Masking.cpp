@@ -1,11 +1,11 @@
 #include "Managed/UI/Graphics/Masking.h"
 
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/UI/Graphics/RectClipping.h"
 
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Managed/UI/Core/UIText.h"
 
 #include <sstream>

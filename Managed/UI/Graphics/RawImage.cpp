@@ -1,8 +1,8 @@
 #include "Managed/UI/Graphics/RawImage.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
 
 namespace RovedEngine::UI
 {

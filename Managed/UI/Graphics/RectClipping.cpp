@@ -1,9 +1,9 @@
 #include "Managed/UI/Graphics/RectClipping.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 
 namespace RovedEngine::UI
 {

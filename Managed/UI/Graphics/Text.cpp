@@ -1,10 +1,10 @@
 #include "Managed/UI/Graphics/Text.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Resources.h"
-#include "Managed/Engine/SerializationCallbackReceiver.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Loading/Resources.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Serialize/SerializationCallbackReceiver.h"
 
 namespace RovedEngine::UI
 {

@@ -5,7 +5,7 @@
 // anchor point sits on the pixel grid. Beside it the font settings record and the
 // tracker that re-draws texts when their font's glyph texture was rebuilt.
 
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/TextRendering/TextGenerator.h"
 #include "Managed/UI/Graphics/Masking.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 

@@ -1,11 +1,11 @@
 #include "Managed/UI/Layout/CanvasScaler.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/DataOnlyAttributes.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/DataOnlyAttributes.h"
+#include "Managed/Engine/UI/Canvas.h"
 
 #include <cmath>
 

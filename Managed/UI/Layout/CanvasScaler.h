@@ -4,7 +4,7 @@
 // one policy: a fixed factor, the screen against a reference resolution, or the
 // screen's physical density (world canvases: a fixed pixel density).
 
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 
 namespace RovedEngine::UI

@@ -1,9 +1,9 @@
 #include "Managed/UI/Layout/LayoutFitters.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Core/UIText.h"
 
 #include <cmath>

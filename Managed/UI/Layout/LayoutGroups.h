@@ -4,8 +4,8 @@
 // of equal cells. Each reports the sizes its children need (so groups nest) and
 // writes the children's anchors, positions and sizes in the layout passes.
 
-#include "Managed/Engine/RectOffset.h"
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/Math/RectOffset.h"
+#include "Managed/Engine/TextRendering/TextGenerator.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 

@@ -1,7 +1,7 @@
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 
-#include "Managed/Engine/Behaviour.h"
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/Behaviour.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 

@@ -6,7 +6,7 @@
 // the registry's layout phase, four passes over that subtree: horizontal sizes,
 // horizontal control, vertical sizes, vertical control.
 
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 
 namespace RovedEngine::UI

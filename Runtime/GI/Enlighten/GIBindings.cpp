@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.DynamicGI and RovedEngine.LightProbes.
 #include "Runtime/GI/Enlighten/GIBindings.h"
 
-#include "Managed/Engine/GlobalIllumination.h"
+#include "Managed/Engine/GI/GlobalIllumination.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"

@@ -3,8 +3,8 @@
 
 #include "Runtime/Shaders/assets/MaterialBindings.h"
 
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/Shaders/Material.h"
+#include "Managed/Engine/Textures/Texture.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"

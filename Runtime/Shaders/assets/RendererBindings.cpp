@@ -3,7 +3,7 @@
 // into the ones it builds on.
 #include "Runtime/Shaders/assets/MaterialBindings.h"
 
-#include "Managed/Engine/Renderer.h"
+#include "Managed/Engine/Camera/Renderer.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Shaders/assets/ShaderAssetBindings.h"
 
-#include "Managed/Engine/Shader.h"
+#include "Managed/Engine/Shaders/Shader.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

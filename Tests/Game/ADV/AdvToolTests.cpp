@@ -4,7 +4,7 @@
 
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
-#include "Tests/Game/ADV/SaveFakes.h"
+#include "Tests/Game/ADV/Save/SaveFakes.h"
 #include "Tests/Support/TestHttpServer.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Screens/UiTitle.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Runtime/UI/Canvas.h"

@@ -7,7 +7,7 @@
 #include "Game/App/Web/WebViewBridge.h"
 #include "Game/App/Web/WebViewScreen.h"
 #include "Libraries/WebViewOverlay/WebViewOverlay.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
 #include "Tests/Game/App/AppTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
 

@@ -2,7 +2,7 @@
 // the punch curve, angle wrapping and the spline paths.
 
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/Rendering/Graphics.h"
 #include "Tests/Game/Tween/TweenTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 

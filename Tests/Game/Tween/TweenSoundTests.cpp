@@ -2,8 +2,8 @@
 // without a source, and a clip played once on a source it adds, its length over
 // the pitch setting the duration.
 
-#include "Managed/Engine/AudioClip.h"
-#include "Managed/Engine/AudioSource.h"
+#include "Managed/Engine/Audio/AudioClip.h"
+#include "Managed/Engine/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Tests/Game/Tween/TweenTestSupport.h"

@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Managed/Engine/Collider.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Physics/Collider.h"
+#include "Managed/Engine/Transform/Transform.h"
 
 #include <cmath>
 #include <sstream>

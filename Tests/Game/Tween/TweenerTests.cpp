@@ -3,11 +3,11 @@
 // steps, punches and shakes, entry points and control calls.
 
 #include "Game/Tween/TweenArgs.h"
-#include "Managed/Engine/Collider.h"
-#include "Managed/Engine/GUIElement.h"
-#include "Managed/Engine/Mathf.h"
-#include "Managed/Engine/Random.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/IMGUI/GUIElement.h"
+#include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Physics/Collider.h"
+#include "Managed/Engine/Textures/Texture2D.h"
+#include "Managed/Engine/Utilities/Random.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIElement.h"
 #include "Runtime/Shaders/assets/Material.h"

@@ -4,11 +4,11 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Diagnostics.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/AttributeHelperEngine.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/TouchScreenKeyboard.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Input/TouchScreenKeyboard.h"
+#include "Managed/Engine/Mono/AttributeHelperEngine.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the engine: the internal call each picks, its tolerance and the integer forms of
 // bools, players and versions. The engine side is replaced by recorders.
 
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/Network.h"
+#include "Managed/Engine/AssetBundles/AssetBundle.h"
+#include "Managed/Engine/Networking/Network.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 

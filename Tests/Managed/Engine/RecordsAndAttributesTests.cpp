@@ -1,8 +1,8 @@
 // The engine API's plain records (HostData, HumanBone) crossing to native code, and
 // what its attribute classes hold.
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/HostData.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Networking/HostData.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>

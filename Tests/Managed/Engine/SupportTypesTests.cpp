@@ -1,12 +1,12 @@
 // The small support types of the engine interface: native references compared by
 // pointer, the float limits, composite formatting and the data-only attributes.
 
-#include "Managed/Engine/DelegateCompat.h"
-#include "Managed/Engine/FloatLimits.h"
-#include "Managed/Engine/DataOnlyAttributes.h"
-#include "Managed/Engine/NativeRefBase.h"
-#include "Managed/Engine/PersistentEvent.h"
-#include "Managed/Engine/UIRecords.h"
+#include "Managed/Engine/Mono/DelegateCompat.h"
+#include "Managed/Engine/Math/FloatLimits.h"
+#include "Managed/Engine/Mono/DataOnlyAttributes.h"
+#include "Managed/Engine/Mono/NativeRefBase.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
+#include "Managed/Engine/UI/UIRecords.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 

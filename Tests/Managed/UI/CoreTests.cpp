@@ -1,6 +1,6 @@
 // The UI layer's pools, ordered sets and the update registry's pass.
 
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Pools.h"
 #include "Tests/Managed/UI/UITestScripts.h"

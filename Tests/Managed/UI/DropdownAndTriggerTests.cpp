@@ -2,7 +2,7 @@
 // and the closing fade, a broken template), event triggers and the default
 // control factory.
 
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/Controls/DefaultControls.h"
 #include "Managed/UI/Controls/Dropdown.h"

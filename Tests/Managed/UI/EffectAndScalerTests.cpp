@@ -1,8 +1,8 @@
 // Mesh effects (shadow, outline, position as uv1) on a graphic's mesh, and the
 // canvas scaler's policies against the screen.
 
-#include "Managed/Engine/AttributeHelperEngine.h"
-#include "Managed/Engine/DataOnlyAttributes.h"
+#include "Managed/Engine/Mono/AttributeHelperEngine.h"
+#include "Managed/Engine/Mono/DataOnlyAttributes.h"
 #include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/Core/MeshEffects.h"
 #include "Managed/UI/EventSystems/Raycasters.h"

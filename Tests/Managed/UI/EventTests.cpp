@@ -2,9 +2,9 @@
 // navigation paths and the touch-only module's mouse-made touches, driven frame
 // by frame through a fake platform's touches and a fake mouse and axes.
 
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Physics.h"
-#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Physics/Physics.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
 #include "Managed/UI/Controls/DefaultControls.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Controls/Scrollbar.h"

@@ -4,8 +4,8 @@
 // shell's touch table would hold them, and a one-button mouse with navigation
 // axes, put in place of the engine's input calls while installed.
 
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Runtime/Mono/PlatformServices.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The vertex builder, graphics' dirty protocol, mesh generation, hit filters and
 // canvas sets, and raw images, down to what their canvas renderers receive.
 
-#include "Managed/Engine/AttributeHelperEngine.h"
+#include "Managed/Engine/Mono/AttributeHelperEngine.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Core/MeshEffects.h"
 #include "Managed/UI/Core/UIText.h"

@@ -1,7 +1,7 @@
 // Images: simple, sliced, tiled and filled meshes down to their vertices, the
 // property rules, native size and the alpha hit test.
 
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/UI/Graphics/Image.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Meshes/Sprite.h"

@@ -3,8 +3,8 @@
 // through key events and the clipboard, and what it shows: masks, the window of
 // a long value and the selection's rectangles.
 
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/GUI.h"
+#include "Managed/Engine/IMGUI/GUI.h"
+#include "Managed/Engine/Player/Application.h"
 #include "Managed/UI/Controls/DefaultControls.h"
 #include "Managed/UI/Controls/InputField.h"
 #include "Managed/UI/EventSystems/EventSystem.h"

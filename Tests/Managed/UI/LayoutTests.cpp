@@ -1,7 +1,7 @@
 // Layout rebuild requests (the climb to the outermost group, one run per root and
 // frame) and the size lookup with priorities.
 
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Managed/UI/UITestScripts.h"

@@ -1,6 +1,6 @@
 #include "Tests/Managed/UI/UITestSupport.h"
 
-#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Transform/RectTransform.h"

@@ -4,8 +4,8 @@
 // recording device, game objects with rect transforms and UI components, the
 // canvases' will-render pass and one player-loop frame at a time.
 
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"

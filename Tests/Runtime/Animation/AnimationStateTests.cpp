@@ -1,7 +1,7 @@
 // Animation states: wrapping, fades and the automatic fade-out, clip ranges and
 // mixing transforms; and the events they fire to scripts.
 
-#include "Managed/Engine/AnimationState.h"
+#include "Managed/Engine/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"

@@ -2,8 +2,8 @@
 // binding and rebinding, the per-frame update and write of a controller's clips
 // onto the hierarchy, and its scripting interface.
 
-#include "Managed/Engine/Animator.h"
-#include "Managed/Engine/StateMachineBehaviour.h"
+#include "Managed/Engine/Animation/Animator.h"
+#include "Managed/Engine/Animation/StateMachineBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationModule.h"
@@ -24,8 +24,8 @@
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/Playable.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Director/Playable.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"

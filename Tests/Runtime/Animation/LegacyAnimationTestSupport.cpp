@@ -5,7 +5,7 @@
 #include "Runtime/Director/DirectorPlayer.h"
 
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/MessageHandler.h"

@@ -4,7 +4,7 @@
 // receivers below), clips made in code, an Animation component, a renderer, and a
 // component with plain fields that curves may drive.
 
-#include "Managed/Engine/Animation.h"
+#include "Managed/Engine/Animation/Animation.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Math/ColorRGBAf.h"

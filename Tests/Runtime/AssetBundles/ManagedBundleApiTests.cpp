@@ -1,8 +1,8 @@
 // The managed face of bundles, resources, text assets and the cache query, called
 // the way scripts call them.
 
-#include "Managed/Engine/AssetBundle.h"
-#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/AssetBundles/AssetBundle.h"
+#include "Managed/Engine/Mono/TextAsset.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"

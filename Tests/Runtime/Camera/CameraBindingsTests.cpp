@@ -1,10 +1,10 @@
 // What scripts reach of cameras, renderers, render textures and culling groups
 // through their managed classes.
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/RenderTexture.h"
-#include "Managed/Engine/Renderer.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Rendering/Graphics.h"
+#include "Managed/Engine/Textures/RenderTexture.h"
+#include "Managed/Engine/Camera/Renderer.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"

@@ -1,6 +1,6 @@
 // Level-of-detail selection and culling groups.
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Camera/Camera.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/SceneCulling.h"

@@ -2,7 +2,7 @@
 // destroying graphs, handles, script callbacks, the graph runner of a player and
 // the manager's clocks and phases.
 
-#include "Managed/Engine/Playable.h"
+#include "Managed/Engine/Director/Playable.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/DirectorPlayer.h"

@@ -2,10 +2,10 @@
 // its exception path, skins, the layout engine, and the dispatch of queued events
 // and repaints to behaviours with OnGUI.
 
-#include "Managed/Engine/Event.h"
-#include "Managed/Engine/GUI.h"
-#include "Managed/Engine/GUILayout.h"
-#include "Managed/Engine/GUISkin.h"
+#include "Managed/Engine/IMGUI/Event.h"
+#include "Managed/Engine/IMGUI/GUI.h"
+#include "Managed/Engine/IMGUI/GUILayout.h"
+#include "Managed/Engine/IMGUI/GUISkin.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIBindings.h"

@@ -1,6 +1,6 @@
 // What scripts reach of a light through RovedEngine.Light.
 #include "External/ManagedRuntime/Declare.h"
-#include "Managed/Engine/Light.h"
+#include "Managed/Engine/Lighting/Light.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"

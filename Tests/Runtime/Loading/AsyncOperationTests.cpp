@@ -2,7 +2,7 @@
 // of preload-queue operations, and the managed calls on an operation.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
-#include "Managed/Engine/AsyncOperation.h"
+#include "Managed/Engine/Loading/AsyncOperation.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"

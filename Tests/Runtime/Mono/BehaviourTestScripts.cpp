@@ -1,8 +1,8 @@
 #include "Tests/Runtime/Mono/BehaviourTestScripts.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/ComponentAttributes.h"
-#include "Managed/Engine/Coroutine.h"
+#include "Managed/Engine/BaseClasses/ComponentAttributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 
 using namespace ri2var;
 

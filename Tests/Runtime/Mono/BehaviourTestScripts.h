@@ -6,8 +6,8 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/ScriptableObject.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Mono/ScriptableObject.h"
 
 #include <functional>
 #include <map>

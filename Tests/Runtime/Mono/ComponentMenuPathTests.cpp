@@ -10,7 +10,7 @@
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Game/Marot2D/Framework/FrameworkAssembly.h"
 #include "Game/Tween/TweenAssembly.h"
-#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 

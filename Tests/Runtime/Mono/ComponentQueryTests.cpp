@@ -1,8 +1,8 @@
 // Components asked for by managed type and name, messages sent by name to game
 // objects and hierarchies, and all loaded objects of a type.
 
-#include "Managed/Engine/Behaviour.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/Behaviour.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"

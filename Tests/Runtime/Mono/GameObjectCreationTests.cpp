@@ -1,7 +1,7 @@
 // Game objects created and components added by managed type.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
-#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/GameObjectCreation.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -1,9 +1,9 @@
 // The handle-holding classes of curves, gradients and offsets: managed objects
 // that own one native record through their first field.
 
-#include "Managed/Engine/AnimationCurve.h"
-#include "Managed/Engine/Gradient.h"
-#include "Managed/Engine/RectOffset.h"
+#include "Managed/Engine/Math/RectOffset.h"
+#include "Managed/Engine/Utilities/AnimationCurve.h"
+#include "Managed/Engine/Utilities/Gradient.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/MemoryTestSupport.h"

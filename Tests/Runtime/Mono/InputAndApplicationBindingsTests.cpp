@@ -2,14 +2,14 @@
 // checks with their managed exceptions, touches copied whole from the platform,
 // the clock's float conversions, and what reaches the platform layer.
 
-#include "Managed/Engine/AdTypes.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/Coroutine.h"
-#include "Managed/Engine/Debug.h"
-#include "Managed/Engine/DeviceQueries.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/Random.h"
-#include "Managed/Engine/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/Graphics/DeviceQueries.h"
+#include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Mono/UnhandledExceptionHandler.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Utilities/Random.h"
+#include "Managed/Engine/iPhone/AdTypes.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"

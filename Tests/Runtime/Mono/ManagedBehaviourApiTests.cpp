@@ -2,7 +2,7 @@
 // internal calls: default arguments, the forwarders through the game object,
 // coroutines and invokes started from scripts, and the calls' refusals.
 
-#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"

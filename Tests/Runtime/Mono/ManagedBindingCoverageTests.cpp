@@ -6,7 +6,7 @@
 #include "External/ManagedRuntime/InternalCall.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
-#include "Managed/Engine/Object.h"
+#include "Managed/Engine/BaseClasses/Object.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/GI/Enlighten/GIBindings.h"
 #include "Runtime/iPhone/GameCenter.h"

@@ -1,8 +1,8 @@
 // The managed Transform's composed members over the engine's transforms, and the
 // generic lookups of components and objects.
 
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

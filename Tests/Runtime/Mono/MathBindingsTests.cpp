@@ -1,7 +1,7 @@
 // The engine side of RovedEngine.LayerMask::NameToLayer: the tag manager's layer
 // names, -1 for a name no layer has and when there is no tag manager.
 
-#include "Managed/Engine/LayerMask.h"
+#include "Managed/Engine/BaseClasses/LayerMask.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TagManager.h"

@@ -2,7 +2,7 @@
 // calls, the readability and submesh checks and their messages, the limits the
 // engine enforces as scripts reach them, and combining.
 
-#include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Meshes/Mesh.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"

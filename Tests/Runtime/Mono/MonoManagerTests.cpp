@@ -1,8 +1,8 @@
 // The script manager: its stored fields, the wake-up that opens the script
 // assemblies, the class-ID tables and the set of script assets.
 
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Mono/TextAsset.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

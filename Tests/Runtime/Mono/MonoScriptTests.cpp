@@ -1,7 +1,7 @@
 // Script assets: their stored form in either byte order, old assembly
 // identifiers, and binding the named class.
 
-#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Mono/TextAsset.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"

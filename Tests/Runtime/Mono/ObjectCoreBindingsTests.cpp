@@ -3,11 +3,11 @@
 // component forwarders once the game object is gone; and the managed component
 // model's records, attributes and shortcuts.
 
-#include "Managed/Engine/ComponentAttributes.h"
-#include "Managed/Engine/ControllerColliderHit.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/RectTransform.h"
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/BaseClasses/ComponentAttributes.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Physics/ControllerColliderHit.h"
+#include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

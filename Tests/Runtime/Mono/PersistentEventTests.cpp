@@ -1,4 +1,4 @@
-#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Mono/SerializationCommands.h"

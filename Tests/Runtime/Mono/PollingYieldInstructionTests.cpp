@@ -1,7 +1,7 @@
 // A polling yield instruction yielded from a coroutine: asked once per frame, the
 // coroutine resumes after the first poll that no longer waits.
 
-#include "Managed/Engine/Coroutine.h"
+#include "Managed/Engine/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 

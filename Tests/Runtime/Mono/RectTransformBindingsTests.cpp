@@ -1,7 +1,7 @@
 // RovedEngine.RectTransform as scripts reach it: the stored vectors through the
 // caller's value slots, the computed rectangle, and the driven-properties event.
 
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Transform/RectTransform.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"

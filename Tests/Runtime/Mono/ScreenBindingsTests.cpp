@@ -1,6 +1,6 @@
-#include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Graphics/Screen.h"
 #include "External/Platform/SystemInfo.h"
-#include "Managed/Engine/SystemInfo.h"
+#include "Managed/Engine/Graphics/SystemInfo.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"

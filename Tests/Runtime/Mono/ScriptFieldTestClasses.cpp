@@ -1,7 +1,7 @@
 #include "Tests/Runtime/Mono/ScriptFieldTestClasses.h"
 
-#include "Managed/Engine/Attributes.h"
-#include "Managed/Engine/SerializationCallbackReceiver.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Serialize/SerializationCallbackReceiver.h"
 #include "Runtime/Mono/GUIStyleValue.h"
 
 #include <memory>

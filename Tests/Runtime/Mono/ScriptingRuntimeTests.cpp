@@ -1,7 +1,7 @@
 // Start-up and the internal-call registration contract.
 
 #include "External/ManagedRuntime/InternalCall.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"

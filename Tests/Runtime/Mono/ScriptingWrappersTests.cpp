@@ -1,6 +1,6 @@
 // One managed wrapper per native engine object.
 
-#include "Managed/Engine/Transform.h"
+#include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

@@ -1,4 +1,4 @@
-#include "Managed/Engine/Shader.h"
+#include "Managed/Engine/Shaders/Shader.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Shaders/FastPropertyName.h"

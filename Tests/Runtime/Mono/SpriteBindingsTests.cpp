@@ -2,7 +2,7 @@
 // sprites: creation from script with its checks, the geometry getters and the
 // rectangles for sliced images.
 
-#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/Sprite.h"

@@ -1,7 +1,7 @@
 // RovedEngine.Texture2D made from script: its engine texture, image bytes loaded
 // into it, refused sizes and the argument checks.
 
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/ImageDecoding.h"

@@ -1,8 +1,8 @@
 // A download read as a texture through RovedEngine.WWW: the body decoded into a
 // new engine texture, readable by scripts unless asked otherwise.
 
-#include "Managed/Engine/Texture2D.h"
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/Textures/Texture2D.h"
+#include "Managed/Engine/WebRequest/WWW.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/Texture2D.h"

@@ -1,6 +1,6 @@
 #include "Tests/Runtime/Networking/NetworkTestScripts.h"
 
-#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Tests/Runtime/Mono/BehaviourTestScripts.h"
 
 #include <cstdio>

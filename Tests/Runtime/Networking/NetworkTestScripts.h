@@ -5,8 +5,8 @@
 // as texts a test compares.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/Engine/Network.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
+#include "Managed/Engine/Networking/Network.h"
 
 namespace NetworkTests
 {

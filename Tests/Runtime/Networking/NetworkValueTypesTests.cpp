@@ -2,7 +2,7 @@
 // session running.
 
 #include "External/RakNet/BitStream.h"
-#include "Managed/Engine/Network.h"
+#include "Managed/Engine/Networking/Network.h"
 #include "Runtime/Networking/NetworkBindings.h"
 #include "Runtime/Networking/NetworkStatePacker.h"
 #include "Tests/Support/LogCapture.h"

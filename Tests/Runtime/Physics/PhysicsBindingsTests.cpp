@@ -1,4 +1,4 @@
-#include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/Physics/PhysicsBindings.h"
 #include "Tests/Runtime/Physics/PhysicsTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"

@@ -1,8 +1,8 @@
 // Mouse messages to scene objects found through the camera's 2D picking.
-#include "Managed/Engine/Camera.h"
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Input.h"
-#include "Managed/Engine/SendMouseEvents.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Camera/Camera.h"
+#include "Managed/Engine/Camera/SendMouseEvents.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Physics2D/Physics2DTestSupport.h"

@@ -1,5 +1,5 @@
-#include "Managed/Engine/GameObject.h"
-#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
 #include "Tests/Runtime/Physics2D/Physics2DTestSupport.h"

@@ -1,8 +1,8 @@
 // Blits through materials and the chains of image effects a camera runs, on the
 // recording device.
 
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/RenderTexture.h"
+#include "Managed/Engine/Rendering/Graphics.h"
+#include "Managed/Engine/Textures/RenderTexture.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"

@@ -3,9 +3,9 @@
 // DontDestroyOnLoad.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
-#include "Managed/Engine/AsyncOperation.h"
-#include "Managed/Engine/Application.h"
-#include "Managed/Engine/SceneManager.h"
+#include "Managed/Engine/Loading/AsyncOperation.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/SceneManager/SceneManager.h"
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"

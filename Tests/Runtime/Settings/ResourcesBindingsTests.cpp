@@ -1,8 +1,8 @@
 // RovedEngine.Resources over the project's resource table: paths with either
 // slash, the requested type, and the argument checks with their managed exceptions.
 
-#include "Managed/Engine/Resources.h"
-#include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Loading/Resources.h"
+#include "Managed/Engine/Mono/TextAsset.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -3,7 +3,7 @@
 // their records, vertex colours, its stored form, the renderer listing and the
 // animation curve that swaps its sprite.
 
-#include "Managed/Engine/SpriteRenderer.h"
+#include "Managed/Engine/Sprites/SpriteRenderer.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RendererCollection.h"
 #include "Runtime/Camera/SceneCulling.h"

@@ -1,8 +1,8 @@
 // The managed font, glyph record and text generator over the engine's text code.
 
-#include "Managed/Engine/Font.h"
-#include "Managed/Engine/Graphics.h"
-#include "Managed/Engine/TextGenerator.h"
+#include "Managed/Engine/Rendering/Graphics.h"
+#include "Managed/Engine/TextRendering/Font.h"
+#include "Managed/Engine/TextRendering/TextGenerator.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"

@@ -2,9 +2,9 @@
 // event, canvas renderers' materials, depth and vertex streams, and the screen
 // point conversions of the rect-transform utility.
 
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/Material.h"
-#include "Managed/Engine/RectTransformUtility.h"
+#include "Managed/Engine/Shaders/Material.h"
+#include "Managed/Engine/UI/Canvas.h"
+#include "Managed/Engine/UI/RectTransformUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/JobSystem.h"

@@ -1,7 +1,7 @@
 // The managed download and codec, called the way scripts call them.
 
-#include "Managed/Engine/TextAsset.h"
-#include "Managed/Engine/WWW.h"
+#include "Managed/Engine/Mono/TextAsset.h"
+#include "Managed/Engine/WebRequest/WWW.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"

@@ -1,7 +1,7 @@
 // The managed web request and its handlers, called the way scripts call them.
 
-#include "Managed/Engine/WWW.h"
-#include "Managed/Engine/WebRequest.h"
+#include "Managed/Engine/WebRequest/WWW.h"
+#include "Managed/Engine/WebRequest/WebRequest.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"

@@ -1,7 +1,7 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/UIKit/UIScreen.h"
-#include "Managed/Engine/Display.h"
+#include "Managed/Engine/iPhone/Display.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"

@@ -4,8 +4,8 @@
 // receive, and what happens without a service.
 
 #include "External/GameKit/GameKit.h"
-#include "Managed/Engine/GameCenterPlatform.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/iPhone/GameCenterPlatform.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Mono/ScriptingApi.h"

@@ -1,6 +1,6 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/Foundation/NSClassRegistry.h"
-#include "Managed/Engine/Notifications.h"
+#include "Managed/Engine/iPhone/Notifications.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/iPhone/Notifications.h"

@@ -4,7 +4,7 @@
 
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIView.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"

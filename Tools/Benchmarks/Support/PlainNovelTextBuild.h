@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/ADV/NovelText/LineBreakRules.h"
-#include "Managed/Engine/UIRecords.h"
+#include "Managed/Engine/UI/UIRecords.h"
 #include "Runtime/TextRendering/Font.h"
 
 #include <algorithm>

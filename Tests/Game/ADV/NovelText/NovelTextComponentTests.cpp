@@ -4,9 +4,9 @@
 // refused during a font request.
 
 #include "Game/ADV/Data/ObjectPool.h"
-#include "Managed/Engine/AttributeHelperEngine.h"
-#include "Managed/Engine/Canvas.h"
-#include "Managed/Engine/RectTransform.h"
+#include "Managed/Engine/Mono/AttributeHelperEngine.h"
+#include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/UI/Canvas.h"
 #include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 

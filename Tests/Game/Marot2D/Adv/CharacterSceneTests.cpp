@@ -16,7 +16,7 @@
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Game/Marot2D/Framework/FrameworkAssembly.h"
-#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/Physics2D/Physics2D.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
 #include "Runtime/Physics2D/Physics2DManager.h"

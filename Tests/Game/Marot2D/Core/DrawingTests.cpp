@@ -5,9 +5,9 @@
 
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
-#include "Managed/Engine/RenderTexture.h"
-#include "Managed/Engine/Shader.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Textures/RenderTexture.h"
+#include "Managed/Engine/Shaders/Shader.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/IntermediateRenderer.h"

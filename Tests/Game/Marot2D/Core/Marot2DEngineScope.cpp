@@ -1,9 +1,9 @@
 #include "Tests/Game/Marot2D/Core/Marot2DEngineScope.h"
 
 #include "Game/Marot2D/Core/ClipManager.h"
-#include "Managed/Engine/RenderTexture.h"
-#include "Managed/Engine/Shader.h"
-#include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/Shaders/Shader.h"
+#include "Managed/Engine/Textures/RenderTexture.h"
+#include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tools/Marot2D/Marot2DShaders.h"

@@ -1,6 +1,6 @@
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
-#include "Managed/Engine/Material.h"
+#include "Managed/Engine/Shaders/Material.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/assets/MaterialBindings.h"

@@ -1,7 +1,7 @@
 // RovedEngine.Shader.Find through the managed API: the shader table's answer
 // (renamed built-in names included) as the shader's wrapper.
 
-#include "Managed/Engine/Shader.h"
+#include "Managed/Engine/Shaders/Shader.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
