@@ -2,10 +2,10 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Screens/UiMainGame.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

@@ -1,7 +1,7 @@
 #include "Game/ADV/UILib/Localize.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

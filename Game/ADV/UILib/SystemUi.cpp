@@ -1,14 +1,14 @@
 #include "Game/ADV/UILib/SystemUi.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
+#include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Input.h"
-#include "Game/Tween/Tweener.h"
 
 using namespace ri2var;
 using RovedEngine::EventCallback;

@@ -1,4 +1,4 @@
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 
 #include "Game/ADV/UILib/Localize.h"
 
