@@ -1,6 +1,7 @@
 #include "Game/ADV/Screens/UiSoundRoom.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"

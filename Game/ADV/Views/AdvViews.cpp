@@ -1,6 +1,7 @@
 #include "Game/ADV/Views/AdvViews.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvHistorySaveData.h"
 #include "Game/ADV/Engine/AdvPageController.h"
