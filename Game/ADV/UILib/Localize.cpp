@@ -71,6 +71,7 @@ void LocalizeBase::RefreshAll()
 
 void LocalizeBase::Describe(ClassBuilder<LocalizeBase>& c)
 {
+    LanguageManager::s_RefreshLocalizeComponents = &LocalizeBase::RefreshAll;
     using Self = LocalizeBase;
     c.Name("Zurad", "LocalizeBase")
         .Parent<RovedEngine::MonoBehaviour>()
