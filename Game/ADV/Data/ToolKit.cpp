@@ -2,10 +2,10 @@
 
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
-#include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/BaseClasses/Time.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Core/Debug.h"
 #include "Managed/Engine/Graphics/Screen.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <cstdio>
 

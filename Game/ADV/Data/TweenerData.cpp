@@ -1,8 +1,8 @@
 #include "Game/ADV/Data/TweenerData.h"
 
-#include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/Core/Debug.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Math/Color.h"
+#include "Managed/Engine/Core/Debug.h"
 
 #include <algorithm>
 #include <vector>

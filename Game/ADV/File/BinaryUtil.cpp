@@ -1,9 +1,9 @@
 #include "Game/ADV/File/BinaryUtil.h"
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
-#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/BaseClasses/GameObject.h"
 
 #include <array>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "Game/ADV/File/CustomProjectSetting.h"
 
 #include "Game/ADV/Data/SmallTypes.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/BaseClasses/Object.h"
-#include "Managed/Engine/Mono/Attributes.h"
 
 namespace Zurad
 {

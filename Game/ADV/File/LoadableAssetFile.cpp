@@ -7,17 +7,17 @@
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Save/Language.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/BaseClasses/Time.h"
+#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Core/Debug.h"
-#include "Managed/Engine/Loading/Resources.h"
 #include "Managed/Engine/Math/Mathf.h"
+#include "Managed/Engine/Loading/Resources.h"
 #include "Managed/Engine/Mono/TextAsset.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace Zurad
 {

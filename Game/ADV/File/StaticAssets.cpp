@@ -4,10 +4,10 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/Engine/Mono/TextAsset.h"
 #include "Managed/Engine/Textures/Texture2D.h"
 

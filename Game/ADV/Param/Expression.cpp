@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Text.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Core/Debug.h"
 #include "Managed/Engine/Math/Mathf.h"
 #include "Managed/Engine/Utilities/Random.h"

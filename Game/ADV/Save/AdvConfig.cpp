@@ -1,9 +1,9 @@
 #include "Game/ADV/Save/AdvConfig.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/UiInputHelper.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Sound/SoundManager.h"
-#include "Game/ADV/Save/Language.h"
-#include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/Core/Debug.h"

@@ -8,9 +8,9 @@
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Managed/Engine/BaseClasses/Time.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 using namespace ri2var;
 

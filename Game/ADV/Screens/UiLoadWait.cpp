@@ -4,10 +4,10 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
-#include "Managed/Engine/Mono/Attributes.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/SceneManager/SceneManager.h"
 
 #include <algorithm>

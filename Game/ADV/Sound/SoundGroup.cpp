@@ -3,10 +3,10 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
-#include "Game/ADV/Save/Language.h"
-#include "Managed/Engine/BaseClasses/Time.h"
-#include "Managed/Engine/Core/Debug.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <algorithm>
 #include <cmath>

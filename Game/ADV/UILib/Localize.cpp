@@ -1,11 +1,11 @@
 #include "Game/ADV/UILib/Localize.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
+#include "Managed/Engine/Player/Application.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/Core/Debug.h"
-#include "Managed/Engine/Mono/Attributes.h"
-#include "Managed/Engine/Player/Application.h"
 
 using namespace ri2var;
 using RovedEngine::Vector2;
@@ -71,6 +71,7 @@ void LocalizeBase::RefreshAll()
 
 void LocalizeBase::Describe(ClassBuilder<LocalizeBase>& c)
 {
+    LanguageManager::s_RefreshLocalizeComponents = &LocalizeBase::RefreshAll;
     using Self = LocalizeBase;
     c.Name("Zurad", "LocalizeBase")
         .Parent<RovedEngine::MonoBehaviour>()

@@ -1,12 +1,12 @@
-#include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 
 #include "Game/ADV/Engine/AdvEngine.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/Core/Debug.h"
-#include "Managed/Engine/Mono/Attributes.h"
 
 using namespace ri2var;
 
