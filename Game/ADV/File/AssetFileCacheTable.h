@@ -5,7 +5,6 @@
 // and the table file that keeps this between runs.
 
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AssetFileInfo.h"
 #include "Game/ADV/File/BinaryUtil.h"
