@@ -11,8 +11,8 @@
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/ProceduralTexture.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/Procedural/ProceduralSetup.h"
 

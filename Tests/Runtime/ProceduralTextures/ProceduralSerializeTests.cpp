@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Runtime/ProceduralTextures/ProceduralTestSupport.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
-#include "Tests/Runtime/Textures/Procedural/ProceduralTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace

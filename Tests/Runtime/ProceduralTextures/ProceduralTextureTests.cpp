@@ -1,6 +1,6 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
-#include "Tests/Runtime/Textures/Procedural/ProceduralTestSupport.h"
+#include "Tests/Runtime/ProceduralTextures/ProceduralTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace

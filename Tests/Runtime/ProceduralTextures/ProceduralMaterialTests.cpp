@@ -1,4 +1,4 @@
-#include "Tests/Runtime/Textures/Procedural/ProceduralTestSupport.h"
+#include "Tests/Runtime/ProceduralTextures/ProceduralTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 

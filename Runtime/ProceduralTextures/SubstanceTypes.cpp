@@ -1,10 +1,10 @@
-#include "Runtime/Textures/Procedural/SubstanceTypes.h"
+#include "Runtime/ProceduralTextures/SubstanceTypes.h"
 
 #include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
+#include "Runtime/ProceduralTextures/ProceduralTexture.h"
+#include "Runtime/ProceduralTextures/ProceduralTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Procedural/ProceduralTransfer.h"
 
 // ---- The stored form of procedural textures ----
 

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/ProceduralTextures/ProceduralMaterial.h"
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
@@ -8,8 +8,8 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/ProceduralTexture.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 
 #include <cstring>
 #include <map>

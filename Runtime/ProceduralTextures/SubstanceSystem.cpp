@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 
 #include "External/Platform/SystemInfo.h"
 #include "External/ProceduralKit/ProceduralKit.h"
@@ -8,12 +8,12 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/ProceduralTextures/ProceduralMaterial.h"
+#include "Runtime/ProceduralTextures/ProceduralTexture.h"
+#include "Runtime/ProceduralTextures/SubstanceLink.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/ImageOperations.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Procedural/SubstanceLink.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 

@@ -3,7 +3,7 @@
 #include "External/Platform/Semaphore.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/LoadingServices.h"
-#include "Runtime/Textures/Procedural/SubstanceTypes.h"
+#include "Runtime/ProceduralTextures/SubstanceTypes.h"
 
 #include <atomic>
 #include <map>

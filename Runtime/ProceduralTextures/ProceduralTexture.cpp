@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/ProceduralTextures/ProceduralTexture.h"
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -6,9 +6,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/ProceduralTextures/ProceduralMaterial.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "External/ProceduralKit/ProceduralKit.h"
-#include "Runtime/Textures/Procedural/SubstanceLink.h"
-#include "Tests/Runtime/Textures/Procedural/ProceduralTestSupport.h"
+#include "Runtime/ProceduralTextures/SubstanceLink.h"
+#include "Tests/Runtime/ProceduralTextures/ProceduralTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <cstring>

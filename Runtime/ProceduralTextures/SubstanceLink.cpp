@@ -1,10 +1,10 @@
-#include "Runtime/Textures/Procedural/SubstanceLink.h"
+#include "Runtime/ProceduralTextures/SubstanceLink.h"
 
 #include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Textures/Procedural/ProceduralCache.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/ProceduralCache.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
+#include "Runtime/ProceduralTextures/ProceduralMaterial.h"
+#include "Runtime/ProceduralTextures/ProceduralTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
-#include "Runtime/Textures/Procedural/ProceduralTransfer.h"
 
 // ---- The stored form of procedural materials and their inputs ----
 

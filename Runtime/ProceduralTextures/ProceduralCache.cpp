@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/ProceduralCache.h"
+#include "Runtime/ProceduralTextures/ProceduralCache.h"
 
 #include "External/Platform/PlatformFolders.h"
 #include "Runtime/AssetBundles/BundleCache.h"
@@ -9,7 +9,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/PathUtility.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Runtime/Files/Compression.h"
-#include "Runtime/Textures/Procedural/ProceduralCache.h"
+#include "Runtime/ProceduralTextures/ProceduralCache.h"
 #include "Runtime/Textures/TextureFormat.h"
-#include "Tests/Runtime/Textures/Procedural/ProceduralTestSupport.h"
+#include "Tests/Runtime/ProceduralTextures/ProceduralTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <cstring>

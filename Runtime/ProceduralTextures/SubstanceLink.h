@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Textures/Procedural/SubstanceTypes.h"
+#include "Runtime/ProceduralTextures/SubstanceTypes.h"
 
 #include <set>
 #include <vector>
