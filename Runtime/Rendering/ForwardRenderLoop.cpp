@@ -27,8 +27,8 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 

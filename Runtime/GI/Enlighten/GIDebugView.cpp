@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellFunctions.h"
 #include "Runtime/Math/FloatToHalf.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 
 #include <algorithm>
 #include <cstring>

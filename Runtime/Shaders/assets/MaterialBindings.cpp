@@ -21,7 +21,7 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 
 #include <cstring>
 #include <string>

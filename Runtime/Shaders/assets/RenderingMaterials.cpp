@@ -5,9 +5,9 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 
 #include <string>
 

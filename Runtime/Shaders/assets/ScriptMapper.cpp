@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,11 +9,11 @@
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
-#include "Runtime/Shaders/parser/ShaderParse.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 
 #include <cstring>
 #include <memory>

@@ -4,11 +4,11 @@
 #include "Runtime/GfxDevice/FullScreenProjection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
 
 #include <algorithm>
 #include <cstring>

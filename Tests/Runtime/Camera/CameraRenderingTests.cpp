@@ -18,7 +18,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"

@@ -14,8 +14,8 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>

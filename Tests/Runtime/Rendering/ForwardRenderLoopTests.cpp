@@ -11,7 +11,7 @@
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 

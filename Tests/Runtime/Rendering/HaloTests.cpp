@@ -4,7 +4,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/Halos.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoop.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/UI/CanvasGeometryJobs.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"

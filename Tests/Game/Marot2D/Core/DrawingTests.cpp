@@ -20,7 +20,7 @@
 #include "Tests/Game/Marot2D/Core/Marot2DEngineScope.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 #include "Tools/Marot2D/Marot2DShaders.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 
 #include <memory>
 #include <string>

@@ -11,8 +11,8 @@
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 

@@ -3,10 +3,10 @@
 #include "Managed/Engine/Material.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Shaders/assets/MaterialBindings.h"
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "Runtime/Shaders/assets/RendererShaderInputs.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 
 #include <gtest/gtest.h>
 

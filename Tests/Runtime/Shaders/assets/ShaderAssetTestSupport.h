@@ -5,13 +5,13 @@
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 #include "Tools/SampleData/BuiltinResources.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include "Runtime/Files/Compression.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 
 #include <cstring>
 #include <thread>

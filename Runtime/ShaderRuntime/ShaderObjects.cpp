@@ -1,9 +1,9 @@
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Shaders/parser/ShaderParserTypes.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParserTypes.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,8 +3,8 @@
 // keywords come before Initial's and the common rules come last. Keywords match
 // in any letter case.
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/Shaders/parser/ShaderParse.h"
-#include "Runtime/Shaders/parser/ShaderTextGrammar.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
+#include "Runtime/ShaderRuntime/parser/ShaderTextGrammar.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "Runtime/Shaders/parser/ShaderGrammarActions.h"
+#include "Runtime/ShaderRuntime/parser/ShaderGrammarActions.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/parser/ShaderParse.h"
 
 #include <cstring>
 #include <strings.h>

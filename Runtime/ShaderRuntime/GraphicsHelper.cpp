@@ -1,9 +1,9 @@
-#include "Runtime/Shaders/runtime/GraphicsHelper.h"
+#include "Runtime/ShaderRuntime/GraphicsHelper.h"
 
 #include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/parser/ShaderParse.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
 
 #include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"

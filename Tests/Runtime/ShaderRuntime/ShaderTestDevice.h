@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
 
 #include <atomic>
 #include <cstdint>

@@ -9,13 +9,13 @@
 %lex-param {Shading::ShaderParseContext& ctx}
 
 %code requires {
-#include "Runtime/Shaders/parser/ShaderParserTypes.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParserTypes.h"
 namespace Shading { struct ShaderParseContext; }
 }
 
 %code {
-#include "Runtime/Shaders/parser/ShaderParse.h"
-#include "Runtime/Shaders/parser/ShaderGrammarActions.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
+#include "Runtime/ShaderRuntime/parser/ShaderGrammarActions.h"
 
 // The stack starts with room for 200 states and grows up to 10,000.
 #define YYINITDEPTH 200

@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/ShaderRuntime/GraphicsHelper.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/GraphicsHelper.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Runtime/Shaders/parser/ShaderParse.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -6,10 +6,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/ShaderRuntime/GraphicsHelper.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/GraphicsHelper.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Utilities/Hash/MurmurHash.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Math/ColorSpace.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Utilities/Hash/MurmurHash.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 
 #include <gtest/gtest.h>
 

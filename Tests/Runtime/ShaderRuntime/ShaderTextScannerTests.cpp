@@ -1,6 +1,6 @@
 #include "Runtime/Core/Allocator/StackAllocator.h"
-#include "Runtime/Shaders/parser/ShaderParse.h"
-#include "Runtime/Shaders/parser/ShaderTextGrammar.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
+#include "Runtime/ShaderRuntime/parser/ShaderTextGrammar.h"
 
 #include <gtest/gtest.h>
 

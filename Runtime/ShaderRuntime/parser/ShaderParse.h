@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/Shaders/parser/ShaderParserTypes.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParserTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"

@@ -1,6 +1,6 @@
-#include "Runtime/Shaders/runtime/ProgramData.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/Shaders/runtime/ProgramData.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 
 #include <cstdint>
 #include <memory>

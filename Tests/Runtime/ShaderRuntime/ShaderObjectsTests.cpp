@@ -1,5 +1,5 @@
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
-#include "Tests/Runtime/Shaders/ShaderTestDevice.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Tests/Runtime/ShaderRuntime/ShaderTestDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
