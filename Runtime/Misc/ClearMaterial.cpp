@@ -1,8 +1,8 @@
 #include "Runtime/Misc/ClearMaterial.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Textures/RenderTargetUtilities.h"
 
 namespace

@@ -30,7 +30,7 @@
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/SkinnedMesh/RegisterSkinnedMeshClasses.h"
 #include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 #include "Runtime/Sprites/RegisterSpritesClasses.h"
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
 #include "Runtime/Textures/Texture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/ProceduralTextures/SubstanceTypes.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 
 #include <vector>
 

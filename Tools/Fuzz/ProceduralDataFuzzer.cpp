@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/ProceduralTextures/ProceduralMaterial.h"
 #include "Runtime/ProceduralTextures/ProceduralTexture.h"

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/ProceduralTextures/ProceduralTexture.h"

@@ -44,7 +44,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtility.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/ShaderRuntime/PassState.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"

@@ -17,8 +17,8 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Rendering/Shadows/ShadowCulling.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/ShaderRuntime/ShaderRuntime.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 

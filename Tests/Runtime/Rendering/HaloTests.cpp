@@ -5,7 +5,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/Halos.h"
 #include "Runtime/ShaderRuntime/PassState.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 

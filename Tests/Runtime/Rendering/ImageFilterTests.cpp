@@ -15,7 +15,7 @@
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 

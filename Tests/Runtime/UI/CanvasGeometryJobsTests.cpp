@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/UI/CanvasGeometryJobs.h"

@@ -1,9 +1,9 @@
-#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/ShaderRuntime.h"
-#include "Runtime/Shaders/assets/Shader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include "Managed/Engine/Material.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ShaderAssets/MaterialBindings.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/ShaderRuntime/ShaderObjects.h"
-#include "Runtime/Shaders/assets/MaterialBindings.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
-#include "Runtime/Shaders/assets/ShaderVariantCollection.h"
+#include "Runtime/ShaderAssets/ShaderVariantCollection.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/FullScreenProjection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/Shaders/assets/Shader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // warm-up that draws each listed variant once at graphics start-up.
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/ShaderAssets/ShaderVariantCollection.h"
 #include "Runtime/ShaderRuntime/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/assets/ShaderVariantCollection.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Runtime/ShaderAssets/RenderingMaterials.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/ShaderObjects.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
 // Internal calls of RovedEngine.Shader backed by the shader table.
 
-#include "Runtime/Shaders/assets/ShaderAssetBindings.h"
+#include "Runtime/ShaderAssets/ShaderAssetBindings.h"
 
 #include "Managed/Engine/Shader.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -9,11 +9,11 @@
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/ShaderAssets/MaterialBindings.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
 #include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/ShaderRuntime/parser/ShaderParse.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/assets/MaterialBindings.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
 
 #include <cstring>
 #include <memory>

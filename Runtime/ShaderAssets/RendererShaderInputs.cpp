@@ -1,14 +1,14 @@
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
 
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
 
 namespace RendererInputState
 {

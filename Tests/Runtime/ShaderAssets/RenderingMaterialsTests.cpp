@@ -2,8 +2,8 @@
 // render nodes take.
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Runtime/ShaderAssets/RenderingMaterials.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/ShaderRuntime/PassState.h"

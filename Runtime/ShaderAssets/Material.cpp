@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -8,10 +8,10 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/ShaderRuntime/ShaderObjects.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
-#include "Runtime/Shaders/assets/Shader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include "Runtime/Files/Compression.h"

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Renderer: its own materials and its sorting. They
 // live with the materials, which build on renderers, so that each module only calls
 // into the ones it builds on.
-#include "Runtime/Shaders/assets/MaterialBindings.h"
+#include "Runtime/ShaderAssets/MaterialBindings.h"
 
 #include "Managed/Engine/Renderer.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 
 namespace RendererBindings
 {

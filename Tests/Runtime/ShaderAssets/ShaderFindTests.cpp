@@ -4,7 +4,7 @@
 #include "Managed/Engine/Shader.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Internal calls of RovedEngine.Material: creation, property values, keywords and
 // the pass set for immediate drawing.
 
-#include "Runtime/Shaders/assets/MaterialBindings.h"
+#include "Runtime/ShaderAssets/MaterialBindings.h"
 
 #include "Managed/Engine/Material.h"
 #include "Managed/Engine/Texture.h"
@@ -18,9 +18,9 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 
 #include <cstring>
