@@ -1,8 +1,8 @@
 #include "Tools/Marot2D/Marot2DEngine.h"
 
 #include "External/OpenGLES/EAGLContext.h"
-#include "Game/Marot2D/Core/Marot2DAssembly.h"
-#include "Game/Marot2D/Core/Model.h"
+#include "Game/Marot2DCore/Marot2DAssembly.h"
+#include "Game/Marot2DCore/Model.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"

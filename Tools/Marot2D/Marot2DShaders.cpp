@@ -1,6 +1,6 @@
 #include "Tools/Marot2D/Marot2DShaders.h"
 
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/ShaderAssets/ScriptMapper.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"

@@ -36,7 +36,7 @@
 #include "Game/ADV/Lib/AdvDebugLogCommand.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Game/Sample/ChoiceCountdown.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/SampleScripts.h"

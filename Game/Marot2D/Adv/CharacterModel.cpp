@@ -2,10 +2,10 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
-#include "Game/Marot2D/Core/DrawParam.h"
 #include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2D/Framework/Matrices.h"
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/DrawParam.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Random.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Marot2D/Adv/LipSyncSway.h"
 
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Managed/Engine/Time.h"
 
 #include <algorithm>

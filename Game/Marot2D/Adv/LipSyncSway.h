@@ -7,7 +7,7 @@
 // adds four slow sine waves and a breath, faded in and out as it is switched.
 
 #include "Game/Marot2D/Adv/Marot2DSettings.h"
-#include "Game/Marot2D/Core/Model.h"
+#include "Game/Marot2DCore/Model.h"
 
 namespace Marot2D
 {

@@ -5,7 +5,7 @@
 // and how the mouth follows the voice or the text, the per-character vowel
 // shapes and the parameter table that feeds model parameters.
 
-#include "Game/Marot2D/Core/Marot2DCommon.h"
+#include "Game/Marot2DCore/Marot2DCommon.h"
 
 namespace Marot2D
 {

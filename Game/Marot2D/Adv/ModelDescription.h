@@ -10,9 +10,9 @@
 
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/Marot2D/Adv/Marot2DSettings.h"
-#include "Game/Marot2D/Core/Json.h"
 #include "Game/Marot2D/Framework/JsonAccess.h"
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Json.h"
 
 namespace Marot2D
 {

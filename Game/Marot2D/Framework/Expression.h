@@ -5,7 +5,7 @@
 // any motion; it is read from a small JSON file. PriorityMotionManager refuses a
 // request while a motion of higher or equal priority runs or is reserved.
 
-#include "Game/Marot2D/Core/Motion.h"
+#include "Game/Marot2DCore/Motion.h"
 
 namespace Marot2D
 {

@@ -7,7 +7,7 @@
 // InstantPartsPose can also switch its groups at once. Times are Marot2D
 // milliseconds.
 
-#include "Game/Marot2D/Core/Model.h"
+#include "Game/Marot2DCore/Model.h"
 
 namespace Marot2D
 {

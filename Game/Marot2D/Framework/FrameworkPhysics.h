@@ -3,7 +3,7 @@
 // The pendulum physics of one character, read from its physics file and
 // stepped every frame with the time since the object was made.
 
-#include "Game/Marot2D/Core/Physics.h"
+#include "Game/Marot2DCore/Physics.h"
 
 namespace Marot2D
 {

@@ -4,7 +4,7 @@
 // value NullReferenceException, a missing key KeyNotFoundException), optional
 // ones give null, and a value of the wrong kind raises InvalidCastException.
 
-#include "Game/Marot2D/Core/Json.h"
+#include "Game/Marot2DCore/Json.h"
 
 namespace Marot2D
 {

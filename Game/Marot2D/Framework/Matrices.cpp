@@ -1,6 +1,6 @@
 #include "Game/Marot2D/Framework/Matrices.h"
 
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // keeps a zoomed and panned view inside limits; FaceDirectionTracker, which
 // moves a face direction smoothly towards a target.
 
-#include "Game/Marot2D/Core/Marot2DLibrary.h"
+#include "Game/Marot2DCore/Marot2DLibrary.h"
 
 namespace Marot2D
 {

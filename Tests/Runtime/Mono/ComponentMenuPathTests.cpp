@@ -7,7 +7,7 @@
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
-#include "Game/Marot2D/Core/Marot2DAssembly.h"
+#include "Game/Marot2DCore/Marot2DAssembly.h"
 #include "Game/Marot2D/Framework/FrameworkAssembly.h"
 #include "Game/Tween/TweenAssembly.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

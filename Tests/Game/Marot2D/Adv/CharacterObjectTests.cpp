@@ -5,7 +5,7 @@
 
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
-#include "Tests/Game/Marot2D/Core/Marot2DEngineScope.h"
+#include "Tests/Game/Marot2DCore/Marot2DEngineScope.h"
 #include "Tools/Marot2D/SampleCharacter.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "Game/Marot2D/Adv/LipSyncSway.h"
 #include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
-#include "Tests/Game/Marot2D/Core/Marot2DEngineScope.h"
+#include "Tests/Game/Marot2DCore/Marot2DEngineScope.h"
 
 #include <cmath>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "Game/Marot2D/Framework/FrameworkAssembly.h"
 #include "Tests/Game/Marot2D/Framework/FakePlatformLoader.h"
-#include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
+#include "Tests/Game/Marot2DCore/Marot2DTestSupport.h"
 
 #include <initializer_list>
 
