@@ -2,8 +2,8 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
-#include "Game/Marot2D/Framework/JsonAccess.h"
-#include "Game/Marot2D/Framework/Matrices.h"
+#include "Game/Marot2DFramework/JsonAccess.h"
+#include "Game/Marot2DFramework/Matrices.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Game/Marot2DCore/DrawParam.h"
 #include "Managed/Engine/Debug.h"

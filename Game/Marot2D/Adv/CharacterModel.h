@@ -10,9 +10,9 @@
 
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/Marot2D/Adv/ModelDescription.h"
-#include "Game/Marot2D/Framework/Expression.h"
-#include "Game/Marot2D/Framework/EyeBlinkPose.h"
-#include "Game/Marot2D/Framework/FrameworkPhysics.h"
+#include "Game/Marot2DFramework/Expression.h"
+#include "Game/Marot2DFramework/EyeBlinkPose.h"
+#include "Game/Marot2DFramework/FrameworkPhysics.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Rect.h"
 

@@ -4,8 +4,8 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
-#include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
+#include "Game/Marot2DFramework/JsonAccess.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string_view>

@@ -10,7 +10,7 @@
 
 #include "Game/ADV/File/AssetFile.h"
 #include "Game/Marot2D/Adv/Marot2DSettings.h"
-#include "Game/Marot2D/Framework/JsonAccess.h"
+#include "Game/Marot2DFramework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Game/Marot2DCore/Json.h"
 

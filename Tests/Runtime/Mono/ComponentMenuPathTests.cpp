@@ -8,7 +8,7 @@
 #include "Game/App/AppAssembly.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2DCore/Marot2DAssembly.h"
-#include "Game/Marot2D/Framework/FrameworkAssembly.h"
+#include "Game/Marot2DFramework/FrameworkAssembly.h"
 #include "Game/Tween/TweenAssembly.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/UI/UIAssembly.h"

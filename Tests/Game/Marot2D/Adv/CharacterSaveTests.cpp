@@ -21,7 +21,7 @@
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Marot2DCore/Marot2DAssembly.h"
-#include "Game/Marot2D/Framework/FrameworkAssembly.h"
+#include "Game/Marot2DFramework/FrameworkAssembly.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"

@@ -15,7 +15,7 @@
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Marot2DCore/ClipManager.h"
 #include "Game/Marot2DCore/Marot2DAssembly.h"
-#include "Game/Marot2D/Framework/FrameworkAssembly.h"
+#include "Game/Marot2DFramework/FrameworkAssembly.h"
 #include "Managed/Engine/Physics2D.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"

@@ -6,7 +6,7 @@
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/CharacterModel.h"
-#include "Tests/Game/Marot2D/Framework/FrameworkTestSupport.h"
+#include "Tests/Game/Marot2DFramework/FrameworkTestSupport.h"
 
 #include <map>
 #include <string>

@@ -3,9 +3,9 @@
 // The framework's tests: the core's fixture with the framework assembly, and a
 // model with named parameters and parts made in code.
 
-#include "Game/Marot2D/Framework/FrameworkAssembly.h"
-#include "Tests/Game/Marot2D/Framework/FakePlatformLoader.h"
+#include "Game/Marot2DFramework/FrameworkAssembly.h"
 #include "Tests/Game/Marot2DCore/Marot2DTestSupport.h"
+#include "Tests/Game/Marot2DFramework/FakePlatformLoader.h"
 
 #include <initializer_list>
 

@@ -6,10 +6,10 @@
 // story's characters do not use it (they load from their description's
 // sub-files); nothing installs a loader, an application brings its own.
 
-#include "Game/Marot2D/Framework/Expression.h"
-#include "Game/Marot2D/Framework/EyeBlinkPose.h"
-#include "Game/Marot2D/Framework/FrameworkPhysics.h"
-#include "Game/Marot2D/Framework/Matrices.h"
+#include "Game/Marot2DFramework/Expression.h"
+#include "Game/Marot2DFramework/EyeBlinkPose.h"
+#include "Game/Marot2DFramework/FrameworkPhysics.h"
+#include "Game/Marot2DFramework/Matrices.h"
 #include "Managed/Engine/Vector2.h"
 #include "Managed/Engine/Vector3.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Marot2D/Framework/Matrices.h"
+#include "Game/Marot2DFramework/Matrices.h"
 
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 

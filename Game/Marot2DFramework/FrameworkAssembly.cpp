@@ -1,10 +1,10 @@
-#include "Game/Marot2D/Framework/FrameworkAssembly.h"
+#include "Game/Marot2DFramework/FrameworkAssembly.h"
 
-#include "Game/Marot2D/Framework/Expression.h"
-#include "Game/Marot2D/Framework/EyeBlinkPose.h"
-#include "Game/Marot2D/Framework/FrameworkModel.h"
-#include "Game/Marot2D/Framework/FrameworkPhysics.h"
-#include "Game/Marot2D/Framework/Matrices.h"
+#include "Game/Marot2DFramework/Expression.h"
+#include "Game/Marot2DFramework/EyeBlinkPose.h"
+#include "Game/Marot2DFramework/FrameworkModel.h"
+#include "Game/Marot2DFramework/FrameworkPhysics.h"
+#include "Game/Marot2DFramework/Matrices.h"
 
 namespace Marot2D
 {

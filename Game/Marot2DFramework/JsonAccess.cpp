@@ -1,4 +1,4 @@
-#include "Game/Marot2D/Framework/JsonAccess.h"
+#include "Game/Marot2DFramework/JsonAccess.h"
 
 #include "External/ManagedRuntime/Encoding.h"
 

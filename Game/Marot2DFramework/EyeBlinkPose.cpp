@@ -1,7 +1,7 @@
-#include "Game/Marot2D/Framework/EyeBlinkPose.h"
+#include "Game/Marot2DFramework/EyeBlinkPose.h"
 
-#include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
+#include "Game/Marot2DFramework/JsonAccess.h"
 
 #include <algorithm>
 

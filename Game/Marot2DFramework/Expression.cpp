@@ -1,7 +1,7 @@
-#include "Game/Marot2D/Framework/Expression.h"
+#include "Game/Marot2DFramework/Expression.h"
 
-#include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
+#include "Game/Marot2DFramework/JsonAccess.h"
 
 using namespace ri2var;
 

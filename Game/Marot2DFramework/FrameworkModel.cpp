@@ -1,8 +1,8 @@
 #include "External/ManagedRuntime/Encoding.h"
-#include "Game/Marot2D/Framework/FrameworkModel.h"
+#include "Game/Marot2DFramework/FrameworkModel.h"
 
-#include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
+#include "Game/Marot2DFramework/JsonAccess.h"
 
 #include <algorithm>
 

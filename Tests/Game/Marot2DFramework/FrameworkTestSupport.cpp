@@ -1,4 +1,4 @@
-#include "Tests/Game/Marot2D/Framework/FrameworkTestSupport.h"
+#include "Tests/Game/Marot2DFramework/FrameworkTestSupport.h"
 
 namespace Marot2DTests
 {

@@ -2,12 +2,12 @@
 // the priority queue, the eye blink and the pose on the test clock, the physics
 // file, and the matrices.
 
-#include "Game/Marot2D/Framework/Expression.h"
-#include "Game/Marot2D/Framework/EyeBlinkPose.h"
-#include "Game/Marot2D/Framework/FrameworkModel.h"
-#include "Game/Marot2D/Framework/FrameworkPhysics.h"
-#include "Game/Marot2D/Framework/Matrices.h"
-#include "Tests/Game/Marot2D/Framework/FrameworkTestSupport.h"
+#include "Game/Marot2DFramework/Expression.h"
+#include "Game/Marot2DFramework/EyeBlinkPose.h"
+#include "Game/Marot2DFramework/FrameworkModel.h"
+#include "Game/Marot2DFramework/FrameworkPhysics.h"
+#include "Game/Marot2DFramework/Matrices.h"
+#include "Tests/Game/Marot2DFramework/FrameworkTestSupport.h"
 
 using namespace Marot2D;
 using namespace Marot2DTests;

@@ -3,7 +3,7 @@
 // A platform loader serving files from memory (path -> bytes; models are read
 // from their bytes) and keeping the lines it is asked to log.
 
-#include "Game/Marot2D/Framework/FrameworkModel.h"
+#include "Game/Marot2DFramework/FrameworkModel.h"
 
 #include <string>
 #include <vector>

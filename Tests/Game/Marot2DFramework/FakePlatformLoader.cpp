@@ -1,4 +1,4 @@
-#include "Tests/Game/Marot2D/Framework/FakePlatformLoader.h"
+#include "Tests/Game/Marot2DFramework/FakePlatformLoader.h"
 
 #include "External/ManagedRuntime/Encoding.h"
 
