@@ -2,7 +2,7 @@
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
-#include "Game/Marot2D/Adv/AdvAssembly.h"
+#include "Game/Marot2DAdv/AdvAssembly.h"
 #include "Game/Marot2DCore/Marot2DAssembly.h"
 #include "Game/Marot2DFramework/FrameworkAssembly.h"
 #include "Game/Tween/TweenAssembly.h"

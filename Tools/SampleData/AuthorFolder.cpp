@@ -3,7 +3,7 @@
 #include "External/ManagedRuntime/Text.h"
 #include "External/ManagedRuntime/Utf8Check.h"
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/Marot2D/Adv/ModelDescription.h"
+#include "Game/Marot2DAdv/ModelDescription.h"
 #include "Game/Marot2DCore/ClipManager.h"
 #include "Game/Marot2DCore/Model.h"
 #include "Game/Marot2DFramework/EyeBlinkPose.h"

@@ -10,8 +10,8 @@
 
 #include "Game/ADV/Graphic/AdvGraphicObject.h"
 #include "Game/ADV/Effect/EffectComponents.h"
-#include "Game/Marot2D/Adv/CharacterModel.h"
-#include "Game/Marot2D/Adv/LipSyncSway.h"
+#include "Game/Marot2DAdv/CharacterModel.h"
+#include "Game/Marot2DAdv/LipSyncSway.h"
 
 namespace Zurad
 {

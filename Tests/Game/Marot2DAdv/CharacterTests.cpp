@@ -2,8 +2,8 @@
 // fades and amplitudes, the files a model description names, and the character
 // model's loading and motion player.
 
-#include "Game/Marot2D/Adv/LipSyncSway.h"
-#include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
+#include "Game/Marot2DAdv/LipSyncSway.h"
+#include "Tests/Game/Marot2DAdv/CharacterTestSupport.h"
 #include "Tests/Game/Marot2DCore/Marot2DEngineScope.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 // absolute or climbs out of the description's folder is refused.
 
 #include "Game/ADV/File/AssetFile.h"
-#include "Game/Marot2D/Adv/Marot2DSettings.h"
+#include "Game/Marot2DAdv/Marot2DSettings.h"
 #include "Game/Marot2DFramework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Game/Marot2DCore/Json.h"

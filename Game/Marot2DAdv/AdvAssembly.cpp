@@ -1,8 +1,8 @@
-#include "Game/Marot2D/Adv/AdvAssembly.h"
+#include "Game/Marot2DAdv/AdvAssembly.h"
 
-#include "Game/Marot2D/Adv/CharacterModel.h"
-#include "Game/Marot2D/Adv/LipSyncSway.h"
-#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2DAdv/CharacterModel.h"
+#include "Game/Marot2DAdv/LipSyncSway.h"
+#include "Game/Marot2DAdv/Marot2DObject.h"
 
 namespace Marot2D
 {

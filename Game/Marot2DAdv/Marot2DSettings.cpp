@@ -1,4 +1,4 @@
-#include "Game/Marot2D/Adv/Marot2DSettings.h"
+#include "Game/Marot2DAdv/Marot2DSettings.h"
 
 using namespace ri2var;
 

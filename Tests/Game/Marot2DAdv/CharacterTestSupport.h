@@ -4,8 +4,8 @@
 // asset files made in memory, and a description with its files.
 
 #include "Game/ADV/File/StaticAssets.h"
-#include "Game/Marot2D/Adv/AdvAssembly.h"
-#include "Game/Marot2D/Adv/CharacterModel.h"
+#include "Game/Marot2DAdv/AdvAssembly.h"
+#include "Game/Marot2DAdv/CharacterModel.h"
 #include "Tests/Game/Marot2DFramework/FrameworkTestSupport.h"
 
 #include <map>

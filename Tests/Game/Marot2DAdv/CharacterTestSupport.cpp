@@ -1,4 +1,4 @@
-#include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
+#include "Tests/Game/Marot2DAdv/CharacterTestSupport.h"
 
 #include "Game/ADV/AdvAssembly.h"
 

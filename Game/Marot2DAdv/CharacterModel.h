@@ -9,7 +9,7 @@
 // motion of the same group).
 
 #include "Game/ADV/File/AssetFile.h"
-#include "Game/Marot2D/Adv/ModelDescription.h"
+#include "Game/Marot2DAdv/ModelDescription.h"
 #include "Game/Marot2DFramework/Expression.h"
 #include "Game/Marot2DFramework/EyeBlinkPose.h"
 #include "Game/Marot2DFramework/FrameworkPhysics.h"

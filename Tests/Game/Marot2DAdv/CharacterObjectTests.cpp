@@ -3,8 +3,8 @@
 // the graphic kind's expressions and save state, and the sample character
 // loaded from its description: idle, the greeting with the raised arm, the smile.
 
-#include "Game/Marot2D/Adv/Marot2DObject.h"
-#include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
+#include "Game/Marot2DAdv/Marot2DObject.h"
+#include "Tests/Game/Marot2DAdv/CharacterTestSupport.h"
 #include "Tests/Game/Marot2DCore/Marot2DEngineScope.h"
 #include "Tools/Marot2D/SampleCharacter.h"
 

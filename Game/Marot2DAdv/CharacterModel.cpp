@@ -1,4 +1,4 @@
-#include "Game/Marot2D/Adv/CharacterModel.h"
+#include "Game/Marot2DAdv/CharacterModel.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"

@@ -18,13 +18,13 @@
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Game/Marot2D/Adv/AdvAssembly.h"
-#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2DAdv/AdvAssembly.h"
+#include "Game/Marot2DAdv/Marot2DObject.h"
 #include "Game/Marot2DCore/Marot2DAssembly.h"
 #include "Game/Marot2DFramework/FrameworkAssembly.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Tests/Game/ADV/EngineHarness.h"
-#include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
+#include "Tests/Game/Marot2DAdv/CharacterTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2DAdv/Marot2DObject.h"
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvColumnName.h"

@@ -6,7 +6,7 @@
 // so the mouth follows over a few frames, and relaxing closes it. Marot2DIdleSway
 // adds four slow sine waves and a breath, faded in and out as it is switched.
 
-#include "Game/Marot2D/Adv/Marot2DSettings.h"
+#include "Game/Marot2DAdv/Marot2DSettings.h"
 #include "Game/Marot2DCore/Model.h"
 
 namespace Marot2D

@@ -1,4 +1,4 @@
-#include "Game/Marot2D/Adv/ModelDescription.h"
+#include "Game/Marot2DAdv/ModelDescription.h"
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/File/FilePathUtil.h"

@@ -1,4 +1,4 @@
-#include "Game/Marot2D/Adv/LipSyncSway.h"
+#include "Game/Marot2DAdv/LipSyncSway.h"
 
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Managed/Engine/Time.h"
