@@ -7,7 +7,7 @@
 #include "Runtime/Lighting/RegisterLightingClasses.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/ImageFilters.h"

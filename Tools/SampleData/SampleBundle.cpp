@@ -29,7 +29,7 @@
 #include "Runtime/CloudServices/RovedConnectSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
@@ -24,10 +24,10 @@
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerPlatform.h"
 #include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Textures/RenderTexture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/BuildSettings.h"
 
 #include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ClearMaterial.h"
+#include "Runtime/Player/ClearMaterial.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ShaderAssets/Material.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Player/PlayerPlatform.h"
 
 namespace
 {

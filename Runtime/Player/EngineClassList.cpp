@@ -1,4 +1,4 @@
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -16,8 +16,8 @@
 #include "Runtime/Lighting/RegisterLightingClasses.h"
 #include "Runtime/Loading/RegisterLoadingClasses.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Networking/RegisterNetworkingClasses.h"
 #include "Runtime/Physics/PhysicsStartup.h"

@@ -6,9 +6,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Player/Player.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
-#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestSupport.h"
 #include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(PhaseBehaviour, "TestPhaseBehaviour", false)
 ROVED_IMPLEMENT_OBJECT_CLASS(NetworkStandIn, "TestNetworkStandIn", false)

@@ -6,13 +6,13 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerPlatform.h"
 #include "Runtime/Rendering/BillboardParams.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
-#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestSupport.h"
 #include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>
