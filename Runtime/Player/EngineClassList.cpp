@@ -38,7 +38,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/RegisterUIClasses.h"
 
-void RegisterRuntimeMiscClasses()
+void RegisterRuntimePlayerClasses()
 {
     RegisterClassCallback(BuildSettings::kClassID, &BuildSettings::RegisterClass, &InitializeBuildSettingsClass,
                           nullptr, &CleanupBuildSettingsClass);
@@ -71,7 +71,7 @@ void RegisterAllClasses()
     RegisterRuntimePhysics2DClasses();
     RegisterRuntimeCloudServicesClasses();
     RegisterRuntimeNetworkingClasses();
-    RegisterRuntimeMiscClasses();
+    RegisterRuntimePlayerClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();
     InstallCanvasHooks();

@@ -5,7 +5,7 @@
 void RegisterAllClasses();
 
 // This module's classes.
-void RegisterRuntimeMiscClasses();
+void RegisterRuntimePlayerClasses();
 
 // The canvas module's passes in the player loop's hook table (RegisterAllClasses
 // installs them).

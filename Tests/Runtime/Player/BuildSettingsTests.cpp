@@ -24,7 +24,7 @@ protected:
         SerializeTest::SetUp();
         if (Object::GetRTTIByClassID(ClassID::BuildSettings) == nullptr)
         {
-            RegisterRuntimeMiscClasses();
+            RegisterRuntimePlayerClasses();
             RunClassRegistrations();
         }
         m_Settings = New<BuildSettings>(ClassID::BuildSettings);

@@ -77,7 +77,7 @@ void EnsurePlayerTestClassesReady()
     if (Object::GetRTTIByClassID(ClassID::BuildSettings) == nullptr)
     {
         RegisterRuntimeCameraClasses();
-        RegisterRuntimeMiscClasses();
+        RegisterRuntimePlayerClasses();
     }
     RunClassRegistrations();
 }
