@@ -5,7 +5,8 @@
 #   roved_module(<target> [DEPENDS <targets or libraries>...] [SOURCES <files>...]
 #                [STANDALONE <files>...])
 #
-# Without SOURCES every .cpp and .c below the calling directory is compiled. The
+# Without SOURCES every .cpp and .c below the calling directory is compiled; listed
+# SOURCES lie in that directory too (see Module folders below). The
 # C++ sources compile with the precompiled standard headers and in jumbo units
 # (cmake/RovedCompileTime.cmake); STANDALONE names sources that must compile alone.
 # Note for self-registering code: a static library member is linked only when
@@ -20,6 +21,13 @@ function(roved_module target)
     if(target MATCHES "^External")
         roved_check_external_sources()
     endif()
+    roved_sources_outside_folder(outside "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}"
+                                 ${M_SOURCES})
+    if(outside)
+        message(FATAL_ERROR "${target}: these sources lie outside the module's folder ${CMAKE_CURRENT_SOURCE_DIR}: "
+                            "${outside}\nA module compiles only the sources of its own folder.")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ROVED_MODULE_FOLDERS "${target}=${CMAKE_CURRENT_SOURCE_DIR}")
     add_library(${target} STATIC ${M_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_DEPENDS})
@@ -204,6 +212,75 @@ function(roved_game_module target)
         endif()
     endforeach()
     roved_module(${target} DEPENDS ${G_DEPENDS})
+endfunction()
+
+# ---- Module folders ----
+# Each module is one folder and each folder one module, so that the tree shows the
+# modules and a folder's includes are its module's: roved_module fails the
+# configure when a module compiles a source of the tree that lies outside its
+# folder, and roved_check_module_folders(), called once every module is added,
+# when a module's folder lies inside another module's folder. Sources generated
+# in the build tree and system sources outside the tree (a library's SDK) are no
+# other module's and pass.
+#
+# The modules that still lie inside another's folder, each with its reason:
+#  - ClassesWWWConnection: the shell's library is the Classes area itself, and
+#    the connection glue is a module below it.
+set(ROVED_ALLOWED_NESTED_MODULES ClassesWWWConnection)
+
+# roved_sources_outside_folder(<out-var> <folder> <source tree> <build tree> <source>...):
+# sets out-var to the sources (absolute, or relative to the folder) that lie in the
+# source tree but outside the folder.
+function(roved_sources_outside_folder out folder source_tree build_tree)
+    set(outside "")
+    foreach(source ${ARGN})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX folder "${path}" NORMALIZE in_folder)
+        cmake_path(IS_PREFIX source_tree "${path}" NORMALIZE in_tree)
+        cmake_path(IS_PREFIX build_tree "${path}" NORMALIZE in_build)
+        if(in_tree AND NOT in_folder AND NOT in_build)
+            list(APPEND outside "${source}")
+        endif()
+    endforeach()
+    set(${out} ${outside} PARENT_SCOPE)
+endfunction()
+
+# roved_nested_module_folders(<out-var> <module>=<folder>...): sets out-var to
+# "<inner module> in <outer module>" for each module whose folder lies inside
+# another module's folder (modules of one folder are not nested).
+function(roved_nested_module_folders out)
+    set(nested "")
+    foreach(inner ${ARGN})
+        string(REGEX REPLACE "^([^=]*)=(.*)$" "\\1;\\2" inner_pair "${inner}")
+        list(GET inner_pair 0 inner_module)
+        list(GET inner_pair 1 inner_folder)
+        foreach(outer ${ARGN})
+            string(REGEX REPLACE "^([^=]*)=(.*)$" "\\1;\\2" outer_pair "${outer}")
+            list(GET outer_pair 0 outer_module)
+            list(GET outer_pair 1 outer_folder)
+            cmake_path(IS_PREFIX outer_folder "${inner_folder}" NORMALIZE inside)
+            if(inside AND NOT outer_folder STREQUAL inner_folder)
+                list(APPEND nested "${inner_module} in ${outer_module}")
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} ${nested} PARENT_SCOPE)
+endfunction()
+
+function(roved_check_module_folders)
+    get_property(folders GLOBAL PROPERTY ROVED_MODULE_FOLDERS)
+    roved_nested_module_folders(nested ${folders})
+    set(report "")
+    foreach(entry ${nested})
+        string(REGEX REPLACE " in .*$" "" inner "${entry}")
+        if(NOT inner IN_LIST ROVED_ALLOWED_NESTED_MODULES)
+            string(APPEND report "\n  ${entry}")
+        endif()
+    endforeach()
+    if(report)
+        message(FATAL_ERROR "A module's folder lies inside another module's folder:${report}\n"
+                            "Give the inner module a folder of its own at its area's top level.")
+    endif()
 endfunction()
 
 # ---- Module dependency cycles ----

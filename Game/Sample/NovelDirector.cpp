@@ -12,7 +12,7 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/UILib/LetterBox.h"
-#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2DAdv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Mono/Coroutine.h"
 #include "Managed/Engine/Core/Debug.h"

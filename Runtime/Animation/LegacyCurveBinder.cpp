@@ -10,8 +10,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstdlib>

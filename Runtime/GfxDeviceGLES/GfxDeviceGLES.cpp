@@ -12,7 +12,7 @@
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Graphics/PluginEvents.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/TextureDecompression.h"

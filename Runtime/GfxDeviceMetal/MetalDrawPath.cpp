@@ -4,7 +4,7 @@
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalShellFunctions.h"
 #include "Runtime/Math/FloatToHalf.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>

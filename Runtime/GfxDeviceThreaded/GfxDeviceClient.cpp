@@ -11,7 +11,7 @@
 #include "Runtime/GfxDeviceThreaded/ThreadedDynamicVBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/GraphicsHelper.h"
+#include "Runtime/ShaderRuntime/GraphicsHelper.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "Runtime/Jobs/StreamRingBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 
 #include <algorithm>
 #include <cstring>

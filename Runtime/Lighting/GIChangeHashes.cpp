@@ -4,8 +4,8 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
-#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hash/SpookyHash.h"
 

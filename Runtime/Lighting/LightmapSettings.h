@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Utilities/DynamicArray.h"
 

@@ -8,11 +8,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/Shader.h"
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstring>

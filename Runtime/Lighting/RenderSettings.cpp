@@ -13,7 +13,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Textures/Cubemap.h"
 
 #include <algorithm>

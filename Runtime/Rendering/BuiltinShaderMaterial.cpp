@@ -3,11 +3,11 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/RenderingMaterials.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/RenderingMaterials.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Shader.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 
 namespace
 {

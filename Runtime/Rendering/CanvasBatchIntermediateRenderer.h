@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
 #include "Runtime/Utilities/Containers/ListNode.h"
 #include "Runtime/Utilities/DynamicArray.h"
 

@@ -11,11 +11,11 @@
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 

@@ -7,9 +7,9 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Rendering/RenderLoop.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 
 #include <algorithm>
 #include <cmath>

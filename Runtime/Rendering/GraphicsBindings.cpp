@@ -19,9 +19,9 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/MeshDrawing.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/MaterialBindings.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/MaterialBindings.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Textures/RenderTargetUtilities.h"
 #include "Runtime/Textures/RenderTexture.h"
 

@@ -4,11 +4,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
 #include <algorithm>

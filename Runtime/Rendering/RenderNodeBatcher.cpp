@@ -1,9 +1,9 @@
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/assets/Material.h"
 
 #include <cstdlib>
 #include <cstring>

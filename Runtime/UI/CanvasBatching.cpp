@@ -6,10 +6,10 @@
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Meshes/VertexData.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
-#include "Runtime/Shaders/assets/Shader.h"
 
 #include <algorithm>
 #include <cmath>

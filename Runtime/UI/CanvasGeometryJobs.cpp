@@ -8,7 +8,7 @@
 #include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Meshes/VertexData.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/ImageOperations.h"

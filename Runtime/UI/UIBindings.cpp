@@ -16,7 +16,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingLists.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"

@@ -7,7 +7,7 @@
 #include "Runtime/CloudServices/CloudDeviceFacts.h"
 #include "Runtime/CloudServices/HardwareStats.h"
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"

@@ -1,8 +1,8 @@
 #include "Runtime/iPhone/DeferredNotifications.h"
 
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Player/Player.h"
 
 namespace
 {

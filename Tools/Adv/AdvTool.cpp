@@ -12,7 +12,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Graphic/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2DAdv/Marot2DObject.h"
 #include "Tools/Adv/AdvAssetsCommand.h"
 #include "Tools/Adv/AdvSettingsCommand.h"
 #include "Tools/Adv/AdvToolStartup.h"

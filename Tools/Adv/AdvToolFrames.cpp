@@ -7,8 +7,8 @@
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Tools/Adv/AdvToolStartup.h"
 

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/iPhone/Notifications.h"
 
 #include <cstdarg>

@@ -17,7 +17,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Audio/SoundFiles.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/TimeIterations.h"

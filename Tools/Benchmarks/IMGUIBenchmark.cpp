@@ -4,7 +4,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIUtils.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"

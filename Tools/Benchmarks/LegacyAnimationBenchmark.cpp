@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 #include "Runtime/Sprites/RegisterSpritesClasses.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture.h"

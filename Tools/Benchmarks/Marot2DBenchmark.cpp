@@ -5,8 +5,8 @@
 // drawing); an unchanged frame beside a changed one; then, drawn on the OpenGL ES
 // device, the draws beside the batches and the allocations of steady frames.
 
-#include "Game/Marot2D/Core/ClipManager.h"
-#include "Game/Marot2D/Core/Model.h"
+#include "Game/Marot2DCore/ClipManager.h"
+#include "Game/Marot2DCore/Model.h"
 #include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"

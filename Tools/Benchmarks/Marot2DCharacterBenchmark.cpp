@@ -6,7 +6,7 @@
 // Then what steady frames allocate while the character speaks: its step, the
 // story's sound manager and the audio mix.
 
-#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2DAdv/Marot2DObject.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Marot2D/CharacterRig.h"

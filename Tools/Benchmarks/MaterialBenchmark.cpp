@@ -3,10 +3,10 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 

@@ -12,8 +12,8 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Textures/Procedural/ProceduralCache.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/ProceduralCache.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 

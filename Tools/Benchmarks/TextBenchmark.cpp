@@ -2,7 +2,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"

@@ -19,8 +19,8 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Tools/Bundle/BundleBuilder.h"
 
 #include <cstdio>

@@ -21,7 +21,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Runtime/Utilities/URLForLog.h"
 #include "Runtime/WebRequest/RovedWebRequest.h"
 #include "Runtime/WebRequest/WWW.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Settings/GameObjectUtility.h"

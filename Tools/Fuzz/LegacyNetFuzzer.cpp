@@ -15,7 +15,6 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -25,6 +24,7 @@
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkStatePacker.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Encoding.h"
 #include "Game/ADV/AdvAssembly.h"
-#include "Game/Marot2D/Adv/AdvAssembly.h"
-#include "Game/Marot2D/Adv/ModelDescription.h"
-#include "Game/Marot2D/Framework/Expression.h"
-#include "Game/Marot2D/Framework/EyeBlinkPose.h"
-#include "Game/Marot2D/Framework/FrameworkAssembly.h"
-#include "Game/Marot2D/Framework/FrameworkPhysics.h"
+#include "Game/Marot2DAdv/AdvAssembly.h"
+#include "Game/Marot2DAdv/ModelDescription.h"
+#include "Game/Marot2DFramework/Expression.h"
+#include "Game/Marot2DFramework/EyeBlinkPose.h"
+#include "Game/Marot2DFramework/FrameworkAssembly.h"
+#include "Game/Marot2DFramework/FrameworkPhysics.h"
 #include "Tools/Marot2D/Marot2DEngine.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "Game/Marot2D/Core/Json.h"
-#include "Game/Marot2D/Core/Motion.h"
+#include "Game/Marot2DCore/Json.h"
+#include "Game/Marot2DCore/Motion.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Tools/Marot2D/Marot2DEngine.h"
 

@@ -6,14 +6,14 @@
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 #include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/ProceduralTextures/ProceduralMaterial.h"
+#include "Runtime/ProceduralTextures/ProceduralTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Textures/Procedural/ProceduralCache.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/ProceduralCache.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <cstddef>
 #include <cstdint>

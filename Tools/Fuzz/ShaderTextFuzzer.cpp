@@ -1,7 +1,7 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
-#include "Runtime/Shaders/parser/ShaderParse.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
 
 #include <cstddef>
 #include <cstdint>

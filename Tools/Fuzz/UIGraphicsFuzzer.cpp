@@ -8,9 +8,9 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Player/Player.h"
 
 #include <cmath>
 #include <cstdarg>

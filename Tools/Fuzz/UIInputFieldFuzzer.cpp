@@ -8,11 +8,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/TextRendering/Font.h"
 
 #include <cstdarg>

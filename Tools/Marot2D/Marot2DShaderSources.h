@@ -1,6 +1,6 @@
 #pragma once
 
-// The GLSL of Game/Marot2D/Core/Shaders, copied in when the build is configured:
+// The GLSL of Game/Marot2DCore/Shaders, copied in when the build is configured:
 // the common part goes before either program.
 
 extern const char* const kMarot2DCommon;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Marot2D materials' shaders, made from the programs in
-// Game/Marot2D/Core/Shaders (built into the tools), and their installation in
+// Game/Marot2DCore/Shaders (built into the tools), and their installation in
 // the shader table where RovedEngine.Shader.Find finds them.
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // render draws one frame of a model headless with the OpenGL ES device, or runs
 // a whole character from its description, frame by frame, with its voice.
 
-#include "Game/Marot2D/Core/ClipManager.h"
-#include "Game/Marot2D/Core/Motion.h"
+#include "Game/Marot2DCore/ClipManager.h"
+#include "Game/Marot2DCore/Motion.h"
 #include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <sstream>
 
-#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Game/Marot2DCore/Marot2DVocabulary.h"
 
 namespace marot2d
 {

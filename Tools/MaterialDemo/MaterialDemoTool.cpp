@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/Texture.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

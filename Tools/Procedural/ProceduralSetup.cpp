@@ -3,7 +3,7 @@
 #include "External/ProceduralKit/ProceduralKit.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/ProceduralTextures/ProceduralTexture.h"
 #include "Runtime/Utilities/Hash/SpookyHash.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/ProceduralTextures/ProceduralMaterial.h"
 
 #include <string>
 #include <utility>

@@ -3,11 +3,11 @@
 #include "External/ManagedRuntime/Text.h"
 #include "External/ManagedRuntime/Utf8Check.h"
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/Marot2D/Adv/ModelDescription.h"
-#include "Game/Marot2D/Core/ClipManager.h"
-#include "Game/Marot2D/Core/Model.h"
-#include "Game/Marot2D/Framework/EyeBlinkPose.h"
-#include "Game/Marot2D/Framework/FrameworkPhysics.h"
+#include "Game/Marot2DAdv/ModelDescription.h"
+#include "Game/Marot2DCore/ClipManager.h"
+#include "Game/Marot2DCore/Model.h"
+#include "Game/Marot2DFramework/EyeBlinkPose.h"
+#include "Game/Marot2DFramework/FrameworkPhysics.h"
 #include "Runtime/Textures/ImageDecoding.h"
 
 #include <mpg123.h>

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

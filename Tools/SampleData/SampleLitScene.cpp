@@ -8,7 +8,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 

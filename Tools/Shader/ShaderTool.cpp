@@ -8,8 +8,8 @@
 // wrong usage or an unreadable file.
 
 #include "Runtime/Core/Utility/ToolStartup.h"
-#include "Runtime/Shaders/parser/ShaderParse.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
+#include "Runtime/ShaderRuntime/parser/ShaderParse.h"
 
 #include <cstdio>
 #include <cstring>

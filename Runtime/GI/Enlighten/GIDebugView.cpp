@@ -9,9 +9,9 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/ScriptMapper.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/ScriptMapper.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>

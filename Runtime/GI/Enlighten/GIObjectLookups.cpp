@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 
 namespace
 {

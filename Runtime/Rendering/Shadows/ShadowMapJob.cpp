@@ -20,11 +20,11 @@
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -17,10 +17,10 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Rendering/Shadows/ShadowCulling.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/assets/Material.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
 
 #include <algorithm>
 #include <cmath>

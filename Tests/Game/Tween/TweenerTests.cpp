@@ -10,7 +10,7 @@
 #include "Managed/Engine/Utilities/Random.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIElement.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Game/Tween/TweenTestSupport.h"

@@ -8,7 +8,7 @@
 #include "Managed/UI/Core/VertexHelper.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"

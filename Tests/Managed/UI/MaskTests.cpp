@@ -5,7 +5,7 @@
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Tests/Managed/UI/UITestSupport.h"
 #include "Tools/SampleData/BuiltinResources.h"
 

@@ -10,8 +10,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Settings/GenericPropertyBinding.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/assets/Material.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 
 #include <gtest/gtest.h>

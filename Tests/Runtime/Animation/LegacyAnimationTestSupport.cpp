@@ -19,7 +19,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(AnimatedFieldsComponent, "AnimatedFieldsComponent", false)
 

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Player/EngineClassList.h"
 
 void EnsureEngineClassesRegistered()
 {

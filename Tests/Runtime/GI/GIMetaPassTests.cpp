@@ -1,9 +1,9 @@
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 

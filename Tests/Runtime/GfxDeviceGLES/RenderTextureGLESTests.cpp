@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTargetUtilities.h"
 #include "Runtime/Textures/RenderTexture.h"

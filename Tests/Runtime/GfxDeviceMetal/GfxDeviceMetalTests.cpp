@@ -8,7 +8,7 @@
 #include "Runtime/GfxDeviceMetal/MetalTextureRecordPool.h"
 #include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Math/FloatToHalf.h"
-#include "Runtime/Shaders/runtime/ProgramData.h"
+#include "Runtime/ShaderRuntime/ProgramData.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/GfxDeviceThreaded/RecordingClientFixture.h"
 #include "Tests/Support/LogCapture.h"
 

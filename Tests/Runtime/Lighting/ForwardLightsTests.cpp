@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Lighting/ForwardLights.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 
 #include <deque>

@@ -5,7 +5,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"

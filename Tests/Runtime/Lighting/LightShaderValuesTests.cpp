@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 

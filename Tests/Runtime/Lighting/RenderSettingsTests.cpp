@@ -2,8 +2,8 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 
 #include <cmath>

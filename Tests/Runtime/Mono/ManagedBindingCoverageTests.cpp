@@ -5,7 +5,7 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
 #include "Game/App/AppAssembly.h"
-#include "Game/Marot2D/Core/Marot2DAssembly.h"
+#include "Game/Marot2DCore/Marot2DAssembly.h"
 #include "Managed/Engine/BaseClasses/Object.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/GI/Enlighten/GIBindings.h"

@@ -6,10 +6,10 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -14,9 +14,9 @@
 #include "Runtime/Rendering/MotionVectors.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 

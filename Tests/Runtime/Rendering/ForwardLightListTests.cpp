@@ -7,7 +7,7 @@
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/GI/Enlighten/RovedGPUTexture.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/Halos.h"
-#include "Runtime/Shaders/runtime/PassState.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Runtime/ShaderRuntime/PassState.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "Runtime/Camera/HaloAndFlareRecords.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Rendering/LensFlares.h"
-#include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderAssets/Shader.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 

@@ -4,10 +4,10 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Lighting/Projector.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/Shaders/assets/RendererShaderInputs.h"
+#include "Runtime/ShaderAssets/RendererShaderInputs.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Managed/Engine/TextRendering/Font.h"
 #include "Managed/Engine/TextRendering/TextGenerator.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/TextRendering/TextRenderingBindings.h"
 #include "Tests/Runtime/TextRendering/TextTestSupport.h"

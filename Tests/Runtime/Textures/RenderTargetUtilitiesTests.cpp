@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/ShaderRuntime/PassState.h"
 #include "Runtime/Textures/RenderTargetUtilities.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"

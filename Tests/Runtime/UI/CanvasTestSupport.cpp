@@ -6,7 +6,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
+#include "Runtime/ShaderAssets/RegisterShaderAssetClasses.h"
 #include "Runtime/UI/RegisterUIClasses.h"
 #include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
 

@@ -4,7 +4,7 @@
 // the registry, a job system, materials and quad meshes to hand canvas renderers.
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"

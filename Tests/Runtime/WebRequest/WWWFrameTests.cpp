@@ -2,10 +2,10 @@
 // bundle streams the frame completes.
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
-#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
 
 #include <chrono>

@@ -12,8 +12,8 @@
 #include "Runtime/iPhone/DisplayList.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
-#include "Tests/Runtime/Misc/PlayerTestSupport.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
+#include "Tests/Runtime/Player/PlayerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

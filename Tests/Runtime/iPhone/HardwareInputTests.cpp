@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Player.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
-#include "Tests/Runtime/Misc/PlayerTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
 

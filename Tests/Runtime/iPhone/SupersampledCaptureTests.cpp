@@ -3,7 +3,7 @@
 // into the larger image, and the cameras and textures put back afterwards.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"

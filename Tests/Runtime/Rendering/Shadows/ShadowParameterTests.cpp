@@ -6,14 +6,14 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Rendering/BillboardParams.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
-#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+#include "Runtime/ShaderRuntime/ShaderObjects.h"
+#include "Runtime/ShaderRuntime/ShaderRuntime.h"
+#include "Tests/Runtime/ShaderAssets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
