@@ -28,7 +28,6 @@ void RegisterAllInternalCalls()
     RegisterSystemInfoInternalCalls();
     RegisterTextAssetInternalCalls();
     RegisterShaderInternalCalls();
-    RegisterMeshInternalCalls();
     RegisterMathInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterSceneManagerInternalCalls();
@@ -49,8 +48,6 @@ void RegisterAllInternalCalls()
     RegisterDeviceQueryInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();
     RegisterResourcesInternalCalls();
-    RegisterTextureInternalCalls();
-    RegisterSpriteInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

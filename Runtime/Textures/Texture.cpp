@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/TextureBindings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -479,6 +481,9 @@ bool AnswerPendingUpload(Object& object, AsyncUploadRequest& request)
     request.ticket = ticket;
     return true;
 }
+// Joins the scripting layer's lists when the program starts (this file is always
+// linked: every texture class lives in it).
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterTextureInternalCalls), true);
 } // namespace texture_globals
 
 void RegisterRuntimeTexturesClasses()
