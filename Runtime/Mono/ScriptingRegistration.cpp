@@ -24,10 +24,7 @@ void AddModuleInternalCalls(void (*registration)())
 void RegisterAllInternalCalls()
 {
     RegisterObjectCoreInternalCalls();
-    RegisterScreenInternalCalls();
-    RegisterSystemInfoInternalCalls();
     RegisterTextAssetInternalCalls();
-    RegisterShaderInternalCalls();
     RegisterMathInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterSceneManagerInternalCalls();

@@ -26,10 +26,7 @@ void RegisterAllManagedAssemblies();
 
 // Registration functions of the engine's internal-call groups.
 void RegisterObjectCoreInternalCalls();
-void RegisterScreenInternalCalls();
-void RegisterSystemInfoInternalCalls();
 void RegisterTextAssetInternalCalls();
-void RegisterShaderInternalCalls();
 void RegisterMathInternalCalls();
 void RegisterAsyncOperationInternalCalls();
 void RegisterSceneManagerInternalCalls();
