@@ -10,7 +10,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 

@@ -3,7 +3,7 @@
 
 #include "Managed/Engine/DeviceQueries.h"
 #include "Runtime/Math/ColorSpace.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 

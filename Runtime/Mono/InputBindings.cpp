@@ -11,7 +11,7 @@
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputScripting.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Loading/LoadingServices.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"

@@ -9,7 +9,7 @@
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "Managed/Engine/TouchScreenKeyboard.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/TouchScreenKeyboardRecords.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/TextRendering/Font.h"

@@ -19,7 +19,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 #include <cstdio>

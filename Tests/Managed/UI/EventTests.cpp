@@ -16,7 +16,7 @@
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Tests/Managed/UI/FakeUIInput.h"

@@ -6,7 +6,7 @@
 
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Screen.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <cstring>
 #include <vector>

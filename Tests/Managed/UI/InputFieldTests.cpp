@@ -10,7 +10,7 @@
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/Text.h"
 #include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/Canvas.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Utilities/Random.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Support/LogCapture.h"
