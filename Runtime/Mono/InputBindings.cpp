@@ -1,9 +1,11 @@
-// Internal calls of RovedEngine.Input, RovedEngine.Time and RovedEngine.Handheld:
-// the input manager's state, the platform's touches, the time manager's clock and
-// the device's movie player, vibration and activity indicator.
+// Internal calls of RovedEngine.Input, RovedEngine.Time and RovedEngine.Handheld,
+// and RovedEngine.Application.Quit: the input manager's state and quit request, the
+// platform's touches, the time manager's clock and the device's movie player,
+// vibration and activity indicator.
 
 #include "Managed/Engine/AdTypes.h"
 #include "External/Platform/PlatformFolders.h"
+#include "Managed/Engine/Application.h"
 #include "Managed/Engine/Input.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -147,6 +149,15 @@ void Input_INTERNAL_set_compositionCursorPos(RovedEngine::Vector2* position)
 {
     if (InputManager* input = GetInputManager())
         input->SetCompositionCursorPosition(Vector2f{position->x, position->y});
+}
+
+// ---- Application ----
+
+// Only sets the request the player and the shell read from the input manager.
+void Application_Quit()
+{
+    if (InputManager* input = GetInputManager())
+        input->SetQuitRequested(true);
 }
 
 // ---- Time ----
@@ -294,6 +305,7 @@ void RegisterInputInternalCalls()
     RegisterInternalCall(set_imeCompositionMode, &Input_set_imeCompositionMode);
     RegisterInternalCall(get_compositionString, &Input_get_compositionString);
     RegisterInternalCall(INTERNAL_set_compositionCursorPos, &Input_INTERNAL_set_compositionCursorPos);
+    RegisterInternalCall(RovedEngine::ApplicationCalls::Quit, &Application_Quit);
 }
 
 void RegisterTimeInternalCalls()
