@@ -10,9 +10,9 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
-#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <string>
 

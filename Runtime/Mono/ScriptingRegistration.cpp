@@ -39,11 +39,7 @@ void RegisterAllInternalCalls()
     RegisterRectOffsetInternalCalls();
     RegisterRectTransformInternalCalls();
     RegisterApplicationInternalCalls();
-    RegisterInputInternalCalls();
-    RegisterTimeInternalCalls();
-    RegisterHandheldInternalCalls();
     RegisterDeviceQueryInternalCalls();
-    RegisterTouchScreenKeyboardInternalCalls();
     RegisterResourcesInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();

@@ -1,10 +1,10 @@
 // Internal calls of RovedEngine.Shader backed by the shader property names.
 
 #include "Managed/Engine/Shader.h"
-#include "Runtime/Shaders/ShaderBindings.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderBindings.h"
 
 #include <string>
 

@@ -10,16 +10,16 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureBindings.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureBindings.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/TextRendering/Font.h"
 
 #include <cstdarg>

@@ -19,8 +19,8 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <cstdio>
 #include <cstring>

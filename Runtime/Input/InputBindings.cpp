@@ -11,13 +11,14 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
+#include "Runtime/Input/InputBindings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputScripting.h"
-#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Utilities/ConfinedPath.h"
 
 #include <algorithm>
