@@ -1,6 +1,6 @@
 // Internal calls of RovedEngine.Input, RovedEngine.Time and RovedEngine.Handheld,
 // and RovedEngine.Application.Quit: the input manager's state and quit request, the
-// platform's touches, the time manager's clock and the device's movie player,
+// frame's touches, the time manager's clock and the device's movie player,
 // vibration and activity indicator.
 
 #include "Managed/Engine/AdTypes.h"
@@ -11,6 +11,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
+#include "Runtime/Input/FrameTouches.h"
 #include "Runtime/Input/InputBindings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputScripting.h"
@@ -114,19 +115,16 @@ bool Input_get_mousePresent()
 
 void Input_INTERNAL_CALL_GetTouch(int32_t index, Touch* touch)
 {
-    IPlatformServices& platform = GetPlatformServices();
-    if (index < 0 || index >= platform.GetTouchCount())
+    FrameTouchRecord record;
+    if (!GetFrameTouch(index, record))
         RaiseArgumentException("Index out of bounds.");
-    PlatformTouchRecord record;
-    if (!platform.GetTouchRecord(index, record))
-        RaiseRovedException("Internal error.");
     static_assert(sizeof(record) == sizeof(Touch));
     std::memcpy(static_cast<void*>(touch), &record, sizeof record);
 }
 
 int32_t Input_get_touchCount()
 {
-    return GetPlatformServices().GetTouchCount();
+    return GetFrameTouchCount();
 }
 
 bool Input_get_touchSupported()
