@@ -4,6 +4,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/GraphicsBindings.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 
 #include <new>
 
@@ -39,6 +41,11 @@ void GraphicsCaps::ReleaseTexts()
     vendorName = EngineString();
     rendererName = EngineString();
 }
+
+// Joins the scripting layer's lists when the program starts (this file is linked
+// wherever the capabilities are read).
+[[maybe_unused]] const bool gSystemInfoInternalCallsAdded =
+    (AddModuleInternalCalls(&RegisterSystemInfoInternalCalls), true);
 
 namespace
 {

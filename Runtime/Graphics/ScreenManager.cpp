@@ -2,6 +2,12 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/GraphicsBindings.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+// Joins the scripting layer's lists when the program starts (this file is linked
+// wherever the screen is).
+[[maybe_unused]] const bool gScreenInternalCallsAdded = (AddModuleInternalCalls(&RegisterScreenInternalCalls), true);
 
 namespace
 {

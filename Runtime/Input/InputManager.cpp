@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Input/InputBindings.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Hash/StringHash.h"
 
@@ -508,6 +510,13 @@ void InputManager::AddSubmitCancelAxes()
 }
 
 // ---- Registration ----
+
+// Joins the scripting layer's lists when the program starts (this file is always
+// linked: the class list calls it).
+[[maybe_unused]] const bool gInputInternalCallsAdded =
+    (AddModuleInternalCalls(&RegisterInputInternalCalls), AddModuleInternalCalls(&RegisterTimeInternalCalls),
+     AddModuleInternalCalls(&RegisterHandheldInternalCalls),
+     AddModuleInternalCalls(&RegisterTouchScreenKeyboardInternalCalls), true);
 
 InputManager* GetInputManager()
 {

@@ -1,6 +1,7 @@
 // Internal calls of RovedEngine.Application and of the native end of
 // RovedEngine.UnhandledExceptionHandler: the application's state, folders and
 // platform queries. Whatever reaches the device goes through the platform services.
+// Quit is a request to the input manager and is bound with the input calls.
 
 #include "External/Platform/SystemInfo.h"
 #include "Managed/Engine/Mono/UnhandledExceptionHandler.h"
@@ -9,21 +10,14 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <string>
 
 namespace
 {
-void Application_Quit()
-{
-    if (InputManager* input = GetInputManager())
-        input->SetQuitRequested(true);
-}
-
 bool Application_get_isPlaying()
 {
     return GetPlayModeFlag();
@@ -92,7 +86,6 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 void RegisterApplicationInternalCalls()
 {
     using namespace RovedEngine::ApplicationCalls;
-    RegisterInternalCall(Quit, &Application_Quit);
     RegisterInternalCall(get_isPlaying, &Application_get_isPlaying);
     RegisterInternalCall(get_isEditor, &Application_get_isEditor);
     RegisterInternalCall(get_isWebPlayer, &Application_get_isWebPlayer);

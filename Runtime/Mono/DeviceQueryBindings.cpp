@@ -3,9 +3,9 @@
 
 #include "Managed/Engine/Graphics/DeviceQueries.h"
 #include "Runtime/Math/ColorSpace.h"
-#include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <algorithm>
 

@@ -24,11 +24,7 @@ void AddModuleInternalCalls(void (*registration)())
 void RegisterAllInternalCalls()
 {
     RegisterObjectCoreInternalCalls();
-    RegisterScreenInternalCalls();
-    RegisterSystemInfoInternalCalls();
     RegisterTextAssetInternalCalls();
-    RegisterShaderInternalCalls();
-    RegisterMeshInternalCalls();
     RegisterMathInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterSceneManagerInternalCalls();
@@ -43,14 +39,8 @@ void RegisterAllInternalCalls()
     RegisterRectOffsetInternalCalls();
     RegisterRectTransformInternalCalls();
     RegisterApplicationInternalCalls();
-    RegisterInputInternalCalls();
-    RegisterTimeInternalCalls();
-    RegisterHandheldInternalCalls();
     RegisterDeviceQueryInternalCalls();
-    RegisterTouchScreenKeyboardInternalCalls();
     RegisterResourcesInternalCalls();
-    RegisterTextureInternalCalls();
-    RegisterSpriteInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

@@ -26,11 +26,7 @@ void RegisterAllManagedAssemblies();
 
 // Registration functions of the engine's internal-call groups.
 void RegisterObjectCoreInternalCalls();
-void RegisterScreenInternalCalls();
-void RegisterSystemInfoInternalCalls();
 void RegisterTextAssetInternalCalls();
-void RegisterShaderInternalCalls();
-void RegisterMeshInternalCalls();
 void RegisterMathInternalCalls();
 void RegisterAsyncOperationInternalCalls();
 void RegisterSceneManagerInternalCalls();
@@ -45,11 +41,5 @@ void RegisterGradientInternalCalls();
 void RegisterRectOffsetInternalCalls();
 void RegisterRectTransformInternalCalls();
 void RegisterApplicationInternalCalls();
-void RegisterInputInternalCalls();
-void RegisterTimeInternalCalls();
-void RegisterHandheldInternalCalls();
 void RegisterDeviceQueryInternalCalls();
-void RegisterTouchScreenKeyboardInternalCalls();
 void RegisterResourcesInternalCalls();
-void RegisterTextureInternalCalls();
-void RegisterSpriteInternalCalls();

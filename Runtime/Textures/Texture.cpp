@@ -11,6 +11,7 @@
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureBindings.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
@@ -479,6 +481,9 @@ bool AnswerPendingUpload(Object& object, AsyncUploadRequest& request)
     request.ticket = ticket;
     return true;
 }
+// Joins the scripting layer's lists when the program starts (this file is always
+// linked: every texture class lives in it).
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterTextureInternalCalls), true);
 } // namespace texture_globals
 
 void RegisterRuntimeTexturesClasses()

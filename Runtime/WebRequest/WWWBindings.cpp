@@ -10,8 +10,8 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/TextureBindings.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureBindings.h"
 #include "Runtime/Textures/TextureObjects.h"
 #include "Runtime/WebRequest/WWW.h"
 

@@ -5,6 +5,7 @@
 #include "External/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/FrameTouches.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/MouseEmulation.h"
 #include "Runtime/iPhone/Sensors.h"
@@ -258,6 +259,19 @@ void InitTouchInput()
     ResetAccelerationQueue();
 }
 
+namespace
+{
+// Scripts read the reported list from the input module.
+void HandOverReportedTouches(const TouchState& state)
+{
+    static_assert(sizeof(ReportedTouch) == sizeof(FrameTouchRecord) && kMaxTouchSlots == kMaxFrameTouches);
+    static std::array<FrameTouchRecord, kMaxTouchSlots> records;
+    for (uint32_t i = 0; i < state.reportedCount; ++i)
+        std::memcpy(&records[i], &state.reported[i].reported, sizeof(FrameTouchRecord));
+    SetFrameTouches(records.data(), int32_t(state.reportedCount));
+}
+} // namespace
+
 void ResetTouchSlots()
 {
     TouchState& state = Touches();
@@ -275,6 +289,7 @@ void ResetTouchSlots()
             slot.pendingPhase = 0;
         }
     }
+    HandOverReportedTouches(state);
 }
 
 void ShutdownInput()
@@ -321,6 +336,7 @@ void UpdateTouchesForFrame()
     for (uint32_t i = count; i < state.reportedCount; ++i)
         state.reported[i].touch.reset();
     state.reportedCount = count;
+    HandOverReportedTouches(state);
     ++state.frame;
 
     for (int32_t i = 0; i < state.liveCount; ++i)

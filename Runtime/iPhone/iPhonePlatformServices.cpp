@@ -6,7 +6,7 @@
 #include "Runtime/Loading/LoadingServices.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
@@ -47,18 +47,7 @@ bool HasScheme(const std::string& url, const char* scheme)
 class IPhonePlatformServices final : public IPlatformServices
 {
 public:
-    int32_t GetTouchCount() override { return int32_t(GetReportedTouchCount()); }
     bool IsMousePresent() override { return ::IsMousePresent(); }
-
-    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
-    {
-        static_assert(sizeof(ReportedTouch) == sizeof(PlatformTouchRecord));
-        ReportedTouch touch;
-        if (index < 0 || !GetReportedTouch(uint32_t(index), touch))
-            return false;
-        std::memcpy(&record, &touch, sizeof record);
-        return true;
-    }
 
     // A URL that passes the check is recorded and logged, then goes to the shared
     // application, whose backend opens it: a window's with the desktop's opener,

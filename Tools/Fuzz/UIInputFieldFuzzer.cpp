@@ -9,9 +9,9 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/TextRendering/Font.h"
 

@@ -17,13 +17,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Input/FrameTouches.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -108,13 +108,12 @@ void DescribeDemoAssembly(ri2var::AssemblyBuilder& assembly)
 constexpr const char kDemoAssemblyName[] = "RovedUIDemo.dll";
 const ri2var::AssemblyDefinition kDemoAssembly{kDemoAssemblyName, &DescribeDemoAssembly};
 
-// ---- The touch table, the keyboard and the clock ----
+// ---- The touches, the keyboard and the clock ----
 
-// The shell's touch table and its one touch keyboard, as its keyboard delegate keeps it.
+// The shell's one touch keyboard, as its keyboard delegate keeps it.
 class DemoPlatform : public IPlatformServices
 {
 public:
-    std::vector<RovedEngine::Touch> touches;
     std::string keyboardText;
     bool keyboardActive = false;
     bool keyboardDone = false;
@@ -131,15 +130,6 @@ public:
     void SetKeyboardActive(bool value) override { keyboardActive = value; }
     bool IsKeyboardDone() override { return keyboardDone; }
     bool IsKeyboardVisible() override { return keyboardActive; }
-    int32_t GetTouchCount() override { return int32_t(touches.size()); }
-    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
-    {
-        if (index < 0 || index >= GetTouchCount())
-            return false;
-        static_assert(sizeof(RovedEngine::Touch) == sizeof(PlatformTouchRecord));
-        std::memcpy(&record, &touches[size_t(index)], sizeof record);
-        return true;
-    }
 };
 
 DemoPlatform gPlatform;
@@ -288,7 +278,8 @@ std::vector<std::string>& UIDemoEventLog()
 
 void SetUIDemoTouches(const std::vector<RovedEngine::Touch>& touches)
 {
-    gPlatform.touches.assign(touches.begin(), touches.end());
+    static_assert(sizeof(RovedEngine::Touch) == sizeof(FrameTouchRecord));
+    SetFrameTouches(reinterpret_cast<const FrameTouchRecord*>(touches.data()), int32_t(touches.size()));
 }
 
 RovedEngine::Touch UIDemoTouch(int32_t id, float x, float y, int32_t phase)

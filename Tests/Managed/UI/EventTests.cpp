@@ -1,6 +1,6 @@
 // The event system, dispatch, the standalone module's touch, mouse and
 // navigation paths and the touch-only module's mouse-made touches, driven frame
-// by frame through a fake platform's touches and a fake mouse and axes.
+// by frame through fake touches and a fake mouse and axes.
 
 #include "Managed/Engine/Input/Input.h"
 #include "Managed/Engine/Physics/Physics.h"
@@ -16,7 +16,6 @@
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Tests/Managed/UI/FakeUIInput.h"
@@ -50,7 +49,6 @@ protected:
     {
         UITest::SetUp();
         UITests::InstallFakeMouse();
-        SetPlatformServices(&m_Touches);
 
         m_Canvas = &MakeCanvasObject("Canvas");
         Add<GraphicRaycaster>(*m_Canvas);
@@ -61,7 +59,6 @@ protected:
     void TearDown() override
     {
         UITests::RemoveFakeMouse();
-        SetPlatformServices(nullptr);
         EventSystem::set_current(nullptr);
         UITest::TearDown();
     }
@@ -83,7 +80,7 @@ protected:
     void Frame(std::vector<RovedEngine::Touch> touches = {}, double seconds = 0.1)
     {
         RenderCanvases();
-        m_Touches.touches = std::move(touches);
+        m_Touches.Set(touches);
         RunFrame(seconds);
     }
     static RovedEngine::Touch Finger(float x, float y, int32_t phase, int32_t id = 0)
@@ -639,13 +636,14 @@ TEST_F(UIEventTest, ASteadyDragFrameOfAScrollViewTakesNoHeapBlock)
             scroll->get_content(), false);
     Activate();
 
-    // The finger's one touch is rewritten in place: the frame makes no list of its own.
+    // The finger's one touch is handed over from the stack: the frame makes no list of its own.
     float y = 250;
     Frame({Finger(500, y, kBegan)});
     auto move = [&]
     {
         y += 4;
-        m_Touches.touches[0] = Finger(500, y, kMoved);
+        const RovedEngine::Touch finger = Finger(500, y, kMoved);
+        m_Touches.Set(&finger, 1);
         RenderCanvases();
         RunFrame(0.1);
     };

@@ -1,29 +1,33 @@
 #pragma once
 
 // The input the UI tests drive frame by frame: the touches of the frame as the
-// shell's touch table would hold them, and a one-button mouse with navigation
+// platform layer would hand them over, and a one-button mouse with navigation
 // axes, put in place of the engine's input calls while installed.
 
 #include "Managed/Engine/Graphics/Screen.h"
 #include "Managed/Engine/Input/Input.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Input/FrameTouches.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
-#include <cstring>
 #include <vector>
 
 namespace UITests
 {
-class FakeTouches : public IPlatformServices
+// Hands the frame's touches to the input module as the platform layer does; they
+// stay until the next Set, and the list is emptied when the fake goes.
+class FakeTouches
 {
 public:
-    std::vector<RovedEngine::Touch> touches;
-    int32_t GetTouchCount() override { return int32_t(touches.size()); }
-    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
+    FakeTouches() = default;
+    FakeTouches(const FakeTouches&) = delete;
+    FakeTouches& operator=(const FakeTouches&) = delete;
+    ~FakeTouches() { SetFrameTouches(nullptr, 0); }
+
+    void Set(const std::vector<RovedEngine::Touch>& touches) { Set(touches.data(), touches.size()); }
+    void Set(const RovedEngine::Touch* touches, size_t count)
     {
-        if (index < 0 || index >= GetTouchCount())
-            return false;
-        std::memcpy(&record, &touches[size_t(index)], sizeof record);
-        return true;
+        static_assert(sizeof(RovedEngine::Touch) == sizeof(FrameTouchRecord));
+        SetFrameTouches(reinterpret_cast<const FrameTouchRecord*>(touches), int32_t(count));
     }
 };
 

@@ -1,5 +1,5 @@
 // Internal calls of RovedEngine.Input, Time, Handheld and Application: argument
-// checks with their managed exceptions, touches copied whole from the platform,
+// checks with their managed exceptions, touches copied whole from the frame's list,
 // the clock's float conversions, and what reaches the platform layer.
 
 #include "Managed/Engine/Core/Debug.h"
@@ -13,10 +13,11 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
+#include "Runtime/Input/FrameTouches.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Mono/DebugBuildQuery.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Utilities/Random.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -41,21 +42,11 @@ namespace
 class FakeInputPlatform : public IPlatformServices
 {
 public:
-    std::vector<PlatformTouchRecord> touches;
-    bool refuseTouches = false;
     bool mousePresent = false;
     std::vector<std::string> calls;
     int32_t terminations = 0;
 
-    int32_t GetTouchCount() override { return int32_t(touches.size()); }
     bool IsMousePresent() override { return mousePresent; }
-    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
-    {
-        if (refuseTouches || index >= int32_t(touches.size()))
-            return false;
-        record = touches[size_t(index)];
-        return true;
-    }
     void OpenURLInSystem(const std::string& url) override { calls.push_back("url " + url); }
     int32_t GetInternetReachability() override { return 2; }
     bool PlayFullScreenMovie(const std::string& path, ColorRGBA8 colour, int32_t control, int32_t scaling) override
@@ -72,9 +63,9 @@ public:
 };
 
 // A touch whose 17 words all differ, so that any word lost or moved shows.
-PlatformTouchRecord DistinctTouch(uint32_t seed)
+FrameTouchRecord DistinctTouch(uint32_t seed)
 {
-    PlatformTouchRecord record;
+    FrameTouchRecord record;
     for (uint32_t i = 0; i < 17; ++i)
         record.words[i] = seed * 100 + i + 0x3F000000u;
     return record;
@@ -107,6 +98,7 @@ protected:
     void TearDown() override
     {
         SetPlatformServices(nullptr);
+        SetFrameTouches(nullptr, 0);
         m_Context.reset();
     }
 
@@ -187,14 +179,15 @@ TEST_F(InputAndApplicationBindingsTest, PointerAndCompositionPassThroughTheManag
     EXPECT_EQ(ri2var::StringToUTF8(RE::Input::get_compositionString()), "kana");
 }
 
-TEST_F(InputAndApplicationBindingsTest, TouchesAreCopiedWholeFromThePlatform)
+TEST_F(InputAndApplicationBindingsTest, TouchesAreCopiedWholeFromTheFramesList)
 {
-    m_Platform.touches = {DistinctTouch(1), DistinctTouch(2)};
+    const FrameTouchRecord touches[] = {DistinctTouch(1), DistinctTouch(2)};
+    SetFrameTouches(touches, 2);
     EXPECT_EQ(RE::Input::get_touchCount(), 2);
     RE::Touch touch = RE::Input::GetTouch(1);
-    EXPECT_EQ(std::memcmp(&touch, &m_Platform.touches[1], sizeof touch), 0);
-    EXPECT_EQ(touch.get_touchId(), int32_t(m_Platform.touches[1].words[0]));
-    EXPECT_EQ(touch.get_kind(), int32_t(m_Platform.touches[1].words[10]));
+    EXPECT_EQ(std::memcmp(&touch, &touches[1], sizeof touch), 0);
+    EXPECT_EQ(touch.get_touchId(), int32_t(touches[1].words[0]));
+    EXPECT_EQ(touch.get_kind(), int32_t(touches[1].words[10]));
     // Scripts find the getters under these names.
     for (const char* name : {"get_touchId", "get_position", "get_phase", "get_kind"})
         EXPECT_NE(ri2var::ClassGetMethodByParameters(ri2var::ClassOf<RE::Touch>(), name,
@@ -205,11 +198,12 @@ TEST_F(InputAndApplicationBindingsTest, TouchesAreCopiedWholeFromThePlatform)
 
 TEST_F(InputAndApplicationBindingsTest, TouchIndexesOutsideTheTableRaise)
 {
-    m_Platform.touches = {DistinctTouch(1)};
+    const FrameTouchRecord touch = DistinctTouch(1);
+    SetFrameTouches(&touch, 1);
     EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetTouch(1); }), "System.ArgumentException: Index out of bounds.");
     EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetTouch(-1); }), "System.ArgumentException: Index out of bounds.");
-    m_Platform.refuseTouches = true;
-    EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetTouch(0); }), "RovedEngine.RovedException: Internal error.");
+    SetFrameTouches(nullptr, 0);
+    EXPECT_EQ(ManagedExceptionOf([&] { RE::Input::GetTouch(0); }), "System.ArgumentException: Index out of bounds.");
 }
 
 // ---- Time ----

@@ -7,7 +7,7 @@
 #include "External/AVFoundation/AudioServices.h"
 #include "External/Foundation/NSUserDefaults.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/PlatformUtilities.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"

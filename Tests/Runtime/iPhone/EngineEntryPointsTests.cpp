@@ -3,7 +3,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/QualitySettings.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"

@@ -7,10 +7,11 @@
 #include "Managed/Engine/Input/Input.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/FrameTouches.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Runtime/iPhone/MouseEmulation.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 #include "Runtime/iPhone/Sensors.h"
@@ -200,6 +201,7 @@ TEST_F(TouchInputTest, TheHundredTwentyNinthFingerIsDroppedWithALog)
     Deliver(fingers);
     Frame();
     EXPECT_EQ(uint32_t(kMaxTouchSlots), GetReportedTouchCount());
+    EXPECT_EQ(kMaxTouchSlots, GetFrameTouchCount());
     EXPECT_EQ(1u, log.CountContaining("Out of free touches!"));
 }
 
@@ -437,8 +439,10 @@ TEST_F(TouchInputTest, ShuttingInputDownDropsTouchesAccelerationAndOrientationNo
     ASSERT_FALSE(GetAccelerationEvents().empty());
     UIDevice& device = UIDevice::CurrentDevice();
     device.BeginGeneratingDeviceOrientationNotifications();
+    ASSERT_EQ(1, GetFrameTouchCount()) << "scripts saw the finger";
     ShutdownInput();
     EXPECT_EQ(0u, GetReportedTouchCount());
+    EXPECT_EQ(0, GetFrameTouchCount()) << "nor do scripts";
     EXPECT_TRUE(GetAccelerationEvents().empty());
     EXPECT_FALSE(device.IsGeneratingDeviceOrientationNotifications());
     ShutdownInput();

@@ -3,7 +3,7 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/Language.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 using namespace Zurad;

@@ -17,7 +17,7 @@
 #include "Managed/Engine/Textures/Texture2D.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Layout/LayoutGroups.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Support/TestHttpServer.h"
 

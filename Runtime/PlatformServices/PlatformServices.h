@@ -1,22 +1,16 @@
 #pragma once
 
-// What the scripting calls ask of the device: touches, URLs, language, network
-// reachability, the movie player, vibration, the activity indicator and ending
-// the process. The platform layer installs its answers; until it does (and in
-// tests that install none) the neutral answers below apply.
+// What the scripting calls ask of the device: whether a mouse is attached, URLs,
+// language, network reachability, the movie player, vibration, ads, the activity
+// indicator, the on-screen keyboard, the user defaults and ending the process (the
+// touches scripts read are the input module's, FrameTouches.h). The platform layer
+// installs its answers; until it does (and in tests that install none) the neutral
+// answers below apply.
 
 #include "Runtime/Utilities/Math/Color.h"
 
 #include <cstdint>
 #include <string>
-
-// One touch in the layout of the managed RovedEngine.Touch (68 bytes), which the
-// platform's touch table holds and GetTouch copies unchanged.
-struct PlatformTouchRecord
-{
-    uint32_t words[17];
-};
-static_assert(sizeof(PlatformTouchRecord) == 68);
 
 // What a script asks of the on-screen keyboard when it opens one.
 struct TouchScreenKeyboardRecord
@@ -37,11 +31,8 @@ public:
 
     virtual ~IPlatformServices() = default;
 
-    virtual int32_t GetTouchCount() { return 0; }
     // Whether a mouse is attached (the pointer then is not only touches).
     virtual bool IsMousePresent() { return false; }
-    // False for an index the table does not hold.
-    virtual bool GetTouchRecord(int32_t /*index*/, PlatformTouchRecord& /*record*/) { return false; }
     // Hands the text to the system's URL opener; never to a shell.
     virtual void OpenURLInSystem(const std::string& /*url*/) {}
     // The preferred language as a managed SystemLanguage value, worked out once.

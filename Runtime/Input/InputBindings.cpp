@@ -1,22 +1,26 @@
-// Internal calls of RovedEngine.Input, RovedEngine.Time and RovedEngine.Handheld:
-// the input manager's state, the platform's touches, the time manager's clock and
-// the device's movie player, vibration and activity indicator.
+// Internal calls of RovedEngine.Input, RovedEngine.Time and RovedEngine.Handheld,
+// and RovedEngine.Application.Quit: the input manager's state and quit request, the
+// frame's touches, the time manager's clock and the device's movie player,
+// vibration and activity indicator.
 
 #include "Managed/Engine/iPhone/AdTypes.h"
 #include "External/Platform/PlatformFolders.h"
 #include "Managed/Engine/Input/Input.h"
+#include "Managed/Engine/Player/Application.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
+#include "Runtime/Input/FrameTouches.h"
+#include "Runtime/Input/InputBindings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputScripting.h"
-#include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "External/Platform/ConfinedPath.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,19 +115,16 @@ bool Input_get_mousePresent()
 
 void Input_INTERNAL_CALL_GetTouch(int32_t index, Touch* touch)
 {
-    IPlatformServices& platform = GetPlatformServices();
-    if (index < 0 || index >= platform.GetTouchCount())
+    FrameTouchRecord record;
+    if (!GetFrameTouch(index, record))
         RaiseArgumentException("Index out of bounds.");
-    PlatformTouchRecord record;
-    if (!platform.GetTouchRecord(index, record))
-        RaiseRovedException("Internal error.");
     static_assert(sizeof(record) == sizeof(Touch));
     std::memcpy(static_cast<void*>(touch), &record, sizeof record);
 }
 
 int32_t Input_get_touchCount()
 {
-    return GetPlatformServices().GetTouchCount();
+    return GetFrameTouchCount();
 }
 
 bool Input_get_touchSupported()
@@ -147,6 +148,15 @@ void Input_INTERNAL_set_compositionCursorPos(RovedEngine::Vector2* position)
 {
     if (InputManager* input = GetInputManager())
         input->SetCompositionCursorPosition(Vector2f{position->x, position->y});
+}
+
+// ---- Application ----
+
+// Only sets the request the player and the shell read from the input manager.
+void Application_Quit()
+{
+    if (InputManager* input = GetInputManager())
+        input->SetQuitRequested(true);
 }
 
 // ---- Time ----
@@ -294,6 +304,7 @@ void RegisterInputInternalCalls()
     RegisterInternalCall(set_imeCompositionMode, &Input_set_imeCompositionMode);
     RegisterInternalCall(get_compositionString, &Input_get_compositionString);
     RegisterInternalCall(INTERNAL_set_compositionCursorPos, &Input_INTERNAL_set_compositionCursorPos);
+    RegisterInternalCall(RovedEngine::ApplicationCalls::Quit, &Application_Quit);
 }
 
 void RegisterTimeInternalCalls()

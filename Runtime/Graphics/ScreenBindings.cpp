@@ -3,6 +3,7 @@
 // change nothing.
 
 #include "Managed/Engine/Graphics/Screen.h"
+#include "Runtime/Graphics/GraphicsBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

@@ -3,6 +3,7 @@
 
 #include "External/Platform/SystemInfo.h"
 #include "Managed/Engine/Graphics/SystemInfo.h"
+#include "Runtime/Graphics/GraphicsBindings.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

@@ -6,13 +6,14 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Input/InputBindings.h"
+#include "Runtime/Input/TouchScreenKeyboardRecords.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/TouchScreenKeyboardRecords.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/PlatformServices/PlatformServices.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // sampling of a texture, textures made from script and image bytes loaded into them,
 // the shared white texture.
 
-#include "Runtime/Mono/TextureBindings.h"
+#include "Runtime/Textures/TextureBindings.h"
 #include "Managed/Engine/Textures/Texture2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
