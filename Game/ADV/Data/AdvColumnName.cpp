@@ -2,7 +2,7 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/File/Language.h"
-#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Core/Debug.h"
 
 namespace Zurad
 {

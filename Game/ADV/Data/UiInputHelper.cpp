@@ -2,7 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/Input.h"
+#include "Managed/Engine/Input/Input.h"
 
 using namespace ri2var;
 
