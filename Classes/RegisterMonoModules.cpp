@@ -1,4 +1,4 @@
-#include "Classes/PluginListeners.h"
+#include "Classes/Shell/PluginListeners.h"
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"

@@ -222,11 +222,6 @@ endfunction()
 # when a module's folder lies inside another module's folder. Sources generated
 # in the build tree and system sources outside the tree (a library's SDK) are no
 # other module's and pass.
-#
-# The modules that still lie inside another's folder, each with its reason:
-#  - ClassesWWWConnection: the shell's library is the Classes area itself, and
-#    the connection glue is a module below it.
-set(ROVED_ALLOWED_NESTED_MODULES ClassesWWWConnection)
 
 # roved_sources_outside_folder(<out-var> <folder> <source tree> <build tree> <source>...):
 # sets out-var to the sources (absolute, or relative to the folder) that lie in the
@@ -270,15 +265,9 @@ endfunction()
 function(roved_check_module_folders)
     get_property(folders GLOBAL PROPERTY ROVED_MODULE_FOLDERS)
     roved_nested_module_folders(nested ${folders})
-    set(report "")
-    foreach(entry ${nested})
-        string(REGEX REPLACE " in .*$" "" inner "${entry}")
-        if(NOT inner IN_LIST ROVED_ALLOWED_NESTED_MODULES)
-            string(APPEND report "\n  ${entry}")
-        endif()
-    endforeach()
-    if(report)
-        message(FATAL_ERROR "A module's folder lies inside another module's folder:${report}\n"
+    if(nested)
+        list(JOIN nested "\n  " report)
+        message(FATAL_ERROR "A module's folder lies inside another module's folder:\n  ${report}\n"
                             "Give the inner module a folder of its own at its area's top level.")
     endif()
 endfunction()

@@ -59,7 +59,7 @@ bool IsLinearColorSpace();
 void FinishRenderingForReorientation();
 // The engine renders its cameras into the main display only: true for index 0.
 bool ShouldRenderDisplay(int32_t displayIndex);
-// The console output hook of the shell (Classes/): the engine's console text
+// The console output hook of the shell (Classes/Shell/): the engine's console text
 // goes through it as well as to standard output; null removes it.
 void InstallLogOutputHook(bool (*hook)(int level, const char* format, va_list args));
 

@@ -40,7 +40,7 @@ struct RovedFrameStats
 };
 
 // What the engine calls in the app shell: plain functions with C linkage that
-// the shell defines (Classes/). Strings cross as NUL-terminated UTF-8; a string
+// the shell defines (Classes/Shell/). Strings cross as NUL-terminated UTF-8; a string
 // the shell answers stays valid until its next call of the same function.
 //
 // A process without the shell (the engine's tools and its own tests) links the

@@ -2,7 +2,7 @@
 // rectangle, what hiding and failed loads do, and how an interstitial that
 // cannot load tries again.
 
-#include "Classes/Roved/RovedAds.h"
+#include "Classes/Shell/Roved/RovedAds.h"
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/iPhone/AdTypes.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"

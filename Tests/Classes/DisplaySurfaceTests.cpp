@@ -1,12 +1,12 @@
-#include "Classes/RovedAppController.h"
-#include "Classes/Roved/CVTextureCache.h"
-#include "Classes/Roved/DisplayManager.h"
-#include "Classes/Roved/DisplaySurfaceGLES.h"
-#include "Classes/Roved/GLESContextGlue.h"
-#include "Classes/Roved/MetalStandInDisplay.h"
-#include "Classes/ShellRuntime.h"
-#include "Classes/UI/RovedView.h"
-#include "Classes/UI/SplashScreen.h"
+#include "Classes/Shell/RovedAppController.h"
+#include "Classes/Shell/Roved/CVTextureCache.h"
+#include "Classes/Shell/Roved/DisplayManager.h"
+#include "Classes/Shell/Roved/DisplaySurfaceGLES.h"
+#include "Classes/Shell/Roved/GLESContextGlue.h"
+#include "Classes/Shell/Roved/MetalStandInDisplay.h"
+#include "Classes/Shell/ShellRuntime.h"
+#include "Classes/Shell/UI/RovedView.h"
+#include "Classes/Shell/UI/SplashScreen.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSClassRegistry.h"
 #include "External/OpenGLES/EAGLContext.h"
@@ -264,7 +264,7 @@ TEST(DisplayManagerTests, SecondInitializeIsReportedAndKeepsTheInstance)
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "[DisplayManager Initialize] called after creating handler");
     EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
-    EXPECT_NE(console.Text().find("(Filename: Classes/Roved/DisplayManager.cpp Line: "), std::string::npos)
+    EXPECT_NE(console.Text().find("(Filename: Classes/Shell/Roved/DisplayManager.cpp Line: "), std::string::npos)
         << console.Text();
     EXPECT_EQ(DisplayManager::Instance().DisplayCount(), 1u);
     EXPECT_TRUE(DisplayManager::Instance().DisplayAvailable(&UIScreen::MainScreen()));

@@ -3,7 +3,7 @@
 // system keyboard stand-in: typing, return, cancel, emoji refusal, destruction
 // on the main thread and off it, and the delegate's own states.
 
-#include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/Shell/UI/KeyboardDelegate.h"
 #include "External/ManagedRuntime/Runtime.h"
 #include "External/UIKit/UIKeyboard.h"
 #include "External/UIKit/UIScreen.h"

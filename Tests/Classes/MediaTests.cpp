@@ -3,11 +3,11 @@
 // capture's choices and frame hand-off. Everything runs inside a headless
 // application, whose run loop delivers the asynchronous steps.
 
-#include "Classes/Roved/CVTextureCache.h"
-#include "Classes/Roved/CameraCapture.h"
-#include "Classes/RovedAppController.h"
-#include "Classes/Roved/FullScreenVideoPlayer.h"
-#include "Classes/Roved/VideoPlayer.h"
+#include "Classes/Shell/Roved/CVTextureCache.h"
+#include "Classes/Shell/Roved/CameraCapture.h"
+#include "Classes/Shell/RovedAppController.h"
+#include "Classes/Shell/Roved/FullScreenVideoPlayer.h"
+#include "Classes/Shell/Roved/VideoPlayer.h"
 #include "External/AVFoundation/AVAsset.h"
 #include "External/AVFoundation/AVPlayerViewController.h"
 #include "External/AVFoundation/FFmpegLibraries.h"

@@ -1,12 +1,12 @@
 // Orientation: how content turns with the interface, and how the engine's
 // orientation requests pick the window's root view controller between frames.
 
-#include "Classes/RovedAppController.h"
-#include "Classes/ShellRuntime.h"
-#include "Classes/UI/KeyboardDelegate.h"
-#include "Classes/UI/OrientationSupport.h"
-#include "Classes/UI/RovedView.h"
-#include "Classes/UI/RovedViewControllerBase.h"
+#include "Classes/Shell/RovedAppController.h"
+#include "Classes/Shell/ShellRuntime.h"
+#include "Classes/Shell/UI/KeyboardDelegate.h"
+#include "Classes/Shell/UI/OrientationSupport.h"
+#include "Classes/Shell/UI/RovedView.h"
+#include "Classes/Shell/UI/RovedViewControllerBase.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIKeyboard.h"
 #include "External/UIKit/UIView.h"

@@ -2,8 +2,8 @@
 // render delegate array forwards to every delegate in order, and view-controller
 // listeners can come and go.
 
-#include "Classes/PluginListeners.h"
-#include "Classes/Roved/DisplayManager.h"
+#include "Classes/Shell/PluginListeners.h"
+#include "Classes/Shell/Roved/DisplayManager.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIApplication.h"
 

@@ -2,7 +2,7 @@
 // terminal (standard output, redirected to a file here) and what only the log
 // file keeps.
 
-#include "Classes/ShellConsole.h"
+#include "Classes/Shell/ShellConsole.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Tests/Support/TemporaryFolder.h"

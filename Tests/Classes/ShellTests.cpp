@@ -1,5 +1,5 @@
-#include "Classes/RovedAppController.h"
-#include "Classes/ShellRuntime.h"
+#include "Classes/Shell/RovedAppController.h"
+#include "Classes/Shell/ShellRuntime.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <gtest/gtest.h>

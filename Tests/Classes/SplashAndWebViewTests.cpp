@@ -1,9 +1,9 @@
 // The splash screen's choices (rotation, storyboard, launch image names) and the
 // web view controller's error page and URL checks.
 
-#include "Classes/ShellRuntime.h"
-#include "Classes/UI/SplashScreen.h"
-#include "Classes/UI/WebViewController.h"
+#include "Classes/Shell/ShellRuntime.h"
+#include "Classes/Shell/UI/SplashScreen.h"
+#include "Classes/Shell/UI/WebViewController.h"
 #include "External/Foundation/AtomicFile.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"

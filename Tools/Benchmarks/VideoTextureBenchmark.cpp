@@ -5,7 +5,7 @@
 // process (every thread) per movie frame; then the heap blocks the engine's
 // allocator hands out over the steady frames of the texture path.
 
-#include "Classes/Roved/VideoPlayer.h"
+#include "Classes/Shell/Roved/VideoPlayer.h"
 #include "External/Foundation/NSURLConnection.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/CADisplayLink.h"

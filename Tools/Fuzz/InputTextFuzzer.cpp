@@ -1,4 +1,4 @@
-#include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/Shell/UI/KeyboardDelegate.h"
 #include "External/UIKit/UIInputScript.h"
 
 #include <cstddef>

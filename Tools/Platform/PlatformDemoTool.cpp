@@ -2,10 +2,10 @@
 // shell and the engine use them, in a headless application where one is needed.
 // See Usage below.
 
-#include "Classes/Roved/CameraCapture.h"
-#include "Classes/Roved/FullScreenVideoPlayer.h"
-#include "Classes/Roved/RovedAds.h"
-#include "Classes/Roved/VideoPlayer.h"
+#include "Classes/Shell/Roved/CameraCapture.h"
+#include "Classes/Shell/Roved/FullScreenVideoPlayer.h"
+#include "Classes/Shell/Roved/RovedAds.h"
+#include "Classes/Shell/Roved/VideoPlayer.h"
 #include "External/AVFoundation/AVPlayerViewController.h"
 #include "External/Foundation/NSJSONSerialization.h"
 #include "External/Foundation/NSURLConnection.h"
