@@ -1,7 +1,7 @@
 #include "Tools/Adv/AdvSettingsCommand.h"
 
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <algorithm>

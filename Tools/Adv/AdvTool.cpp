@@ -7,11 +7,11 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Graphic/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Tools/Adv/AdvAssetsCommand.h"
 #include "Tools/Adv/AdvSettingsCommand.h"

@@ -1,5 +1,5 @@
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/GameObject.h"
 #include "Tools/Adv/AdvToolStartup.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"

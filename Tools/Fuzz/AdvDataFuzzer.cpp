@@ -3,11 +3,11 @@
 #include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/File/LzCodec.h"
 #include "Game/ADV/Graphic/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Save/Language.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstddef>

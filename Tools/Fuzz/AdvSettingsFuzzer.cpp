@@ -1,7 +1,7 @@
 #include "Game/ADV/Data/GridReadTables.h"
 #include "Game/ADV/Data/TweenerData.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstddef>

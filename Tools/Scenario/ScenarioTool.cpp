@@ -9,7 +9,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Tools/Adv/AdvToolStartup.h"
 
 #include <cstdio>

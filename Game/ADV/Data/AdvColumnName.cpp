@@ -1,5 +1,9 @@
 #include "Game/ADV/Data/AdvColumnName.h"
 
+#include "Game/ADV/AdvVocabulary.h"
+#include "Game/ADV/File/Language.h"
+#include "Managed/Engine/Debug.h"
+
 namespace Zurad
 {
 namespace
@@ -32,6 +36,37 @@ String* AdvParser::ToColumnName(AdvColumnName column)
     if (s_Names[index] == nullptr)
         s_Names[index] = System::EnumToString(column);
     return s_Names[index];
+}
+
+bool AdvParser::IsScenarioLabel(String* text)
+{
+    return text != nullptr && text->get_Length() > 1 && text->Chars()[0] == AdvVocabulary::kLabelMark;
+}
+
+bool AdvParser::TryParseScenarioLabel(StringGridRow* row, AdvColumnName column, String*& label)
+{
+    String* cell = AdvParser::ParseCell<String*>(row, column);
+    label = cell;
+    if (!IsScenarioLabel(cell))
+        return false;
+    std::u16string_view text = View(cell);
+    if (text.size() <= 2 || text[1] != AdvVocabulary::kLabelMark)
+    {
+        label = Str(text.substr(1));
+        return true;
+    }
+    StringGrid* grid = row->get_Grid();
+    label = Concat({grid != nullptr ? grid->get_SheetName() : nullptr, Str(u"*"), Str(text.substr(2))});
+    return true;
+}
+
+String* AdvParser::ParseScenarioLabel(StringGridRow* row, AdvColumnName column)
+{
+    String* label = nullptr;
+    if (!TryParseScenarioLabel(row, column, label))
+        RovedEngine::Debug::LogError(
+            row->ToErrorString(LanguageAdvMessages::Format(LanguageAdvMessage::NotScenarioLabel, {label})));
+    return label;
 }
 
 void AdvParser::Describe(ri2var::ClassBuilder<AdvParser>& c)

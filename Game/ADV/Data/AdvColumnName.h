@@ -77,6 +77,11 @@ struct AdvParser : System::Object
     {
         return row->TryParseCell<T>(ToColumnName(column), value);
     }
+    // A label cell starts with '*'; "**name" names a label of the row's own sheet
+    // ("<sheet>*name"). Parse logs the row's error when the cell is no label.
+    static bool IsScenarioLabel(String* text);
+    static bool TryParseScenarioLabel(StringGridRow* row, AdvColumnName column, String*& label);
+    static String* ParseScenarioLabel(StringGridRow* row, AdvColumnName column);
     static void Describe(ri2var::ClassBuilder<AdvParser>& c);
 };
 } // namespace Zurad

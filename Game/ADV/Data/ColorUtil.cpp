@@ -1,6 +1,6 @@
 #include "Game/ADV/Data/ColorUtil.h"
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 
 #include <cstdio>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/Data/ColorUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 
 #include <array>

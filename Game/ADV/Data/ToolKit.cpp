@@ -2,7 +2,7 @@
 
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Screen.h"
 #include "Managed/Engine/Time.h"

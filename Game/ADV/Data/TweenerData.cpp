@@ -1,6 +1,6 @@
 #include "Game/ADV/Data/TweenerData.h"
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Debug.h"
 

@@ -7,7 +7,7 @@
 // AdvBacklogFilter keeps pages of unlisted message windows out of it.
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
 

@@ -8,9 +8,9 @@
 
 #include "Game/ADV/Data/TweenerData.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 

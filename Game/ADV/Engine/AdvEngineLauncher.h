@@ -4,7 +4,7 @@
 // scenario project asset or a chapter file at a URL; resources from a local
 // folder or a server) and optionally start the game once the boot has ended.
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad

@@ -4,12 +4,12 @@
 // engine: the UI manager and custom commands here, the presentation managers,
 // the backlog and the selection manager from their own headers.
 
-#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Effect/AdvEffectManager.h"
+#include "Game/ADV/Effect/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvBacklog.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Effect/AdvEffectManager.h"
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/UILib/SystemUi.h"

@@ -1,7 +1,7 @@
 #include "Game/ADV/Engine/AdvGuiManager.h"
 
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 

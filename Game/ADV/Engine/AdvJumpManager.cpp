@@ -1,8 +1,8 @@
 #include "Game/ADV/Engine/AdvJumpManager.h"
 
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Param/AdvParamManager.h"
-#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Managed/Engine/Debug.h"

@@ -4,7 +4,7 @@
 // current (receives the page text); written to and read from save data.
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"

@@ -2,13 +2,13 @@
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
+#include "Game/ADV/Engine/AdvHistorySaveData.h"
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Param/AdvParamManager.h"
-#include "Game/ADV/Save/AdvHistorySaveData.h"
-#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 

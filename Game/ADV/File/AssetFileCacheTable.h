@@ -13,6 +13,7 @@
 namespace Zurad
 {
 struct LoadableAssetFile;
+struct StringGridRow;
 
 // The owning manager's settings that the table follows.
 struct AssetFileCacheOptions

@@ -1,6 +1,6 @@
 #include "Game/ADV/File/BinaryUtil.h"
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"

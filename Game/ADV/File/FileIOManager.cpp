@@ -1,10 +1,10 @@
 #include "Game/ADV/File/FileIOManager.h"
 
-#include "External/ManagedRuntime/Process.h"
 #include "External/ManagedRuntime/IO.h"
+#include "External/ManagedRuntime/Process.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"

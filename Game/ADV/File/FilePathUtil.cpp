@@ -3,7 +3,7 @@
 #include "External/ManagedRuntime/IO.h"
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/File/AdvPlatform.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;

@@ -7,8 +7,8 @@
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Save/Language.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Resources.h"
@@ -16,8 +16,8 @@
 #include "Managed/Engine/Time.h"
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace Zurad
 {

@@ -4,10 +4,10 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
-#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Managed/Engine/Texture2D.h"
 

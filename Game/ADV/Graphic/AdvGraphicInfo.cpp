@@ -3,12 +3,12 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvTextureSetting.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
 
 using namespace ri2var;
 

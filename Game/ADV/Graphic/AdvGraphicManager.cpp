@@ -1,10 +1,10 @@
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/File/Language.h"
+#include "Game/ADV/Graphic/AdvTweenPlayer.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
-#include "Game/ADV/Effect/AdvTweenPlayer.h"
-#include "Game/ADV/Save/Language.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/LayerMask.h"

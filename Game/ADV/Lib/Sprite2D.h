@@ -6,8 +6,8 @@
 // sprite may come from an asset file described by a graphic info; the node then
 // counts as loading until the file is in.
 
+#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/Lib/Node2D.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/Bounds.h"
 #include "Managed/Engine/Physics2D.h"
 #include "Managed/Engine/Sprite.h"

@@ -1,7 +1,7 @@
 #include "Game/ADV/Param/AdvParamManager.h"
 
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 #include "Managed/Engine/Debug.h"
 

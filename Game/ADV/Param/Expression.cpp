@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Text.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Random.h"

@@ -1,9 +1,9 @@
 #include "Game/ADV/Save/AdvConfig.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/UiInputHelper.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Sound/SoundManager.h"
-#include "Game/ADV/Save/Language.h"
-#include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"

@@ -1,12 +1,12 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 
+#include "External/ManagedRuntime/Utf8Check.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
-#include "External/ManagedRuntime/Utf8Check.h"
 
 #include <cstring>
 #include <string>

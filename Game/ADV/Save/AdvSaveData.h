@@ -7,7 +7,7 @@
 
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/Texture2D.h"
 

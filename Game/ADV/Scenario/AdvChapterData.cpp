@@ -3,8 +3,8 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>

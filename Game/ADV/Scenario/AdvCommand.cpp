@@ -4,16 +4,16 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvFlowCommands.h"
+#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -185,7 +185,7 @@ String* AdvCommand::ParseCellLocalizedTextNow(AdvEngine* engine)
 
 String* AdvCommand::ParseScenarioLabel(AdvColumnName column)
 {
-    return AdvCommandParser::ParseScenarioLabel(_rowData, column);
+    return AdvParser::ParseScenarioLabel(_rowData, column);
 }
 
 AdvCommand* AdvCommand::CreateEntityCommand(AdvEngine* engine)
@@ -380,33 +380,7 @@ bool AdvCommandParser::IsCommentRow(StringGridRow* row)
 
 bool AdvCommandParser::IsScenarioLabel(String* text)
 {
-    return text != nullptr && text->get_Length() > 1 && text->Chars()[0] == AdvVocabulary::kLabelMark;
-}
-
-bool AdvCommandParser::TryParseScenarioLabel(StringGridRow* row, AdvColumnName column, String*& label)
-{
-    String* cell = AdvParser::ParseCell<String*>(row, column);
-    label = cell;
-    if (!IsScenarioLabel(cell))
-        return false;
-    std::u16string_view text = View(cell);
-    if (text.size() <= 2 || text[1] != AdvVocabulary::kLabelMark)
-    {
-        label = Str(text.substr(1));
-        return true;
-    }
-    StringGrid* grid = row->get_Grid();
-    label = Concat({grid != nullptr ? grid->get_SheetName() : nullptr, Str(u"*"), Str(text.substr(2))});
-    return true;
-}
-
-String* AdvCommandParser::ParseScenarioLabel(StringGridRow* row, AdvColumnName column)
-{
-    String* label = nullptr;
-    if (!TryParseScenarioLabel(row, column, label))
-        RovedEngine::Debug::LogError(
-            row->ToErrorString(LanguageAdvMessages::Format(LanguageAdvMessage::NotScenarioLabel, {label})));
-    return label;
+    return AdvParser::IsScenarioLabel(text);
 }
 
 void AdvCommandParser::Describe(ClassBuilder<AdvCommandParser>& c)

@@ -162,8 +162,6 @@ struct AdvCommandParser : System::Object
     static String* ParseCommandName(StringGridRow* row);
     static bool IsCommentRow(StringGridRow* row);
     static bool IsScenarioLabel(String* text);
-    static bool TryParseScenarioLabel(StringGridRow* row, AdvColumnName column, String*& label);
-    static String* ParseScenarioLabel(StringGridRow* row, AdvColumnName column);
 
     static void Describe(ri2var::ClassBuilder<AdvCommandParser>& c);
 };

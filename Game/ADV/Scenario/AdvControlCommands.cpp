@@ -8,7 +8,7 @@
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Time.h"
 

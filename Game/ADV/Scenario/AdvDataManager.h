@@ -7,7 +7,7 @@
 
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad

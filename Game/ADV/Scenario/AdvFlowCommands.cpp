@@ -5,7 +5,7 @@
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;

@@ -77,7 +77,7 @@ bool AdvMacroManager::IsMacroSheetName(String* sheetName)
 
 bool AdvMacroManager::TryParseMacroName(StringGridRow* row, String*& name)
 {
-    return AdvCommandParser::TryParseScenarioLabel(row, AdvColumnName::Command, name);
+    return AdvParser::TryParseScenarioLabel(row, AdvColumnName::Command, name);
 }
 
 bool AdvMacroManager::TryAddMacroSheet(String* sheetName, StringGrid* grid)

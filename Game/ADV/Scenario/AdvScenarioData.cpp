@@ -1,9 +1,9 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/Debug.h"
 

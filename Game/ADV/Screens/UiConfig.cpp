@@ -1,6 +1,7 @@
 #include "Game/ADV/Screens/UiConfig.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"

@@ -1,6 +1,7 @@
 #include "Game/ADV/Screens/UiSaveLoad.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Screens/UiMainGame.h"

@@ -2,7 +2,7 @@
 
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>

@@ -5,8 +5,8 @@
 // message windows. A scenario's name and pattern cells become an AdvCharacterInfo.
 
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
 
 namespace Zurad
 {

@@ -1,7 +1,7 @@
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
 #include "Game/ADV/Data/StringGridTables.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 
 using namespace ri2var;

@@ -4,7 +4,6 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 
 #include <array>
@@ -146,7 +145,7 @@ void AdvSoundSetting::Describe(ClassBuilder<AdvSoundSetting>& c)
 
 bool AdvSceneGallerySettingData::ReadRow(StringGridRow* row, AdvBootSetting* bootSetting)
 {
-    set_Key(AdvCommandParser::ParseScenarioLabel(row, AdvColumnName::ScenarioLabel));
+    set_Key(AdvParser::ParseScenarioLabel(row, AdvColumnName::ScenarioLabel));
     _title = AdvParser::ParseCellOptional<String*>(row, AdvColumnName::Title, StringEmpty());
     _thumbnailName = AdvParser::ParseCell<String*>(row, AdvColumnName::Thumbnail);
     _thumbnailVersion = AdvParser::ParseCellOptional<int32_t>(row, AdvColumnName::ThumbnailVersion, 0);

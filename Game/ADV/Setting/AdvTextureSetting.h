@@ -5,9 +5,9 @@
 // above), an optional thumbnail for the CG gallery and a gallery category. The
 // CG gallery's pages group consecutive event pictures of one thumbnail.
 
-#include "Game/ADV/Graphic/AdvGallerySaveData.h"
+#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
 
 #include <span>
 

@@ -1,8 +1,8 @@
 #include "Game/ADV/Sound/SoundSystem.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Sound/SoundManager.h"
-#include "Game/ADV/Save/Language.h"
 #include "Game/Tween/TweenKeys.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Debug.h"

@@ -1,7 +1,7 @@
 #include "Game/ADV/UILib/Localize.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
@@ -71,6 +71,7 @@ void LocalizeBase::RefreshAll()
 
 void LocalizeBase::Describe(ClassBuilder<LocalizeBase>& c)
 {
+    LanguageManager::s_RefreshLocalizeComponents = &LocalizeBase::RefreshAll;
     using Self = LocalizeBase;
     c.Name("Zurad", "LocalizeBase")
         .Parent<RovedEngine::MonoBehaviour>()

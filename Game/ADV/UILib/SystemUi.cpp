@@ -1,14 +1,15 @@
 #include "Game/ADV/UILib/SystemUi.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
+#include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
+#include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Input.h"
-#include "Game/Tween/Tweener.h"
 
 using namespace ri2var;
 using RovedEngine::EventCallback;
@@ -437,56 +438,5 @@ void SystemUiDialog::Describe(ClassBuilder<SystemUiDialog>& c)
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onClosed")
         .RI2VAR_METHOD(OpenDialog1Button)
         .RI2VAR_METHOD(OnClosed);
-}
-
-// ---- UiInputHelper ----
-
-bool UiInputHelper::HasMouseAndKeyboard()
-{
-    return ToolKit::IsDesktopPlatformOrEditor() || RovedEngine::Input::get_mousePresent();
-}
-
-bool UiInputHelper::IsRightClick()
-{
-    return HasMouseAndKeyboard() && RovedEngine::Input::GetMouseButtonDown(1);
-}
-
-bool UiInputHelper::IsSkipKeyHeld()
-{
-    return HasMouseAndKeyboard() &&
-           (RovedEngine::Input::GetKey(kLeftControlKey) || RovedEngine::Input::GetKey(kRightControlKey));
-}
-
-bool UiInputHelper::IsWheelUp()
-{
-    return RovedEngine::Input::GetAxis(Key<kWheelAxis>()) >= s_WheelThreshold;
-}
-
-bool UiInputHelper::IsWheelDown()
-{
-    return RovedEngine::Input::GetAxis(Key<kWheelAxis>()) <= -s_WheelThreshold;
-}
-
-bool UiInputHelper::IsEnterKeyDown()
-{
-    return HasMouseAndKeyboard() && RovedEngine::Input::GetKeyDown(kReturnKey);
-}
-
-bool UiInputHelper::IsSpaceKeyDown()
-{
-    return HasMouseAndKeyboard() && RovedEngine::Input::GetKeyDown(kSpaceKey);
-}
-
-void UiInputHelper::Describe(ClassBuilder<UiInputHelper>& c)
-{
-    using Self = UiInputHelper;
-    c.Name("Zurad", "UiInputHelper")
-        .RI2VAR_METHOD(IsRightClick)
-        .RI2VAR_METHOD(IsSkipKeyHeld)
-        .RI2VAR_METHOD(IsWheelUp)
-        .RI2VAR_METHOD(IsWheelDown)
-        .RI2VAR_METHOD(IsEnterKeyDown)
-        .RI2VAR_METHOD(IsSpaceKeyDown)
-        .RI2VAR_METHOD(HasMouseAndKeyboard);
 }
 } // namespace Zurad

@@ -2,9 +2,7 @@
 
 // The scene's system UI: modal dialogs of one to three buttons, a counted
 // activity indicator, a quit confirmation on Escape, and the static access
-// through which the engine, the asset files and the screens reach them. The
-// static input tests shared by the UI manager, the skip decision and the screens
-// live beside it.
+// through which the engine, the asset files and the screens reach them.
 
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
@@ -161,30 +159,5 @@ struct SystemUiDialog : System::Object
     void OpenDialog1Button(String* message, String* buttonText, System::Action<>* onClosed);
     void OnClosed();
     static void Describe(ri2var::ClassBuilder<SystemUiDialog>& c);
-};
-
-// Input tests shared by the UI manager, the skip decision and the screens.
-struct UiInputHelper : System::Object
-{
-    static constexpr const char kWheelAxis[] = "Mouse ScrollWheel";
-    static constexpr int32_t kReturnKey = 13;
-    static constexpr int32_t kEscapeKey = 27;
-    static constexpr int32_t kSpaceKey = 32;
-    static constexpr int32_t kRightControlKey = 305;
-    static constexpr int32_t kLeftControlKey = 306;
-
-    static inline float s_WheelThreshold = 0.1f;
-
-    static bool IsRightClick();
-    static bool IsSkipKeyHeld();
-    static bool IsWheelUp();
-    static bool IsWheelDown();
-    static bool IsEnterKeyDown();
-    static bool IsSpaceKeyDown();
-    // The desktop players and the editor, and a touch device with a mouse and a
-    // keyboard beside its screen (the player's window): there the right button
-    // is the mouse's own, where a touch screen makes it of a second finger.
-    static bool HasMouseAndKeyboard();
-    static void Describe(ri2var::ClassBuilder<UiInputHelper>& c);
 };
 } // namespace Zurad

@@ -7,7 +7,7 @@
 // update-selected, select, deselect, move, submit, cancel 16), and the alpha
 // animation that drives the graphic's colour alpha.
 
-#include "Game/ADV/Effect/EffectComponents.h"
+#include "Game/ADV/Data/EffectComponents.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 

@@ -1,5 +1,6 @@
 #include "Game/ADV/UILib/UiLibAssembly.h"
 
+#include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Game/ADV/UILib/DebugTools.h"
 #include "Game/ADV/UILib/ImageLoaders.h"

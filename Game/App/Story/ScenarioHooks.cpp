@@ -2,8 +2,8 @@
 
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Param/AdvParamManager.h"
-#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/App/AppText.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

@@ -8,8 +8,8 @@
 // AdvGraphicObjectMarot2D, which puts a Marot2DObject under itself and turns the
 // draw command's motion and expression arguments into calls on it.
 
+#include "Game/ADV/Data/EffectComponents.h"
 #include "Game/ADV/Graphic/AdvGraphicObject.h"
-#include "Game/ADV/Effect/EffectComponents.h"
 #include "Game/Marot2D/Adv/CharacterModel.h"
 #include "Game/Marot2D/Adv/LipSyncSway.h"
 

@@ -1,6 +1,6 @@
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Runtime/iPhone/Notifications.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 

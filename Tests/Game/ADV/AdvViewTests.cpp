@@ -7,10 +7,10 @@
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Save/AdvConfig.h"
-#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Views/AdvViews.h"
 #include "Managed/Engine/Application.h"

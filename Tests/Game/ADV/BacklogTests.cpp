@@ -6,8 +6,8 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 #include <algorithm>

@@ -7,11 +7,11 @@
 // to the title ends the story.
 
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
-#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Screens/UiConfig.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Tests/Game/ADV/TemplateScreenScene.h"
 

@@ -6,7 +6,7 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Time.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 

@@ -4,7 +4,7 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/StringGrid.h"
-#include "Game/ADV/Lib/AdvDebugLogCommand.h"
+#include "Game/ADV/Extra/AdvDebugLogCommand.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

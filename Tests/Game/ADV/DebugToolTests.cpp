@@ -3,7 +3,7 @@
 // each time it opens, the wrapping language switch, and the data-wiping commands
 // refused outside debug builds.
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/UILib/DebugTools.h"
 #include "Game/ADV/UILib/Localize.h"
 #include "Managed/Engine/Application.h"

@@ -1,7 +1,7 @@
 // The easing table: every curve's ends, the exponential family's corrections,
 // the overshooting curves, and a duration without time.
 
-#include "Game/ADV/Effect/EaseFunctions.h"
+#include "Game/ADV/UILib/EaseFunctions.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 using AdvTests::AdvTest;

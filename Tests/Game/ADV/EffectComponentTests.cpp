@@ -2,7 +2,7 @@
 // duration after a delay, an alpha fade that a later fade replaces and that may
 // remove its object, and an object following another one's moves.
 
-#include "Game/ADV/Effect/EffectComponents.h"
+#include "Game/ADV/Data/EffectComponents.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/RectTransform.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"

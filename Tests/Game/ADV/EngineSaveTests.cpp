@@ -3,15 +3,15 @@
 // and old slots; and the window of files the player keeps preloaded and reads
 // in ahead.
 
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Runtime/Mono/ScriptingApi.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"

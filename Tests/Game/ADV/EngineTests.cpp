@@ -4,8 +4,8 @@
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/Setting/AdvTextureSetting.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Support/TestHttpServer.h"

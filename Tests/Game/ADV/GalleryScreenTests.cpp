@@ -6,14 +6,14 @@
 // title; a tab index out of range on either side is logged and changes nothing.
 
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/Sound/SoundManager.h"
-#include "Game/ADV/Sound/SoundSystem.h"
-#include "Game/ADV/Graphic/AdvGallerySaveData.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Screens/UiGallery.h"
 #include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Screens/UiSoundRoom.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
+#include "Game/ADV/Sound/SoundSystem.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Layout/LayoutGroups.h"
 #include "Tests/Game/ADV/TemplateScreenScene.h"

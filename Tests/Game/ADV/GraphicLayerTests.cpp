@@ -3,16 +3,16 @@
 // draw argument's cells, the effect manager's tween players and wait modes, and
 // the save buffer of the screen.
 
+#include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Effect/AdvEffectManager.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
-#include "Game/ADV/Effect/AdvEffectManager.h"
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
-#include "Game/ADV/Effect/AdvTweenPlayer.h"
-#include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Graphic/AdvTweenPlayer.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
-#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/Animation.h"
 #include "Managed/Engine/Animator.h"

@@ -1,9 +1,9 @@
 // The read history, the selected-choice history and the gallery record of the
 // system save data.
 
+#include "Game/ADV/Engine/AdvHistorySaveData.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
-#include "Game/ADV/Graphic/AdvGallerySaveData.h"
-#include "Game/ADV/Save/AdvHistorySaveData.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 
 using namespace Zurad;

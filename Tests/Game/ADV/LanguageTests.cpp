@@ -2,7 +2,7 @@
 // message texts formatted without ever failing.
 
 #include "Game/ADV/Data/StringGrid.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

@@ -5,7 +5,7 @@
 // catching up when enabled, and components without what they localize.
 
 #include "Game/ADV/File/CustomProjectSetting.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/UILib/Localize.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Game/ADV/UiLibTestSupport.h"

@@ -1,6 +1,6 @@
 #include "Tests/Game/ADV/ParamTestSupport.h"
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 
 using namespace Zurad;
 

@@ -2,7 +2,7 @@
 // the sound encoding of the platform, voices by language, names that climb out.
 
 #include "Game/ADV/File/ExtensionUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

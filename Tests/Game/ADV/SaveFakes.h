@@ -4,8 +4,8 @@
 // scenario, an application component's save part, and the records embedded in
 // the system save.
 
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Save/AdvSystemSaveData.h"
 
 namespace AdvTests
 {

@@ -4,7 +4,7 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Game/ADV/ScenarioFakes.h"
 

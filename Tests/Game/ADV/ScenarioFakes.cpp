@@ -3,7 +3,7 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 
 using namespace Zurad;
 

@@ -4,10 +4,10 @@
 // sheets and its preload.
 
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"

@@ -1,6 +1,6 @@
 // Setting tables: the keyed row walk and the layer table's default layers.
 
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"

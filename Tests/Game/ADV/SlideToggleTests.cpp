@@ -3,8 +3,8 @@
 // clicks, and the handle's alpha in the disabled state.
 
 #include "Game/ADV/AdvAssembly.h"
-#include "Game/ADV/Effect/EaseFunctions.h"
-#include "Game/ADV/Lib/SlideToggle.h"
+#include "Game/ADV/UILib/EaseFunctions.h"
+#include "Game/ADV/UILib/SlideToggle.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Tests/Managed/UI/UITestSupport.h"

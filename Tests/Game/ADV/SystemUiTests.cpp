@@ -2,6 +2,7 @@
 // quit confirmation on Escape (not while it shows, not during a movie), the
 // counted indicator, one instance per scene.
 
+#include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Input.h"

@@ -4,8 +4,9 @@
 // question and retry, the download bar over files from the local test server
 // that finish and join late, and a chapter start that leaves no listener behind.
 
+#include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Screens/UiBoot.h"
 #include "Game/ADV/Screens/UiLoadWait.h"
 #include "Game/ADV/Screens/UiMainGame.h"
@@ -13,10 +14,9 @@
 #include "Game/ADV/Screens/UiTitle.h"
 #include "Game/ADV/UILib/ImageLoaders.h"
 #include "Game/ADV/UILib/ListView.h"
-#include "Game/ADV/Engine/AdvPageController.h"
-#include "Managed/UI/Layout/LayoutGroups.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Managed/UI/Layout/LayoutGroups.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Support/TestHttpServer.h"

@@ -3,7 +3,7 @@
 // and the save form.
 
 #include "Game/ADV/Data/TweenerData.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Color.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

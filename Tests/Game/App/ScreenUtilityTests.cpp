@@ -2,11 +2,11 @@
 // title's automatic start, the project settings' holder, the scene-change button with and without its root's transition, pop-up panels,
 // the layer order and the load-source marks.
 
+#include "Game/ADV/File/CustomProjectSetting.h"
+#include "Game/ADV/File/Language.h"
+#include "Game/ADV/Screens/UiTitle.h"
 #include "Game/App/Panels/SmallPanels.h"
 #include "Game/App/Utilities/ScreenUtilities.h"
-#include "Game/ADV/File/CustomProjectSetting.h"
-#include "Game/ADV/Save/Language.h"
-#include "Game/ADV/Screens/UiTitle.h"
 #include "Managed/Engine/ScriptableObject.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/Raycasters.h"

@@ -1,7 +1,7 @@
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Managed/Engine/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "Game/ADV/Effect/EffectComponents.h"
+#include "Game/ADV/Data/EffectComponents.h"
 
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"

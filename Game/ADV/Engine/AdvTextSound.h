@@ -4,8 +4,8 @@
 // interval or once per a number of shown characters, with the speaking
 // character's sound (or the default one).
 
-#include "Game/ADV/Engine/AdvPageController.h"
 #include "External/ManagedRuntime/Text.h"
+#include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/AdvAudio.h"
 
 #include <span>

@@ -1,8 +1,8 @@
-#include "Game/ADV/Effect/AdvTweenPlayer.h"
+#include "Game/ADV/Graphic/AdvTweenPlayer.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/Language.h"
 #include "Game/ADV/Graphic/AdvGraphicObject.h"
-#include "Game/ADV/Save/Language.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"

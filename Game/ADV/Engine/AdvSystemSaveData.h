@@ -5,10 +5,10 @@
 // parameters. Read at engine start, written when settings close, when a system
 // parameter changed and when the application quits.
 
+#include "Game/ADV/Engine/AdvHistorySaveData.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
-#include "Game/ADV/Graphic/AdvGallerySaveData.h"
-#include "Game/ADV/Save/AdvHistorySaveData.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad

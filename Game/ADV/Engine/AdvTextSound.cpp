@@ -1,4 +1,4 @@
-#include "Game/ADV/Data/AdvTextSound.h"
+#include "Game/ADV/Engine/AdvTextSound.h"
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"

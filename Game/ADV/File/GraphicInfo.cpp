@@ -1,4 +1,4 @@
-#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/File/GraphicInfo.h"
 
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Data/ParserUtil.h"

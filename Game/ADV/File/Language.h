@@ -136,6 +136,9 @@ struct LanguageManager : RovedEngine::ScriptableObject
     LanguageData* _data;
 
     static inline LanguageManager* s_Instance; // static storage: seen by the collector
+    // Refreshes the scene's localize components: the UI library, where they live,
+    // installs it when it describes their class, before any of them can exist.
+    static inline void (*s_RefreshLocalizeComponents)() = nullptr;
     static inline bool s_InstanceFromSettings;
 
     // The automatic-language marker: follow the device language.

@@ -1,6 +1,6 @@
-#include "Game/ADV/Lib/SlideToggle.h"
+#include "Game/ADV/UILib/SlideToggle.h"
 
-#include "Game/ADV/Effect/EaseFunctions.h"
+#include "Game/ADV/UILib/EaseFunctions.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Material.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Effect/EaseFunctions.h"
+#include "Game/ADV/UILib/EaseFunctions.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "Game/ADV/Lib/AdvDebugLogCommand.h"
+#include "Game/ADV/Extra/AdvDebugLogCommand.h"
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
-#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Debug.h"
 
 namespace Zurad

@@ -1,9 +1,9 @@
-#include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/ADV/Engine/AdvSystemSaveData.h"
 
 #include "Game/ADV/Engine/AdvEngine.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"

@@ -1,7 +1,7 @@
-#include "Game/ADV/Save/AdvHistorySaveData.h"
+#include "Game/ADV/Engine/AdvHistorySaveData.h"
 
 #include "Game/ADV/Engine/AdvSelectionManager.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 
 #include <algorithm>

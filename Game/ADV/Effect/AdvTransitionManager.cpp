@@ -1,4 +1,4 @@
-#include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Game/ADV/Effect/AdvTransitionManager.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 
 using namespace ri2var;

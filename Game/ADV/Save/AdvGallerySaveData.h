@@ -5,7 +5,7 @@
 // in the order first recorded.
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/File/Language.h"
 
 namespace Zurad
 {

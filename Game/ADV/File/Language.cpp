@@ -1,6 +1,4 @@
-#include "Game/ADV/Save/Language.h"
-
-#include "Game/ADV/UILib/Localize.h"
+#include "Game/ADV/File/Language.h"
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
@@ -305,8 +303,8 @@ void LanguageManager::RefreshCurrentLanguage()
 
 void LanguageManager::RefreshLocalizeObjects()
 {
-    if (!_ignoreLocalize)
-        LocalizeBase::RefreshAll();
+    if (!_ignoreLocalize && s_RefreshLocalizeComponents != nullptr)
+        s_RefreshLocalizeComponents();
 }
 
 bool LanguageManager::TryLocalizeText(String* key, String*& text)

@@ -1,4 +1,4 @@
-#include "Game/ADV/Lib/CustomLoadManager.h"
+#include "Game/ADV/File/CustomLoadManager.h"
 
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

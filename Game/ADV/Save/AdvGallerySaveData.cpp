@@ -1,4 +1,4 @@
-#include "Game/ADV/Graphic/AdvGallerySaveData.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
 
 #include "Managed/Engine/Debug.h"
 
