@@ -4,7 +4,7 @@
 // over time, the metrics of one rendered glyph, and the inspector attribute
 // naming the enumeration values for which a field is shown.
 
-#include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/AdvText.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Font.h"
 #include "Managed/Engine/MonoBehaviour.h"

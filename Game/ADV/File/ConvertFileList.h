@@ -21,8 +21,6 @@
 
 namespace Zurad
 {
-using StringArray = ri2var::Array<String*>;
-
 struct ConvertFileInfoDictionary;
 struct ConvertFileList;
 

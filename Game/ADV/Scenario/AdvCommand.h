@@ -18,7 +18,6 @@ struct GraphicInfoList;
 struct AdvScenarioPageData;
 struct AdvScenarioTextDataInPage;
 using AssetFileList = System::Collections::Generic::List<AssetFile*>;
-using StringArray = ri2var::Array<String*>;
 
 struct AdvCommand : System::Object
 {
