@@ -1,7 +1,7 @@
 #include "Game/ADV/Lib/Node2D.h"
 
-#include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/SmallTypes.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"

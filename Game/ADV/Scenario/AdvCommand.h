@@ -6,9 +6,9 @@
 // factory of the keyword table (Game/ADV/AdvVocabulary.h). A cell may hold
 // '&name' entities, replaced by parameter values.
 
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/Param/Expression.h"
 
 namespace Zurad

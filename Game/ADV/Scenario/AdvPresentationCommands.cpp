@@ -1,9 +1,9 @@
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
-#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
 #include "Game/ADV/Save/AdvConfig.h"

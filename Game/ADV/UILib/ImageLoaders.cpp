@@ -2,9 +2,9 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileReference.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Coroutine.h"

@@ -7,8 +7,8 @@
 
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/File/AssetFile.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/AssetFile.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/Texture.h"

@@ -1,7 +1,7 @@
 #include "Game/Marot2D/Adv/CharacterModel.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/Marot2D/Core/DrawParam.h"
 #include "Game/Marot2D/Framework/JsonAccess.h"
 #include "Game/Marot2D/Framework/Matrices.h"

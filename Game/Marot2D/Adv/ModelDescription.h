@@ -8,7 +8,7 @@
 // model then reads them from those sub-files (Marot2DSubFiles). A path that is
 // absolute or climbs out of the description's folder is refused.
 
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Game/Marot2D/Adv/Marot2DSettings.h"
 #include "Game/Marot2D/Core/Json.h"
 #include "Game/Marot2D/Framework/JsonAccess.h"

@@ -5,9 +5,9 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Effect/AdvTransitionManager.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Graphic/AdvGraphicObject.h"

@@ -5,9 +5,9 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/Data/StringGrid.h"
-#include "Game/ADV/File/AssetFile.h"
-#include "Game/ADV/File/AssetFileReference.h"
+#include "Game/ADV/Asset/AssetFile.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad

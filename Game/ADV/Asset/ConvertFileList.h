@@ -9,7 +9,7 @@
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Asset/AssetFileSettings.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Managed/Engine/AssetBundle.h"

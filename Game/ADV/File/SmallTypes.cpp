@@ -1,4 +1,4 @@
-#include "Game/ADV/Data/SmallTypes.h"
+#include "Game/ADV/File/SmallTypes.h"
 
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Managed/Engine/Object.h"

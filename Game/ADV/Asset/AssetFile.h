@@ -7,10 +7,10 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/Asset/AssetFileInfo.h"
 #include "Game/ADV/File/AdvAudio.h"
-#include "Game/ADV/File/AssetFileInfo.h"
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Managed/Engine/Object.h"
 
 namespace RovedEngine

@@ -1,4 +1,4 @@
-#include "Game/ADV/Data/StringGridTables.h"
+#include "Game/ADV/Asset/StringGridTables.h"
 
 #include "Managed/Engine/Color.h"
 

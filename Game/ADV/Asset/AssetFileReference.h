@@ -4,7 +4,7 @@
 // counts this component as a user from Init until the component is destroyed,
 // so objects showing a file keep it loaded without counting uses themselves.
 
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
 

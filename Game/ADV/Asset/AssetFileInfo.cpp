@@ -1,6 +1,6 @@
-#include "Game/ADV/File/AssetFileInfo.h"
+#include "Game/ADV/Asset/AssetFileInfo.h"
 
-#include "Game/ADV/File/ExtensionUtil.h"
+#include "Game/ADV/Asset/ExtensionUtil.h"
 
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/FilePathUtil.h"

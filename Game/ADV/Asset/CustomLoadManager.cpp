@@ -1,6 +1,6 @@
-#include "Game/ADV/File/CustomLoadManager.h"
+#include "Game/ADV/Asset/CustomLoadManager.h"
 
-#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Asset/AssetFileSettings.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 
 namespace Zurad

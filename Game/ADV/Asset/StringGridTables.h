@@ -4,10 +4,10 @@
 // grid row each, and what every table read from grid rows shares: the walk over
 // the data rows, the duplicate-key message and the loading of grid files.
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileSettings.h"
 #include "Game/ADV/File/BinaryUtil.h"
 
 namespace Zurad

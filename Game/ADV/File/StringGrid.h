@@ -8,7 +8,7 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/File/ColorUtil.h"
 #include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/File/ColorUtil.h"
 
 #include "Game/ADV/File/Language.h"
 

@@ -7,8 +7,8 @@
 // file type through the two hooks, and the scenario's parameters decide
 // conditions through the evaluator.
 
-#include "Game/ADV/Data/StringGrid.h"
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Managed/Engine/Vector2.h"
 
 namespace Zurad

@@ -4,8 +4,8 @@
 // the file object for a path before the asset-file manager makes its own.
 
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/Data/StringGrid.h"
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad

@@ -6,9 +6,9 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Asset/AssetFileSettings.h"
+#include "Game/ADV/Asset/ConvertFileList.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/File/ConvertFileList.h"
 
 #include <span>
 

@@ -6,7 +6,7 @@
 // before them); SerializableGridTable<T> is a serializable dictionary whose
 // entries come from rows. On a duplicate key the first entry stays.
 
-#include "Game/ADV/Data/StringGridTables.h"
+#include "Game/ADV/Asset/StringGridTables.h"
 
 namespace Zurad
 {

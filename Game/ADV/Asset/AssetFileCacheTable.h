@@ -5,8 +5,8 @@
 // and the table file that keeps this between runs.
 
 #include "Game/ADV/AdvText.h"
+#include "Game/ADV/Asset/AssetFileInfo.h"
 #include "Game/ADV/File/AdvAudio.h"
-#include "Game/ADV/File/AssetFileInfo.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FileIOManager.h"
 

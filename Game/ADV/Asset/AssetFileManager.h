@@ -7,9 +7,9 @@
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/File/AssetFile.h"
-#include "Game/ADV/File/AssetFileCacheTable.h"
-#include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/Asset/AssetFile.h"
+#include "Game/ADV/Asset/AssetFileCacheTable.h"
+#include "Game/ADV/Asset/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Managed/Engine/MonoBehaviour.h"
 

@@ -1,4 +1,4 @@
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
 

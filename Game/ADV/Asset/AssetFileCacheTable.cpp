@@ -1,7 +1,7 @@
-#include "Game/ADV/File/AssetFileCacheTable.h"
+#include "Game/ADV/Asset/AssetFileCacheTable.h"
 
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/Language.h"

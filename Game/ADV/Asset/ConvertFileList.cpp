@@ -1,7 +1,7 @@
-#include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/Asset/ConvertFileList.h"
 
-#include "Game/ADV/File/AssetFileInfo.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileInfo.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/Language.h"

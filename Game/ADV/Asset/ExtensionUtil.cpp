@@ -1,4 +1,4 @@
-#include "Game/ADV/File/ExtensionUtil.h"
+#include "Game/ADV/Asset/ExtensionUtil.h"
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"

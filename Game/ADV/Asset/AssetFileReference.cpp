@@ -1,4 +1,4 @@
-#include "Game/ADV/File/AssetFileReference.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 
 using namespace ri2var;

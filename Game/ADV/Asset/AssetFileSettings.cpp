@@ -1,4 +1,4 @@
-#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Asset/AssetFileSettings.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Managed/Engine/Attributes.h"

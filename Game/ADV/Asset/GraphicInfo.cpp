@@ -1,8 +1,8 @@
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Data/ParserUtil.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;

@@ -1,7 +1,7 @@
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
 
-#include "Game/ADV/File/AssetFileMembers.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/AssetFileMembers.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Managed/Engine/Sprite.h"
 
 using namespace ri2var;
