@@ -165,6 +165,10 @@ struct AdvCommandParser : System::Object
     static void Describe(ri2var::ClassBuilder<AdvCommandParser>& c);
 };
 
+// The built-in command of a factory index other than the label's, or null: the
+// command families, which act on the engine above the parser, define it.
+AdvCommand* CreateFamilyCommand(int32_t index, StringGridRow* row, AdvSettingDataManager* settingData);
+
 // A label row: starts a label; kind 1 marks a label whose first page saves automatically.
 struct AdvCommandScenarioLabel : AdvCommand
 {
