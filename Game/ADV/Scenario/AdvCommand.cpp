@@ -2,7 +2,6 @@
 
 #include "External/ManagedRuntime/StringBuilder.h"
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/File/Language.h"

@@ -1,11 +1,11 @@
 #include "Game/ADV/Screens/SampleReceivers.h"
 
+#include "Game/ADV/Commands/AdvGuiCommands.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Managed/Engine/Animation.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"

@@ -13,7 +13,7 @@
 #include "Game/ADV/Graphic/AdvGraphicObject.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
-#include "Game/ADV/Scenario/AdvPresentationCommands.h"
+#include "Game/ADV/Commands/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Application.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Scenario/AdvFlowCommands.h"
+#include "Game/ADV/Commands/AdvFlowCommands.h"
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Engine/AdvEngine.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Scenario/AdvSelectionCommands.h"
+#include "Game/ADV/Commands/AdvSelectionCommands.h"
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Engine/AdvEngine.h"
@@ -6,7 +6,7 @@
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
-#include "Game/ADV/Scenario/AdvFlowCommands.h"
+#include "Game/ADV/Commands/AdvFlowCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/Debug.h"

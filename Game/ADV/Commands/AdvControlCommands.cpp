@@ -1,4 +1,4 @@
-#include "Game/ADV/Scenario/AdvControlCommands.h"
+#include "Game/ADV/Commands/AdvControlCommands.h"
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
+#include "Game/ADV/Commands/AdvGuiCommands.h"
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Scenario/AdvPresentationCommands.h"
+#include "Game/ADV/Commands/AdvPresentationCommands.h"
 
 #include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Data/ToolKit.h"

@@ -1,12 +1,12 @@
 // The parser's factory of built-in commands: each family makes the commands of its
 // own factory indices.
 
+#include "Game/ADV/Commands/AdvControlCommands.h"
+#include "Game/ADV/Commands/AdvFlowCommands.h"
+#include "Game/ADV/Commands/AdvGuiCommands.h"
+#include "Game/ADV/Commands/AdvPresentationCommands.h"
+#include "Game/ADV/Commands/AdvSelectionCommands.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
-#include "Game/ADV/Scenario/AdvControlCommands.h"
-#include "Game/ADV/Scenario/AdvFlowCommands.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
-#include "Game/ADV/Scenario/AdvPresentationCommands.h"
-#include "Game/ADV/Scenario/AdvSelectionCommands.h"
 
 namespace Zurad
 {
