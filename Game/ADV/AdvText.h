@@ -11,6 +11,7 @@
 namespace Zurad
 {
 using System::String;
+using StringArray = ri2var::Array<String*>;
 
 inline String* Str(const char* utf8)
 {

@@ -1,7 +1,7 @@
 #include "Game/Marot2DAdv/CharacterModel.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/Marot2DCore/DrawParam.h"
 #include "Game/Marot2DFramework/JsonAccess.h"
 #include "Game/Marot2DFramework/Matrices.h"

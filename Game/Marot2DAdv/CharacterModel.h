@@ -8,7 +8,7 @@
 // default group, 3 stop and never restart the same motion, 4 then a random
 // motion of the same group).
 
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Game/Marot2DAdv/ModelDescription.h"
 #include "Game/Marot2DFramework/Expression.h"
 #include "Game/Marot2DFramework/EyeBlinkPose.h"

@@ -2,8 +2,8 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
-#include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
+#include "Game/ADV/Asset/StaticAssets.h"
 #include "Game/Marot2DFramework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
 #include "Managed/Engine/Core/Debug.h"

@@ -8,11 +8,11 @@
 // model then reads them from those sub-files (Marot2DSubFiles). A path that is
 // absolute or climbs out of the description's folder is refused.
 
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Game/Marot2DAdv/Marot2DSettings.h"
+#include "Game/Marot2DCore/Json.h"
 #include "Game/Marot2DFramework/JsonAccess.h"
 #include "Game/Marot2DCore/Marot2DVocabulary.h"
-#include "Game/Marot2DCore/Json.h"
 
 namespace Marot2D
 {

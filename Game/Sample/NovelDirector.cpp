@@ -10,7 +10,7 @@
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
+#include "Game/ADV/Commands/AdvGuiCommands.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/Marot2DAdv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"

@@ -6,9 +6,9 @@
 #include "Tools/Adv/AdvAssetsCommand.h"
 
 #include "Game/ADV/File/AdvPlatform.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"

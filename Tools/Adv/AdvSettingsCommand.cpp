@@ -1,6 +1,6 @@
 #include "Tools/Adv/AdvSettingsCommand.h"
 
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Tools/Adv/AdvToolStartup.h"
 

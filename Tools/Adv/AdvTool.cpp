@@ -5,7 +5,7 @@
 //   roved-adv assets --server <url> <paths.txt> [options]
 //   roved-adv settings <book-folder> [--root <dir>]
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/File/FileIOManager.h"

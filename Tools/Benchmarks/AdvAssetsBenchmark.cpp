@@ -7,7 +7,7 @@
 // frame and in all; the manager's goal is under 10% over its plain downloads.
 #include "External/Platform/PlatformTime.h"
 #include "Game/ADV/File/AdvPlatform.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/Engine/WebRequest/WWW.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Tools/Adv/AdvToolStartup.h"

@@ -8,14 +8,14 @@
 // title open (goal: none).
 
 #include "External/Platform/PlatformTime.h"
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/File/AdvPlatform.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"

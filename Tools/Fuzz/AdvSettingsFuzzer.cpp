@@ -1,6 +1,6 @@
-#include "Game/ADV/Data/GridReadTables.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/GridReadTables.h"
 #include "Game/ADV/Data/TweenerData.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Tools/Adv/AdvToolStartup.h"
 

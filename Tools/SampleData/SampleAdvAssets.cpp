@@ -2,7 +2,7 @@
 
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/Asset/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

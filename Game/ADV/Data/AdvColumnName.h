@@ -4,7 +4,7 @@
 // letter case included. The readers turn a member into its name and read the
 // row's cell as a typed value.
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 
 namespace Zurad
 {

@@ -4,10 +4,10 @@
 // over time, the metrics of one rendered glyph, and the inspector attribute
 // naming the enumeration values for which a field is shown.
 
-#include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/AdvText.h"
 #include "Managed/Engine/Mono/Attributes.h"
-#include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/Engine/TextRendering/Font.h"
+#include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad
 {

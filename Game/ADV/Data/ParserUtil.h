@@ -3,7 +3,7 @@
 // Small text parsers the sheet readers share: inline '<name=value>' tags, pivot
 // and scale values ("x=.. y=.."), and the nine pivot positions.
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Managed/Engine/Math/Vector2.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 // every null test is the engine object test, under which a destroyed object
 // counts as null).
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/Engine/Sprites/Sprite.h"

@@ -7,7 +7,7 @@
 // (scenario parameters), which makes the request parse again before each play.
 // Every failure becomes a line of the error text the command reports.
 
-#include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/File/ColorUtil.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/Tween/TweenKeys.h"
 

@@ -1,11 +1,11 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvCommand.h"

@@ -1,9 +1,9 @@
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 
+#include "Game/ADV/Asset/AssetFileInfo.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/File/AssetFileInfo.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"

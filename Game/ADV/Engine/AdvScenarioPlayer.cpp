@@ -1,9 +1,9 @@
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Engine/AdvPageController.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"

@@ -7,8 +7,8 @@
 // preloaded ahead of the current page, and reads the window's files in ahead
 // of the commands that show them, as far as the file manager's memory allows.
 
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Game/ADV/Engine/AdvJumpManager.h"
-#include "Game/ADV/File/AssetFile.h"
 #include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/Engine/Mono/PersistentEvent.h"
 

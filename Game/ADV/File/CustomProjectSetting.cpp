@@ -1,7 +1,7 @@
 #include "Game/ADV/File/CustomProjectSetting.h"
 
-#include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/File/Language.h"
+#include "Game/ADV/File/SmallTypes.h"
 #include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/BaseClasses/Object.h"

@@ -1,6 +1,6 @@
 #include "Game/ADV/File/Language.h"
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Managed/Engine/Core/Debug.h"
 #include "Managed/Engine/Mono/Attributes.h"

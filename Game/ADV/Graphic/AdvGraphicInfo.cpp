@@ -1,9 +1,9 @@
 #include "Game/ADV/Graphic/AdvGraphicInfo.h"
 
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"

@@ -6,7 +6,7 @@
 // second to fifth argument cells (the fourth and fifth also as an optional x and
 // y position in scenario pixels, the fifth also as a motion play type by name).
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 
 #include <optional>
 

@@ -1,7 +1,8 @@
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Graphic/AdvTweenPlayer.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"

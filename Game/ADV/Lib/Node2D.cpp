@@ -1,10 +1,10 @@
 #include "Game/ADV/Lib/Node2D.h"
 
-#include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/SmallTypes.h"
+#include "Managed/Engine/Mono/Attributes.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/Math/Mathf.h"
-#include "Managed/Engine/Mono/Attributes.h"
 
 using namespace ri2var;
 

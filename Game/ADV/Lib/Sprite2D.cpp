@@ -1,9 +1,9 @@
 #include "Game/ADV/Lib/Sprite2D.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileReference.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/Core/Debug.h"

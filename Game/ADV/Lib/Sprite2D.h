@@ -6,7 +6,7 @@
 // sprite may come from an asset file described by a graphic info; the node then
 // counts as loading until the file is in.
 
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Lib/Node2D.h"
 #include "Managed/Engine/Geometry/Bounds.h"
 #include "Managed/Engine/Physics2D/Physics2D.h"

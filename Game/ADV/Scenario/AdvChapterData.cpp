@@ -1,7 +1,7 @@
 #include "Game/ADV/Scenario/AdvChapterData.h"
 
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"

@@ -6,7 +6,7 @@
 // Also the two assets imported books are kept in.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Game/ADV/Data/StringGridTables.h"
+#include "Game/ADV/Asset/StringGridTables.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Managed/Engine/Mono/ScriptableObject.h"
 

@@ -2,17 +2,11 @@
 
 #include "External/ManagedRuntime/StringBuilder.h"
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/File/Language.h"
-#include "Game/ADV/Scenario/AdvControlCommands.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
-#include "Game/ADV/Scenario/AdvFlowCommands.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
-#include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
-#include "Game/ADV/Scenario/AdvSelectionCommands.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Core/Debug.h"
 
@@ -345,16 +339,7 @@ AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRo
     int32_t index = FindCommandIndex(keyword);
     if (index == AdvVocabulary::kLabelCommandIndex)
         return New<AdvCommandScenarioLabel>(row);
-    AdvCommand* command = CreateFlowCommand(index, row, settingData);
-    if (command == nullptr)
-        command = CreateControlCommand(index, row, settingData);
-    if (command == nullptr)
-        command = CreatePresentationCommand(index, row, settingData);
-    if (command == nullptr)
-        command = CreateSelectionCommand(index, row, settingData);
-    if (command == nullptr)
-        command = CreateGuiCommand(index, row);
-    return command;
+    return CreateFamilyCommand(index, row, settingData);
 }
 
 String* AdvCommandParser::ParseCommandName(StringGridRow* row)

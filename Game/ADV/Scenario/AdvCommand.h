@@ -6,9 +6,9 @@
 // factory of the keyword table (Game/ADV/AdvVocabulary.h). A cell may hold
 // '&name' entities, replaced by parameter values.
 
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/Param/Expression.h"
 
 namespace Zurad
@@ -18,7 +18,6 @@ struct GraphicInfoList;
 struct AdvScenarioPageData;
 struct AdvScenarioTextDataInPage;
 using AssetFileList = System::Collections::Generic::List<AssetFile*>;
-using StringArray = ri2var::Array<String*>;
 
 struct AdvCommand : System::Object
 {
@@ -165,6 +164,10 @@ struct AdvCommandParser : System::Object
 
     static void Describe(ri2var::ClassBuilder<AdvCommandParser>& c);
 };
+
+// The built-in command of a factory index other than the label's, or null: the
+// command families, which act on the engine above the parser, define it.
+AdvCommand* CreateFamilyCommand(int32_t index, StringGridRow* row, AdvSettingDataManager* settingData);
 
 // A label row: starts a label; kind 1 marks a label whose first page saves automatically.
 struct AdvCommandScenarioLabel : AdvCommand

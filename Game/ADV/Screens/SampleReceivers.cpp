@@ -1,15 +1,15 @@
 #include "Game/ADV/Screens/SampleReceivers.h"
 
+#include "Game/ADV/Commands/AdvGuiCommands.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Managed/Engine/Animation/Animation.h"
-#include "Managed/Engine/BaseClasses/Time.h"
-#include "Managed/Engine/Core/Debug.h"
 #include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/Core/Debug.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <array>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "Game/ADV/Screens/UiLoadWait.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Player/Application.h"
 #include "Managed/Engine/Mono/Attributes.h"

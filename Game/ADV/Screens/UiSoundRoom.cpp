@@ -1,9 +1,9 @@
 #include "Game/ADV/Screens/UiSoundRoom.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Screens/UiGallery.h"

@@ -1,6 +1,6 @@
 #include "Game/ADV/Setting/AdvBootSetting.h"
 
-#include "Game/ADV/File/ExtensionUtil.h"
+#include "Game/ADV/Asset/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Core/Debug.h"

@@ -1,9 +1,9 @@
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/Data/ColorUtil.h"
 #include "Game/ADV/Data/ParserUtil.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/ColorUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"

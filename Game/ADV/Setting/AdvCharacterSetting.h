@@ -4,8 +4,8 @@
 // pose), the first pattern of a name being its default, with the name shown in
 // message windows. A scenario's name and pattern cells become an AdvCharacterInfo.
 
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/File/GraphicInfo.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
 namespace Zurad

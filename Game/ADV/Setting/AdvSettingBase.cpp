@@ -1,6 +1,6 @@
 #include "Game/ADV/Setting/AdvSettingBase.h"
 
-#include "Game/ADV/Data/StringGridTables.h"
+#include "Game/ADV/Asset/StringGridTables.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 

@@ -4,7 +4,7 @@
 // parses each into itself; keyed tables turn each data row into one entry, kept
 // in sheet order and indexed by key (the first of a key stays).
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Managed/Engine/Core/Debug.h"
 
 namespace Zurad

@@ -1,8 +1,8 @@
 #include "Game/ADV/Setting/AdvSoundSetting.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/ExtensionUtil.h"
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 

@@ -2,7 +2,7 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 

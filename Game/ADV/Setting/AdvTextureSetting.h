@@ -5,7 +5,7 @@
 // above), an optional thumbnail for the CG gallery and a gallery category. The
 // CG gallery's pages group consecutive event pictures of one thumbnail.
 
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
 

@@ -1,8 +1,8 @@
 #include "Game/ADV/Sound/SoundGroup.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Mono/Coroutine.h"
 #include "Managed/Engine/Core/Debug.h"

@@ -8,7 +8,7 @@
 // its volume getter every frame, so volume changes reach playing sounds at once.
 
 #include "External/ManagedRuntime/Coroutine.h"
-#include "Game/ADV/File/AssetFile.h"
+#include "Game/ADV/Asset/AssetFile.h"
 #include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/Audio/AudioSource.h"

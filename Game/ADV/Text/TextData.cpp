@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/Text.h"
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/File/ColorUtil.h"
 #include "Game/ADV/File/Language.h"
 
 #include <exception>

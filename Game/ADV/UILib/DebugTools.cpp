@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/StringBuilder.h"
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/UILib/Localize.h"
 #include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"

@@ -2,15 +2,15 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileReference.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
-#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
-#include "Managed/Engine/BaseClasses/Time.h"
-#include "Managed/Engine/Core/Debug.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Managed/Engine/Mono/Attributes.h"
+#include "Managed/Engine/BaseClasses/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mono/Coroutine.h"
+#include "Managed/Engine/Core/Debug.h"
 #include "Managed/Engine/Transform/RectTransform.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 
 using namespace ri2var;
 using RovedEngine::SerializeField;

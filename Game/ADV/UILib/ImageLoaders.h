@@ -7,8 +7,8 @@
 
 #include "External/ManagedRuntime/Coroutine.h"
 #include "Game/ADV/AdvText.h"
-#include "Game/ADV/File/AssetFile.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/AssetFile.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Managed/Engine/Mono/MonoBehaviour.h"
 #include "Managed/Engine/Mono/PersistentEvent.h"
 #include "Managed/Engine/Textures/Texture.h"

@@ -1,11 +1,11 @@
 #include "Game/ADV/Views/AdvViews.h"
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Data/UiInputHelper.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvHistorySaveData.h"
 #include "Game/ADV/Engine/AdvPageController.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Text/TextData.h"

@@ -1,7 +1,7 @@
 #include "Game/App/Story/ChatLog.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/App/AppText.h"

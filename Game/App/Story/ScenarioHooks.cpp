@@ -1,7 +1,7 @@
 #include "Game/App/Story/ScenarioHooks.h"
 
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/UILib/SystemUi.h"

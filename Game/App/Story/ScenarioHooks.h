@@ -9,10 +9,10 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Coroutine.h"
+#include "Game/ADV/Asset/AssetFile.h"
+#include "Game/ADV/Commands/AdvGuiCommands.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/File/AssetFile.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace App

@@ -5,7 +5,7 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/App/Story/ChatLog.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/App/Story/ScenarioHooks.h"
 #include "Managed/UI/Graphics/Text.h"

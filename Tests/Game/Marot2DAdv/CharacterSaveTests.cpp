@@ -7,12 +7,12 @@
 // description's files beside it as the hook would register them.
 
 #include "Game/ADV/AdvAssembly.h"
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/Engine/AdvPageController.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/File/CustomLoadManager.h"
-#include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Asset/CustomLoadManager.h"
+#include "Game/ADV/Asset/StaticAssets.h"
 #include "Game/ADV/Graphic/AdvGraphicInfo.h"
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Save/AdvConfig.h"

@@ -5,10 +5,10 @@
 // hit area, and the graphic kind's position, clear keyword and repeated graphic.
 
 #include "Game/ADV/AdvAssembly.h"
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/Marot2DAdv/AdvAssembly.h"

@@ -3,7 +3,7 @@
 // The character tests: the framework fixture with the characters' assembly,
 // asset files made in memory, and a description with its files.
 
-#include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Asset/StaticAssets.h"
 #include "Game/Marot2DAdv/AdvAssembly.h"
 #include "Game/Marot2DAdv/CharacterModel.h"
 #include "Tests/Game/Marot2DFramework/FrameworkTestSupport.h"

@@ -1,9 +1,9 @@
 // Cells read as typed values, column readers, colours as text and inline tags.
 
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/Data/ColorUtil.h"
+#include "Game/ADV/File/ColorUtil.h"
 #include "Game/ADV/Data/ParserUtil.h"
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/ScenarioFakes.h"

@@ -1,10 +1,10 @@
 // Object pools (reuse, refused repeated releases, emptied lists) and the keyed
 // tables read from grid rows, handed to them or loaded from grid files.
 
-#include "Game/ADV/Data/GridReadTables.h"
+#include "Game/ADV/Asset/GridReadTables.h"
 #include "Game/ADV/Data/ObjectPool.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"

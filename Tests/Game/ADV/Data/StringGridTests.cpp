@@ -1,7 +1,7 @@
 // Sheets as string grids: splitting, flags, the header's column table, message
 // texts, macro arguments and writing back.
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 using namespace Zurad;

@@ -2,8 +2,8 @@
 // headless engine, the cap on entries, the entry's views of its items, the save
 // record (also through a save slot), and the filter by message window.
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Engine/AdvBacklog.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"

@@ -2,9 +2,9 @@
 // load and clear, the managers it finds or makes, booting from a chapter file,
 // and what it does when a boot, a command or a label goes wrong.
 
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileSettings.h"
-#include "Game/ADV/File/GraphicInfo.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileSettings.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Setting/AdvTextureSetting.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/EngineHarness.h"

@@ -3,9 +3,9 @@
 // resized with their anchors and reset; their state in save records and slots;
 // messages to the scenario's receiver and the refusal of other targets by name.
 
+#include "Game/ADV/Commands/AdvGuiCommands.h"
 #include "Game/ADV/Engine/AdvGuiManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/UI/Canvas.h"

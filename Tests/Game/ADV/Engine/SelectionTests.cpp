@@ -2,10 +2,10 @@
 // after them, the selection manager (show, wait, take, clear, save records),
 // automatic play and the selection time limit, all through the headless engine.
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Engine/AdvHistorySaveData.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Graphic/AdvGraphicInfo.h"
 #include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"

@@ -3,7 +3,7 @@
 // length; and the controller listening to the engine's pages as a scene component.
 
 #include "Game/ADV/Extra/AdvCharacterGrayOutController.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Managed/Engine/BaseClasses/Time.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/PresentationSinkFake.h"

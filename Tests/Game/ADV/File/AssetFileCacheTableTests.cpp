@@ -1,8 +1,8 @@
 // The asset cache table: its file's payload in both record forms, cache file
 // numbering, the forms cache files are written in, and deletions.
 
-#include "Game/ADV/File/AssetFileCacheTable.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Asset/AssetFileCacheTable.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

@@ -4,9 +4,9 @@
 
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileMembers.h"
-#include "Game/ADV/File/AssetFileReference.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileMembers.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
 #include "Game/ADV/File/Language.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"

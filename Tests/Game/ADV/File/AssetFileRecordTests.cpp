@@ -2,8 +2,8 @@
 // path, version merging, load paths, the cached copy's path and its binary
 // record, and the bundle target of a platform.
 
-#include "Game/ADV/File/AssetFileInfo.h"
-#include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Asset/AssetFileInfo.h"
+#include "Game/ADV/Asset/AssetFileSettings.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

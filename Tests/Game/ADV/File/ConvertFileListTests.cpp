@@ -1,8 +1,8 @@
 // Convert-file lists: the binary layout, the lookups for bundles and converted
 // files, and lists that are refused.
 
-#include "Game/ADV/File/AssetFileInfo.h"
-#include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/Asset/AssetFileInfo.h"
+#include "Game/ADV/Asset/ConvertFileList.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 #include <fstream>

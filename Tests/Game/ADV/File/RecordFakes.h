@@ -2,7 +2,7 @@
 
 // A keyed item that takes rows with a key.
 
-#include "Game/ADV/Data/StringGridTables.h"
+#include "Game/ADV/Asset/StringGridTables.h"
 
 namespace AdvTests
 {

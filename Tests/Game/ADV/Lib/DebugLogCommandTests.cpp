@@ -3,7 +3,7 @@
 // the engine boots, and unknown without the component.
 
 #include "Game/ADV/AdvVocabulary.h"
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"

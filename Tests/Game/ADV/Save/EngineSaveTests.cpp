@@ -4,8 +4,8 @@
 // in ahead.
 
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Managed/Engine/Mono/TextAsset.h"

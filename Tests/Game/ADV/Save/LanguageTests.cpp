@@ -1,7 +1,7 @@
 // Localisation: merging language sheets, the current and default languages, and
 // message texts formatted without ever failing.
 
-#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/File/Language.h"
 #include "Runtime/PlatformServices/PlatformServices.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"

@@ -1,7 +1,7 @@
 // Chapters loaded through the asset files from a folder, and the data manager
 // importing their sheets, finding labels and walking jumps for downloads.
 
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"

@@ -6,9 +6,9 @@
 // toggles are hidden on a phone; leaving stores the system save data, and going
 // to the title ends the story.
 
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Screens/UiConfig.h"
 #include "Game/ADV/Sound/SoundManager.h"

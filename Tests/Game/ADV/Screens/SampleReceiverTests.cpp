@@ -3,9 +3,9 @@
 // a logged text, an input that holds the page while it shows and sets a
 // parameter, and a restart from the automatic save that stops the page at once.
 
+#include "Game/ADV/Commands/AdvGuiCommands.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Screens/SampleReceivers.h"
 #include "Managed/Engine/Transform/RectTransform.h"
 #include "Tests/Game/ADV/EngineHarness.h"

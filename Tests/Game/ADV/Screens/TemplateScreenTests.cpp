@@ -4,7 +4,7 @@
 // with the automatic slot first, saving into a slot, the remembered page and the
 // slots' buttons and thumbnails.
 
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"

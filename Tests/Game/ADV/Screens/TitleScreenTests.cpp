@@ -5,7 +5,7 @@
 // that finish and join late, and a chapter start that leaves no listener behind.
 
 #include "Game/ADV/Engine/AdvPageController.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Screens/UiBoot.h"
 #include "Game/ADV/Screens/UiLoadWait.h"

@@ -1,7 +1,7 @@
 // Sheet file names made into load paths: default folders and extensions, URIs,
 // the sound encoding of the platform, voices by language, names that climb out.
 
-#include "Game/ADV/File/ExtensionUtil.h"
+#include "Game/ADV/Asset/ExtensionUtil.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"

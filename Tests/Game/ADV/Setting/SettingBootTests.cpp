@@ -3,7 +3,7 @@
 // and scene galleries, and the setting data manager's routing of a chapter's
 // sheets and its preload.
 
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"

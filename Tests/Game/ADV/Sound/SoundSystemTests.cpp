@@ -5,10 +5,10 @@
 // saved sound: what a slot keeps and how it comes back.
 
 #include "Game/ADV/File/AdvPlatform.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileReference.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
 #include "Game/ADV/File/Language.h"
-#include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Asset/StaticAssets.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Managed/Engine/Audio/AudioClip.h"
 #include "Managed/Engine/Audio/AudioSource.h"

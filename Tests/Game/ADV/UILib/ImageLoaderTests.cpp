@@ -3,10 +3,10 @@
 // fading texture stream frame by frame: its phases, taps in them, the all-skip,
 // items without picture, movies.
 
+#include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileReference.h"
+#include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
-#include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/AssetFileReference.h"
-#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/UILib/ImageLoaders.h"
 #include "Managed/Engine/Input/Input.h"
 #include "Managed/Engine/Textures/Texture2D.h"

@@ -8,7 +8,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
-#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Sound/SoundManager.h"
