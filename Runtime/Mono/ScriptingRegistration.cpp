@@ -38,8 +38,6 @@ void RegisterAllInternalCalls()
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
     RegisterRectTransformInternalCalls();
-    RegisterApplicationInternalCalls();
-    RegisterDeviceQueryInternalCalls();
     RegisterResourcesInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();

@@ -40,6 +40,4 @@ void RegisterAnimationCurveInternalCalls();
 void RegisterGradientInternalCalls();
 void RegisterRectOffsetInternalCalls();
 void RegisterRectTransformInternalCalls();
-void RegisterApplicationInternalCalls();
-void RegisterDeviceQueryInternalCalls();
 void RegisterResourcesInternalCalls();
