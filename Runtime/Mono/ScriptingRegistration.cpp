@@ -26,8 +26,6 @@ void RegisterAllInternalCalls()
     RegisterObjectCoreInternalCalls();
     RegisterTextAssetInternalCalls();
     RegisterMathInternalCalls();
-    RegisterAsyncOperationInternalCalls();
-    RegisterSceneManagerInternalCalls();
     RegisterInstantiateInternalCalls();
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
@@ -38,7 +36,6 @@ void RegisterAllInternalCalls()
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
     RegisterRectTransformInternalCalls();
-    RegisterResourcesInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

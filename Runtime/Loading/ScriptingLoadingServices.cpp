@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptingLoadingServices.h"
+#include "Runtime/Loading/ScriptingLoadingServices.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Loading/AsyncOperation.h"
