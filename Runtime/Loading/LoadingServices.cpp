@@ -1,5 +1,18 @@
 #include "Runtime/Loading/LoadingServices.h"
 
+#include "Runtime/Loading/LoadingBindings.h"
+#include "Runtime/Loading/ScriptingLoadingServices.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+// Joins the scripting layer when the program starts (this file is linked wherever
+// loading is): the internal calls of loading and scenes, and the scripting side of
+// loading, installed when the script component class is initialised.
+[[maybe_unused]] const bool gScriptingJoined = (AddModuleInternalCalls(&RegisterAsyncOperationInternalCalls),
+                                                AddModuleInternalCalls(&RegisterSceneManagerInternalCalls),
+                                                AddModuleInternalCalls(&RegisterResourcesInternalCalls),
+                                                AddMonoBehaviourClassInitializer(&InstallScriptingLoadingServices), true);
+
 namespace
 {
 std::atomic<IAsyncUploadService*> gUploadService{nullptr};

@@ -1,7 +1,6 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -14,6 +13,7 @@
 namespace
 {
 CoroutineDownloadWait gCoroutineDownloadWait = nullptr;
+CoroutineOperationWait gCoroutineOperationWait;
 
 constexpr int32_t kNextFrameMode = DelayedCallMode::UpdatePass | DelayedCallMode::NotBeforeNextFrame;
 constexpr int32_t kFixedStepMode = DelayedCallMode::FixedStepPass;
@@ -270,7 +270,7 @@ void Coroutine::ProcessCurrentValue()
     if (IsOfClass(valueClass, core.asyncOperation))
     {
         ++refCount;
-        WaitForAsyncOperation(static_cast<AsyncOperation*>(ScriptingWrapperGetNativePtr(value)));
+        WaitForAsyncOperation(ScriptingWrapperGetNativePtr(value));
         return;
     }
     ++refCount;
@@ -282,17 +282,24 @@ void SetCoroutineDownloadWait(CoroutineDownloadWait wait)
     gCoroutineDownloadWait = wait;
 }
 
-void Coroutine::WaitForAsyncOperation(AsyncOperation* operation)
+void SetCoroutineOperationWait(const CoroutineOperationWait& wait)
+{
+    gCoroutineOperationWait = wait;
+}
+
+void Coroutine::WaitForAsyncOperation(void* operation)
 {
     // Refused when the operation is done or another coroutine waits on it (which
     // is logged): then the next frame resumes this one.
-    if (operation == nullptr || !operation->RegisterWaitingCoroutine(&Continue, behaviour, this, &ReleaseCallback))
+    const CoroutineOperationWait& operations = gCoroutineOperationWait;
+    if (operation == nullptr || operations.wait == nullptr ||
+        !operations.wait(operation, &Continue, behaviour, this, &ReleaseCallback))
     {
         QueueWait(kNextFrameMode, 0.0f);
         return;
     }
     if (asyncOperation != nullptr)
-        asyncOperation->Release();
+        operations.release(asyncOperation);
     asyncOperation = operation;
 }
 
@@ -328,11 +335,11 @@ bool Coroutine::Release(Coroutine* record)
         record->waitingFor = nullptr;
     }
     record->RemoveFromList();
-    if (AsyncOperation* operation = record->asyncOperation)
+    if (void* operation = record->asyncOperation)
     {
         record->asyncOperation = nullptr;
-        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
-        operation->Release();
+        gCoroutineOperationWait.stopWaiting(operation);
+        gCoroutineOperationWait.release(operation);
     }
     if (record->enumeratorHandle != 0)
     {

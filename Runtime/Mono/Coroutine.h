@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-class AsyncOperation;
 class MonoBehaviour;
 
 class Coroutine;
@@ -87,7 +86,7 @@ private:
     // Queues the next step after the wait for the current value.
     void ProcessCurrentValue();
     void QueueWait(int32_t mode, float delay);
-    void WaitForAsyncOperation(AsyncOperation* operation);
+    void WaitForAsyncOperation(void* operation);
     static void ReleaseFromManagedOnMainThread(void* record);
 
     ScriptingObjectPtr enumerator = nullptr;
@@ -102,7 +101,7 @@ private:
     Coroutine* waiter = nullptr;
     Coroutine* waitingFor = nullptr;
     // Holds one reference of the operation while the record waits on it.
-    AsyncOperation* asyncOperation = nullptr;
+    void* asyncOperation = nullptr;
 };
 
 // How a coroutine that yields a download waits for it: resume(owner, userData)
@@ -111,6 +110,22 @@ private:
 using CoroutineDownloadWait = void (*)(void* download, DelayedCallback resume, Object* owner, void* userData,
                                        DelayedCallCleanup cleanup);
 void SetCoroutineDownloadWait(CoroutineDownloadWait wait);
+
+// How a coroutine that yields an asynchronous operation waits for it. wait hands
+// resume(owner, userData) and cleanup(userData) to the operation and takes one
+// reference of it for the coroutine; false when the operation is done or another
+// coroutine already waits on it. stopWaiting empties the operation's slot;
+// release drops the coroutine's reference. The loading module, which owns the
+// operations, installs them; without them a yielded operation resumes the
+// coroutine at the next frame.
+struct CoroutineOperationWait
+{
+    bool (*wait)(void* operation, DelayedCallback resume, Object* owner, void* userData,
+                 DelayedCallCleanup cleanup) = nullptr;
+    void (*stopWaiting)(void* operation) = nullptr;
+    void (*release)(void* operation) = nullptr;
+};
+void SetCoroutineOperationWait(const CoroutineOperationWait& wait);
 
 // Whether the method returns the class library's enumerator interface.
 bool ScriptingMethodReturnsEnumerator(ScriptingMethodPtr method);

@@ -16,12 +16,12 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingLoadingServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <cstring>
+#include <vector>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, "MonoBehaviour", false)
 
@@ -857,10 +857,25 @@ void FreeEnabledAnimationBinding()
     gEnabledBinding = nullptr;
 }
 
+namespace
+{
+std::vector<void (*)()>& ClassInitializers()
+{
+    static std::vector<void (*)()> initializers;
+    return initializers;
+}
+} // namespace
+
+void AddMonoBehaviourClassInitializer(void (*initialize)())
+{
+    ClassInitializers().push_back(initialize);
+}
+
 void InitializeMonoBehaviourClass()
 {
     SetInitializeCloneFromFunction(&InitializeCloneFrom);
-    InstallScriptingLoadingServices();
+    for (void (*initialize)() : ClassInitializers())
+        initialize();
     InstallScriptFieldSerializer();
     SetClassDefaultMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleNotifyMessage,
                                   &MonoBehaviour::CanHandleNotifyMessage);

@@ -302,4 +302,9 @@ void SetScriptFieldTransfers(ScriptFieldTransfers* transfers);
 
 // Class initialiser and cleanup: the message handler pair and the field renames.
 void InitializeMonoBehaviourClass();
+// Modules above the scripting layer that take part in what script components do
+// (loading: Runtime/Loading/ScriptingLoadingServices.h) add their set-up here during
+// static initialisation; the class initialiser runs it, so it is in place whenever
+// script components can exist.
+void AddMonoBehaviourClassInitializer(void (*initialize)());
 void CleanupMonoBehaviourClass();

@@ -26,8 +26,6 @@ void RegisterAllInternalCalls()
     RegisterObjectCoreInternalCalls();
     RegisterTextAssetInternalCalls();
     RegisterMathInternalCalls();
-    RegisterAsyncOperationInternalCalls();
-    RegisterSceneManagerInternalCalls();
     RegisterInstantiateInternalCalls();
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
@@ -38,9 +36,6 @@ void RegisterAllInternalCalls()
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
     RegisterRectTransformInternalCalls();
-    RegisterApplicationInternalCalls();
-    RegisterDeviceQueryInternalCalls();
-    RegisterResourcesInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

@@ -6,7 +6,6 @@
 #include "Runtime/Core/Threads/LockFree.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
@@ -213,10 +212,10 @@ ScriptingObjectPtr GetScriptingWrapperForInstanceIDWithFlags(int32_t instanceID,
         if (Object* live = GetInstanceIDMap().Find(instanceID))
             return GetOrCreateScriptingWrapper(live);
     }
-    // The persistent manager takes its own lock before the registry's: asked
+    // The persistent object store takes its own lock before the registry's: asked
     // unlocked. It never reads here: a pending object or a placeholder comes back.
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return GetOrCreateScriptingWrapper(manager != nullptr ? manager->GetObjectNoRead(instanceID) : nullptr);
+    IPersistentObjectStore* store = GetPersistentObjectStore();
+    return GetOrCreateScriptingWrapper(store != nullptr ? store->GetObjectNoRead(instanceID) : nullptr);
 }
 
 ScriptingObjectPtr GetOrCreateManagedCompanion(void* record, ScriptingGCHandle& handleSlot, ScriptingClassPtr klass)

@@ -17,8 +17,10 @@
 #include "Runtime/Loading/RegisterLoadingClasses.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerBindings.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Networking/RegisterNetworkingClasses.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/RegisterPhysicsClasses.h"
@@ -37,6 +39,11 @@
 #include "Runtime/Transform/RegisterTransformClasses.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/RegisterUIClasses.h"
+
+// Joins the scripting layer's lists when the program starts (this file is linked
+// wherever the class list is).
+[[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterApplicationInternalCalls),
+                                                   AddModuleInternalCalls(&RegisterDeviceQueryInternalCalls), true);
 
 void RegisterRuntimePlayerClasses()
 {

@@ -1,7 +1,7 @@
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Mono/ResourceLookup.h"
+#include "Runtime/Loading/ResourceLookup.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/ResourceManager.h"

@@ -10,6 +10,7 @@
 #include "Runtime/ShaderAssets/RenderingMaterials.h"
 #include "Runtime/ShaderAssets/ScriptMapper.h"
 #include "Runtime/ShaderAssets/ShaderAssetBindings.h"
+#include "Runtime/ShaderAssets/ShaderBindings.h"
 #include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/ShaderAssets/ShaderVariantCollection.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -19,6 +20,7 @@ namespace ShaderAssetClasses
 // Joins the scripting layer's lists when the program starts (this file is always
 // linked: the class list calls it).
 [[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderAssetInternalCalls),
+                                                   AddModuleInternalCalls(&RegisterShaderInternalCalls),
                                                    AddModuleInternalCalls(&RegisterMaterialInternalCalls),
                                                    AddModuleInternalCalls(&RegisterMaterialPropertyBlockInternalCalls),
                                                    AddModuleInternalCalls(&RegisterRendererInternalCalls), true);

@@ -4,18 +4,12 @@
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Shaders/ShaderBindings.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash/CRC32.h"
 
 #include <cstring>
 #include <map>
-
-// Joins the scripting layer's lists when the program starts (this file is linked
-// wherever a property name is).
-[[maybe_unused]] const bool gShaderInternalCallsAdded = (AddModuleInternalCalls(&RegisterShaderInternalCalls), true);
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Managed/Engine/Loading/AsyncOperation.h"
 #include "Managed/Engine/WebRequest/WebRequest.h"
 #include "Runtime/AssetBundles/AssetBundleLoadOperation.h"
-#include "Runtime/Mono/AsyncOperationBindings.h"
+#include "Runtime/Loading/AsyncOperationBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

@@ -12,7 +12,7 @@
 #include "Game/App/Schedule/ScheduleEntryBuilder.h"
 #include "Game/App/Schedule/ScheduleNames.h"
 #include "Managed/UI/Controls/Button.h"
-#include "Runtime/Mono/ResourceLookup.h"
+#include "Runtime/Loading/ResourceLookup.h"
 #include "Tests/Game/App/AppTestSupport.h"
 
 #include <gtest/gtest.h>

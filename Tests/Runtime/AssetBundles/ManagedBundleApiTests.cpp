@@ -6,7 +6,7 @@
 #include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Mono/AsyncOperationBindings.h"
+#include "Runtime/Loading/AsyncOperationBindings.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"

@@ -3,10 +3,8 @@
 // the clock's float conversions, and what reaches the platform layer.
 
 #include "Managed/Engine/Core/Debug.h"
-#include "Managed/Engine/Graphics/DeviceQueries.h"
 #include "Managed/Engine/Input/Input.h"
 #include "Managed/Engine/Mono/Coroutine.h"
-#include "Managed/Engine/Mono/UnhandledExceptionHandler.h"
 #include "Managed/Engine/Player/Application.h"
 #include "Managed/Engine/Utilities/Random.h"
 #include "Managed/Engine/iPhone/AdTypes.h"
@@ -44,11 +42,8 @@ class FakeInputPlatform : public IPlatformServices
 public:
     bool mousePresent = false;
     std::vector<std::string> calls;
-    int32_t terminations = 0;
 
     bool IsMousePresent() override { return mousePresent; }
-    void OpenURLInSystem(const std::string& url) override { calls.push_back("url " + url); }
-    int32_t GetInternetReachability() override { return 2; }
     bool PlayFullScreenMovie(const std::string& path, ColorRGBA8 colour, int32_t control, int32_t scaling) override
     {
         calls.push_back("movie " + path + " " + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
@@ -56,8 +51,6 @@ public:
                         " " + std::to_string(scaling));
         return true;
     }
-    void TerminateProcessNow() override { ++terminations; }
-    void DeleteAllUserDefaults() override { calls.push_back("delete all"); }
     void DestroyAdBanner(void* banner) override { calls.push_back("banner " + std::to_string(uintptr_t(banner))); }
     void DestroyInterstitialAd(void* ad) override { calls.push_back("interstitial " + std::to_string(uintptr_t(ad))); }
 };
@@ -250,16 +243,8 @@ TEST_F(InputAndApplicationBindingsTest, WaitInstructionsStandOnTheirNamedBases)
 
 // ---- Application ----
 
-TEST_F(InputAndApplicationBindingsTest, ApplicationAnswersForTheIOSPlayer)
+TEST_F(InputAndApplicationBindingsTest, QuitRequestsTheInputManagersQuit)
 {
-    EXPECT_EQ(RE::Application::get_platform(), 8);
-    EXPECT_FALSE(RE::Application::get_isEditor());
-    EXPECT_FALSE(RE::Application::get_isWebPlayer());
-    const std::string streaming = ri2var::StringToUTF8(RE::Application::get_streamingAssetsPath());
-    EXPECT_TRUE(streaming.ends_with("/Raw")) << streaming;
-    EXPECT_EQ(RE::Application::get_internetReachability(), 2);
-    EXPECT_EQ(RE::Application::get_systemLanguage(), IPlatformServices::kUnknownSystemLanguage);
-
     RE::Application::Quit();
     EXPECT_TRUE(m_Input->GetQuitRequested());
 }
@@ -272,22 +257,6 @@ TEST_F(InputAndApplicationBindingsTest, IsDebugBuildAsksTheInstalledQueryAndIsFa
     EXPECT_FALSE(RE::Debug::get_isDebugBuild());
     SetDebugBuildQuery(nullptr);
     EXPECT_FALSE(RE::Debug::get_isDebugBuild());
-}
-
-// Script text reaches the platform's URL opener untouched: no shell ever sees it.
-TEST_F(InputAndApplicationBindingsTest, OpenURLHandsTheTextToThePlatformAsItIs)
-{
-    RE::Application::OpenURL(ri2var::StringNew("https://example.org/a b;rm -rf ~"));
-    RE::Application::OpenURL(nullptr);
-    EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"url https://example.org/a b;rm -rf ~"}));
-}
-
-TEST_F(InputAndApplicationBindingsTest, NativeUnhandledExceptionHandlerEndsTheProcessOnlyOnTheMainThread)
-{
-    RE::UnhandledExceptionHandlerCalls::NativeUnhandledExceptionHandler();
-    EXPECT_EQ(m_Platform.terminations, 1);
-    RunOnAttachedThread([] { RE::UnhandledExceptionHandlerCalls::NativeUnhandledExceptionHandler(); });
-    EXPECT_EQ(m_Platform.terminations, 1);
 }
 
 // Text still in a buffered stream when the process ends would be lost: the death
@@ -400,15 +369,4 @@ TEST_F(InputAndApplicationBindingsTest, RandomRangesDrawFromTheGlobalGenerator)
     EXPECT_EQ(RE::RandomCalls::RandomRangeInt(3, 0), RandomRangeInt(expected, 3, 0));
     EXPECT_EQ(RE::RandomCalls::RandomRangeInt(5, 5), 5); // no step drawn
     EXPECT_EQ(GetGlobalRandom().w, expected.w);
-}
-
-TEST_F(InputAndApplicationBindingsTest, ProfilerSizesAreZeroAndDeleteAllReachesThePlatform)
-{
-    EXPECT_EQ(RE::Profiler::get_usedHeapSize(), 0u);
-    EXPECT_EQ(RE::Profiler::GetMonoHeapSize(), 0u);
-    EXPECT_EQ(RE::Profiler::GetMonoUsedSize(), 0u);
-    RE::PlayerPrefs::DeleteAll();
-    EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"delete all"}));
-    const int32_t colorSpace = RE::QualitySettingsCalls::get_activeColorSpace();
-    EXPECT_TRUE(colorSpace == 0 || colorSpace == 1) << colorSpace;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/PlatformServices/PlatformServices.h"
+#include "Runtime/Player/PlayerBindings.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderBindings.h"
+#include "Runtime/ShaderAssets/ShaderBindings.h"
 
 #include <string>
 

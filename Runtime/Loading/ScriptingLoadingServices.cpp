@@ -1,6 +1,7 @@
-#include "Runtime/Mono/ScriptingLoadingServices.h"
+#include "Runtime/Loading/ScriptingLoadingServices.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -79,10 +80,27 @@ public:
         static_cast<MonoBehaviour&>(behaviour).CallOnDisableBeforeUnload();
     }
 };
+
+// ---- Coroutines waiting on operations ----
+
+bool WaitForOperation(void* operation, DelayedCallback resume, Object* owner, void* userData,
+                      DelayedCallCleanup cleanup)
+{
+    return static_cast<AsyncOperation*>(operation)->RegisterWaitingCoroutine(resume, owner, userData, cleanup);
+}
+void StopWaitingForOperation(void* operation)
+{
+    static_cast<AsyncOperation*>(operation)->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+}
+void ReleaseOperation(void* operation)
+{
+    static_cast<AsyncOperation*>(operation)->Release();
+}
 } // namespace
 
 void InstallScriptingLoadingServices()
 {
     static ScriptingLoadingServices services;
     SetScriptingLoadingServices(&services);
+    SetCoroutineOperationWait({&WaitForOperation, &StopWaitingForOperation, &ReleaseOperation});
 }

@@ -1,10 +1,11 @@
 // Internal calls of RovedEngine.AsyncOperation and its request subclasses: the
 // managed object holds the native operation's address in its first field.
 
-#include "Runtime/Mono/AsyncOperationBindings.h"
+#include "Runtime/Loading/AsyncOperationBindings.h"
 #include "Managed/Engine/Loading/AsyncOperation.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/LoadingBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
