@@ -433,7 +433,6 @@ public:
     // ==== State ====
     // ---- Render states ----
     virtual void InvalidateState();
-    virtual void CopyDeviceStateFrom(const GfxDevice& other);
     virtual void BeforePluginEvent();
     virtual void AfterPluginEvent();
     virtual void* GetNativeContext();
@@ -493,7 +492,6 @@ public:
     virtual void SetShaderPropertiesShared(ShaderPropertySheet* sheet);
     virtual void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                                       const ShaderPropertySheet* global) = 0;
-    virtual bool IsShaderActive(int32_t programKind) = 0;
 
     // ---- Bound render targets ----
     virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
@@ -561,8 +559,6 @@ public:
     virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
-    virtual void IgnoreNextUnresolveOnCurrentRenderTarget();
-    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface);
     virtual size_t RenderSurfaceStructMemorySize(bool color) = 0;
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
@@ -714,8 +710,6 @@ public:
     virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
     virtual void PresentFrame() = 0;
     virtual void PresentFrameOnSurface(const PresentSurface* surface);
-    // Whether the frame just rendered may be presented.
-    virtual bool CanPresentFrame();
     virtual int32_t GetFrameQueueDepth();
     // Re-creates the back-buffer surfaces of the current context.
     virtual void RecreateBackBuffer(int32_t flags);
@@ -725,7 +719,6 @@ public:
 
     // ---- Flushes, fences and thread ownership ----
     virtual void Flush();
-    virtual void FlushCommandStream();
     virtual void FinishRendering() = 0;
     // Hands every queued command to the GPU and waits until it is done, before the
     // engine tears down the objects those commands still use.
@@ -750,7 +743,6 @@ public:
     virtual void EndFrameStats();
     virtual void SaveStats();
     virtual void RestoreStats();
-    virtual void SynchronizeStats();
 
     // ---- Non-virtual services ----
     DynamicVBO& GetDynamicVBO();
@@ -810,12 +802,9 @@ protected:
     int32_t m_DisplayTarget = 0;
     bool m_Recording = false;
     bool m_Threadable = false;
-    int32_t m_RenderTargetIndex = -1;
     // Every device's SetRenderTargets keeps its setup's cube face here.
     int32_t m_ActiveCubeFace = -1;
     int32_t m_DeviceParameter = 0;
-    int32_t m_DeviceValue = 0;
-    int32_t m_StereoMode = 0;
     GfxBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
     float m_DepthBias = 0.0f;
     float m_SlopeDepthBias = 0.0f;

@@ -52,7 +52,6 @@ public:
                               const ShaderPropertySheet*) override
     {
     }
-    bool IsShaderActive(int32_t) override { return false; }
     void DestroySubProgram(Shading::SubProgram*) override {}
 
     // ---- Buffers ----

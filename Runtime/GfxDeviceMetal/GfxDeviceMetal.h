@@ -238,7 +238,6 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
-    bool IsShaderActive(int32_t stage) override { return stage >= 0 && stage < 6 && m_Programs[stage] != nullptr; }
     void DestroySubProgram(Shading::SubProgram* subProgram) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;

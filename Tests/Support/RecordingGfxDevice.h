@@ -165,7 +165,6 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                               const ShaderPropertySheet* global) override;
-    bool IsShaderActive(int32_t) override { return false; }
     void DestroySubProgram(Shading::SubProgram*) override {}
 
     GfxBuffer* CreateIndexBuffer() override;

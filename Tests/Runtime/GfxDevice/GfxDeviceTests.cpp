@@ -655,7 +655,6 @@ public:
     void SetTextures(int32_t, int32_t, const TextureBinding*) override {}
     void SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, int32_t) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
-    bool IsShaderActive(int32_t) override { return false; }
     void DestroySubProgram(Shading::SubProgram*) override {}
     void SetRenderTargets(const RenderTargetSetup&) override {}
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}

@@ -117,7 +117,6 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
-    bool IsShaderActive(int32_t) override { return false; }
     void DestroySubProgram(Shading::SubProgram* subProgram) override
     {
         Log("DestroySubProgram", subProgram != nullptr);
@@ -358,8 +357,6 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
                                int32_t height) override;
     void BeforeDrawCall() override {}
-    void IgnoreNextUnresolveOnCurrentRenderTarget() override { Log("IgnoreNextUnresolveOnCurrentRenderTarget"); }
-    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override { Log("IgnoreNextUnresolveOnRS"); }
     void ReservedSlot148() override
     {
         hookThread = pthread_self();
