@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Callbacks/FixedCallbackList.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxDeviceMethods.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -431,6 +432,8 @@ public:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     // ==== State ====
+    // Each section begins with what every device supplies (GfxDeviceMethods.h).
+    GFX_DEVICE_REQUIRED_STATE_METHODS(GFX_DEVICE_PURE)
     // ---- Render states ----
     virtual void InvalidateState();
     virtual void BeforePluginEvent();
@@ -439,25 +442,11 @@ public:
     virtual void SetDeviceDescriptionValue(int32_t value);
     virtual void SetInvertProjectionMatrix(bool enable);
     virtual void BlendBarrier();
-    virtual const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) = 0;
-    virtual const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) = 0;
-    virtual const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) = 0;
-    virtual const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) = 0;
-    virtual void SetBlendState(const DeviceBlendState* state) = 0;
     // The draws that follow write fragments of alpha 1: a blend that then keeps
     // the fragment as it is (source alpha over, or one and one minus source
     // alpha) may be left off for them. Devices that blend anyway ignore it.
     virtual void SetOpaqueSource(bool) {}
-    virtual void SetRasterState(const DeviceRasterState* state) = 0;
-    virtual void SetDepthState(const DeviceDepthState* state) = 0;
-    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
     virtual void SetUserStencilBits(int32_t bits);
-    virtual void SetSRGBWrite(bool enable) = 0;
-    virtual bool GetSRGBWrite() = 0;
-    virtual void SetUserBackfaceMode(bool enable) = 0;
-    virtual void SetForceCullMode(int32_t cullMode) = 0;
-    virtual void SetWireframe(bool enable) = 0;
-    virtual bool GetWireframe() = 0;
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
 
     // ---- Matrices, viewport and scissor ----
@@ -472,32 +461,13 @@ public:
     virtual const Matrix4x4f& GetProjectionMatrix();
     virtual const Matrix4x4f& GetDeviceProjectionMatrix();
     virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLClip, bool invertY);
-    // Front faces flipped for a mirroring world transform; the device keeps the
-    // state, so that a pass that changes it can put it back.
-    virtual void SetWorldWinding(bool flipped) = 0;
-    virtual bool GetWorldWinding() = 0;
-    virtual void SetViewport(const RectInt& rect) = 0;
-    virtual RectInt GetViewport() = 0;
-    virtual void SetScissorRect(const RectInt& rect) = 0;
-    virtual void DisableScissor() = 0;
-    virtual bool IsScissorEnabled() = 0;
-    virtual RectInt GetScissorRect() = 0;
 
     // ---- Bound textures and programs ----
-    virtual void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) = 0;
-    virtual void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                                  int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
-                                  int32_t usageMode) = 0;
-    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) = 0;
     virtual void SetShaderPropertiesShared(ShaderPropertySheet* sheet);
     virtual void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                                       const ShaderPropertySheet* global) = 0;
 
     // ---- Bound render targets ----
-    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
-    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) = 0;
-    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() = 0;
-    virtual int32_t GetActiveRenderTargetCount() = 0;
     virtual int32_t GetActiveRenderTargetWidth();
     virtual int32_t GetActiveRenderTargetHeight();
     // The cube face of the last render-target setup bound (-1: none).
@@ -522,10 +492,10 @@ public:
     virtual bool IsVRAvailable();
 
     // ==== Resources ====
+    GFX_DEVICE_REQUIRED_RESOURCE_METHODS(GFX_DEVICE_PURE)
     // ---- Programs ----
     virtual GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                          CreateGpuProgramOutput& output);
-    virtual void DestroySubProgram(Shading::SubProgram* subProgram) = 0;
     // Deletes a program; devices first drop it from what they have bound.
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters);
@@ -540,7 +510,6 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
     virtual void DeleteBuffer(GfxBuffer* buffer);
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout);
-    virtual DynamicVBO* CreateDynamicVBO() = 0;
     virtual GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer();
     virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer);
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount);
@@ -556,19 +525,12 @@ public:
                                                         int32_t samples, int32_t dimension, int32_t depthFormat,
                                                         uint32_t createFlags);
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
-    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
-    virtual size_t RenderSurfaceStructMemorySize(bool color) = 0;
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
-    virtual bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) = 0;
-    virtual bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) = 0;
-    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
     virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source);
     virtual void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture);
     virtual bool IsValidRenderTargetSize(int32_t width, int32_t height);
-    virtual void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) = 0;
     virtual RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface);
     virtual int32_t GetDefaultRTFormat();
     virtual int32_t GetDefaultHDRRTFormat();
@@ -578,18 +540,6 @@ public:
     virtual void FreeTextureID(TextureID texture);
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension);
     virtual void UnregisterNativeTexture(TextureID texture);
-    virtual void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
-                                 int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                                 int32_t usageMode, int32_t colorSpace) = 0;
-    virtual void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
-                                        int32_t y, int32_t width, int32_t height, int32_t format,
-                                        int32_t colorSpace) = 0;
-    virtual void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize,
-                                   int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                                   int32_t colorSpace) = 0;
-    virtual void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
-                                 int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
-    virtual void DeleteTexture(TextureID texture) = 0;
     virtual void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width,
                                       int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                       uint32_t uploadFlags, int32_t colorSpace);
@@ -640,13 +590,10 @@ public:
     virtual void SetGpuProgramName(GpuProgram* program, const char* name);
     virtual void* GetNativeGfxDevice();
     virtual void ReleaseTransientResources();
-    // Re-creates device objects after the context was lost.
-    virtual void ReloadResources() = 0;
 
     // ==== Drawing ====
+    GFX_DEVICE_REQUIRED_DRAWING_METHODS(GFX_DEVICE_PURE)
     // ---- Draws ----
-    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
-    virtual void BeforeDrawCall() = 0;
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                              const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                              const ChannelAssigns& channels);
@@ -704,22 +651,18 @@ public:
     virtual void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId);
 
     // ==== Frames and presents ====
+    GFX_DEVICE_REQUIRED_FRAME_METHODS(GFX_DEVICE_PURE)
     // ---- Frames ----
-    virtual void BeginFrame() = 0;
-    virtual void EndFrame() = 0;
     virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
-    virtual void PresentFrame() = 0;
     virtual void PresentFrameOnSurface(const PresentSurface* surface);
     virtual int32_t GetFrameQueueDepth();
     // Re-creates the back-buffer surfaces of the current context.
     virtual void RecreateBackBuffer(int32_t flags);
-    virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState();
     virtual void ReservedSlot148();
 
     // ---- Flushes, fences and thread ownership ----
     virtual void Flush();
-    virtual void FinishRendering() = 0;
     // Hands every queued command to the GPU and waits until it is done, before the
     // engine tears down the objects those commands still use.
     virtual void FlushForShutdown();
@@ -728,13 +671,6 @@ public:
     virtual void WaitOnCPUFence(uint32_t fence);
     virtual void AcquireThreadOwnership();
     virtual void ReleaseThreadOwnership();
-
-    // ---- Readback ----
-    virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) = 0;
-    virtual bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
-                               int32_t destinationX, int32_t destinationY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                                       int32_t width, int32_t height) = 0;
 
     // ---- Statistics ----
     virtual bool ResetsStatsAtFrameEnd();
