@@ -1382,3 +1382,57 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID b
     if (ownArray)
         m_GL->BindVertexArray(0);
 }
+
+void GfxDeviceGLES::SetSRGBWrite(bool enable)
+{
+    m_SRGBWriteRequested = enable;
+}
+
+bool GfxDeviceGLES::GetSRGBWrite()
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetWireframe(bool) {}
+
+bool GfxDeviceGLES::GetWireframe()
+{
+    return false;
+}
+
+bool GfxDeviceGLES::GetWorldWinding()
+{
+    return m_Winding;
+}
+
+RectInt GfxDeviceGLES::GetViewport()
+{
+    return m_Viewport;
+}
+
+bool GfxDeviceGLES::IsScissorEnabled()
+{
+    return m_State->scissorEnabled;
+}
+
+RectInt GfxDeviceGLES::GetScissorRect()
+{
+    return m_Scissor;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    return Tracker().Requested().depth;
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
+{
+    return Tracker().Requested().colorCount;
+}
+
+size_t GfxDeviceGLES::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(RenderSurfaceGLES);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) {}
