@@ -2157,3 +2157,55 @@ void ThreadedVertexDeclarationCache::DeleteVertexDeclaration(VertexDeclaration* 
 {
     DeleteWithLabel(static_cast<ThreadedVertexDeclaration*>(declaration), kMemGfxThread);
 }
+
+bool GfxDeviceClient::GetSRGBWrite()
+{
+    return m_SRGBWrite;
+}
+
+bool GfxDeviceClient::GetWireframe()
+{
+    return m_Wireframe;
+}
+
+bool GfxDeviceClient::GetWorldWinding()
+{
+    return m_WorldWinding;
+}
+
+RectInt GfxDeviceClient::GetViewport()
+{
+    return m_Viewport;
+}
+
+bool GfxDeviceClient::IsScissorEnabled()
+{
+    return m_ScissorState == 1;
+}
+
+RectInt GfxDeviceClient::GetScissorRect()
+{
+    return m_Scissor;
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface()
+{
+    return m_Targets.depth;
+}
+
+int32_t GfxDeviceClient::GetActiveRenderTargetCount()
+{
+    return m_Targets.colorCount;
+}
+
+size_t GfxDeviceClient::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(ClientRenderSurface);
+}
+
+void GfxDeviceClient::PresentFrame()
+{
+    PresentFrameOnSurface(nullptr);
+}
+
+void GfxDeviceClient::BeforeDrawCall() {}
