@@ -730,3 +730,67 @@ void ThreadableRecordingDevice::DispatchComputeProgramIndirect(ComputeProgramHan
 {
     Log("DispatchComputeProgramIndirect", HandleSerial(program.object), buffer, offset);
 }
+
+bool ThreadableRecordingDevice::GetSRGBWrite()
+{
+    return false;
+}
+
+bool ThreadableRecordingDevice::GetWireframe()
+{
+    return false;
+}
+
+bool ThreadableRecordingDevice::GetWorldWinding()
+{
+    return false;
+}
+
+RectInt ThreadableRecordingDevice::GetViewport()
+{
+    return {};
+}
+
+bool ThreadableRecordingDevice::IsScissorEnabled()
+{
+    return false;
+}
+
+RectInt ThreadableRecordingDevice::GetScissorRect()
+{
+    return {};
+}
+
+void ThreadableRecordingDevice::DestroySubProgram(Shading::SubProgram* subProgram)
+{
+    Log("DestroySubProgram", subProgram != nullptr);
+}
+
+RenderSurfaceBase* ThreadableRecordingDevice::GetActiveRenderDepthSurface()
+{
+    return m_Bound.depth;
+}
+
+int32_t ThreadableRecordingDevice::GetActiveRenderTargetCount()
+{
+    return m_Bound.colorCount;
+}
+
+size_t ThreadableRecordingDevice::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(HostSurface);
+}
+
+void ThreadableRecordingDevice::SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
+{
+    Log("SetRenderSurfaceFlags", Describe(surface), flags, keepMask);
+}
+
+bool ThreadableRecordingDevice::IsValidState()
+{
+    return true;
+}
+
+void ThreadableRecordingDevice::BeforeDrawCall() {}
+
+void ThreadableRecordingDevice::ReloadResources() {}
