@@ -502,14 +502,7 @@ public:
     virtual void UpdateConstantBuffer(int32_t id, size_t size, const void* data);
 
     // ---- Buffers ----
-    virtual GfxBuffer* CreateIndexBuffer();
-    virtual GfxBuffer* CreateVertexBuffer();
-    virtual void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
-                              uint32_t flags);
-    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size);
-    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
-    virtual void DeleteBuffer(GfxBuffer* buffer);
-    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout);
+    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_VIRTUAL)
     virtual GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer();
     virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer);
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount);

@@ -93,6 +93,19 @@
       int32_t height, int32_t destinationX, int32_t destinationY)) \
     X(void, GrabIntoRenderTexture, (RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, \
       int32_t width, int32_t height))
+
+// The buffer operations, with a default body in GfxDevice: every device that
+// keeps buffers of its own overrides them all, with
+// GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE).
+#define GFX_DEVICE_BUFFER_METHODS(X) \
+    X(GfxBuffer*, CreateIndexBuffer, ()) \
+    X(GfxBuffer*, CreateVertexBuffer, ()) \
+    X(void, UpdateBuffer, (GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data, \
+      uint32_t flags)) \
+    X(void*, BeginBufferWrite, (GfxBuffer* buffer, size_t offset, size_t size)) \
+    X(void, EndBufferWrite, (GfxBuffer* buffer, size_t bytesWritten)) \
+    X(void, DeleteBuffer, (GfxBuffer* buffer)) \
+    X(VertexDeclaration*, GetVertexDeclaration, (const VertexChannelsLayout& layout))
 // clang-format on
 
 #define GFX_DEVICE_REQUIRED_METHODS(X)                                                                                 \
@@ -101,6 +114,8 @@
     GFX_DEVICE_REQUIRED_DRAWING_METHODS(X)                                                                             \
     GFX_DEVICE_REQUIRED_FRAME_METHODS(X)
 
-// The two expansions: GfxDevice's pure declarations and a device's overrides.
+// The expansions: GfxDevice's declarations, pure or with a default body, and a
+// device's overrides.
 #define GFX_DEVICE_PURE(Return, Name, Parameters) virtual Return Name Parameters = 0;
+#define GFX_DEVICE_VIRTUAL(Return, Name, Parameters) virtual Return Name Parameters;
 #define GFX_DEVICE_OVERRIDE(Return, Name, Parameters) Return Name Parameters override;
