@@ -1023,14 +1023,14 @@ void GfxDeviceGLES::SetLineSmoothing(bool enable)
 }
 
 // ---- Buffers ----
-IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
+GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
 {
     auto* buffer = NewWithLabel<IndexBufferGLES>(kMemGfxDevice);
     LinkBuffer(buffer);
     return buffer;
 }
 
-VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
+GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
 {
     auto* buffer = NewWithLabel<VertexBufferGLES>(kMemGfxDevice);
     LinkBuffer(buffer);

@@ -445,8 +445,8 @@ TEST_F(DrawPathGLESTest, EachBufferKindTakesThePoolKindOfItsUsage)
         int32_t vertexKind;
     };
     const Case cases[] = {{0, 4, 0}, {1, 5, 1}, {2, 6, 2}, {3, 5, 3}, {7, 5, 1}, {-1, 5, 1}};
-    IndexBuffer* indices = device->CreateIndexBuffer();
-    VertexBuffer* vertices = device->CreateVertexBuffer();
+    GfxBuffer* indices = device->CreateIndexBuffer();
+    GfxBuffer* vertices = device->CreateVertexBuffer();
     EXPECT_EQ(indices->GetKind(), kGfxBufferKindIndex);
     EXPECT_EQ(vertices->GetKind(), kGfxBufferKindVertex);
     EXPECT_EQ(DrawBufferStateOf(indices)->dataKind, 4); // before any update
@@ -454,7 +454,7 @@ TEST_F(DrawPathGLESTest, EachBufferKindTakesThePoolKindOfItsUsage)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.usage);
-        for (GfxBuffer* buffer : {static_cast<GfxBuffer*>(indices), static_cast<GfxBuffer*>(vertices)})
+        for (GfxBuffer* buffer : {indices, vertices})
         {
             const int32_t expected = buffer == indices ? c.indexKind : c.vertexKind;
             device->UpdateBuffer(buffer, c.usage, 0, 256, nullptr, 0);
