@@ -349,3 +349,5 @@ void NullGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*
 void NullGfxDevice::BeforeDrawCall() {}
 
 void NullGfxDevice::ReloadResources() {}
+
+void NullGfxDevice::EndBufferWrite(GfxBuffer*, size_t) {}
