@@ -552,29 +552,9 @@ public:
     virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
 
     // ---- Compute resources ----
-    virtual void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size);
-    virtual void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size);
-    virtual void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value);
-    virtual void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                        uint32_t destinationOffset);
-    virtual ComputeProgramHandle CreateComputeProgram(const void* code, size_t size);
-    virtual void DestroyComputeProgram(ComputeProgramHandle& program);
-    // Reflects the program into the kernel's bindings, the block layouts and the
-    // loose uniforms; `keep` updates the kernel's texture, buffer and image
-    // entries instead of listing them afresh.
-    virtual void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                                std::vector<ComputeConstantBufferLayout>* layouts,
-                                                ComputeProgramResources* resources, bool keep);
-    virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out);
-    virtual void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers);
-    virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);
-    virtual void DestroyComputeBuffer(ComputeBufferID id);
+    GFX_DEVICE_COMPUTE_RESOURCE_METHODS(GFX_DEVICE_VIRTUAL)
     virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
                                    const void* data);
-    virtual void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                              size_t dataSize, const void* data, const uint32_t* sizes,
-                                              const uint32_t* offsets, const int32_t* bindPoints);
-    virtual void UpdateComputeResources(const ComputeKernelResources& resources);
 
     // ---- Debug labels, native objects and reloads ----
     virtual void SetTextureName(TextureID texture, const char* name);
@@ -629,13 +609,9 @@ public:
     virtual void ImmediateEnd();
 
     // ---- Compute dispatch ----
-    virtual void SetRandomWriteTargetTexture(int32_t index, TextureID texture);
-    virtual void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer);
-    virtual void ClearRandomWriteTargets();
+    GFX_DEVICE_COMPUTE_DISPATCH_METHODS(GFX_DEVICE_VIRTUAL)
     virtual bool HasActiveRandomWriteTarget();
     virtual void SetComputeProgram(ComputeProgramHandle& program);
-    virtual void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z);
-    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer, uint32_t offset);
 
     // ---- Native plug-ins ----
     // A script's plug-in render event: SendPluginRenderEvent on the thread that owns

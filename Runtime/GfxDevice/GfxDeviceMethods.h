@@ -106,7 +106,43 @@
     X(void, EndBufferWrite, (GfxBuffer* buffer, size_t bytesWritten)) \
     X(void, DeleteBuffer, (GfxBuffer* buffer)) \
     X(VertexDeclaration*, GetVertexDeclaration, (const VertexChannelsLayout& layout))
+
+// The compute operations, whose default bodies in GfxDevice do nothing (a
+// null handle, no data): a device with compute overrides them all, with
+// GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE).
+#define GFX_DEVICE_COMPUTE_RESOURCE_METHODS(X) \
+    X(void, SetComputeBufferData, (ComputeBufferID id, const void* data, size_t size)) \
+    X(void, GetComputeBufferData, (ComputeBufferID id, void* destination, size_t size)) \
+    X(void, SetComputeBufferCounterValue, (ComputeBufferID id, uint32_t value)) \
+    X(void, CopyComputeBufferCount, (ComputeBufferID source, ComputeBufferID destination, \
+      uint32_t destinationOffset)) \
+    X(ComputeProgramHandle, CreateComputeProgram, (const void* code, size_t size)) \
+    X(void, DestroyComputeProgram, (ComputeProgramHandle& program)) \
+    /* Reflects the program into the kernel's bindings, the block layouts and the */ \
+    /* loose uniforms; `keep` updates the kernel's texture, buffer and image */ \
+    /* entries instead of listing them afresh. */ \
+    X(void, CreateComputeConstantBuffersFor, (ComputeProgramHandle program, ComputeKernelDescription* kernel, \
+      std::vector<ComputeConstantBufferLayout>* layouts, ComputeProgramResources* resources, bool keep)) \
+    X(void, CreateComputeConstantBuffers, (int32_t count, const uint32_t* sizes, ConstantBufferHandle* out)) \
+    X(void, DestroyComputeConstantBuffers, (int32_t count, ConstantBufferHandle* buffers)) \
+    X(void, CreateComputeBuffer, (ComputeBufferID id, size_t count, size_t stride, uint32_t flags)) \
+    X(void, DestroyComputeBuffer, (ComputeBufferID id)) \
+    X(void, UpdateComputeConstantBuffers, (int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, \
+      size_t dataSize, const void* data, const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints)) \
+    X(void, UpdateComputeResources, (const ComputeKernelResources& resources))
+
+#define GFX_DEVICE_COMPUTE_DISPATCH_METHODS(X) \
+    X(void, SetRandomWriteTargetTexture, (int32_t index, TextureID texture)) \
+    X(void, SetRandomWriteTargetBuffer, (int32_t index, ComputeBufferID buffer)) \
+    X(void, ClearRandomWriteTargets, ()) \
+    X(void, DispatchComputeProgram, (ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z)) \
+    X(void, DispatchComputeProgramIndirect, (ComputeProgramHandle& program, ComputeBufferID buffer, \
+      uint32_t offset))
 // clang-format on
+
+#define GFX_DEVICE_COMPUTE_METHODS(X)                                                                                  \
+    GFX_DEVICE_COMPUTE_RESOURCE_METHODS(X)                                                                             \
+    GFX_DEVICE_COMPUTE_DISPATCH_METHODS(X)
 
 #define GFX_DEVICE_REQUIRED_METHODS(X)                                                                                 \
     GFX_DEVICE_REQUIRED_STATE_METHODS(X)                                                                               \
