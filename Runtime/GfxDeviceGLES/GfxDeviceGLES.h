@@ -119,33 +119,10 @@ public:
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
-    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
-    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                uint32_t destinationOffset) override;
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
-    void ClearRandomWriteTargets() override;
+    GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
     bool HasActiveRandomWriteTarget() override;
-    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                         std::vector<ComputeConstantBufferLayout>* layouts,
-                                         ComputeProgramResources* resources, bool keep) override;
     void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
                            const void* data) override;
-    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
-    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
-    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID id) override;
-    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
-                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) override;
-    void UpdateComputeResources(const ComputeKernelResources& resources) override;
-    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
-                                        uint32_t offset) override;
     GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
     void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
