@@ -1806,6 +1806,7 @@ bool GfxDeviceClient::HasActiveRandomWriteTarget()
     return GetGraphicsCapabilities().hasComputeShaders && m_RandomWriteTargets;
 }
 
+// The handles the client gives out name its proxies, which hold the real ones.
 ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const void* code, size_t size)
 {
     auto* proxy = NewWithLabel<ThreadedComputeProgram>(kMemGfxThread);

@@ -185,33 +185,9 @@ public:
     void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId) override;
 
     // ---- Compute ----
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
-    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
-    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                uint32_t destinationOffset) override;
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
-    void ClearRandomWriteTargets() override;
+    GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
     bool HasActiveRandomWriteTarget() override;
-    // The handles the client gives out name its proxies, which hold the real ones.
-    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                         std::vector<ComputeConstantBufferLayout>* layouts,
-                                         ComputeProgramResources* resources, bool keep) override;
-    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
-    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
-    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID id) override;
-    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
-                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) override;
-    void UpdateComputeResources(const ComputeKernelResources& resources) override;
     void SetComputeProgram(ComputeProgramHandle& program) override;
-    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
-                                        uint32_t offset) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
     void SetStereoTarget(int32_t eye) override;
