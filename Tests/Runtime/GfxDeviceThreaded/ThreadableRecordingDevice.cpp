@@ -794,3 +794,50 @@ bool ThreadableRecordingDevice::IsValidState()
 void ThreadableRecordingDevice::BeforeDrawCall() {}
 
 void ThreadableRecordingDevice::ReloadResources() {}
+
+void ThreadableRecordingDevice::SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value)
+{
+    Log("SetComputeBufferCounterValue", id, value);
+}
+
+void ThreadableRecordingDevice::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                                       uint32_t offset)
+{
+    Log("CopyComputeBufferCount", source, destination, offset);
+}
+
+void ThreadableRecordingDevice::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    Log("SetRandomWriteTargetTexture", index, texture.id);
+}
+
+void ThreadableRecordingDevice::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
+{
+    Log("SetRandomWriteTargetBuffer", index, buffer);
+}
+
+void ThreadableRecordingDevice::ClearRandomWriteTargets()
+{
+    Log("ClearRandomWriteTargets");
+}
+
+void ThreadableRecordingDevice::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
+{
+    Log("SetComputeBufferData", id, size, Checksum(data, size));
+}
+
+void ThreadableRecordingDevice::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
+{
+    Log("GetComputeBufferData", id, size);
+    std::memset(destination, int(id), size);
+}
+
+void ThreadableRecordingDevice::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
+{
+    Log("CreateComputeBuffer", id, count, stride, flags);
+}
+
+void ThreadableRecordingDevice::DestroyComputeBuffer(ComputeBufferID id)
+{
+    Log("DestroyComputeBuffer", id);
+}

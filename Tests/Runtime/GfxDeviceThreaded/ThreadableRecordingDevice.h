@@ -142,23 +142,7 @@ public:
         Log("ImmediateBegin", primitiveType, channels != nullptr ? channels->sourceMask : 0u);
     }
     void ImmediateEnd() override { Log("ImmediateEnd"); }
-    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override
-    {
-        Log("SetComputeBufferCounterValue", id, value);
-    }
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override
-    {
-        Log("CopyComputeBufferCount", source, destination, offset);
-    }
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override
-    {
-        Log("SetRandomWriteTargetTexture", index, texture.id);
-    }
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override
-    {
-        Log("SetRandomWriteTargetBuffer", index, buffer);
-    }
-    void ClearRandomWriteTargets() override { Log("ClearRandomWriteTargets"); }
+    GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override
     {
         Log("DrawNullGeometryIndirect", topology, buffer, offset);
@@ -221,35 +205,7 @@ public:
     }
 
     // ---- Compute: handles are the device's serial numbers ----
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override
-    {
-        Log("SetComputeBufferData", id, size, Checksum(data, size));
-    }
-    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override
-    {
-        Log("GetComputeBufferData", id, size);
-        std::memset(destination, int(id), size);
-    }
-    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                         std::vector<ComputeConstantBufferLayout>* layouts,
-                                         ComputeProgramResources* resources, bool keep) override;
-    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
-    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
-    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override
-    {
-        Log("CreateComputeBuffer", id, count, stride, flags);
-    }
-    void DestroyComputeBuffer(ComputeBufferID id) override { Log("DestroyComputeBuffer", id); }
-    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
-                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) override;
-    void UpdateComputeResources(const ComputeKernelResources& resources) override;
     void SetComputeProgram(ComputeProgramHandle& program) override;
-    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
-                                        uint32_t offset) override;
     RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
     RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
