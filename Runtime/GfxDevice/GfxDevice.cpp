@@ -735,8 +735,6 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
 }
 
 void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
-void GfxDevice::IgnoreNextUnresolveOnCurrentRenderTarget() {}
-void GfxDevice::IgnoreNextUnresolveOnRS(RenderSurfaceBase*) {}
 
 int32_t GfxDevice::GetActiveRenderTargetWidth()
 {
@@ -985,8 +983,6 @@ void GfxDevice::RestoreStats()
     m_Stats.CopyCountersFrom(m_SavedStats);
 }
 
-void GfxDevice::SynchronizeStats() {}
-
 void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_DepthBias = bias;
@@ -1003,8 +999,6 @@ void GfxDevice::ReleaseTransientResources()
 {
     InvalidateState();
 }
-
-void GfxDevice::FlushCommandStream() {}
 
 int32_t GfxDevice::GetDefaultRTFormat()
 {
@@ -1108,10 +1102,7 @@ void GfxDevice::DrawNullGeometryIndirect(int32_t, ComputeBufferID, uint32_t) {}
 // ---- Stereo, VR and displays ----
 void GfxDevice::SetStereoTarget(int32_t) {}
 
-void GfxDevice::SetStereoMode(int32_t eye)
-{
-    m_StereoMode = eye;
-}
+void GfxDevice::SetStereoMode(int32_t) {}
 
 // No VR device interface exists in this system, so there is nothing to forward to.
 void GfxDevice::SetVRDeviceState(int32_t, int32_t) {}
@@ -1143,25 +1134,6 @@ void GfxDevice::SyncAsyncResourceUpload(void* request, uint32_t expectedCount, i
                                    bufferSizeMB);
 }
 
-void GfxDevice::CopyDeviceStateFrom(const GfxDevice& other)
-{
-    m_WorldMatrix = other.m_WorldMatrix;
-    m_ProjectionMatrix = other.m_ProjectionMatrix;
-    m_WorldViewMatrix = other.m_WorldViewMatrix;
-    m_MatrixChanges = other.m_MatrixChanges;
-    m_BuiltinValues = other.m_BuiltinValues;
-    m_InsideFrame = other.m_InsideFrame;
-    m_RenderTargetIndex = other.m_RenderTargetIndex;
-    m_DeviceParameter = other.m_DeviceParameter;
-    m_DeviceValue = other.m_DeviceValue;
-    m_StereoMode = other.m_StereoMode;
-    m_InvertProjectionMatrix = other.m_InvertProjectionMatrix;
-    m_UserBackfaceMode = other.m_UserBackfaceMode;
-    m_ForceCullMode = other.m_ForceCullMode;
-    m_DepthBias = other.m_DepthBias;
-    m_SlopeDepthBias = other.m_SlopeDepthBias;
-}
-
 void GfxDevice::ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
                              GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData,
                              const JobGroupFence& dependsOn)
@@ -1189,11 +1161,6 @@ int32_t GfxDevice::GetContextLevel()
 }
 
 void GfxDevice::RecreateBackBuffer(int32_t) {}
-
-bool GfxDevice::CanPresentFrame()
-{
-    return true;
-}
 
 namespace
 {

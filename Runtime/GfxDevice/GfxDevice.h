@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Callbacks/FixedCallbackList.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxDeviceMethods.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -431,34 +432,21 @@ public:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     // ==== State ====
+    // Each section begins with what every device supplies (GfxDeviceMethods.h).
+    GFX_DEVICE_REQUIRED_STATE_METHODS(GFX_DEVICE_PURE)
     // ---- Render states ----
     virtual void InvalidateState();
-    virtual void CopyDeviceStateFrom(const GfxDevice& other);
     virtual void BeforePluginEvent();
     virtual void AfterPluginEvent();
     virtual void* GetNativeContext();
     virtual void SetDeviceDescriptionValue(int32_t value);
     virtual void SetInvertProjectionMatrix(bool enable);
     virtual void BlendBarrier();
-    virtual const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) = 0;
-    virtual const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) = 0;
-    virtual const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) = 0;
-    virtual const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) = 0;
-    virtual void SetBlendState(const DeviceBlendState* state) = 0;
     // The draws that follow write fragments of alpha 1: a blend that then keeps
     // the fragment as it is (source alpha over, or one and one minus source
     // alpha) may be left off for them. Devices that blend anyway ignore it.
     virtual void SetOpaqueSource(bool) {}
-    virtual void SetRasterState(const DeviceRasterState* state) = 0;
-    virtual void SetDepthState(const DeviceDepthState* state) = 0;
-    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
     virtual void SetUserStencilBits(int32_t bits);
-    virtual void SetSRGBWrite(bool enable) = 0;
-    virtual bool GetSRGBWrite() = 0;
-    virtual void SetUserBackfaceMode(bool enable) = 0;
-    virtual void SetForceCullMode(int32_t cullMode) = 0;
-    virtual void SetWireframe(bool enable) = 0;
-    virtual bool GetWireframe() = 0;
     virtual void SetGlobalDepthBias(float bias, float slopeBias);
 
     // ---- Matrices, viewport and scissor ----
@@ -473,33 +461,13 @@ public:
     virtual const Matrix4x4f& GetProjectionMatrix();
     virtual const Matrix4x4f& GetDeviceProjectionMatrix();
     virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLClip, bool invertY);
-    // Front faces flipped for a mirroring world transform; the device keeps the
-    // state, so that a pass that changes it can put it back.
-    virtual void SetWorldWinding(bool flipped) = 0;
-    virtual bool GetWorldWinding() = 0;
-    virtual void SetViewport(const RectInt& rect) = 0;
-    virtual RectInt GetViewport() = 0;
-    virtual void SetScissorRect(const RectInt& rect) = 0;
-    virtual void DisableScissor() = 0;
-    virtual bool IsScissorEnabled() = 0;
-    virtual RectInt GetScissorRect() = 0;
 
     // ---- Bound textures and programs ----
-    virtual void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) = 0;
-    virtual void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                                  int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
-                                  int32_t usageMode) = 0;
-    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) = 0;
     virtual void SetShaderPropertiesShared(ShaderPropertySheet* sheet);
     virtual void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                                       const ShaderPropertySheet* global) = 0;
-    virtual bool IsShaderActive(int32_t programKind) = 0;
 
     // ---- Bound render targets ----
-    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
-    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) = 0;
-    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() = 0;
-    virtual int32_t GetActiveRenderTargetCount() = 0;
     virtual int32_t GetActiveRenderTargetWidth();
     virtual int32_t GetActiveRenderTargetHeight();
     // The cube face of the last render-target setup bound (-1: none).
@@ -524,25 +492,17 @@ public:
     virtual bool IsVRAvailable();
 
     // ==== Resources ====
+    GFX_DEVICE_REQUIRED_RESOURCE_METHODS(GFX_DEVICE_PURE)
     // ---- Programs ----
     virtual GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                          CreateGpuProgramOutput& output);
-    virtual void DestroySubProgram(Shading::SubProgram* subProgram) = 0;
     // Deletes a program; devices first drop it from what they have bound.
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters);
     virtual void UpdateConstantBuffer(int32_t id, size_t size, const void* data);
 
     // ---- Buffers ----
-    virtual GfxBuffer* CreateIndexBuffer();
-    virtual GfxBuffer* CreateVertexBuffer();
-    virtual void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
-                              uint32_t flags);
-    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size);
-    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten);
-    virtual void DeleteBuffer(GfxBuffer* buffer);
-    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout);
-    virtual DynamicVBO* CreateDynamicVBO() = 0;
+    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_VIRTUAL)
     virtual GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer();
     virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer);
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount);
@@ -558,21 +518,12 @@ public:
                                                         int32_t samples, int32_t dimension, int32_t depthFormat,
                                                         uint32_t createFlags);
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
-    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
-    virtual void IgnoreNextUnresolveOnCurrentRenderTarget();
-    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface);
-    virtual size_t RenderSurfaceStructMemorySize(bool color) = 0;
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
-    virtual bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) = 0;
-    virtual bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) = 0;
-    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
     virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source);
     virtual void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture);
     virtual bool IsValidRenderTargetSize(int32_t width, int32_t height);
-    virtual void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) = 0;
     virtual RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface);
     virtual int32_t GetDefaultRTFormat();
     virtual int32_t GetDefaultHDRRTFormat();
@@ -582,18 +533,6 @@ public:
     virtual void FreeTextureID(TextureID texture);
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension);
     virtual void UnregisterNativeTexture(TextureID texture);
-    virtual void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
-                                 int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                                 int32_t usageMode, int32_t colorSpace) = 0;
-    virtual void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
-                                        int32_t y, int32_t width, int32_t height, int32_t format,
-                                        int32_t colorSpace) = 0;
-    virtual void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize,
-                                   int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                                   int32_t colorSpace) = 0;
-    virtual void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
-                                 int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
-    virtual void DeleteTexture(TextureID texture) = 0;
     virtual void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width,
                                       int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                       uint32_t uploadFlags, int32_t colorSpace);
@@ -613,29 +552,9 @@ public:
     virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
 
     // ---- Compute resources ----
-    virtual void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size);
-    virtual void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size);
-    virtual void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value);
-    virtual void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                        uint32_t destinationOffset);
-    virtual ComputeProgramHandle CreateComputeProgram(const void* code, size_t size);
-    virtual void DestroyComputeProgram(ComputeProgramHandle& program);
-    // Reflects the program into the kernel's bindings, the block layouts and the
-    // loose uniforms; `keep` updates the kernel's texture, buffer and image
-    // entries instead of listing them afresh.
-    virtual void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                                std::vector<ComputeConstantBufferLayout>* layouts,
-                                                ComputeProgramResources* resources, bool keep);
-    virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out);
-    virtual void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers);
-    virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);
-    virtual void DestroyComputeBuffer(ComputeBufferID id);
+    GFX_DEVICE_COMPUTE_RESOURCE_METHODS(GFX_DEVICE_VIRTUAL)
     virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
                                    const void* data);
-    virtual void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                              size_t dataSize, const void* data, const uint32_t* sizes,
-                                              const uint32_t* offsets, const int32_t* bindPoints);
-    virtual void UpdateComputeResources(const ComputeKernelResources& resources);
 
     // ---- Debug labels, native objects and reloads ----
     virtual void SetTextureName(TextureID texture, const char* name);
@@ -644,13 +563,10 @@ public:
     virtual void SetGpuProgramName(GpuProgram* program, const char* name);
     virtual void* GetNativeGfxDevice();
     virtual void ReleaseTransientResources();
-    // Re-creates device objects after the context was lost.
-    virtual void ReloadResources() = 0;
 
     // ==== Drawing ====
+    GFX_DEVICE_REQUIRED_DRAWING_METHODS(GFX_DEVICE_PURE)
     // ---- Draws ----
-    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
-    virtual void BeforeDrawCall() = 0;
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                              const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                              const ChannelAssigns& channels);
@@ -693,13 +609,9 @@ public:
     virtual void ImmediateEnd();
 
     // ---- Compute dispatch ----
-    virtual void SetRandomWriteTargetTexture(int32_t index, TextureID texture);
-    virtual void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer);
-    virtual void ClearRandomWriteTargets();
+    GFX_DEVICE_COMPUTE_DISPATCH_METHODS(GFX_DEVICE_VIRTUAL)
     virtual bool HasActiveRandomWriteTarget();
     virtual void SetComputeProgram(ComputeProgramHandle& program);
-    virtual void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z);
-    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer, uint32_t offset);
 
     // ---- Native plug-ins ----
     // A script's plug-in render event: SendPluginRenderEvent on the thread that owns
@@ -708,25 +620,18 @@ public:
     virtual void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId);
 
     // ==== Frames and presents ====
+    GFX_DEVICE_REQUIRED_FRAME_METHODS(GFX_DEVICE_PURE)
     // ---- Frames ----
-    virtual void BeginFrame() = 0;
-    virtual void EndFrame() = 0;
     virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
-    virtual void PresentFrame() = 0;
     virtual void PresentFrameOnSurface(const PresentSurface* surface);
-    // Whether the frame just rendered may be presented.
-    virtual bool CanPresentFrame();
     virtual int32_t GetFrameQueueDepth();
     // Re-creates the back-buffer surfaces of the current context.
     virtual void RecreateBackBuffer(int32_t flags);
-    virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState();
     virtual void ReservedSlot148();
 
     // ---- Flushes, fences and thread ownership ----
     virtual void Flush();
-    virtual void FlushCommandStream();
-    virtual void FinishRendering() = 0;
     // Hands every queued command to the GPU and waits until it is done, before the
     // engine tears down the objects those commands still use.
     virtual void FlushForShutdown();
@@ -736,13 +641,6 @@ public:
     virtual void AcquireThreadOwnership();
     virtual void ReleaseThreadOwnership();
 
-    // ---- Readback ----
-    virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) = 0;
-    virtual bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
-                               int32_t destinationX, int32_t destinationY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                                       int32_t width, int32_t height) = 0;
-
     // ---- Statistics ----
     virtual bool ResetsStatsAtFrameEnd();
     virtual void ResetFrameStats();
@@ -750,7 +648,6 @@ public:
     virtual void EndFrameStats();
     virtual void SaveStats();
     virtual void RestoreStats();
-    virtual void SynchronizeStats();
 
     // ---- Non-virtual services ----
     DynamicVBO& GetDynamicVBO();
@@ -810,12 +707,9 @@ protected:
     int32_t m_DisplayTarget = 0;
     bool m_Recording = false;
     bool m_Threadable = false;
-    int32_t m_RenderTargetIndex = -1;
     // Every device's SetRenderTargets keeps its setup's cube face here.
     int32_t m_ActiveCubeFace = -1;
     int32_t m_DeviceParameter = 0;
-    int32_t m_DeviceValue = 0;
-    int32_t m_StereoMode = 0;
     GfxBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
     float m_DepthBias = 0.0f;
     float m_SlopeDepthBias = 0.0f;

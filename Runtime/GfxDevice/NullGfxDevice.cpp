@@ -186,3 +186,168 @@ DynamicVBO* NullGfxDevice::CreateDynamicVBO()
         return factory(*this, 2, 0x100000, 0x10000);
     return NewWithLabel<HostDynamicVBO>(kMemGfxDevice);
 }
+
+void NullGfxDevice::Clear(uint32_t, const float[4], float, int32_t) {}
+
+void NullGfxDevice::SetBlendState(const DeviceBlendState*) {}
+
+void NullGfxDevice::SetRasterState(const DeviceRasterState*) {}
+
+void NullGfxDevice::SetDepthState(const DeviceDepthState*) {}
+
+void NullGfxDevice::SetStencilState(const DeviceStencilState*, int32_t) {}
+
+void NullGfxDevice::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+}
+
+bool NullGfxDevice::GetSRGBWrite()
+{
+    return m_SRGBWrite;
+}
+
+void NullGfxDevice::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+}
+
+void NullGfxDevice::SetForceCullMode(int32_t cullMode)
+{
+    m_ForceCullMode = cullMode;
+}
+
+void NullGfxDevice::SetWireframe(bool enable)
+{
+    m_Wireframe = enable;
+}
+
+bool NullGfxDevice::GetWireframe()
+{
+    return m_Wireframe;
+}
+
+void NullGfxDevice::SetWorldWinding(bool flipped)
+{
+    m_WorldWinding = flipped;
+}
+
+bool NullGfxDevice::GetWorldWinding()
+{
+    return m_WorldWinding;
+}
+
+void NullGfxDevice::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+}
+
+RectInt NullGfxDevice::GetViewport()
+{
+    return m_Viewport;
+}
+
+void NullGfxDevice::DisableScissor()
+{
+    m_ScissorEnabled = false;
+}
+
+bool NullGfxDevice::IsScissorEnabled()
+{
+    return m_ScissorEnabled;
+}
+
+RectInt NullGfxDevice::GetScissorRect()
+{
+    return m_Scissor;
+}
+
+void NullGfxDevice::SetTextures(int32_t, int32_t, const TextureBinding*) {}
+
+void NullGfxDevice::SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, int32_t) {}
+
+void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
+
+void NullGfxDevice::DestroySubProgram(Shading::SubProgram*) {}
+
+void NullGfxDevice::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
+
+void NullGfxDevice::DiscardContents(RenderSurfaceBase*&) {}
+
+size_t NullGfxDevice::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(RenderSurfaceBase);
+}
+
+bool NullGfxDevice::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t)
+{
+    return true;
+}
+
+bool NullGfxDevice::CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t)
+{
+    return true;
+}
+
+void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase*) {}
+
+void NullGfxDevice::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) {}
+
+void NullGfxDevice::UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t,
+                                    uint32_t, int32_t, int32_t)
+{
+}
+
+void NullGfxDevice::UploadTextureSubData2D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                           int32_t, int32_t)
+{
+}
+
+void NullGfxDevice::UploadTextureCube(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                                      int32_t)
+{
+}
+
+void NullGfxDevice::UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                    uint32_t)
+{
+}
+
+void NullGfxDevice::DeleteTexture(TextureID) {}
+
+void NullGfxDevice::BeginFrame()
+{
+    m_InsideFrame = true;
+}
+
+void NullGfxDevice::EndFrame()
+{
+    m_InsideFrame = false;
+}
+
+void NullGfxDevice::PresentFrame() {}
+
+bool NullGfxDevice::IsValidState()
+{
+    return true;
+}
+
+void NullGfxDevice::FinishRendering() {}
+
+bool NullGfxDevice::CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, void*)
+{
+    return false;
+}
+
+bool NullGfxDevice::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    return false;
+}
+
+void NullGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
+
+void NullGfxDevice::BeforeDrawCall() {}
+
+void NullGfxDevice::ReloadResources() {}
+
+void NullGfxDevice::EndBufferWrite(GfxBuffer*, size_t) {}

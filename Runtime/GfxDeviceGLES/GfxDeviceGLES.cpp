@@ -837,11 +837,6 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
     ApplyGlslProgramValues(target, *m_CurrentProgram, *m_CurrentParameters, scratch.data());
 }
 
-bool GfxDeviceGLES::IsShaderActive(int32_t stage)
-{
-    return m_CurrentProgram && m_CurrentProgram->HasStage(stage);
-}
-
 void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram* subProgram)
 {
     if (subProgram && m_CurrentProgram && subProgram->GetGpuProgram() == m_CurrentProgram)
@@ -1028,14 +1023,14 @@ void GfxDeviceGLES::SetLineSmoothing(bool enable)
 }
 
 // ---- Buffers ----
-IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
+GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
 {
     auto* buffer = NewWithLabel<IndexBufferGLES>(kMemGfxDevice);
     LinkBuffer(buffer);
     return buffer;
 }
 
-VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
+GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
 {
     auto* buffer = NewWithLabel<VertexBufferGLES>(kMemGfxDevice);
     LinkBuffer(buffer);
@@ -1387,3 +1382,57 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID b
     if (ownArray)
         m_GL->BindVertexArray(0);
 }
+
+void GfxDeviceGLES::SetSRGBWrite(bool enable)
+{
+    m_SRGBWriteRequested = enable;
+}
+
+bool GfxDeviceGLES::GetSRGBWrite()
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetWireframe(bool) {}
+
+bool GfxDeviceGLES::GetWireframe()
+{
+    return false;
+}
+
+bool GfxDeviceGLES::GetWorldWinding()
+{
+    return m_Winding;
+}
+
+RectInt GfxDeviceGLES::GetViewport()
+{
+    return m_Viewport;
+}
+
+bool GfxDeviceGLES::IsScissorEnabled()
+{
+    return m_State->scissorEnabled;
+}
+
+RectInt GfxDeviceGLES::GetScissorRect()
+{
+    return m_Scissor;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    return Tracker().Requested().depth;
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
+{
+    return Tracker().Requested().colorCount;
+}
+
+size_t GfxDeviceGLES::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(RenderSurfaceGLES);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) {}

@@ -46,23 +46,11 @@ public:
     // table and one shadow state for everything that touches GL.
     bool InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level, TextureIdMap& textures);
 
+    // What every device supplies (GfxDeviceMethods.h).
+    GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
+
     // ---- Render states ----
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
-    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
     void SetOpaqueSource(bool opaque) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetSRGBWrite(bool enable) override { m_SRGBWriteRequested = enable; }
-    bool GetSRGBWrite() override { return false; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool) override {}
-    bool GetWireframe() override { return false; }
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     void InvalidateState() override;
     // Driver errors left by the engine are reported before native plug-in code
@@ -79,25 +67,10 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void SetWorldWinding(bool flipped) override;
-    bool GetWorldWinding() override { return m_Winding; }
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() override { return m_Viewport; }
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() override { return m_State->scissorEnabled; }
-    RectInt GetScissorRect() override { return m_Scissor; }
 
     // ---- Textures and programs ----
-    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
-                          int32_t usageMode) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
-    bool IsShaderActive(int32_t programKind) override;
-    void DestroySubProgram(Shading::SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     // GLSL program types (2-8) become GlslGpuProgramGLES with fresh parameters.
     GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
@@ -108,15 +81,7 @@ public:
                                           GpuNameSet* names = nullptr, const char* shaderName = nullptr);
     void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
 
-    // ---- Buffers and draws ----
-    IndexBuffer* CreateIndexBuffer() override;
-    VertexBuffer* CreateVertexBuffer() override;
-    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
-                      uint32_t flags) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
@@ -124,35 +89,14 @@ public:
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
 
     // ---- Render targets ----
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    void DiscardContents(RenderSurfaceBase*& surface) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return Tracker().Requested().depth; }
-    int32_t GetActiveRenderTargetCount() override { return Tracker().Requested().colorCount; }
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(RenderSurfaceGLES); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     // The destination names the source's texture from now on.
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
     // ---- Texture data ----
-    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
-                         int32_t colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
-                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
-    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
-                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
     void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
                             int32_t destinationElement, int32_t destinationMip) override;
@@ -175,33 +119,10 @@ public:
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
-    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
-    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                uint32_t destinationOffset) override;
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
-    void ClearRandomWriteTargets() override;
+    GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
     bool HasActiveRandomWriteTarget() override;
-    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                         std::vector<ComputeConstantBufferLayout>* layouts,
-                                         ComputeProgramResources* resources, bool keep) override;
     void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
                            const void* data) override;
-    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
-    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
-    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID id) override;
-    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
-                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) override;
-    void UpdateComputeResources(const ComputeKernelResources& resources) override;
-    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
-                                        uint32_t offset) override;
     GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
     void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
@@ -218,9 +139,6 @@ public:
     void SetBufferStorageResolver(BufferStorageResolverGLES resolver) { m_BufferStorage = resolver; }
 
     // ---- Frames ----
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override;
     // How the device reaches the platform's GL context (the shell's context
     // glue): its validity, whether it was lost (false when the query itself
     // fails), making the main context current on the calling thread and leaving
@@ -233,29 +151,18 @@ public:
         void (*clearCurrent)() = nullptr;
     };
     void SetContextHandlers(const ContextHandlers& handlers) { m_ContextHandlers = handlers; }
-    bool IsValidState() override;
     // A lost context reloads the resources; the state is invalidated either way.
     bool HandleInvalidState() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
-    void FinishRendering() override;
     void Flush() override;
-    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
-    bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
-                       int32_t destinationX, int32_t destinationY) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
-                               int32_t height) override;
-    void BeforeDrawCall() override;
     void SuspendBlendForOpaqueSource();
-    DynamicVBO* CreateDynamicVBO() override;
     int32_t GetContextLevel() override { return m_Level; }
-    void ReloadResources() override;
     // Makes the context of the handle current in the table (1: the master
     // context), resets the state for it and takes its back buffer.
     void RecreateBackBuffer(int32_t handle) override;
     int32_t GetDefaultRTFormat() override;
     int32_t GetDefaultHDRRTFormat() override;
-    bool CanPresentFrame() override { return true; }
     bool UsesOpenGLClipSpace() const override { return true; }
 
     // ---- Device services ----

@@ -660,3 +660,74 @@ void GfxDeviceMetal::GrabConverted(MetalRenderSurface* source, metal::Texture& t
     target.ReplaceRegion({0, 0, 0, uint32_t(converted.width), uint32_t(converted.height), 1}, 0, 0, converted.pixels,
                          size_t(converted.rowBytes));
 }
+
+void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state)
+{
+    m_Blend = state;
+}
+
+void GfxDeviceMetal::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+}
+
+bool GfxDeviceMetal::GetSRGBWrite()
+{
+    return m_SRGBWrite;
+}
+
+bool GfxDeviceMetal::GetWireframe()
+{
+    return m_Wireframe;
+}
+
+bool GfxDeviceMetal::GetWorldWinding()
+{
+    return m_MirroredWinding;
+}
+
+RectInt GfxDeviceMetal::GetViewport()
+{
+    return m_RequestedViewport;
+}
+
+bool GfxDeviceMetal::IsScissorEnabled()
+{
+    return false;
+}
+
+RectInt GfxDeviceMetal::GetScissorRect()
+{
+    return m_RequestedScissor;
+}
+
+RenderSurfaceBase* GfxDeviceMetal::GetActiveRenderDepthSurface()
+{
+    return m_Targets.depth;
+}
+
+int32_t GfxDeviceMetal::GetActiveRenderTargetCount()
+{
+    return m_Targets.colorCount;
+}
+
+size_t GfxDeviceMetal::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(MetalRenderSurface);
+}
+
+void GfxDeviceMetal::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) {}
+
+void GfxDeviceMetal::EndFrame()
+{
+    m_InsideFrame = false;
+}
+
+bool GfxDeviceMetal::IsValidState()
+{
+    return true;
+}
+
+void GfxDeviceMetal::FinishRendering() {}
+
+void GfxDeviceMetal::ReloadResources() {}

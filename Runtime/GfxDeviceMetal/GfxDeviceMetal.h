@@ -202,119 +202,51 @@ public:
     explicit GfxDeviceMetal(metal::Device& device);
     ~GfxDeviceMetal() override;
 
+    // What every device supplies (GfxDeviceMethods.h).
+    GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
+
     // ---- State ----
     void InvalidateState() override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
-    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
-    bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool enable) override;
-    bool GetWireframe() override { return m_Wireframe; }
-    void SetWorldWinding(bool flipped) override;
-    bool GetWorldWinding() override { return m_MirroredWinding; }
     void SetGlobalDepthBias(float bias, float slopeBias) override;
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() override { return m_RequestedViewport; }
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() override { return false; }
-    RectInt GetScissorRect() override { return m_RequestedScissor; }
 
     // ---- Textures and programs ----
-    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
-                          int32_t usageMode) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
-    bool IsShaderActive(int32_t stage) override { return stage >= 0 && stage < 6 && m_Programs[stage] != nullptr; }
-    void DestroySubProgram(Shading::SubProgram* subProgram) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
 
     // ---- Buffers and draws ----
-    GfxBuffer* CreateIndexBuffer() override;
-    GfxBuffer* CreateVertexBuffer() override;
-    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
-                      uint32_t flags) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
+    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
-    void BeforeDrawCall() override;
-    DynamicVBO* CreateDynamicVBO() override;
 
     // ---- Render targets ----
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    void DiscardContents(RenderSurfaceBase*& surface) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Targets.depth; }
-    int32_t GetActiveRenderTargetCount() override { return m_Targets.colorCount; }
-    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(MetalRenderSurface); }
     RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
     RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
     // The back buffer stands for the display's buffers: their descriptions and textures.
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
 
     // ---- Texture data ----
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
-                         int32_t colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
-                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
-    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
-                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                               int32_t colorSpace) override;
-    void DeleteTexture(TextureID texture) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
     // ---- Frames ----
     bool ResetsStatsAtFrameEnd() override { return true; }
-    void BeginFrame() override;
-    void EndFrame() override { m_InsideFrame = false; }
-    void PresentFrame() override;
-    bool IsValidState() override { return true; }
-    void FinishRendering() override {}
     void ReleaseTransientResources() override {}
 
     // ---- Readback ----
-    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
-    bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
-                       int32_t destinationX, int32_t destinationY) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
-                               int32_t height) override;
     void* GetNativeGfxDevice() override { return &m_Device; }
-    void ReloadResources() override {}
 
     // ---- For the shell, tools and tests ----
     // Ends the open render pass, if any.

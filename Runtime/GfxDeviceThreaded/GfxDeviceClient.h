@@ -50,21 +50,15 @@ public:
     // Also noted by the list being recorded, which sets the value again when called.
     void SetUserStencilBits(int32_t bits) override;
 
+    // What every device supplies (GfxDeviceMethods.h).
+    GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
+
     // ---- State ----
     void InvalidateState() override;
-    // The base state of the other device, and its sRGB writes; the client's
-    // bound targets are forgotten (the other device's targets are not its records).
-    void CopyDeviceStateFrom(const GfxDevice& other) override;
     void* GetNativeContext() override;
     void SetDeviceDescriptionValue(int32_t value) override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
     void BlendBarrier() override;
-    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
     // Passed on only when commands go straight to the device: a recorded stream
     // keeps blending, which draws the same pixels.
     void SetOpaqueSource(bool opaque) override
@@ -72,36 +66,14 @@ public:
         if (!m_Serializing)
             m_Real->SetOpaqueSource(opaque);
     }
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool enable) override;
-    bool GetWireframe() override { return m_Wireframe; }
 
     // ---- Matrices ----
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void UpdateViewProjectionMatrix() override;
-    void SetWorldWinding(bool flipped) override;
-    bool GetWorldWinding() override { return m_WorldWinding; }
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() override { return m_Viewport; }
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() override { return m_ScissorState == 1; }
-    RectInt GetScissorRect() override { return m_Scissor; }
 
     // ---- Textures and programs ----
-    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
-                          int32_t usageMode) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     // The render thread reads the sheet itself, under a reference of its own.
     void SetShaderPropertiesShared(ShaderPropertySheet* sheet) override;
     GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
@@ -115,20 +87,11 @@ public:
     void SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                             const uint8_t* const values[6], const uint32_t sizes[6],
                             const GpuParameterPatchList* patches = nullptr, const uint8_t* valuesBase = nullptr);
-    bool IsShaderActive(int32_t programKind) override;
-    void DestroySubProgram(Shading::SubProgram* subProgram) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
 
     // ---- Buffers and draws ----
-    GfxBuffer* CreateIndexBuffer() override;
-    GfxBuffer* CreateVertexBuffer() override;
-    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
-                      uint32_t flags) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
@@ -144,45 +107,20 @@ public:
                    bool lastThisFrame) override;
 
     // ---- Render targets ----
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    void DiscardContents(RenderSurfaceBase*& surface) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Targets.depth; }
-    int32_t GetActiveRenderTargetCount() override { return m_Targets.colorCount; }
     int32_t GetActiveRenderTargetWidth() override;
     int32_t GetActiveRenderTargetHeight() override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(ClientRenderSurface); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
     void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override;
     bool IsValidRenderTargetSize(int32_t width, int32_t height) override;
-    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override;
     RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface) override { return RealSurface(surface); }
-    // Resolve bookkeeping belongs to the real devices' own records: the
-    // client's records keep none, and nothing is sent.
-    void IgnoreNextUnresolveOnCurrentRenderTarget() override {}
-    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override {}
 
     // ---- Texture data ----
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
-                         int32_t colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
-                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
-    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
-                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
     void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                               int32_t colorSpace) override;
@@ -199,15 +137,10 @@ public:
 
     // ---- Frames ----
     bool ResetsStatsAtFrameEnd() override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override { PresentFrameOnSurface(nullptr); }
     void PresentFrameOnSurface(const PresentSurface* surface) override;
     void ResetDynamicVBOFrame(uint32_t frameIndex) override;
-    bool IsValidState() override;
     bool HandleInvalidState() override;
     void Flush() override;
-    void FinishRendering() override;
     uint32_t InsertCPUFence() override;
     uint32_t GetNextCPUFence() override;
     void WaitOnCPUFence(uint32_t fence) override;
@@ -224,12 +157,6 @@ public:
     void ImmediateEnd() override;
 
     // ---- Readback ----
-    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
-    bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
-                       int32_t destinationX, int32_t destinationY) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
-                               int32_t height) override;
-    void BeforeDrawCall() override {}
     void SetActiveContext(void* context) override;
 
     // ---- Statistics ----
@@ -238,7 +165,6 @@ public:
     void EndFrameStats() override;
     void SaveStats() override;
     void RestoreStats() override;
-    void SynchronizeStats() override;
     void SetGlobalDepthBias(float bias, float slopeBias) override;
 
     // ---- Labels and the rest ----
@@ -249,7 +175,6 @@ public:
     void BeforePluginEvent() override {}
     void AfterPluginEvent() override {}
     void ReleaseTransientResources() override {}
-    void FlushCommandStream() override;
     // Asked of the real device at once, from the calling thread.
     void ReservedSlot148() override;
     int32_t GetDefaultRTFormat() override;
@@ -260,33 +185,9 @@ public:
     void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId) override;
 
     // ---- Compute ----
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
-    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
-    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
-                                uint32_t destinationOffset) override;
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
-    void ClearRandomWriteTargets() override;
+    GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
     bool HasActiveRandomWriteTarget() override;
-    // The handles the client gives out name its proxies, which hold the real ones.
-    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                         std::vector<ComputeConstantBufferLayout>* layouts,
-                                         ComputeProgramResources* resources, bool keep) override;
-    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
-    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
-    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID id) override;
-    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
-                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) override;
-    void UpdateComputeResources(const ComputeKernelResources& resources) override;
     void SetComputeProgram(ComputeProgramHandle& program) override;
-    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
-                                        uint32_t offset) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
     void SetStereoTarget(int32_t eye) override;
@@ -295,9 +196,7 @@ public:
     bool IsVRAvailable() override;
     int32_t GetFrameQueueDepth() override { return int32_t(m_PresentedFrames); }
     bool SetActiveDisplay(int32_t displayIndex) override;
-    DynamicVBO* CreateDynamicVBO() override;
     int32_t GetContextLevel() override;
-    void ReloadResources() override;
     bool UsesOpenGLClipSpace() const override;
 
     // The staging DynamicVBO's way into the stream.

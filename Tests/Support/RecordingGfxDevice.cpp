@@ -485,3 +485,76 @@ DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()
         return factory(*this, 2, 0x100000, 0x10000);
     return NewWithLabel<HostDynamicVBO>(kMemGfxDevice);
 }
+
+bool RecordingGfxDevice::GetSRGBWrite()
+{
+    return m_SRGBWrite;
+}
+
+void RecordingGfxDevice::SetWireframe(bool enable)
+{
+    m_Wireframe = enable;
+}
+
+bool RecordingGfxDevice::GetWireframe()
+{
+    return m_Wireframe;
+}
+
+bool RecordingGfxDevice::GetWorldWinding()
+{
+    return m_WorldWinding;
+}
+
+RectInt RecordingGfxDevice::GetViewport()
+{
+    return m_Viewport;
+}
+
+bool RecordingGfxDevice::IsScissorEnabled()
+{
+    return m_ScissorEnabled;
+}
+
+RectInt RecordingGfxDevice::GetScissorRect()
+{
+    return m_Scissor;
+}
+
+void RecordingGfxDevice::DestroySubProgram(Shading::SubProgram*) {}
+
+size_t RecordingGfxDevice::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(RenderSurfaceBase) + 16;
+}
+
+void RecordingGfxDevice::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) {}
+
+void RecordingGfxDevice::UploadTextureSubData2D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t,
+                                                int32_t, int32_t, int32_t)
+{
+}
+
+void RecordingGfxDevice::PresentFrame()
+{
+    calls.push_back("PresentFrame");
+}
+
+bool RecordingGfxDevice::IsValidState()
+{
+    return true;
+}
+
+void RecordingGfxDevice::FinishRendering() {}
+
+bool RecordingGfxDevice::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    return false;
+}
+
+void RecordingGfxDevice::BeforeDrawCall() {}
+
+void RecordingGfxDevice::ReloadResources()
+{
+    calls.push_back("ReloadResources");
+}

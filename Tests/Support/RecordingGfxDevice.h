@@ -134,49 +134,14 @@ public:
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
     size_t GetLiveBufferCount() const { return m_LiveBufferCount; }
 
-    // ---- Operations ----
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
-    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool enable) override { m_Wireframe = enable; }
-    bool GetWireframe() override { return m_Wireframe; }
-    void SetWorldWinding(bool flipped) override;
-    bool GetWorldWinding() override { return m_WorldWinding; }
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() override { return m_Viewport; }
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() override { return m_ScissorEnabled; }
-    RectInt GetScissorRect() override { return m_Scissor; }
-    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
-                          int32_t usageMode) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    // What every device supplies (GfxDeviceMethods.h).
+    GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
+
     void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                               const ShaderPropertySheet* global) override;
-    bool IsShaderActive(int32_t) override { return false; }
-    void DestroySubProgram(Shading::SubProgram*) override {}
 
-    GfxBuffer* CreateIndexBuffer() override;
-    GfxBuffer* CreateVertexBuffer() override;
-    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
-                      uint32_t flags) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
+    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
@@ -192,12 +157,6 @@ public:
                         std::to_string(offset) + ")");
     }
 
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
-    void DiscardContents(RenderSurfaceBase*& surface) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
-    int32_t GetActiveRenderTargetCount() override;
     // The CPU framebuffer, unless a test installed back-buffer records of its own.
     RenderSurfaceBase* GetBackBufferColorSurface() override
     {
@@ -212,44 +171,15 @@ public:
     bool IsValidRenderTargetSize(int32_t width, int32_t height) override;
     // Every setup bound, in order.
     std::vector<RenderTargetSetup> boundSetups;
-    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(RenderSurfaceBase) + 16; }
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
-    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
-                         int32_t colorSpace) override;
-    void UploadTextureSubData2D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                int32_t) override
-    {
-    }
-    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
-                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
-                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                               int32_t colorSpace) override;
-    void DeleteTexture(TextureID texture) override;
 
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override { calls.push_back("PresentFrame"); }
-    bool IsValidState() override { return true; }
-    void FinishRendering() override {}
-    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
-    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                               int32_t width, int32_t height) override;
-    void BeforeDrawCall() override {}
     void BeforePluginEvent() override;
     void AfterPluginEvent() override;
     void SetTextureName(TextureID texture, const char* name) override;
-    DynamicVBO* CreateDynamicVBO() override;
     int32_t GetContextLevel() override { return m_ContextLevel; }
-    void ReloadResources() override { calls.push_back("ReloadResources"); }
     bool UsesOpenGLClipSpace() const override { return m_OpenGLClipSpace; }
 
 private:

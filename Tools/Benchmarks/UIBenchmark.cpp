@@ -149,7 +149,7 @@ std::vector<UIDemoElement> Layout()
     std::vector<UIDemoElement> elements = GridLayout(
         {"Bench", UIDemoElement::kQuad, "Q", kQuads, kColumns, kCellWidth, kCellHeight, kQuadWidth, kQuadHeight});
     for (int32_t i = 0; i < kQuads; ++i)
-        elements[size_t(i) + 1].material = "M" + std::to_string(i % kMaterials);
+        elements[size_t(i) + 1].material = 'M' + std::to_string(i % kMaterials);
     return elements;
 }
 

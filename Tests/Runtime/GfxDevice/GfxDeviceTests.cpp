@@ -629,74 +629,191 @@ namespace
 class ThreadableDevice : public GfxThreadableDevice
 {
 public:
-    void Clear(uint32_t, const float*, float, int32_t) override {}
-    const DeviceBlendState* CreateBlendState(const DeviceBlendState&) override { return nullptr; }
-    const DeviceDepthState* CreateDepthState(const DeviceDepthState&) override { return nullptr; }
-    const DeviceStencilState* CreateStencilState(const DeviceStencilState&) override { return nullptr; }
-    const DeviceRasterState* CreateRasterState(const DeviceRasterState&) override { return nullptr; }
-    void SetBlendState(const DeviceBlendState*) override {}
-    void SetRasterState(const DeviceRasterState*) override {}
-    void SetDepthState(const DeviceDepthState*) override {}
-    void SetStencilState(const DeviceStencilState*, int32_t) override {}
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() override { return false; }
-    void SetUserBackfaceMode(bool) override {}
-    void SetForceCullMode(int32_t) override {}
-    void SetWireframe(bool) override {}
-    bool GetWireframe() override { return false; }
-    void SetWorldWinding(bool) override {}
-    bool GetWorldWinding() override { return false; }
-    void SetViewport(const RectInt&) override {}
-    RectInt GetViewport() override { return {}; }
-    void SetScissorRect(const RectInt&) override {}
-    void DisableScissor() override {}
-    bool IsScissorEnabled() override { return false; }
-    RectInt GetScissorRect() override { return {}; }
-    void SetTextures(int32_t, int32_t, const TextureBinding*) override {}
-    void SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, int32_t) override {}
-    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
-    bool IsShaderActive(int32_t) override { return false; }
-    void DestroySubProgram(Shading::SubProgram*) override {}
-    void SetRenderTargets(const RenderTargetSetup&) override {}
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    void DiscardContents(RenderSurfaceBase*&) override {}
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t) override { return nullptr; }
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
-    int32_t GetActiveRenderTargetCount() override { return 0; }
-    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(RenderSurfaceBase); }
-    bool CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
-    void UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t,
-                         int32_t) override
-    {
-    }
-    void UploadTextureSubData2D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                int32_t) override
-    {
-    }
-    void UploadTextureCube(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                           int32_t) override
-    {
-    }
-    void UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override
-    {
-    }
-    void DeleteTexture(TextureID) override {}
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void PresentFrame() override {}
-    bool IsValidState() override { return true; }
-    void FinishRendering() override {}
-    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, void*) override { return false; }
-    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
-    void BeforeDrawCall() override {}
-    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
-    void ReloadResources() override {}
+    GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
     void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override {}
 };
+
+void ThreadableDevice::Clear(uint32_t, const float*, float, int32_t) {}
+
+const DeviceBlendState* ThreadableDevice::CreateBlendState(const DeviceBlendState&)
+{
+    return nullptr;
+}
+
+const DeviceDepthState* ThreadableDevice::CreateDepthState(const DeviceDepthState&)
+{
+    return nullptr;
+}
+
+const DeviceStencilState* ThreadableDevice::CreateStencilState(const DeviceStencilState&)
+{
+    return nullptr;
+}
+
+const DeviceRasterState* ThreadableDevice::CreateRasterState(const DeviceRasterState&)
+{
+    return nullptr;
+}
+
+void ThreadableDevice::SetBlendState(const DeviceBlendState*) {}
+
+void ThreadableDevice::SetRasterState(const DeviceRasterState*) {}
+
+void ThreadableDevice::SetDepthState(const DeviceDepthState*) {}
+
+void ThreadableDevice::SetStencilState(const DeviceStencilState*, int32_t) {}
+
+void ThreadableDevice::SetSRGBWrite(bool) {}
+
+bool ThreadableDevice::GetSRGBWrite()
+{
+    return false;
+}
+
+void ThreadableDevice::SetUserBackfaceMode(bool) {}
+
+void ThreadableDevice::SetForceCullMode(int32_t) {}
+
+void ThreadableDevice::SetWireframe(bool) {}
+
+bool ThreadableDevice::GetWireframe()
+{
+    return false;
+}
+
+void ThreadableDevice::SetWorldWinding(bool) {}
+
+bool ThreadableDevice::GetWorldWinding()
+{
+    return false;
+}
+
+void ThreadableDevice::SetViewport(const RectInt&) {}
+
+RectInt ThreadableDevice::GetViewport()
+{
+    return {};
+}
+
+void ThreadableDevice::SetScissorRect(const RectInt&) {}
+
+void ThreadableDevice::DisableScissor() {}
+
+bool ThreadableDevice::IsScissorEnabled()
+{
+    return false;
+}
+
+RectInt ThreadableDevice::GetScissorRect()
+{
+    return {};
+}
+
+void ThreadableDevice::SetTextures(int32_t, int32_t, const TextureBinding*) {}
+
+void ThreadableDevice::SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float, int32_t) {}
+
+void ThreadableDevice::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
+
+void ThreadableDevice::DestroySubProgram(Shading::SubProgram*) {}
+
+void ThreadableDevice::SetRenderTargets(const RenderTargetSetup&) {}
+
+void ThreadableDevice::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
+
+void ThreadableDevice::DiscardContents(RenderSurfaceBase*&) {}
+
+RenderSurfaceBase* ThreadableDevice::GetActiveRenderColorSurface(int32_t)
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* ThreadableDevice::GetActiveRenderDepthSurface()
+{
+    return nullptr;
+}
+
+int32_t ThreadableDevice::GetActiveRenderTargetCount()
+{
+    return 0;
+}
+
+size_t ThreadableDevice::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(RenderSurfaceBase);
+}
+
+bool ThreadableDevice::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t)
+{
+    return true;
+}
+
+bool ThreadableDevice::CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t)
+{
+    return true;
+}
+
+void ThreadableDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase*) {}
+
+void ThreadableDevice::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) {}
+
+void ThreadableDevice::UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t,
+                                       uint32_t, int32_t, int32_t)
+{
+}
+
+void ThreadableDevice::UploadTextureSubData2D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t,
+                                              int32_t, int32_t, int32_t)
+{
+}
+
+void ThreadableDevice::UploadTextureCube(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                                         int32_t)
+{
+}
+
+void ThreadableDevice::UploadTexture3D(TextureID, const void*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                       uint32_t)
+{
+}
+
+void ThreadableDevice::DeleteTexture(TextureID) {}
+
+void ThreadableDevice::BeginFrame() {}
+
+void ThreadableDevice::EndFrame() {}
+
+void ThreadableDevice::PresentFrame() {}
+
+bool ThreadableDevice::IsValidState()
+{
+    return true;
+}
+
+void ThreadableDevice::FinishRendering() {}
+
+bool ThreadableDevice::CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, void*)
+{
+    return false;
+}
+
+bool ThreadableDevice::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    return false;
+}
+
+void ThreadableDevice::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t)
+{
+}
+
+void ThreadableDevice::BeforeDrawCall() {}
+
+DynamicVBO* ThreadableDevice::CreateDynamicVBO()
+{
+    return nullptr;
+}
+
+void ThreadableDevice::ReloadResources() {}
 
 TEST(GfxDeviceOwnership, OnlyTheOwnerThreadDrivesTheRealDevice)
 {

@@ -730,3 +730,114 @@ void ThreadableRecordingDevice::DispatchComputeProgramIndirect(ComputeProgramHan
 {
     Log("DispatchComputeProgramIndirect", HandleSerial(program.object), buffer, offset);
 }
+
+bool ThreadableRecordingDevice::GetSRGBWrite()
+{
+    return false;
+}
+
+bool ThreadableRecordingDevice::GetWireframe()
+{
+    return false;
+}
+
+bool ThreadableRecordingDevice::GetWorldWinding()
+{
+    return false;
+}
+
+RectInt ThreadableRecordingDevice::GetViewport()
+{
+    return {};
+}
+
+bool ThreadableRecordingDevice::IsScissorEnabled()
+{
+    return false;
+}
+
+RectInt ThreadableRecordingDevice::GetScissorRect()
+{
+    return {};
+}
+
+void ThreadableRecordingDevice::DestroySubProgram(Shading::SubProgram* subProgram)
+{
+    Log("DestroySubProgram", subProgram != nullptr);
+}
+
+RenderSurfaceBase* ThreadableRecordingDevice::GetActiveRenderDepthSurface()
+{
+    return m_Bound.depth;
+}
+
+int32_t ThreadableRecordingDevice::GetActiveRenderTargetCount()
+{
+    return m_Bound.colorCount;
+}
+
+size_t ThreadableRecordingDevice::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(HostSurface);
+}
+
+void ThreadableRecordingDevice::SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
+{
+    Log("SetRenderSurfaceFlags", Describe(surface), flags, keepMask);
+}
+
+bool ThreadableRecordingDevice::IsValidState()
+{
+    return true;
+}
+
+void ThreadableRecordingDevice::BeforeDrawCall() {}
+
+void ThreadableRecordingDevice::ReloadResources() {}
+
+void ThreadableRecordingDevice::SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value)
+{
+    Log("SetComputeBufferCounterValue", id, value);
+}
+
+void ThreadableRecordingDevice::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                                       uint32_t offset)
+{
+    Log("CopyComputeBufferCount", source, destination, offset);
+}
+
+void ThreadableRecordingDevice::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    Log("SetRandomWriteTargetTexture", index, texture.id);
+}
+
+void ThreadableRecordingDevice::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
+{
+    Log("SetRandomWriteTargetBuffer", index, buffer);
+}
+
+void ThreadableRecordingDevice::ClearRandomWriteTargets()
+{
+    Log("ClearRandomWriteTargets");
+}
+
+void ThreadableRecordingDevice::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
+{
+    Log("SetComputeBufferData", id, size, Checksum(data, size));
+}
+
+void ThreadableRecordingDevice::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
+{
+    Log("GetComputeBufferData", id, size);
+    std::memset(destination, int(id), size);
+}
+
+void ThreadableRecordingDevice::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
+{
+    Log("CreateComputeBuffer", id, count, stride, flags);
+}
+
+void ThreadableRecordingDevice::DestroyComputeBuffer(ComputeBufferID id)
+{
+    Log("DestroyComputeBuffer", id);
+}

@@ -80,56 +80,19 @@ public:
     std::atomic<int32_t> hookCalls{0};
     pthread_t hookThread{};
 
+    // What every device supplies (GfxDeviceMethods.h).
+    GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
+
     // ---- Operations ----
     void InvalidateState() override;
     void SetDeviceDescriptionValue(int32_t value) override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
-    const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const DeviceDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override { return false; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool enable) override;
-    bool GetWireframe() override { return false; }
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void SetWorldWinding(bool flipped) override;
-    bool GetWorldWinding() override { return false; }
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() override { return {}; }
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() override { return false; }
-    RectInt GetScissorRect() override { return {}; }
-    void SetTextures(int32_t shaderType, int32_t count, const TextureBinding* bindings) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode,
-                          int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias,
-                          int32_t usageMode) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
-    bool IsShaderActive(int32_t) override { return false; }
-    void DestroySubProgram(Shading::SubProgram* subProgram) override
-    {
-        Log("DestroySubProgram", subProgram != nullptr);
-    }
-    GfxBuffer* CreateIndexBuffer() override;
-    GfxBuffer* CreateVertexBuffer() override;
-    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
-                      uint32_t flags) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
@@ -179,23 +142,7 @@ public:
         Log("ImmediateBegin", primitiveType, channels != nullptr ? channels->sourceMask : 0u);
     }
     void ImmediateEnd() override { Log("ImmediateEnd"); }
-    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override
-    {
-        Log("SetComputeBufferCounterValue", id, value);
-    }
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override
-    {
-        Log("CopyComputeBufferCount", source, destination, offset);
-    }
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override
-    {
-        Log("SetRandomWriteTargetTexture", index, texture.id);
-    }
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override
-    {
-        Log("SetRandomWriteTargetBuffer", index, buffer);
-    }
-    void ClearRandomWriteTargets() override { Log("ClearRandomWriteTargets"); }
+    GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override
     {
         Log("DrawNullGeometryIndirect", topology, buffer, offset);
@@ -258,52 +205,10 @@ public:
     }
 
     // ---- Compute: handles are the device's serial numbers ----
-    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override
-    {
-        Log("SetComputeBufferData", id, size, Checksum(data, size));
-    }
-    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override
-    {
-        Log("GetComputeBufferData", id, size);
-        std::memset(destination, int(id), size);
-    }
-    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, ComputeKernelDescription* kernel,
-                                         std::vector<ComputeConstantBufferLayout>* layouts,
-                                         ComputeProgramResources* resources, bool keep) override;
-    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
-    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
-    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override
-    {
-        Log("CreateComputeBuffer", id, count, stride, flags);
-    }
-    void DestroyComputeBuffer(ComputeBufferID id) override { Log("DestroyComputeBuffer", id); }
-    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
-                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints) override;
-    void UpdateComputeResources(const ComputeKernelResources& resources) override;
     void SetComputeProgram(ComputeProgramHandle& program) override;
-    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
-                                        uint32_t offset) override;
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
-    void DiscardContents(RenderSurfaceBase*& surface) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Bound.depth; }
-    int32_t GetActiveRenderTargetCount() override { return m_Bound.colorCount; }
     RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
     RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
-    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(HostSurface); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
-    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
-    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override
-    {
-        Log("SetRenderSurfaceFlags", Describe(surface), flags, keepMask);
-    }
     void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override
     {
         Log("AliasSurfaceTexture", Describe(surface), texture.id);
@@ -325,15 +230,6 @@ public:
     {
         Log("SetBackBufferColorDepthSurface", Describe(color), Describe(depth));
     }
-    void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
-                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
-                         int32_t colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const void* data, size_t size, int32_t mipLevel, int32_t x,
-                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
-    void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
-                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                               int32_t colorSpace) override;
@@ -345,21 +241,8 @@ public:
     }
     void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
                                  size_t size, int32_t rowPitch) override;
-    void DeleteTexture(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
     void SetTextureName(TextureID texture, const char* name) override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override;
-    bool IsValidState() override { return true; }
-    void FinishRendering() override;
-    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
-    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
-                               int32_t height) override;
-    void BeforeDrawCall() override {}
-    void IgnoreNextUnresolveOnCurrentRenderTarget() override { Log("IgnoreNextUnresolveOnCurrentRenderTarget"); }
-    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override { Log("IgnoreNextUnresolveOnRS"); }
     void ReservedSlot148() override
     {
         hookThread = pthread_self();
@@ -367,8 +250,6 @@ public:
     }
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
-    DynamicVBO* CreateDynamicVBO() override;
-    void ReloadResources() override {}
 
     template <typename... Args> void Log(const char* name, const Args&... args)
     {
