@@ -6,6 +6,7 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/AdvVocabulary.h"
+#include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"

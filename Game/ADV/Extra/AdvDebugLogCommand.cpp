@@ -1,6 +1,7 @@
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
 
 #include "Game/ADV/AdvVocabulary.h"
+#include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Managed/Engine/Core/Debug.h"

@@ -29,26 +29,6 @@ bool IsEntityWhiteSpace(char16_t c)
            c == u'\u2029' || (c >= u'\u2000' && c <= u'\u200A');
 }
 
-// The row's text cell in the current language, when the row has one for it.
-String* LocalizedTextCell(StringGridRow* row)
-{
-    String* column = AdvParser::ToColumnName(AdvColumnName::Text);
-    LanguageManager* language = LanguageManager::get_Instance();
-    if (language != nullptr && row->get_Grid() != nullptr)
-    {
-        String* current = language->get_CurrentLanguage();
-        if (!String::IsNullOrEmpty(current) && row->get_Grid()->ContainsColumn(current) && !row->IsEmptyCell(current))
-            column = current;
-    }
-    return row->ParseCellOptional<String*>(column, StringEmpty());
-}
-
-// Entities read the engine's parameters.
-ExpressionGetter* EntityGetter(AdvEngine* engine)
-{
-    return MakeDelegate<ExpressionGetter, &AdvParamManager::GetParameter>(engine->get_Param());
-}
-
 // One cell with its entities replaced; false when none was.
 bool ExpandEntityCell(String* cell, ExpressionGetter* getter, String*& expanded)
 {
@@ -164,37 +144,27 @@ void AdvCommand::Download()
             AssetFileManager::PreloadFile(file);
 }
 
+String* AdvCommand::LocalizedTextCell(StringGridRow* row)
+{
+    String* column = AdvParser::ToColumnName(AdvColumnName::Text);
+    LanguageManager* language = LanguageManager::get_Instance();
+    if (language != nullptr && row->get_Grid() != nullptr)
+    {
+        String* current = language->get_CurrentLanguage();
+        if (!String::IsNullOrEmpty(current) && row->get_Grid()->ContainsColumn(current) && !row->IsEmptyCell(current))
+            column = current;
+    }
+    return row->ParseCellOptional<String*>(column, StringEmpty());
+}
+
 String* AdvCommand::ParseCellLocalizedText()
 {
     return LocalizedTextCell(_rowData);
 }
 
-String* AdvCommand::ParseCellLocalizedTextNow(AdvEngine* engine)
-{
-    StringGridRow* expanded = nullptr;
-    if (!_isEntityType || !TryExpandEntity(_sheetRowData, EntityGetter(engine), expanded))
-        return ParseCellLocalizedText();
-    return LocalizedTextCell(expanded);
-}
-
 String* AdvCommand::ParseScenarioLabel(AdvColumnName column)
 {
     return AdvParser::ParseScenarioLabel(_rowData, column);
-}
-
-AdvCommand* AdvCommand::CreateEntityCommand(AdvEngine* engine)
-{
-    StringGridRow* expanded = nullptr;
-    if (!TryExpandEntity(_sheetRowData, EntityGetter(engine), expanded))
-        return this;
-    AdvCommand* command =
-        AdvCommandParser::CreateCommandFromRow(expanded, engine->get_DataManager()->get_SettingDataManager());
-    if (_textDataInPage != nullptr && command != nullptr)
-    {
-        CallVirtual<&AdvCommand::InitTextDataInPage>(command, _textDataInPage);
-        _textDataInPage->set_Command(command);
-    }
-    return command;
 }
 
 void AdvCommand::StartCheckEntity(ExpressionGetter* getter)
@@ -235,39 +205,6 @@ bool AdvCommand::TryExpandEntity(StringGridRow* row, ExpressionGetter* getter, S
 bool AdvCommand::IsEntitySeparator(char16_t c)
 {
     return IsEntityWhiteSpace(c) || AdvVocabulary::kEntitySeparators.find(c) != std::u16string_view::npos;
-}
-
-void AdvCommand::Describe(ClassBuilder<AdvCommand>& c)
-{
-    using Self = AdvCommand;
-    c.Name("Zurad", "AdvCommand")
-        .Abstract()
-        .RI2VAR_FIELD(_loadFileList, kFieldPrivate)
-        .RI2VAR_FIELD(_rowData, kFieldPrivate)
-        .RI2VAR_FIELD(_sheetRowData, kFieldPrivate)
-        .RI2VAR_FIELD(_isEntityType, kFieldPrivate)
-        .RI2VAR_FIELD(_textDataInPage, kFieldPrivate)
-        .RI2VAR_FIELD(_commandIndex, kFieldPrivate)
-        .RI2VAR_VIRTUAL(GetJumpLabels)
-        .RI2VAR_VIRTUAL(GetScenarioLabel)
-        .RI2VAR_VIRTUAL(DoCommand)
-        .RI2VAR_VIRTUAL(Wait)
-        .RI2VAR_VIRTUAL(IsTypePageEnd)
-        .RI2VAR_VIRTUAL(IsIfCommand)
-        .RI2VAR_VIRTUAL(InitFromPageData)
-        .RI2VAR_VIRTUAL(InitTextDataInPage)
-        .RI2VAR_VIRTUAL(InitFromPageDataEnd)
-        .RI2VAR_VIRTUAL(GetExtraCommandIdsFromCommand)
-        .RI2VAR_METHOD(get_RowData)
-        .RI2VAR_METHOD(get_SheetRowData)
-        .RI2VAR_METHOD(get_IsEntityType)
-        .RI2VAR_METHOD(get_TextDataInPage)
-        .RI2VAR_METHOD(set_TextDataInPage)
-        .RI2VAR_METHOD(Load)
-        .RI2VAR_METHOD(IsLoadEnd)
-        .RI2VAR_METHOD(Unload)
-        .RI2VAR_METHOD(Download)
-        .RI2VAR_METHOD(CreateEntityCommand);
 }
 
 void AdvCreateCustomCommand::Describe(ClassBuilder<AdvCreateCustomCommand>& c)
@@ -387,18 +324,5 @@ void AdvCommandScenarioLabel::Ctor(StringGridRow* row)
     AdvCommand::Ctor(row);
     _label = ParseScenarioLabel(AdvColumnName::Command);
     _labelKind = ParseCellOptional<int32_t>(AdvColumnName::Arg1, 0);
-}
-
-void AdvCommandScenarioLabel::Describe(ClassBuilder<AdvCommandScenarioLabel>& c)
-{
-    using Self = AdvCommandScenarioLabel;
-    c.Name("Zurad", "AdvCommandScenarioLabel")
-        .Parent<AdvCommand>()
-        .RI2VAR_FIELD(_label, kFieldPrivate)
-        .RI2VAR_FIELD(_labelKind, kFieldPrivate)
-        .RI2VAR_OVERRIDE(GetScenarioLabel)
-        .RI2VAR_OVERRIDE(DoCommand)
-        .RI2VAR_METHOD(get_LabelKind)
-        .RI2VAR_METHOD(set_LabelKind);
 }
 } // namespace Zurad

@@ -8,11 +8,11 @@
 
 #include "Game/ADV/Asset/AssetFile.h"
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Param/Expression.h"
 
 namespace Zurad
 {
+struct AdvEngine;
 struct AdvSettingDataManager;
 struct GraphicInfoList;
 struct AdvScenarioPageData;
@@ -105,6 +105,8 @@ struct AdvCommand : System::Object
         return result;
     }
     String* ParseCellLocalizedText();
+    // The row's text cell in the current language, when the row has one for it.
+    static String* LocalizedTextCell(StringGridRow* row);
     // The same text as it reads with the parameters' values now: an entity
     // command's own row holds the values it was parsed with.
     String* ParseCellLocalizedTextNow(AdvEngine* engine);

@@ -1,6 +1,7 @@
 // Scenario sheets made into labels, pages and commands: label rows, comment rows,
 // extra commands, text records, entities and macros.
 
+#include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
