@@ -11,7 +11,6 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -45,13 +44,13 @@ void DisableBehavioursNow(Object& object)
         return;
     auto& gameObject = static_cast<GameObject&>(object);
     DisableBehavioursOf(gameObject);
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
+    ITransformTree* tree = GetTransformTree();
+    if (tree == nullptr)
         return;
     dynamic_array<int32_t> children(kMemTempAlloc);
-    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    for (size_t i = 0; i < tree->GetChildCount(gameObject); ++i)
     {
-        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        if (GameObject* child = tree->GetChild(gameObject, i))
             children.push_back(child->GetInstanceID());
     }
     for (int32_t childID : children)
