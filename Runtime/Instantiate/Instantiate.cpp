@@ -1,9 +1,7 @@
 #include "Runtime/Instantiate/Instantiate.h"
 
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
-#include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -23,8 +21,6 @@ namespace
 InitializeCloneFromFunction gInitializeCloneFrom;
 
 constexpr size_t kReservedPairs = 64;
-// The delayed destroy runs in fixed-step and update passes, and at shutdown.
-constexpr int32_t kDelayedDestroyMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass | DelayedCallMode::RunAtShutdown;
 
 int32_t FindCloneID(const CloneRemapPairs& pairs, int32_t sourceID)
 {
@@ -237,12 +233,6 @@ void PlaceAt(Object& copy, const Vector3f& position, const Quaternionf& rotation
     transform->SetRotation(rotation);
 }
 
-bool DestroyWhenDue(Object* object, void*)
-{
-    if (IGameObjectUtility* utility = GetGameObjectUtility())
-        utility->DestroyObjectWithChecks(object, false);
-    return false;
-}
 } // namespace
 
 void SetInitializeCloneFromFunction(InitializeCloneFromFunction function)
@@ -356,11 +346,3 @@ void CopyWorldPose(Object& source, Object& copy)
         static_cast<UI::RectTransform*>(to)->AdjustAfterReparent(rememberedRect, position);
 }
 
-void DestroyObjectDelayed(Object* object, float delaySeconds)
-{
-    DelayedCallManager* manager = GetDelayedCallManager();
-    if (manager == nullptr)
-        return;
-    manager->AddDelayedCall(&DestroyWhenDue, object != nullptr ? object->GetInstanceID() : 0, nullptr, nullptr,
-                            kDelayedDestroyMode, delaySeconds, 0.0f);
-}
