@@ -1,11 +1,15 @@
 #include "Runtime/Instantiate/Instantiate.h"
 
+#include "Runtime/Instantiate/InstantiateBindings.h"
+
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/FileCacherRead.h"
@@ -19,6 +23,21 @@
 namespace
 {
 InitializeCloneFromFunction gInitializeCloneFrom;
+
+void InstallScriptComponentCloning()
+{
+    SetInitializeCloneFromFunction(&InitializeScriptComponentCloneFrom);
+}
+} // namespace
+
+// Joins the scripting layer when the program starts (this file is linked wherever
+// instantiation is): the internal calls of Object.Instantiate, and the copy of a
+// script component's script, installed when the script component class is initialised.
+[[maybe_unused]] const bool gScriptingJoined = (AddModuleInternalCalls(&RegisterInstantiateInternalCalls),
+                                                AddMonoBehaviourClassInitializer(&InstallScriptComponentCloning), true);
+
+namespace
+{
 
 constexpr size_t kReservedPairs = 64;
 

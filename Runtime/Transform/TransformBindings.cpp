@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformBindings.h"
 
 namespace
 {
