@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
@@ -204,4 +205,26 @@ void DelayedCallManager::ClearQueue()
         if (call.cleanup != nullptr)
             call.cleanup(call.userData);
     }
+}
+
+namespace
+{
+// The delayed destroy runs in fixed-step and update passes, and at shutdown.
+constexpr int32_t kDelayedDestroyMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass | DelayedCallMode::RunAtShutdown;
+
+bool DestroyWhenDue(Object* object, void*)
+{
+    if (IGameObjectUtility* utility = GetGameObjectUtility())
+        utility->DestroyObjectWithChecks(object, false);
+    return false;
+}
+} // namespace
+
+void DestroyObjectDelayed(Object* object, float delaySeconds)
+{
+    DelayedCallManager* manager = GetDelayedCallManager();
+    if (manager == nullptr)
+        return;
+    manager->AddDelayedCall(&DestroyWhenDue, object != nullptr ? object->GetInstanceID() : 0, nullptr, nullptr,
+                            kDelayedDestroyMode, delaySeconds, 0.0f);
 }

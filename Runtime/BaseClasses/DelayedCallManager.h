@@ -86,3 +86,7 @@ private:
 
 // The manager in manager-context slot 8, or null.
 DelayedCallManager* GetDelayedCallManager();
+
+// Destroys the object, with the checks of an immediate destroy, on the first
+// delayed-call pass at least delaySeconds from now.
+void DestroyObjectDelayed(Object* object, float delaySeconds);

@@ -104,6 +104,11 @@ void SetTransformTree(ITransformTree* tree)
     gTransformTree = tree;
 }
 
+ITransformTree* GetTransformTree()
+{
+    return gTransformTree;
+}
+
 ActiveGameObjectLists& GetActiveGameObjectLists()
 {
     if (gActiveLists == nullptr)

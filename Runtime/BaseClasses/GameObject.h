@@ -219,9 +219,9 @@ void SetConflictingClassesFunction(ConflictingClassesFunction function);
 using TransformMergeFunction = void (*)(Roved::Component& from, Roved::Component& into, bool copyLocalValues);
 void SetTransformMergeFunction(TransformMergeFunction function);
 
-// The transform tree as activation walks it: the game objects of a game object's
-// transform's parent and children. The transform module installs it; without it
-// every game object is activated as a root without children.
+// The transform tree as activation and the scripting bridge's queries walk it: the
+// game objects of a game object's transform's parent and children. The transform
+// module installs it; without it every game object is a root without children.
 class ITransformTree
 {
 public:
@@ -234,6 +234,8 @@ public:
     virtual GameObject* GetChild(GameObject& gameObject, size_t index) = 0;
 };
 void SetTransformTree(ITransformTree* tree);
+// Null until the transform module installed it.
+ITransformTree* GetTransformTree();
 
 // Class initialiser and cleanup of GameObject (the active lists; the cleanup also
 // destroys the message dispatch table).

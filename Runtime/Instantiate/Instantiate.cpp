@@ -1,13 +1,15 @@
 #include "Runtime/Instantiate/Instantiate.h"
 
+#include "Runtime/Instantiate/InstantiateBindings.h"
+
 #include "Runtime/BaseClasses/AwakeOrderQueue.h"
-#include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/FileCacherRead.h"
@@ -22,9 +24,22 @@ namespace
 {
 InitializeCloneFromFunction gInitializeCloneFrom;
 
+void InstallScriptComponentCloning()
+{
+    SetInitializeCloneFromFunction(&InitializeScriptComponentCloneFrom);
+}
+} // namespace
+
+// Joins the scripting layer when the program starts (this file is linked wherever
+// instantiation is): the internal calls of Object.Instantiate, and the copy of a
+// script component's script, installed when the script component class is initialised.
+[[maybe_unused]] const bool gScriptingJoined = (AddModuleInternalCalls(&RegisterInstantiateInternalCalls),
+                                                AddMonoBehaviourClassInitializer(&InstallScriptComponentCloning), true);
+
+namespace
+{
+
 constexpr size_t kReservedPairs = 64;
-// The delayed destroy runs in fixed-step and update passes, and at shutdown.
-constexpr int32_t kDelayedDestroyMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass | DelayedCallMode::RunAtShutdown;
 
 int32_t FindCloneID(const CloneRemapPairs& pairs, int32_t sourceID)
 {
@@ -237,12 +252,6 @@ void PlaceAt(Object& copy, const Vector3f& position, const Quaternionf& rotation
     transform->SetRotation(rotation);
 }
 
-bool DestroyWhenDue(Object* object, void*)
-{
-    if (IGameObjectUtility* utility = GetGameObjectUtility())
-        utility->DestroyObjectWithChecks(object, false);
-    return false;
-}
 } // namespace
 
 void SetInitializeCloneFromFunction(InitializeCloneFromFunction function)
@@ -356,11 +365,3 @@ void CopyWorldPose(Object& source, Object& copy)
         static_cast<UI::RectTransform*>(to)->AdjustAfterReparent(rememberedRect, position);
 }
 
-void DestroyObjectDelayed(Object* object, float delaySeconds)
-{
-    DelayedCallManager* manager = GetDelayedCallManager();
-    if (manager == nullptr)
-        return;
-    manager->AddDelayedCall(&DestroyWhenDue, object != nullptr ? object->GetInstanceID() : 0, nullptr, nullptr,
-                            kDelayedDestroyMode, delaySeconds, 0.0f);
-}

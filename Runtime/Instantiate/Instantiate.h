@@ -50,10 +50,6 @@ Object* InstantiateObjectAtWithParent(Object& source, Transform& parent, const V
 // components, their game objects' transforms); nothing when either has none.
 void CopyWorldPose(Object& source, Object& copy);
 
-// Destroys the object, with the checks of an immediate destroy, on the first
-// delayed-call pass at least delaySeconds from now.
-void DestroyObjectDelayed(Object* object, float delaySeconds);
-
 // A freshly created script component takes over its source's script; the scripting
 // layer installs how. Without it script components are copied like any component.
 using InitializeCloneFromFunction = void (*)(Object& copy, Object& source);

@@ -13,7 +13,6 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,12 +115,12 @@ private:
 
 bool VisitChildren(GameObject& gameObject, ComponentCollector& collector, bool includeInactive)
 {
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
+    ITransformTree* tree = GetTransformTree();
+    if (tree == nullptr)
         return true;
-    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    for (size_t i = 0; i < tree->GetChildCount(gameObject); ++i)
     {
-        GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        GameObject* child = tree->GetChild(gameObject, i);
         if (child == nullptr || (!child->IsSelfActive() && !includeInactive))
             continue;
         if (!collector.Visit(*child) || !VisitChildren(*child, collector, includeInactive))
@@ -132,9 +131,8 @@ bool VisitChildren(GameObject& gameObject, ComponentCollector& collector, bool i
 
 GameObject* ParentGameObject(GameObject& gameObject)
 {
-    Transform* transform = gameObject.GetTransform();
-    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    ITransformTree* tree = GetTransformTree();
+    return tree != nullptr ? tree->GetParent(gameObject) : nullptr;
 }
 
 void Walk(const ComponentSearchQuery& query, ComponentCollector& collector)
@@ -209,11 +207,11 @@ bool IsAlive(int32_t instanceID)
 
 void CollectChildIDs(GameObject& gameObject, dynamic_array<int32_t>& childIDs)
 {
-    if (Transform* transform = gameObject.GetTransform())
+    if (ITransformTree* tree = GetTransformTree())
     {
-        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+        for (size_t i = 0; i < tree->GetChildCount(gameObject); ++i)
         {
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            if (GameObject* child = tree->GetChild(gameObject, i))
                 childIDs.push_back(child->GetInstanceID());
         }
     }

@@ -8,7 +8,6 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Instantiate/Instantiate.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -800,15 +799,10 @@ void ResetAndAwake(Object& object, bool awake)
 
 // ---- Class ------------------------------------------------------------------------------
 
-namespace
-{
-// A freshly made copy of a script component takes over its source's script, or
-// its managed class when the script asset is missing.
-void InitializeCloneFrom(Object& copy, Object& source)
+void InitializeScriptComponentCloneFrom(Object& copy, Object& source)
 {
     static_cast<MonoBehaviour&>(copy).CopyScriptFrom(static_cast<MonoBehaviour&>(source));
 }
-} // namespace
 
 // ---- Animated enabled flag ----
 
@@ -873,7 +867,6 @@ void AddMonoBehaviourClassInitializer(void (*initialize)())
 
 void InitializeMonoBehaviourClass()
 {
-    SetInitializeCloneFromFunction(&InitializeCloneFrom);
     for (void (*initialize)() : ClassInitializers())
         initialize();
     InstallScriptFieldSerializer();

@@ -1,17 +1,16 @@
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 
+#include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Instantiate/Instantiate.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -45,13 +44,13 @@ void DisableBehavioursNow(Object& object)
         return;
     auto& gameObject = static_cast<GameObject&>(object);
     DisableBehavioursOf(gameObject);
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
+    ITransformTree* tree = GetTransformTree();
+    if (tree == nullptr)
         return;
     dynamic_array<int32_t> children(kMemTempAlloc);
-    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    for (size_t i = 0; i < tree->GetChildCount(gameObject); ++i)
     {
-        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        if (GameObject* child = tree->GetChild(gameObject, i))
             children.push_back(child->GetInstanceID());
     }
     for (int32_t childID : children)

@@ -26,16 +26,13 @@ void RegisterAllInternalCalls()
     RegisterObjectCoreInternalCalls();
     RegisterTextAssetInternalCalls();
     RegisterMathInternalCalls();
-    RegisterInstantiateInternalCalls();
     RegisterGameObjectCreationInternalCalls();
     RegisterComponentInternalCalls();
-    RegisterTransformInternalCalls();
     RegisterMonoBehaviourInternalCalls();
     RegisterDebugInternalCalls();
     RegisterAnimationCurveInternalCalls();
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
-    RegisterRectTransformInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Transform/Transform.h"
 
+#include "Runtime/Transform/TransformBindings.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -7,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -15,6 +18,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+// Joins the scripting layer when the program starts (this file is linked wherever
+// transforms are): the internal calls of Transform, RectTransform and GameObject.Find.
+[[maybe_unused]] const bool gScriptingJoined = (AddModuleInternalCalls(&RegisterTransformInternalCalls),
+                                                AddModuleInternalCalls(&RegisterRectTransformInternalCalls), true);
 
 ROVED_IMPLEMENT_OBJECT_CLASS(Transform, "Transform", false)
 

@@ -10,7 +10,6 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -213,12 +212,6 @@ void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, Sc
 {
     SendMessageToGameObject(&SelfGameObject(self), ICallStringToUTF8(&name).c_str(), value);
 }
-
-ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
-{
-    Transform* transform = FindGameObjectTransformByPath(ICallStringToUTF8(&name).c_str());
-    return transform != nullptr ? GetOrCreateScriptingWrapper(transform->GetGameObjectPtr()) : nullptr;
-}
 } // namespace
 
 void RegisterComponentInternalCalls()
@@ -249,5 +242,4 @@ void RegisterComponentInternalCalls()
     RegisterInternalCall(GameObjectCalls::get_tag, &GameObject_get_tag);
     RegisterInternalCall(GameObjectCalls::set_tag, &GameObject_set_tag);
     RegisterInternalCall(GameObjectCalls::SendMessage, &GameObject_SendMessage);
-    RegisterInternalCall(GameObjectCalls::Find, &GameObject_Find);
 }

@@ -1,9 +1,12 @@
 // Internal calls of RovedEngine.Transform: placement read and written through the
 // caller's value slots, space conversions, re-parenting, children, sibling order,
-// find by path and look-at. Transform results come from the transform's cached
-// wrapper, so a walk over a hierarchy makes no managed objects after the first.
+// find by path and look-at; and GameObject.Find, a search of the transform tree.
+// Transform results come from the transform's cached wrapper, so a walk over a
+// hierarchy makes no managed objects after the first.
 
+#include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/Engine/Transform/Transform.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformBindings.h"
 
 namespace
 {
@@ -198,6 +202,14 @@ void Transform_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* wor
 {
     SelfTransform(self).LookAt(*worldPosition, *worldUp);
 }
+
+// ---- RovedEngine.GameObject ----
+
+ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
+{
+    Transform* transform = FindGameObjectTransformByPath(ICallStringToUTF8(&name).c_str());
+    return transform != nullptr ? GetOrCreateScriptingWrapper(transform->GetGameObjectPtr()) : nullptr;
+}
 } // namespace
 
 void RegisterTransformInternalCalls()
@@ -234,4 +246,5 @@ void RegisterTransformInternalCalls()
     RegisterInternalCall(Calls::IsChildOf, &Transform_IsChildOf);
     RegisterInternalCall(Calls::get_hasChanged, &Transform_get_hasChanged);
     RegisterInternalCall(Calls::INTERNAL_CALL_LookAt, &Transform_INTERNAL_CALL_LookAt);
+    RegisterInternalCall(RovedEngine::GameObjectCalls::Find, &GameObject_Find);
 }

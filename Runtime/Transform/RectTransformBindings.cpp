@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/TransformBindings.h"
 
 namespace
 {

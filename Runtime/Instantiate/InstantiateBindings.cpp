@@ -4,6 +4,7 @@
 #include "Managed/Engine/Transform/Transform.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Instantiate/Instantiate.h"
+#include "Runtime/Instantiate/InstantiateBindings.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the internal calls of Object.Instantiate.
+void RegisterInstantiateInternalCalls();
