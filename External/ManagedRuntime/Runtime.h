@@ -44,7 +44,8 @@ const std::string& GetDataDirectory();
 // thread.
 struct ThreadStarter
 {
-    // Starts entry(userData) on a new thread named name; returns the handle join takes.
+    // Starts entry(userData) on a new thread named name; returns the handle join
+    // takes, or null when no thread could be started.
     void* (*start)(const char* name, void* (*entry)(void*), void* userData);
     void (*join)(void* thread);
 };

@@ -16,8 +16,10 @@ void* StartEngineThread(const char* name, void* (*entry)(void*), void* userData)
 {
     auto* thread = new Thread;
     thread->SetName(name);
-    thread->Start(entry, userData);
-    return thread;
+    if (thread->Start(entry, userData))
+        return thread;
+    delete thread;
+    return nullptr;
 }
 
 void JoinEngineThread(void* handle)

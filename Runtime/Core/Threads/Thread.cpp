@@ -38,7 +38,7 @@ void* Thread::RunThreadWrapper(void* argument)
     return result;
 }
 
-void Thread::Start(EntryFunction entry, void* userData, uint32_t stackSize, int32_t processorMask)
+bool Thread::Start(EntryFunction entry, void* userData, uint32_t stackSize, int32_t processorMask)
 {
     m_QuitRequested.store(false, std::memory_order_seq_cst);
     m_Entry = entry;
@@ -55,7 +55,7 @@ void Thread::Start(EntryFunction entry, void* userData, uint32_t stackSize, int3
     if (error != 0)
     {
         m_Running.store(false);
-        return;
+        return false;
     }
     m_HasThread = true;
 
@@ -65,6 +65,7 @@ void Thread::Start(EntryFunction entry, void* userData, uint32_t stackSize, int3
         m_InitialPriority = parameters.sched_priority;
     if (m_Priority != kNormalPriority)
         ApplyPriority();
+    return true;
 }
 
 void Thread::Join(bool signal)

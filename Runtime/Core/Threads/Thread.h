@@ -25,7 +25,8 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     // stackSize 0 = platform default; the processor mask is stored, not applied.
-    void Start(EntryFunction entry, void* userData, uint32_t stackSize = 0, int32_t processorMask = -1);
+    // False when the platform could not create the thread.
+    bool Start(EntryFunction entry, void* userData, uint32_t stackSize = 0, int32_t processorMask = -1);
     // Joins the thread; with signal, asks it to quit first.
     void Join(bool signal = true);
     void SignalQuit();
