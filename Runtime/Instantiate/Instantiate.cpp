@@ -20,21 +20,9 @@
 #include <algorithm>
 #include <string>
 
-namespace
-{
-InitializeCloneFromFunction gInitializeCloneFrom;
-
-void InstallScriptComponentCloning()
-{
-    SetInitializeCloneFromFunction(&InitializeScriptComponentCloneFrom);
-}
-} // namespace
-
 // Joins the scripting layer when the program starts (this file is linked wherever
-// instantiation is): the internal calls of Object.Instantiate, and the copy of a
-// script component's script, installed when the script component class is initialised.
-[[maybe_unused]] const bool gScriptingJoined = (AddModuleInternalCalls(&RegisterInstantiateInternalCalls),
-                                                AddMonoBehaviourClassInitializer(&InstallScriptComponentCloning), true);
+// instantiation is): the internal calls of Object.Instantiate.
+[[maybe_unused]] const bool gScriptingJoined = (AddModuleInternalCalls(&RegisterInstantiateInternalCalls), true);
 
 namespace
 {
@@ -87,8 +75,8 @@ Transform* CopyGameObjectAndComponents(GameObject& source, const Transform* sour
         Object* copy = CreateEmptyCopy(component, pairs);
         if (copy == nullptr)
             continue;
-        if (component.IsMonoBehaviour() && gInitializeCloneFrom != nullptr)
-            gInitializeCloneFrom(*copy, component);
+        if (component.IsMonoBehaviour())
+            InitializeScriptComponentCloneFrom(*copy, component);
         gameObject->AttachComponentNoAwake(static_cast<Roved::Component*>(copy));
         if (&component == sourceTransform)
             transformCopy = static_cast<Transform*>(copy);
@@ -173,8 +161,8 @@ void CollectCopies(Object& source, Transform* newParent, CloneRemapPairs& pairs)
     {
         // A script asset (a scriptable object) keeps its script too.
         Object* copy = CreateEmptyCopy(source, pairs);
-        if (copy != nullptr && source.IsMonoBehaviour() && gInitializeCloneFrom != nullptr)
-            gInitializeCloneFrom(*copy, source);
+        if (copy != nullptr && source.IsMonoBehaviour())
+            InitializeScriptComponentCloneFrom(*copy, source);
     }
     else if (Transform* transform = gameObject->GetTransform())
         CopyTransformSubtree(*transform, newParent, pairs);
@@ -253,11 +241,6 @@ void PlaceAt(Object& copy, const Vector3f& position, const Quaternionf& rotation
 }
 
 } // namespace
-
-void SetInitializeCloneFromFunction(InitializeCloneFromFunction function)
-{
-    gInitializeCloneFrom = function;
-}
 
 Object* CloneObject(Object& source, Transform* newParent, CloneRemapPairs& pairs)
 {

@@ -49,8 +49,3 @@ Object* InstantiateObjectAtWithParent(Object& source, Transform& parent, const V
 // Gives the copy's transform the source's world position, rotation and scale (for
 // components, their game objects' transforms); nothing when either has none.
 void CopyWorldPose(Object& source, Object& copy);
-
-// A freshly created script component takes over its source's script; the scripting
-// layer installs how. Without it script components are copied like any component.
-using InitializeCloneFromFunction = void (*)(Object& copy, Object& source);
-void SetInitializeCloneFromFunction(InitializeCloneFromFunction function);

@@ -7,11 +7,11 @@
 
 // Joins the scripting layer when the program starts (this file is linked wherever
 // loading is): the internal calls of loading and scenes, and the scripting side of
-// loading, installed when the script component class is initialised.
+// loading.
 [[maybe_unused]] const bool gScriptingJoined = (AddModuleInternalCalls(&RegisterAsyncOperationInternalCalls),
                                                 AddModuleInternalCalls(&RegisterSceneManagerInternalCalls),
                                                 AddModuleInternalCalls(&RegisterResourcesInternalCalls),
-                                                AddMonoBehaviourClassInitializer(&InstallScriptingLoadingServices), true);
+                                                (InstallScriptingLoadingServices(), true));
 
 namespace
 {

@@ -20,7 +20,6 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <cstring>
-#include <vector>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, "MonoBehaviour", false)
 
@@ -851,24 +850,8 @@ void FreeEnabledAnimationBinding()
     gEnabledBinding = nullptr;
 }
 
-namespace
-{
-std::vector<void (*)()>& ClassInitializers()
-{
-    static std::vector<void (*)()> initializers;
-    return initializers;
-}
-} // namespace
-
-void AddMonoBehaviourClassInitializer(void (*initialize)())
-{
-    ClassInitializers().push_back(initialize);
-}
-
 void InitializeMonoBehaviourClass()
 {
-    for (void (*initialize)() : ClassInitializers())
-        initialize();
     InstallScriptFieldSerializer();
     SetClassDefaultMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleNotifyMessage,
                                   &MonoBehaviour::CanHandleNotifyMessage);

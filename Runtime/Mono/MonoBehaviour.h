@@ -301,15 +301,9 @@ public:
 void SetScriptFieldTransfers(ScriptFieldTransfers* transfers);
 
 // A freshly made copy of a script component takes over its source's script, or
-// its managed class when the script asset is missing (instantiation installs it).
+// its managed class when the script asset is missing (instantiation calls it).
 void InitializeScriptComponentCloneFrom(Object& copy, Object& source);
 
 // Class initialiser and cleanup: the message handler pair and the field renames.
 void InitializeMonoBehaviourClass();
-// Modules above the scripting layer that take part in what script components do
-// (loading: Runtime/Loading/ScriptingLoadingServices.h; instantiation: the copy of a
-// script component's script) add their set-up here during
-// static initialisation; the class initialiser runs it, so it is in place whenever
-// script components can exist.
-void AddMonoBehaviourClassInitializer(void (*initialize)());
 void CleanupMonoBehaviourClass();
