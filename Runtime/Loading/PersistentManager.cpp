@@ -85,7 +85,7 @@ void ObjectIdentifierMap::RemoveFile(int32_t fileIndex, dynamic_array<int32_t>& 
     {
         // The map orders keys by file first: only a broken order could put another file here.
         if (i->first.serializedFileIndex != fileIndex) [[unlikely]]
-            ReportCheckFailure(__FILE__, __LINE__, "i->first.serializedFileIndex != serializedFileIndex");
+            ReportCheck(kLogModeError, 0, __FILE__, __LINE__, "i->first.serializedFileIndex != serializedFileIndex");
         idToKey.erase(i->second);
         removedIDs.push_back(i->second);
     }

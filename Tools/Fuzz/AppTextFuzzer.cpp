@@ -1,5 +1,6 @@
 #include "External/ManagedRuntime/DateTime.h"
 #include "External/ManagedRuntime/IO.h"
+#include "External/ManagedRuntime/Utf8Check.h"
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIInputScript.h"
 #include "Game/ADV/AdvAssembly.h"
@@ -105,30 +106,6 @@ struct Reader
 std::string CText(const std::string& text)
 {
     return text.substr(0, text.find('\0'));
-}
-
-bool IsValidUtf8(std::string_view text)
-{
-    for (size_t i = 0; i < text.size();)
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 template <typename F> bool Runs(F&& run)
@@ -274,7 +251,7 @@ void FuzzPageMessage(Reader& in)
     const std::string text = CText(in.Rest());
     gHeard.clear();
     Runs([&] { gWeb->CallFromJS(App::Str(text)); });
-    if (!IsValidUtf8(text))
+    if (System::Text::FindInvalidUtf8(text) != std::string_view::npos)
         return;
     gHeard.clear();
     Runs([&] { gWeb->LoadUrl(App::Str("roved-app:" + EscapeWebViewMessage(text))); });

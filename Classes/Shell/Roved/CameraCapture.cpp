@@ -87,7 +87,7 @@ std::string CameraCaptureController::PickPresetFromWidth(int32_t width, int32_t 
     }
     if (best == nullptr)
     {
-        ReportCheckFailure(__FILE__, __LINE__, "Cannot pick capture preset");
+        ReportCheck(kLogModeError, 0, __FILE__, __LINE__, "Cannot pick capture preset");
         return AVCaptureSessionPresetHigh;
     }
     return best;
@@ -111,7 +111,7 @@ std::optional<AVFrameRateRange> CameraCaptureController::PickFrameRateRange(floa
     }
     if (best == nullptr)
     {
-        ReportCheckFailure(__FILE__, __LINE__, "Cannot pick frame rate range");
+        ReportCheck(kLogModeError, 0, __FILE__, __LINE__, "Cannot pick frame rate range");
         return format->videoSupportedFrameRateRanges.empty()
                    ? std::nullopt
                    : std::optional<AVFrameRateRange>(format->videoSupportedFrameRateRanges.front());

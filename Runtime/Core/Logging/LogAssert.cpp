@@ -181,40 +181,13 @@ void DispatchLogRecord(const LogRecord& record)
     tDispatching = false;
 }
 
-void ReportCheckFailure(const char* file, int32_t line, const char* format, ...)
+void ReportCheck(uint32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const std::string message = FormatVA(format, args);
     va_end(args);
-    LogMessage(message.c_str(), 0, file, line, kLogModeError);
-}
-
-void ReportObjectCheckFailure(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const std::string message = FormatVA(format, args);
-    va_end(args);
-    LogMessage(message.c_str(), 0, file, line, kLogModeError, instanceID);
-}
-
-void ReportCheckWarning(const char* file, int32_t line, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const std::string message = FormatVA(format, args);
-    va_end(args);
-    LogMessage(message.c_str(), 0, file, line, kLogModeWarning);
-}
-
-void ReportObjectCheckWarning(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const std::string message = FormatVA(format, args);
-    va_end(args);
-    LogMessage(message.c_str(), 0, file, line, kLogModeWarning, instanceID);
+    LogMessage(message.c_str(), 0, file, line, mode, instanceID);
 }
 
 void ReportVerifyFailure(const char* message, const char* file, int32_t line)

@@ -123,94 +123,37 @@ std::string FormatVA(const char* format, va_list args);
 // going on would corrupt what the process holds): it reports the message as an
 // assertion with the file and line, then aborts.
 
-void ReportCheckFailure(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void ReportObjectCheckFailure(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-void ReportCheckWarning(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void ReportObjectCheckWarning(int32_t instanceID, const char* file, int32_t line, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+// Logs a failed check's message in the mode given (an error or a warning), with the
+// check's file and line and, for an object's check, its instance ID.
+void ReportCheck(uint32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
 [[noreturn]] void ReportAssertionFailure(const char* condition, const char* file, int32_t line);
 [[noreturn]] void ReportVerifyFailure(const char* message, const char* file, int32_t line);
 
-#define ROVED_CHECK(condition, result, ...)                                                                          \
-    do                                                                                                               \
-    {                                                                                                                \
-        if (!(condition)) [[unlikely]]                                                                               \
-        {                                                                                                            \
-            ReportCheckFailure(__FILE__, __LINE__, __VA_ARGS__);                                                     \
-            return result;                                                                                           \
-        }                                                                                                            \
+// The body every check form shares; returnValue is empty for the _VOID forms.
+#define ROVED_CHECK_REPORTING_(condition, mode, instanceID, returnValue, ...)                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition)) [[unlikely]]                                                                                 \
+        {                                                                                                              \
+            ReportCheck((mode), (instanceID), __FILE__, __LINE__, __VA_ARGS__);                                        \
+            return returnValue;                                                                                        \
+        }                                                                                                              \
     } while (false)
 
-#define ROVED_CHECK_VOID(condition, ...)                                                                             \
-    do                                                                                                               \
-    {                                                                                                                \
-        if (!(condition)) [[unlikely]]                                                                               \
-        {                                                                                                            \
-            ReportCheckFailure(__FILE__, __LINE__, __VA_ARGS__);                                                     \
-            return;                                                                                                  \
-        }                                                                                                            \
-    } while (false)
-
+#define ROVED_CHECK(condition, result, ...) ROVED_CHECK_REPORTING_(condition, kLogModeError, 0, result, __VA_ARGS__)
+#define ROVED_CHECK_VOID(condition, ...) ROVED_CHECK_REPORTING_(condition, kLogModeError, 0, , __VA_ARGS__)
 #define ROVED_CHECK_OBJECT(condition, instanceID, result, ...)                                                         \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-        {                                                                                                              \
-            ReportObjectCheckFailure((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
-            return result;                                                                                             \
-        }                                                                                                              \
-    } while (false)
-
+    ROVED_CHECK_REPORTING_(condition, kLogModeError, instanceID, result, __VA_ARGS__)
 #define ROVED_CHECK_OBJECT_VOID(condition, instanceID, ...)                                                            \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-        {                                                                                                              \
-            ReportObjectCheckFailure((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
-
+    ROVED_CHECK_REPORTING_(condition, kLogModeError, instanceID, , __VA_ARGS__)
 #define ROVED_CHECK_WARNING(condition, result, ...)                                                                    \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-        {                                                                                                              \
-            ReportCheckWarning(__FILE__, __LINE__, __VA_ARGS__);                                                       \
-            return result;                                                                                             \
-        }                                                                                                              \
-    } while (false)
-
-#define ROVED_CHECK_WARNING_VOID(condition, ...)                                                                       \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-        {                                                                                                              \
-            ReportCheckWarning(__FILE__, __LINE__, __VA_ARGS__);                                                       \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
-
+    ROVED_CHECK_REPORTING_(condition, kLogModeWarning, 0, result, __VA_ARGS__)
+#define ROVED_CHECK_WARNING_VOID(condition, ...) ROVED_CHECK_REPORTING_(condition, kLogModeWarning, 0, , __VA_ARGS__)
 #define ROVED_CHECK_WARNING_OBJECT(condition, instanceID, result, ...)                                                 \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-        {                                                                                                              \
-            ReportObjectCheckWarning((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
-            return result;                                                                                             \
-        }                                                                                                              \
-    } while (false)
-
+    ROVED_CHECK_REPORTING_(condition, kLogModeWarning, instanceID, result, __VA_ARGS__)
 #define ROVED_CHECK_WARNING_OBJECT_VOID(condition, instanceID, ...)                                                    \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-        {                                                                                                              \
-            ReportObjectCheckWarning((instanceID), __FILE__, __LINE__, __VA_ARGS__);                                   \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
+    ROVED_CHECK_REPORTING_(condition, kLogModeWarning, instanceID, , __VA_ARGS__)
 
 #define ROVED_VERIFY(condition, message) ((condition) ? (void)0 : ReportVerifyFailure((message), __FILE__, __LINE__))
 
