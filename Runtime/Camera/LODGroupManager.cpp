@@ -142,14 +142,13 @@ LODGroupManager::CameraRecord& LODGroupManager::FindOrCreateCameraRecord(int32_t
         m_Cameras.push_back(std::make_unique<CameraRecord>());
         unused = m_Cameras.back().get();
     }
-    // As a new record: never evaluated, every group's mask and fade 0.
+    // As a new record: never evaluated, no group's mask or fade kept (the
+    // evaluation sizes them, every group's at 0).
     unused->dropped = false;
     unused->cameraInstanceID = cameraInstanceID;
     unused->lastEvaluation = 0.0;
     unused->masks.clear();
     unused->fades.clear();
-    unused->masks.resize(m_Groups.size(), 0);
-    unused->fades.resize(m_Groups.size(), 0.0f);
     return *unused;
 }
 

@@ -100,8 +100,7 @@ const SharedSpriteRenderData* DrawnMesh(const RenderNode& node)
 
 // Nodes are large and scattered: fetch the lines of a node a few steps ahead
 // (its matrix too when it is to be read), and its record once the node's own
-// line has arrived. Forced inline: a function that only prefetches counts as
-// pure to the compiler, which then drops every call to it as having no effect.
+// line has arrived. Forced inline: the prefetches must sit in the caller's loop.
 [[gnu::always_inline]] inline void PrefetchNodeAhead(const RenderNodeQueue& queue, const int32_t* nodeIndices,
                                                      int32_t position, int32_t count, bool withMatrix)
 {

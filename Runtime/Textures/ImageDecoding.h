@@ -89,7 +89,8 @@ bool DecodeImageBytes(const void* data, size_t size, int32_t format, Image& imag
 // Decodes the bytes as DecodeImageBytes does, every row into one row's buffer, and
 // keeps nothing: true for exactly the bytes it decodes, with the picture's size,
 // at the memory of a row (and of what the libraries keep per picture) whatever
-// the picture's size.
+// the picture's size. (A whole decode can still fail where this does not: when
+// the whole picture's memory cannot be had.)
 bool CheckImageBytes(const void* data, size_t size, int32_t& width, int32_t& height);
 
 // ---- Encoding ----
