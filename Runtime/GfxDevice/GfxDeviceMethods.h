@@ -2,10 +2,12 @@
 
 // The operations every device supplies (the pure virtual ones of GfxDevice), one
 // entry each: X(return type, name, (parameters)). GfxDevice declares them from
-// these lists, each in its section, and every device declares its overrides
+// these lists, each in its section, and every device must declare its overrides
 // with GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE), defining them in its
 // source file, so a new required operation is one line here plus each device's
-// definition. What a device overrides beyond these it declares itself.
+// definition. The buffer and compute lists are optional groups, taken whole by
+// the devices that override them all; what a device overrides beyond the lists
+// it declares itself.
 
 // clang-format off
 #define GFX_DEVICE_REQUIRED_STATE_METHODS(X) \
@@ -70,7 +72,7 @@
     X(void, UploadTexture3D, (TextureID texture, const void* data, size_t size, int32_t width, int32_t height, \
       int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags)) \
     X(void, DeleteTexture, (TextureID texture)) \
-    /* Debug labels, native objects and reloads */ \
+    /* Reloads */ \
     /* Re-creates device objects after the context was lost. */ \
     X(void, ReloadResources, ())
 
@@ -85,7 +87,7 @@
     X(void, EndFrame, ()) \
     X(void, PresentFrame, ()) \
     X(bool, IsValidState, ()) \
-    /* Flushes, fences and thread ownership */ \
+    /* Flushes */ \
     X(void, FinishRendering, ()) \
     /* Readback */ \
     X(bool, CaptureScreenshot, (int32_t x, int32_t y, int32_t width, int32_t height, void* destination)) \
