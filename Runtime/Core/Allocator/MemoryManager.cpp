@@ -36,6 +36,13 @@ bool IsTemporaryLabel(int32_t label)
     return label >= kMemTempLabels && label <= kMemTempOverflow && label != kMemTempAlloc;
 }
 
+// A request too large to serve is one the caller may have allowed to fail (it gets
+// null and a warning); any other is fatal.
+uint32_t OverflowLogMode(int32_t options)
+{
+    return (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError;
+}
+
 // ---- Allocation counts ----
 // Heap allocations and reallocations (temporary stack blocks do not count), one
 // count per thread that has made any. A count outlives its thread so that the
@@ -360,12 +367,8 @@ void* MemoryManager::AllocateByLabel(uint64_t size, int alignment, MemoryLabel l
     alignment = RoundAlignment(alignment);
     for (;;)
     {
-        if (uint64_t(alignment) + kAllocationOverflowMargin > ~uint64_t(0) - size)
-        {
-            LogMessage("Overflow in memory allocator.", 0, __FILE__, __LINE__,
-                       (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
-            return nullptr;
-        }
+        ROVED_CHECK_IN_MODE(uint64_t(alignment) + kAllocationOverflowMargin <= ~uint64_t(0) - size,
+                            OverflowLogMode(options), nullptr, "Overflow in memory allocator.");
         if (label == kMemTempAlloc && m_Initialized)
         {
             StackAllocator* stack = CurrentThreadStack();
@@ -431,12 +434,8 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, int alignment, Mem
         return nullptr;
     }
     alignment = RoundAlignment(alignment);
-    if (uint64_t(alignment) + kAllocationOverflowMargin > ~uint64_t(0) - size)
-    {
-        LogMessage("Overflow in memory allocator.", 0, __FILE__, __LINE__,
-                   (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
-        return nullptr;
-    }
+    ROVED_CHECK_IN_MODE(uint64_t(alignment) + kAllocationOverflowMargin <= ~uint64_t(0) - size,
+                        OverflowLogMode(options), nullptr, "Overflow in memory allocator.");
     if (!m_Initialized)
     {
         CountHeapAllocation(label, size);
@@ -552,13 +551,9 @@ void* AllocateArrayZeroed(uint64_t count, uint64_t elementSize, int alignment, M
                           const char* file, int line)
 {
     uint64_t size;
-    if (__builtin_mul_overflow(count, elementSize, &size))
-    {
-        // Refused as an oversized request: the product cannot be allocated.
-        LogMessage("Overflow in memory allocator.", 0, __FILE__, __LINE__,
-                   (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeFatalError);
-        return nullptr;
-    }
+    // Refused as an oversized request: the product cannot be allocated.
+    ROVED_CHECK_IN_MODE(!__builtin_mul_overflow(count, elementSize, &size), OverflowLogMode(options), nullptr,
+                        "Overflow in memory allocator.");
     void* block = GetMemoryManager().Allocate(size, alignment, label, options, file, line);
     if (block != nullptr)
         std::memset(block, 0, size);

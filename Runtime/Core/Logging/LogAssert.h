@@ -117,6 +117,11 @@ std::string FormatVA(const char* format, va_list args);
 //     ROVED_CHECK_WARNING(!IsRendering(), false, "Already rendering");
 //     ROVED_CHECK_WARNING_OBJECT_VOID(std::isfinite(pitch), GetInstanceID(), "Pitch %f ignored", pitch);
 //
+// Where the caller decides how grave a failure is (a request that was allowed to
+// fail warns, one that was not is fatal), the mode form takes the log mode:
+//
+//     ROVED_CHECK_IN_MODE(size <= limit, mayFail ? kLogModeWarning : kLogModeFatalError, nullptr, "Too large");
+//
 // ROVED_ASSERT is for what only a programming error can break: in debug builds it
 // reports the condition and aborts; release builds compile it away. ROVED_VERIFY
 // is for the programming errors that must stop the process in every build (where
@@ -154,6 +159,7 @@ void ReportCheck(uint32_t mode, int32_t instanceID, const char* file, int32_t li
     ROVED_CHECK_REPORTING_(condition, kLogModeWarning, instanceID, result, __VA_ARGS__)
 #define ROVED_CHECK_WARNING_OBJECT_VOID(condition, instanceID, ...)                                                    \
     ROVED_CHECK_REPORTING_(condition, kLogModeWarning, instanceID, , __VA_ARGS__)
+#define ROVED_CHECK_IN_MODE(condition, mode, result, ...) ROVED_CHECK_REPORTING_(condition, mode, 0, result, __VA_ARGS__)
 
 #define ROVED_VERIFY(condition, message) ((condition) ? (void)0 : ReportVerifyFailure((message), __FILE__, __LINE__))
 
