@@ -363,7 +363,9 @@ TEST_F(KeyboardTest, TheTextViewsBarRidesOnTheKeyboard)
         keyboard->set_active(false);
         EXPECT_FALSE(UIKeyboard::IsShown());
         if (multiline)
+        {
             EXPECT_TRUE(delegate.ViewToolbar().IsHidden()) << "gone with the keyboard";
+        }
         keyboard->Destroy();
     }
 }
