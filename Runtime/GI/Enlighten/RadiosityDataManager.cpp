@@ -129,19 +129,15 @@ void ProbeSetData::Release()
 // elsewhere) and its system is not solved from it.
 namespace
 {
-std::string FileOf(const Hash128& hash, const std::string& extension)
+// The messages are built only for a file that disagrees: every load compares.
+bool Disagrees(const Hash128& hash, const std::string& extension, const std::string& held,
+               const std::string& coreExtension, const std::string& coreHolds)
 {
-    return GetGIFileRelativePath(hash, extension);
-}
-
-bool Agrees(bool agrees, const std::string& file, const std::string& held, const std::string& coreFile,
-            const std::string& coreHolds)
-{
-    if (!agrees)
-        LogMessage(Format("The GI file '%s' holds %s where '%s' holds %s: the files do not belong together.\n",
-                          file.c_str(), held.c_str(), coreFile.c_str(), coreHolds.c_str()),
-                   kLogModeError);
-    return agrees;
+    LogMessage(Format("The GI file '%s' holds %s where '%s' holds %s: the files do not belong together.\n",
+                      GetGIFileRelativePath(hash, extension).c_str(), held.c_str(),
+                      GetGIFileRelativePath(hash, coreExtension).c_str(), coreHolds.c_str()),
+               kLogModeError);
+    return false;
 }
 
 std::string Counted(int64_t count, const char* what)
@@ -149,24 +145,20 @@ std::string Counted(int64_t count, const char* what)
     return Format("%lld %s%s", static_cast<long long>(count), what, count == 1 ? "" : "s");
 }
 
-std::string Clusters(int64_t count)
-{
-    return Counted(count, "cluster");
-}
-
 std::string Texels(int32_t width, int32_t height)
 {
     return Format("%d x %d texels", width, height);
 }
 
-bool NamesItsHash(const void* headerId, const Hash128& hash, const std::string& file)
+bool NamesItsHash(const void* headerId, const Hash128& hash, const std::string& extension)
 {
     if (std::memcmp(headerId, &hash, sizeof(hash)) == 0)
         return true;
     Hash128 named;
     std::memcpy(&named, headerId, sizeof(named));
-    LogMessage(Format("The GI file '%s' belongs to %s, not to the %s its name gives.\n", file.c_str(),
-                      Hash128ToString(named).c_str(), Hash128ToString(hash).c_str()),
+    LogMessage(Format("The GI file '%s' belongs to %s, not to the %s its name gives.\n",
+                      GetGIFileRelativePath(hash, extension).c_str(), Hash128ToString(named).c_str(),
+                      Hash128ToString(hash).c_str()),
                kLogModeError);
     return false;
 }
@@ -175,33 +167,37 @@ bool SystemFilesAgree(const RadiosityData& data, const Hash128& hash)
 {
     Enlighten::RadSystemHeader core;
     std::memcpy(&core, data.system->m_Header, sizeof(core));
-    const std::string coreFile = FileOf(hash, GetGIPlatformExtension("rsc"));
-    if (!NamesItsHash(&core.systemId, hash, coreFile))
+    const std::string coreExtension = GetGIPlatformExtension("rsc");
+    if (!NamesItsHash(&core.systemId, hash, coreExtension))
         return false;
-    const std::string coreClusters = Clusters(core.clusterCount);
-    const std::string coreTexels = Texels(core.outputWidth, core.outputHeight);
+    const auto sameTexels = [&](int32_t width, int32_t height)
+    { return width == core.outputWidth && height == core.outputHeight; };
+    const auto coreTexels = [&] { return Texels(core.outputWidth, core.outputHeight); };
     bool agrees = true;
     if (data.inputWorkspace != nullptr)
     {
         Enlighten::InputWorkspaceHeader workspace;
         std::memcpy(&workspace, data.inputWorkspace->m_Header, sizeof(workspace));
-        agrees &= Agrees(workspace.clusterCount == core.clusterCount, FileOf(hash, GetGIPlatformExtension("iws")),
-                         Clusters(workspace.clusterCount), coreFile, coreClusters);
+        if (workspace.clusterCount != core.clusterCount)
+            agrees = Disagrees(hash, GetGIPlatformExtension("iws"), Counted(workspace.clusterCount, "cluster"),
+                               coreExtension, Counted(core.clusterCount, "cluster"));
     }
-    if (data.visibilityData != nullptr)
-        agrees &= Agrees(Enlighten::ViewSkyTransfer(data.visibilityData, core.clusterCount) != nullptr,
-                         FileOf(hash, "vis"),
-                         "the sky transfer of " +
-                             Clusters(int64_t(Enlighten::GetVisibilityDataLength(data.visibilityData) /
-                                              (Enlighten::kSHCoefficients * 4))),
-                         coreFile, coreClusters);
+    if (data.visibilityData != nullptr && Enlighten::ViewSkyTransfer(data.visibilityData, core.clusterCount) == nullptr)
+    {
+        const uint64_t length = Enlighten::GetVisibilityDataLength(data.visibilityData);
+        agrees =
+            Disagrees(hash, "vis",
+                      "the sky transfer of " + Counted(int64_t(length / (Enlighten::kSHCoefficients * 4)), "cluster"),
+                      coreExtension, Counted(core.clusterCount, "cluster"));
+    }
     const Geo::GeoRGBXTexture& directions = *data.rgbxTexture;
-    agrees &= Agrees(directions.GetWidth() == core.outputWidth && directions.GetHeight() == core.outputHeight,
-                     FileOf(hash, "rgb"), Texels(directions.GetWidth(), directions.GetHeight()), coreFile, coreTexels);
+    if (!sameTexels(directions.GetWidth(), directions.GetHeight()))
+        agrees =
+            Disagrees(hash, "rgb", Texels(directions.GetWidth(), directions.GetHeight()), coreExtension, coreTexels());
     // An empty map (a size of 0) names no texel: the meta pass dilates without it.
     const TexelIdMap& map = *data.texelIdMap;
-    agrees &= Agrees(map.data == nullptr || (map.width == core.outputWidth && map.height == core.outputHeight),
-                     FileOf(hash, "ecm"), Texels(map.width, map.height), coreFile, coreTexels);
+    if (map.data != nullptr && !sameTexels(map.width, map.height))
+        agrees = Disagrees(hash, "ecm", Texels(map.width, map.height), coreExtension, coreTexels());
     return agrees;
 }
 
@@ -212,22 +208,28 @@ bool MaterialDataAgrees(const Enlighten::ClusterAlbedoWorkspaceMaterialData& mat
     std::memcpy(&core, system.m_Header, sizeof(core));
     Enlighten::AlbedoWorkspaceHeader albedo;
     std::memcpy(&albedo, material.m_Header, sizeof(albedo));
-    const std::string coreFile = FileOf(hash, GetGIPlatformExtension("rsc")), file = FileOf(hash, "caw");
-    return Agrees(albedo.clusterCount == core.clusterCount, file, Clusters(albedo.clusterCount), coreFile,
-                  Clusters(core.clusterCount)) &&
-           Agrees(albedo.width == core.outputWidth && albedo.height == core.outputHeight, file,
-                  Texels(albedo.width, albedo.height), coreFile, Texels(core.outputWidth, core.outputHeight));
+    const std::string coreExtension = GetGIPlatformExtension("rsc");
+    if (albedo.clusterCount != core.clusterCount)
+        return Disagrees(hash, "caw", Counted(albedo.clusterCount, "cluster"), coreExtension,
+                         Counted(core.clusterCount, "cluster"));
+    if (albedo.width != core.outputWidth || albedo.height != core.outputHeight)
+        return Disagrees(hash, "caw", Texels(albedo.width, albedo.height), coreExtension,
+                         Texels(core.outputWidth, core.outputHeight));
+    return true;
 }
 
 bool ProbeSetFilesAgree(const ProbeSetData& data, const Hash128& hash)
 {
     Enlighten::ProbeSetHeader core;
     std::memcpy(&core, data.core->m_Header, sizeof(core));
-    const std::string coreFile = FileOf(hash, GetGIPlatformExtension("rpc"));
+    const std::string coreExtension = GetGIPlatformExtension("rpc");
+    if (!NamesItsHash(&core.probeSetId, hash, coreExtension))
+        return false;
     const size_t positions = data.positions->positions.size();
-    return NamesItsHash(&core.probeSetId, hash, coreFile) &&
-           Agrees(int64_t(positions) == core.probeCount, FileOf(hash, "pos"), Counted(int64_t(positions), "probe"),
-                  coreFile, Counted(core.probeCount, "probe"));
+    if (int64_t(positions) != core.probeCount)
+        return Disagrees(hash, "pos", Counted(int64_t(positions), "probe"), coreExtension,
+                         Counted(core.probeCount, "probe"));
+    return true;
 }
 } // namespace
 
@@ -349,7 +351,8 @@ namespace
 {
 // Entries that neither the loaded nor the new set names and that the wanted set
 // does not ask for: what a failed load left behind.
-template <class Map> dynamic_array<Hash128> StrayEntries(Map& map, Hash128Set& loaded, Hash128Set& fresh, Hash128Set& wanted)
+template <class Map>
+dynamic_array<Hash128> StrayEntries(Map& map, Hash128Set& loaded, Hash128Set& fresh, Hash128Set& wanted)
 {
     dynamic_array<Hash128> stray(kMemTempAlloc);
     for (const auto& item : map)
