@@ -19,7 +19,7 @@
 
 using namespace SoundSystem;
 
-ROVED_IMPLEMENT_OBJECT_CLASS(SampleClip, "SampleClip", true)
+ROVED_IMPLEMENT_OBJECT_CLASS(SampleClip, "SampleClip", false)
 ROVED_IMPLEMENT_OBJECT_CLASS(AudioClip, "AudioClip", false)
 
 namespace

@@ -144,7 +144,14 @@ bool UnitCastDirection(const CameraRay& ray, float distance, Vector3f& direction
     return true;
 }
 
-ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay* ray, float distance, int32_t layerMask,
+// What a camera's event rays hit: its culled layers that take events, never layer 2
+// (the layer that ignores rays). The caller's layer mask does not narrow it.
+uint32_t CameraEventMask(Camera& camera)
+{
+    return camera.GetCullingMask() & camera.GetEventMask() & ~4u;
+}
+
+ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay* ray, float distance, int32_t /*layerMask*/,
                               RovedEngine::QueryTriggerInteraction rule)
 {
     Camera& camera = SelfCamera(self);
@@ -152,7 +159,7 @@ ScriptingObjectPtr RaycastTry(ScriptingObjectPtr self, CameraRay* ray, float dis
     Vector3f direction;
     if (raycast == nullptr || !UnitCastDirection(*ray, distance, direction))
         return nullptr;
-    const uint32_t mask = uint32_t(layerMask) & camera.GetCullingMask() & camera.GetEventMask() & ~4u;
+    const uint32_t mask = CameraEventMask(camera);
     RaycastHit hit;
     if (!raycast->Raycast(ray->origin, direction, hit, mask, int32_t(rule), distance))
         return nullptr;
@@ -165,14 +172,14 @@ ScriptingObjectPtr GetTargetTexture(ScriptingObjectPtr self)
 }
 
 // As RaycastTry, through the 2D physics module's ray intersection.
-ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay* ray, float distance, int32_t layerMask)
+ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay* ray, float distance, int32_t /*layerMask*/)
 {
     Camera& camera = SelfCamera(self);
     IPhysics2D* physics = GetIPhysics2D();
     Vector3f direction;
     if (physics == nullptr || !UnitCastDirection(*ray, distance, direction))
         return nullptr;
-    const uint32_t mask = uint32_t(layerMask) & camera.GetCullingMask() & camera.GetEventMask() & ~4u;
+    const uint32_t mask = CameraEventMask(camera);
     RaycastHit2D hit;
     if (!physics->RaycastTest(ray->origin, direction, mask, hit, distance))
         return nullptr;

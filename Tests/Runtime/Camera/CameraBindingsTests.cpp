@@ -120,8 +120,8 @@ struct RecordingRaycast final : IRaycast
 } // namespace
 
 // A cast goes out with a unit direction over the layers the camera draws and
-// sends events to, less layer 2; a distance below the float epsilon or a
-// direction of no length casts nothing.
+// sends events to, less layer 2, whatever layer mask the caller passes; a distance
+// below the float epsilon or a direction of no length casts nothing.
 TEST_F(CameraBindingsTest, CameraCastsTakeAUnitDirectionAndRefuseEmptyRays)
 {
     Camera& camera = MakeCamera("Main");
@@ -148,7 +148,7 @@ TEST_F(CameraBindingsTest, CameraCastsTakeAUnitDirectionAndRefuseEmptyRays)
         ray.origin = RovedEngine::Vector3{0.0f, 0.0f, 0.0f};
         ray.direction = entry.direction; // as stored data may carry it, not normalised
         const size_t before = raycast.directions.size();
-        EXPECT_EQ(managed->RaycastTry(ray, entry.distance, -1), nullptr);
+        EXPECT_EQ(managed->RaycastTry(ray, entry.distance, 0x1), nullptr);
         EXPECT_EQ(raycast.directions.size() > before, entry.casts) << entry.direction.z << " " << entry.distance;
     }
     SetIRaycast(previous);
