@@ -380,7 +380,7 @@ enum class EngineModule
     Physics2D,
     TextRendering,
     UI,
-    Unused,
+    ConnectSettings, // the cloud services' connect settings: nothing to create or shut down
     IMGUI,
     WebRequest,
     Count
