@@ -58,6 +58,8 @@ public:
     virtual Object* LoadObject(int32_t instanceID) = 0;
     // Live, pending, or a new placeholder read later; never reads.
     virtual Object* GetObjectNoRead(int32_t instanceID) = 0;
+    // An object already being loaded (read or not yet); null for any other: never queues one.
+    virtual Object* FindObjectInQueue(int32_t instanceID) = 0;
     virtual Object* FindReadObjectInQueue(int32_t instanceID) = 0;
     virtual bool IsObjectAvailable(int32_t instanceID) = 0;
     // mode 1 also marks the local ID removed from its file so it cannot be read again.

@@ -193,7 +193,7 @@ public:
     Object* ProduceStoredObject(SerializedFile& holder, int64_t localID, int32_t instanceID);
     void MarkQueuedObjectRead(int32_t instanceID, const void* storedType, bool converted);
     Object* GetObjectNoRead(int32_t instanceID) override;
-    Object* FindObjectInQueue(int32_t instanceID);
+    Object* FindObjectInQueue(int32_t instanceID) override;
     Object* FindReadObjectInQueue(int32_t instanceID) override;
 
     void LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress& progress);

@@ -213,9 +213,9 @@ ScriptingObjectPtr GetScriptingWrapperForInstanceIDWithFlags(int32_t instanceID,
             return GetOrCreateScriptingWrapper(live);
     }
     // The persistent object store takes its own lock before the registry's: asked
-    // unlocked. It never reads here: a pending object or a placeholder comes back.
+    // unlocked. Only an object already being loaded answers; none is queued here.
     IPersistentObjectStore* store = GetPersistentObjectStore();
-    return GetOrCreateScriptingWrapper(store != nullptr ? store->GetObjectNoRead(instanceID) : nullptr);
+    return GetOrCreateScriptingWrapper(store != nullptr ? store->FindObjectInQueue(instanceID) : nullptr);
 }
 
 ScriptingObjectPtr GetOrCreateManagedCompanion(void* record, ScriptingGCHandle& handleSlot, ScriptingClassPtr klass)

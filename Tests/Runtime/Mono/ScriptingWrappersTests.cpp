@@ -116,13 +116,17 @@ TEST_F(ScriptingWrappersTest, LookupWithoutLoadingNeverLoads)
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(storedID + 2, kScriptingWrapperDoNotLoad), nullptr);
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(0, kScriptingWrapperDoNotLoad), nullptr);
 
-    // Without loading, the object is produced (not read, not registered) and wrapped.
-    ScriptingObjectPtr wrapper = GetScriptingWrapperForInstanceIDWithFlags(storedID, kScriptingWrapperDoNotLoad);
-    auto* pending = static_cast<Object*>(ScriptingWrapperGetNativePtr(wrapper));
+    // A stored object that nothing is loading stays unloaded and unqueued.
+    EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(storedID, kScriptingWrapperDoNotLoad), nullptr);
+    EXPECT_EQ(manager->FindObjectInQueue(storedID), nullptr);
+
+    // Once it is being loaded (queued, not read yet), that object is wrapped.
+    Object* pending = manager->GetObjectNoRead(storedID);
     ASSERT_NE(pending, nullptr);
+    ScriptingObjectPtr wrapper = GetScriptingWrapperForInstanceIDWithFlags(storedID, kScriptingWrapperDoNotLoad);
+    EXPECT_EQ(ScriptingWrapperGetNativePtr(wrapper), pending);
     EXPECT_EQ(GetInstanceIDMap().Find(storedID), nullptr);
     EXPECT_STREQ(pending->GetName(), "");
-    EXPECT_EQ(manager->FindObjectInQueue(storedID), pending);
 
     // The plain lookup reads and integrates that same object and keeps its wrapper.
     EXPECT_EQ(GetScriptingWrapperForInstanceIDWithFlags(storedID, 0), wrapper);
