@@ -218,6 +218,7 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
 }
 
 void GfxDevice::BlendBarrier() {}
+void GfxDevice::SetOpaqueSource(bool) {}
 
 void GfxDevice::SetUserStencilBits(int32_t bits)
 {
@@ -1106,6 +1107,11 @@ void GfxDevice::SetStereoMode(int32_t) {}
 
 // No VR device interface exists in this system, so there is nothing to forward to.
 void GfxDevice::SetVRDeviceState(int32_t, int32_t) {}
+
+bool GfxDevice::UsesOpenGLClipSpace() const
+{
+    return false;
+}
 
 bool GfxDevice::IsVRAvailable()
 {

@@ -432,224 +432,34 @@ public:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     // ==== State ====
-    // Each section begins with what every device supplies (GfxDeviceMethods.h).
+    // Every virtual operation is an entry of GfxDeviceMethods.h, which says what
+    // each list is for.
     GFX_DEVICE_REQUIRED_STATE_METHODS(GFX_DEVICE_PURE)
-    // ---- Render states ----
-    virtual void InvalidateState();
-    virtual void BeforePluginEvent();
-    virtual void AfterPluginEvent();
-    virtual void* GetNativeContext();
-    virtual void SetDeviceDescriptionValue(int32_t value);
-    virtual void SetInvertProjectionMatrix(bool enable);
-    virtual void BlendBarrier();
-    // The draws that follow write fragments of alpha 1: a blend that then keeps
-    // the fragment as it is (source alpha over, or one and one minus source
-    // alpha) may be left off for them. Devices that blend anyway ignore it.
-    virtual void SetOpaqueSource(bool) {}
-    virtual void SetUserStencilBits(int32_t bits);
-    virtual void SetGlobalDepthBias(float bias, float slopeBias);
-
-    // ---- Matrices, viewport and scissor ----
-    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType);
-    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
-    virtual void SetViewMatrix(const Matrix4x4f& matrix);
-    virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
-    virtual void UpdateViewProjectionMatrix();
-    virtual const Matrix4x4f& GetWorldViewMatrix();
-    virtual const Matrix4x4f& GetWorldMatrix();
-    virtual const Matrix4x4f& GetViewMatrix();
-    virtual const Matrix4x4f& GetProjectionMatrix();
-    virtual const Matrix4x4f& GetDeviceProjectionMatrix();
-    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLClip, bool invertY);
-
-    // ---- Bound textures and programs ----
-    virtual void SetShaderPropertiesShared(ShaderPropertySheet* sheet);
-    virtual void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
-                                      const ShaderPropertySheet* global) = 0;
-
-    // ---- Bound render targets ----
-    virtual int32_t GetActiveRenderTargetWidth();
-    virtual int32_t GetActiveRenderTargetHeight();
-    // The cube face of the last render-target setup bound (-1: none).
-    int32_t GetActiveCubeFace() const { return m_ActiveCubeFace; }
-    virtual RenderSurfaceBase* GetBackBufferColorSurface();
-    virtual RenderSurfaceBase* GetBackBufferDepthSurface();
-    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-
-    // ---- Contexts, displays and stereo ----
-    virtual void SetActiveContext(void* context);
-    // API level of the current context (1 ES 2.0 ... 5 ES 3.2, 6-13 desktop core); 0 by default.
-    virtual int32_t GetContextLevel();
-    // The display the following draws go to. These devices draw into one display,
-    // so the index is only remembered (a supersampled screenshot saves and
-    // restores it around its tiles).
-    virtual void SetDisplayTarget(int32_t display);
-    virtual int32_t GetDisplayTarget() const;
-    virtual bool SetActiveDisplay(int32_t displayIndex);
-    virtual void SetStereoTarget(int32_t eye);
-    virtual void SetStereoMode(int32_t eye);
-    virtual void SetVRDeviceState(int32_t event, int32_t data);
-    virtual bool IsVRAvailable();
+    GFX_DEVICE_MAIN_THREAD_SHADER_METHODS(GFX_DEVICE_PURE)
+    GFX_DEVICE_FORWARDED_STATE_METHODS(GFX_DEVICE_VIRTUAL)
+    GFX_DEVICE_INHERITED_STATE_METHODS(GFX_DEVICE_VIRTUAL)
 
     // ==== Resources ====
     GFX_DEVICE_REQUIRED_RESOURCE_METHODS(GFX_DEVICE_PURE)
-    // ---- Programs ----
-    virtual GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
-                                         CreateGpuProgramOutput& output);
-    // Deletes a program; devices first drop it from what they have bound.
-    virtual void DestroyGpuProgram(GpuProgram* program);
-    virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters);
-    virtual void UpdateConstantBuffer(int32_t id, size_t size, const void* data);
-
-    // ---- Buffers ----
     GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_VIRTUAL)
-    virtual GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer();
-    virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer);
-    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount);
-    virtual void ReleaseSharedMeshData(ThreadSharedObject* data);
-    virtual void ReleaseSharedTextureData(SharedTextureData* data);
-    virtual void ReleaseAsyncCommandHeader(ThreadSharedObject* data);
-
-    // ---- Render surfaces ----
-    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
-                                                        int32_t samples, int32_t depth, int32_t dimension,
-                                                        int32_t colorFormat, uint32_t createFlags);
-    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height,
-                                                        int32_t samples, int32_t dimension, int32_t depthFormat,
-                                                        uint32_t createFlags);
-    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
-    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    virtual RenderSurfaceBase* AllocRenderSurface(bool color);
-    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
-    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source);
-    virtual void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture);
-    virtual bool IsValidRenderTargetSize(int32_t width, int32_t height);
-    virtual RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface);
-    virtual int32_t GetDefaultRTFormat();
-    virtual int32_t GetDefaultHDRRTFormat();
-
-    // ---- Textures ----
-    virtual TextureID AllocTextureID();
-    virtual void FreeTextureID(TextureID texture);
-    virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension);
-    virtual void UnregisterNativeTexture(TextureID texture);
-    virtual void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width,
-                                      int32_t height, int32_t depth, int32_t format, int32_t mipCount,
-                                      uint32_t uploadFlags, int32_t colorSpace);
-    virtual void CopyTexture(TextureID source, TextureID destination);
-    virtual void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
-                                    int32_t destinationElement, int32_t destinationMip);
-    virtual void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
-                                   int32_t sourceY, int32_t width, int32_t height, TextureID destination,
-                                   int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
-                                   int32_t destinationY);
-    virtual SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
-                                                  int32_t mipCount);
-    virtual void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
-                                         size_t size, int32_t rowPitch);
-    virtual void* GetNativeTexturePointer(TextureID texture);
-    virtual void AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB);
-    virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
-
-    // ---- Compute resources ----
     GFX_DEVICE_COMPUTE_RESOURCE_METHODS(GFX_DEVICE_VIRTUAL)
-    virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
-                                   const void* data);
-
-    // ---- Debug labels, native objects and reloads ----
-    virtual void SetTextureName(TextureID texture, const char* name);
-    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
-    virtual void SetBufferName(GfxBuffer* buffer, const char* name);
-    virtual void SetGpuProgramName(GpuProgram* program, const char* name);
-    virtual void* GetNativeGfxDevice();
-    virtual void ReleaseTransientResources();
+    GFX_DEVICE_FORWARDED_RESOURCE_METHODS(GFX_DEVICE_VIRTUAL)
+    GFX_DEVICE_INHERITED_RESOURCE_METHODS(GFX_DEVICE_VIRTUAL)
 
     // ==== Drawing ====
     GFX_DEVICE_REQUIRED_DRAWING_METHODS(GFX_DEVICE_PURE)
-    // ---- Draws ----
-    virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                             const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
-                             const ChannelAssigns& channels);
-    virtual void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount);
-    virtual void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset);
-    virtual void AddSetPassCall();
-
-    // ---- Geometry jobs, skinning and dynamic batching ----
-    virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
-                                      int32_t count);
-    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
-                                                int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk);
-    virtual void EndGeometryJob(uint32_t fence);
-    virtual void ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* commands, int32_t count);
-    virtual void EndAllGeometryJobs();
-    virtual void WaitOnPendingJobFences();
-    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
-                           GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
-                           bool lastThisFrame);
-    virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
-                                      const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices,
-                                      int32_t topology);
-    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
-                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndex,
-                                  uint32_t indexCount);
-    virtual void EndDynamicBatching(uint32_t transformType);
-    virtual void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
-                              GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData,
-                              const JobGroupFence& dependsOn);
-
-    // ---- Immediate mode ----
-    virtual void DrawImmediateShape(int32_t shape, int32_t reserved0, int32_t reserved1, float x, float y, float z,
-                                float size);
-    virtual void ImmediateVertex(float x, float y, float z);
-    virtual void ImmediateNormal(float x, float y, float z);
-    virtual void ImmediateColor(float r, float g, float b, float a);
-    virtual void ImmediateTexCoordAll(float x, float y, float z);
-    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
-    virtual void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels);
-    virtual void ImmediateEnd();
-
-    // ---- Compute dispatch ----
     GFX_DEVICE_COMPUTE_DISPATCH_METHODS(GFX_DEVICE_VIRTUAL)
-    virtual bool HasActiveRandomWriteTarget();
-    virtual void SetComputeProgram(ComputeProgramHandle& program);
-
-    // ---- Native plug-ins ----
-    // A script's plug-in render event: SendPluginRenderEvent on the thread that owns
-    // the real device (the threaded client queues it for its render thread).
-    virtual void IssuePluginEvent(int32_t eventId);
-    virtual void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId);
+    GFX_DEVICE_FORWARDED_DRAWING_METHODS(GFX_DEVICE_VIRTUAL)
+    GFX_DEVICE_INHERITED_DRAWING_METHODS(GFX_DEVICE_VIRTUAL)
 
     // ==== Frames and presents ====
     GFX_DEVICE_REQUIRED_FRAME_METHODS(GFX_DEVICE_PURE)
-    // ---- Frames ----
-    virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
-    virtual void PresentFrameOnSurface(const PresentSurface* surface);
-    virtual int32_t GetFrameQueueDepth();
-    // Re-creates the back-buffer surfaces of the current context.
-    virtual void RecreateBackBuffer(int32_t flags);
-    virtual bool HandleInvalidState();
-    virtual void ReservedSlot148();
-
-    // ---- Flushes, fences and thread ownership ----
-    virtual void Flush();
-    // Hands every queued command to the GPU and waits until it is done, before the
-    // engine tears down the objects those commands still use.
-    virtual void FlushForShutdown();
-    virtual uint32_t InsertCPUFence();
-    virtual uint32_t GetNextCPUFence();
-    virtual void WaitOnCPUFence(uint32_t fence);
-    virtual void AcquireThreadOwnership();
-    virtual void ReleaseThreadOwnership();
-
-    // ---- Statistics ----
-    virtual bool ResetsStatsAtFrameEnd();
-    virtual void ResetFrameStats();
-    virtual void BeginFrameStats();
-    virtual void EndFrameStats();
-    virtual void SaveStats();
-    virtual void RestoreStats();
+    GFX_DEVICE_FORWARDED_FRAME_METHODS(GFX_DEVICE_VIRTUAL)
+    GFX_DEVICE_INHERITED_FRAME_METHODS(GFX_DEVICE_VIRTUAL)
 
     // ---- Non-virtual services ----
+    // The cube face of the last render-target setup bound (-1: none).
+    int32_t GetActiveCubeFace() const { return m_ActiveCubeFace; }
     DynamicVBO& GetDynamicVBO();
     // The device's default vertex buffer of a kind (0 or 1) with at least count
     // entries; the stride of an entry is 8.
@@ -685,8 +495,6 @@ public:
     float GetSlopeDepthBias() const { return m_SlopeDepthBias; }
     DynamicBatchingState& GetDynamicBatchingState() { return m_Batching; }
     dynamic_array<uint8_t>& GetParameterScratch() { return m_ParameterScratch; }
-    // Whether the device keeps its clip-space conventions of OpenGL (depth -1..1).
-    virtual bool UsesOpenGLClipSpace() const { return false; }
 
 protected:
     // Lets a derived device keep a buffer on the live list of its kind.

@@ -56,17 +56,14 @@ public:
     // Driver errors left by the engine are reported before native plug-in code
     // renders, and those the plug-in left after; the engine's cached state is then
     // stale.
-    void BeforePluginEvent() override;
-    void AfterPluginEvent() override;
+    GFX_DEVICE_PLUGIN_BRACKET_METHODS(GFX_DEVICE_OVERRIDE)
     void BlendBarrier() override;
     void SetStereoTarget(int32_t eye) override;
     // Desktop contexts only.
     void SetLineSmoothing(bool enable);
 
     // ---- Matrices, viewport, scissor ----
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    GFX_DEVICE_MATRIX_SETTER_METHODS(GFX_DEVICE_OVERRIDE)
 
     // ---- Textures and programs ----
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
@@ -85,8 +82,7 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
-    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
-    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
+    GFX_DEVICE_NULL_GEOMETRY_METHODS(GFX_DEVICE_OVERRIDE)
 
     // ---- Render targets ----
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
@@ -96,39 +92,16 @@ public:
     // The destination names the source's texture from now on.
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
 
-    // ---- Texture data ----
-    void CopyTexture(TextureID source, TextureID destination) override;
-    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
-                            int32_t destinationElement, int32_t destinationMip) override;
-    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY,
-                           int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
-                           int32_t destinationMip, int32_t destinationX, int32_t destinationY) override;
-
-    // ---- Arrays, sparse textures, compute and GPU skinning ----
-    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
-                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                              int32_t colorSpace) override;
-    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
-                                          int32_t mipCount) override;
-    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
-                                 size_t size, int32_t rowPitch) override;
+    // ---- Texture data, arrays, sparse textures, compute and GPU skinning ----
+    GFX_DEVICE_TEXTURE_METHODS(GFX_DEVICE_OVERRIDE)
+    GFX_DEVICE_TEXTURE_COPY_METHODS(GFX_DEVICE_OVERRIDE)
     void* GetNativeTexturePointer(TextureID texture) override;
-    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
-    void UnregisterNativeTexture(TextureID texture) override;
-    void SetTextureName(TextureID texture, const char* name) override;
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
-    void SetBufferName(GfxBuffer* buffer, const char* name) override;
-    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    GFX_DEVICE_LABEL_METHODS(GFX_DEVICE_OVERRIDE)
     GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
     bool HasActiveRandomWriteTarget() override;
     void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
                            const void* data) override;
-    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
-    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
-    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
-    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
-                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
-                   bool lastThisFrame) override;
+    GFX_DEVICE_GPU_SKINNING_METHODS(GFX_DEVICE_OVERRIDE)
     // Compute programs, buffers, random-write targets and the memory-barrier
     // tracker; the draw path calls its BeforeDraw before every draw.
     ComputeResourcesGLES& Compute();
@@ -153,8 +126,7 @@ public:
     void SetContextHandlers(const ContextHandlers& handlers) { m_ContextHandlers = handlers; }
     // A lost context reloads the resources; the state is invalidated either way.
     bool HandleInvalidState() override;
-    void AcquireThreadOwnership() override;
-    void ReleaseThreadOwnership() override;
+    GFX_DEVICE_THREAD_OWNERSHIP_METHODS(GFX_DEVICE_OVERRIDE)
     void Flush() override;
     void SuspendBlendForOpaqueSource();
     int32_t GetContextLevel() override { return m_Level; }

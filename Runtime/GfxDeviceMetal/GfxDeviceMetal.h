@@ -214,11 +214,9 @@ public:
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
-    void SetGpuProgramName(GpuProgram* program, const char* name) override;
 
     // ---- Buffers and draws ----
     GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
-    void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
@@ -230,16 +228,11 @@ public:
     // The back buffer stands for the display's buffers: their descriptions and textures.
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
 
-    // ---- Texture data ----
-    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
-    void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
-                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                              int32_t colorSpace) override;
-    void SetTextureName(TextureID texture, const char* name) override;
+    // ---- Texture data and debug labels ----
+    GFX_DEVICE_TEXTURE_METHODS(GFX_DEVICE_OVERRIDE)
     void* GetNativeTexturePointer(TextureID texture) override;
+    GFX_DEVICE_LABEL_METHODS(GFX_DEVICE_OVERRIDE)
 
     // ---- Frames ----
     bool ResetsStatsAtFrameEnd() override { return true; }

@@ -110,6 +110,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPro
     SetUserStencilBits(list.GetUserStencilBits());
 }
 
+// Also noted by the list being recorded, which sets the value again when called.
 void GfxDeviceClient::SetUserStencilBits(int32_t bits)
 {
     GfxDevice::SetUserStencilBits(bits);
@@ -271,6 +272,14 @@ void GfxDeviceClient::BlendBarrier()
     if (!m_Serializing)
         return m_Real->BlendBarrier();
     Write(kGfxCmdBlendBarrier);
+}
+
+// Passed on only when commands go straight to the device: a recorded stream
+// keeps blending, which draws the same pixels.
+void GfxDeviceClient::SetOpaqueSource(bool opaque)
+{
+    if (!m_Serializing)
+        m_Real->SetOpaqueSource(opaque);
 }
 
 template <typename State>
@@ -503,6 +512,7 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet
     sheet.WriteFlat(static_cast<uint8_t*>(m_Writer.ReserveBlock(size)));
 }
 
+// The render thread reads the sheet itself, under a reference of its own.
 void GfxDeviceClient::SetShaderPropertiesShared(ShaderPropertySheet* sheet)
 {
     if (!m_Serializing)
@@ -971,6 +981,11 @@ int32_t GfxDeviceClient::GetActiveRenderTargetHeight()
     return surface->height != 0 || RealSurface(surface) == nullptr ? surface->height : RealSurface(surface)->height;
 }
 
+RenderSurfaceBase* GfxDeviceClient::GetRealRenderSurface(RenderSurfaceBase* surface)
+{
+    return RealSurface(surface);
+}
+
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (!m_Serializing)
@@ -1361,6 +1376,11 @@ bool GfxDeviceClient::IsValidState()
     return m_Real == nullptr || m_Real->IsValidState();
 }
 
+int32_t GfxDeviceClient::GetFrameQueueDepth()
+{
+    return int32_t(m_PresentedFrames);
+}
+
 bool GfxDeviceClient::HandleInvalidState()
 {
     if (IsValidState())
@@ -1661,6 +1681,11 @@ void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
     WriteNamed(kGfxCmdSetGpuProgramName, program, name);
 }
 
+void GfxDeviceClient::BeforePluginEvent() {}
+void GfxDeviceClient::AfterPluginEvent() {}
+void GfxDeviceClient::ReleaseTransientResources() {}
+
+// Asked of the real device at once, from the calling thread.
 void GfxDeviceClient::ReservedSlot148()
 {
     // The registered real device is the one the worker drives; before it is

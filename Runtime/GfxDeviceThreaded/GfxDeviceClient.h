@@ -47,39 +47,12 @@ public:
     DisplayListContext& GetCurrentDisplayListContext() { return *m_CurrentContext; }
     // ThreadedDisplayList::Call's work on this client.
     void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* sheet);
-    // Also noted by the list being recorded, which sets the value again when called.
-    void SetUserStencilBits(int32_t bits) override;
 
-    // What every device supplies (GfxDeviceMethods.h).
+    // What every device supplies, and every operation the client forwards to
+    // the real device or answers itself (GfxDeviceMethods.h).
     GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
+    GFX_DEVICE_FORWARDED_METHODS(GFX_DEVICE_OVERRIDE)
 
-    // ---- State ----
-    void InvalidateState() override;
-    void* GetNativeContext() override;
-    void SetDeviceDescriptionValue(int32_t value) override;
-    void SetInvertProjectionMatrix(bool enable) override;
-    void BlendBarrier() override;
-    // Passed on only when commands go straight to the device: a recorded stream
-    // keeps blending, which draws the same pixels.
-    void SetOpaqueSource(bool opaque) override
-    {
-        if (!m_Serializing)
-            m_Real->SetOpaqueSource(opaque);
-    }
-
-    // ---- Matrices ----
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void UpdateViewProjectionMatrix() override;
-
-    // ---- Textures and programs ----
-    // The render thread reads the sheet itself, under a reference of its own.
-    void SetShaderPropertiesShared(ShaderPropertySheet* sheet) override;
-    GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
-                                 CreateGpuProgramOutput& output) override;
-    void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
-                              const ShaderPropertySheet* global) override;
     // The programs of a pass with their values already written out, per kind
     // (null where a kind has none); sizes give each kind's value bytes. While a
     // list is recorded, the patches (offsets from valuesBase) note which of
@@ -87,117 +60,6 @@ public:
     void SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                             const uint8_t* const values[6], const uint32_t sizes[6],
                             const GpuParameterPatchList* patches = nullptr, const uint8_t* valuesBase = nullptr);
-    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
-    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
-
-    // ---- Buffers and draws ----
-    GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
-    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override;
-    void AddSetPassCall() override;
-    void ReleaseSharedMeshData(ThreadSharedObject* data) override;
-    void ReleaseSharedTextureData(SharedTextureData* data) override;
-    void ReleaseAsyncCommandHeader(ThreadSharedObject* data) override;
-    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
-    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
-    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
-    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
-                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
-                   bool lastThisFrame) override;
-
-    // ---- Render targets ----
-    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    int32_t GetActiveRenderTargetWidth() override;
-    int32_t GetActiveRenderTargetHeight() override;
-    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    RenderSurfaceBase* AllocRenderSurface(bool color) override;
-    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
-    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override;
-    bool IsValidRenderTargetSize(int32_t width, int32_t height) override;
-    RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface) override { return RealSurface(surface); }
-
-    // ---- Texture data ----
-    void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
-    void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
-                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                              int32_t colorSpace) override;
-    void CopyTexture(TextureID source, TextureID destination) override;
-    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
-                            int32_t destinationElement, int32_t destinationMip) override;
-    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY,
-                           int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
-                           int32_t destinationMip, int32_t destinationX, int32_t destinationY) override;
-    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
-                                          int32_t mipCount) override;
-    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
-                                 size_t size, int32_t rowPitch) override;
-
-    // ---- Frames ----
-    bool ResetsStatsAtFrameEnd() override;
-    void PresentFrameOnSurface(const PresentSurface* surface) override;
-    void ResetDynamicVBOFrame(uint32_t frameIndex) override;
-    bool HandleInvalidState() override;
-    void Flush() override;
-    uint32_t InsertCPUFence() override;
-    uint32_t GetNextCPUFence() override;
-    void WaitOnCPUFence(uint32_t fence) override;
-    void AcquireThreadOwnership() override;
-    void ReleaseThreadOwnership() override;
-
-    // ---- Immediate mode: collected by the real device ----
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
-    void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels) override;
-    void ImmediateEnd() override;
-
-    // ---- Readback ----
-    void SetActiveContext(void* context) override;
-
-    // ---- Statistics ----
-    void ResetFrameStats() override;
-    void BeginFrameStats() override;
-    void EndFrameStats() override;
-    void SaveStats() override;
-    void RestoreStats() override;
-    void SetGlobalDepthBias(float bias, float slopeBias) override;
-
-    // ---- Labels and the rest ----
-    void SetTextureName(TextureID texture, const char* name) override;
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
-    void SetBufferName(GfxBuffer* buffer, const char* name) override;
-    void SetGpuProgramName(GpuProgram* program, const char* name) override;
-    void BeforePluginEvent() override {}
-    void AfterPluginEvent() override {}
-    void ReleaseTransientResources() override {}
-    // Asked of the real device at once, from the calling thread.
-    void ReservedSlot148() override;
-    int32_t GetDefaultRTFormat() override;
-    int32_t GetDefaultHDRRTFormat() override;
-    void* GetNativeGfxDevice() override;
-    void* GetNativeTexturePointer(TextureID texture) override;
-    void IssuePluginEvent(int32_t eventId) override;
-    void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId) override;
-
-    // ---- Compute ----
-    GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
-    bool HasActiveRandomWriteTarget() override;
-    void SetComputeProgram(ComputeProgramHandle& program) override;
-    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
-    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
-    void SetStereoTarget(int32_t eye) override;
-    void SetStereoMode(int32_t eye) override;
-    void SetVRDeviceState(int32_t event, int32_t data) override;
-    bool IsVRAvailable() override;
-    int32_t GetFrameQueueDepth() override { return int32_t(m_PresentedFrames); }
-    bool SetActiveDisplay(int32_t displayIndex) override;
-    int32_t GetContextLevel() override;
-    bool UsesOpenGLClipSpace() const override;
 
     // The staging DynamicVBO's way into the stream.
     void WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, uint32_t stride, uint32_t vertexCount,

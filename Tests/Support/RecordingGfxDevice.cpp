@@ -323,6 +323,16 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamS
     draws.push_back(std::move(record));
 }
 
+void RecordingGfxDevice::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    calls.push_back(Describe("DrawNullGeometry", topology, vertexCount, instanceCount));
+}
+
+void RecordingGfxDevice::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
+{
+    calls.push_back(Describe("DrawNullGeometryIndirect", topology, buffer, offset));
+}
+
 // ---- Render targets ----
 void RecordingGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
 {

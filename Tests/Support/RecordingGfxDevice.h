@@ -137,8 +137,7 @@ public:
     // What every device supplies (GfxDeviceMethods.h).
     GFX_DEVICE_REQUIRED_METHODS(GFX_DEVICE_OVERRIDE)
 
-    void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
-                              const ShaderPropertySheet* global) override;
+    GFX_DEVICE_MAIN_THREAD_SHADER_METHODS(GFX_DEVICE_OVERRIDE)
 
     GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
@@ -146,16 +145,7 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
 
-    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override
-    {
-        calls.push_back("DrawNullGeometry(" + std::to_string(topology) + ", " + std::to_string(vertexCount) + ", " +
-                        std::to_string(instanceCount) + ")");
-    }
-    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override
-    {
-        calls.push_back("DrawNullGeometryIndirect(" + std::to_string(topology) + ", " + std::to_string(buffer) + ", " +
-                        std::to_string(offset) + ")");
-    }
+    GFX_DEVICE_NULL_GEOMETRY_METHODS(GFX_DEVICE_OVERRIDE)
 
     // The CPU framebuffer, unless a test installed back-buffer records of its own.
     RenderSurfaceBase* GetBackBufferColorSurface() override
@@ -176,8 +166,7 @@ public:
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                               int32_t colorSpace) override;
 
-    void BeforePluginEvent() override;
-    void AfterPluginEvent() override;
+    GFX_DEVICE_PLUGIN_BRACKET_METHODS(GFX_DEVICE_OVERRIDE)
     void SetTextureName(TextureID texture, const char* name) override;
     int32_t GetContextLevel() override { return m_ContextLevel; }
     bool UsesOpenGLClipSpace() const override { return m_OpenGLClipSpace; }

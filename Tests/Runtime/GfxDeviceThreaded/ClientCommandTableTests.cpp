@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <numeric>
+#include <set>
 
 // Every operation the client writes a command for, one row each: the recording
 // device must see the direct call's arguments when the call goes through the
@@ -651,4 +652,42 @@ TEST_F(ClientCommandTable, EveryCommandTheClientWritesIsPerformedByTheWorker)
         if (!IsUnusedGfxCommand(id) && !IsCommandOfOtherProducers(id) && !performed.Contains(id))
             missing.push_back(id);
     EXPECT_TRUE(missing.empty()) << "never performed: " << testing::PrintToString(missing);
+}
+
+// The device's lists that the recording device takes whole: each of their
+// operations is forwarded by the client, so a row of the table calls it and,
+// through the threaded client, the recording device logs it under its name. A
+// listed operation the table leaves out, or one the client answers itself
+// instead of passing it on, fails here.
+TEST_F(ClientCommandTable, EveryOperationOfTheForwardedGroupsReachesTheDevice)
+{
+#define GFX_DEVICE_NAME(Return, Name, Parameters) #Name,
+    // clang-format off
+    const std::vector<std::string> forwarded = {
+        GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_NAME)
+        GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_NAME)
+        GFX_DEVICE_MATRIX_SETTER_METHODS(GFX_DEVICE_NAME)
+        GFX_DEVICE_GPU_SKINNING_METHODS(GFX_DEVICE_NAME)
+        GFX_DEVICE_TEXTURE_METHODS(GFX_DEVICE_NAME)
+        GFX_DEVICE_TEXTURE_COPY_METHODS(GFX_DEVICE_NAME)
+        GFX_DEVICE_LABEL_METHODS(GFX_DEVICE_NAME)
+        GFX_DEVICE_NULL_GEOMETRY_METHODS(GFX_DEVICE_NAME)
+    };
+    // clang-format on
+#undef GFX_DEVICE_NAME
+    std::set<std::string> reached;
+    for (const Row& row : Rows())
+    {
+        GfxDeviceClient& client = MakeClient(true);
+        Objects objects;
+        MakeObjects(client, objects);
+        Calls();
+        Real().calls.clear();
+        row.call(client, objects);
+        FreeObjects(client, objects);
+        for (const std::string& call : Calls())
+            reached.insert(call.substr(0, call.find('(')));
+    }
+    for (const std::string& name : forwarded)
+        EXPECT_TRUE(reached.contains(name)) << name << " never reached the device";
 }

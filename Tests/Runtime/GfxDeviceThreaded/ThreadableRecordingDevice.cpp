@@ -434,6 +434,11 @@ void ThreadableRecordingDevice::DrawNullGeometry(int32_t topology, int32_t verte
     Log("DrawNullGeometry", topology, vertexCount, instanceCount);
 }
 
+void ThreadableRecordingDevice::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
+{
+    Log("DrawNullGeometryIndirect", topology, buffer, offset);
+}
+
 // ---- Render targets ----
 
 void ThreadableRecordingDevice::SetRenderTargets(const RenderTargetSetup& setup)
@@ -522,14 +527,57 @@ void ThreadableRecordingDevice::DeleteTexture(TextureID texture)
     Log("DeleteTexture", texture.id);
 }
 
+void ThreadableRecordingDevice::RegisterNativeTexture(TextureID texture, void*, int32_t dimension)
+{
+    Log("RegisterNativeTexture", texture.id, dimension);
+}
+
+void ThreadableRecordingDevice::UnregisterNativeTexture(TextureID texture)
+{
+    Log("UnregisterNativeTexture", texture.id);
+}
+
 void ThreadableRecordingDevice::CopyTexture(TextureID source, TextureID destination)
 {
     Log("CopyTexture", source.id, destination.id);
 }
 
+void ThreadableRecordingDevice::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip,
+                                                   TextureID destination, int32_t destinationElement,
+                                                   int32_t destinationMip)
+{
+    Log("CopyTextureElement", source.id, sourceElement, sourceMip, destination.id, destinationElement, destinationMip);
+}
+
+void ThreadableRecordingDevice::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip,
+                                                  int32_t sourceX, int32_t sourceY, int32_t width, int32_t height,
+                                                  TextureID destination, int32_t destinationElement,
+                                                  int32_t destinationMip, int32_t destinationX, int32_t destinationY)
+{
+    Log("CopyTextureRegion", source.id, sourceElement, sourceMip, sourceX, sourceY, width, height, destination.id,
+        destinationElement, destinationMip, destinationX, destinationY);
+}
+
+SparseTextureInfo ThreadableRecordingDevice::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
+                                                                 int32_t format, int32_t mipCount)
+{
+    Log("CreateSparseTexture", texture.id, width, height, format, mipCount);
+    return SparseTextureInfo{width / 4, height / 2};
+}
+
 void ThreadableRecordingDevice::SetTextureName(TextureID texture, const char* name)
 {
     Log("SetTextureName", texture.id, name);
+}
+
+void ThreadableRecordingDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    Log("SetRenderSurfaceName", Describe(surface), name);
+}
+
+void ThreadableRecordingDevice::SetGpuProgramName(GpuProgram*, const char* name)
+{
+    Log("SetGpuProgramName", name);
 }
 
 // ---- Frames ----

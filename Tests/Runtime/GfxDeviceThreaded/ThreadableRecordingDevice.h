@@ -87,16 +87,14 @@ public:
     void InvalidateState() override;
     void SetDeviceDescriptionValue(int32_t value) override;
     void SetInvertProjectionMatrix(bool enable) override;
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    GFX_DEVICE_MATRIX_SETTER_METHODS(GFX_DEVICE_OVERRIDE)
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
     GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
-    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    GFX_DEVICE_NULL_GEOMETRY_METHODS(GFX_DEVICE_OVERRIDE)
     void BlendBarrier() override { Log("BlendBarrier"); }
     void Flush() override { Log("Flush"); }
     void SetActiveContext(void* context) override { Log("SetActiveContext", context != nullptr); }
@@ -110,25 +108,9 @@ public:
     {
         Log("UpdateConstantBuffer", id, size, data != nullptr ? *static_cast<const uint32_t*>(data) : 0u);
     }
-    void SetGpuProgramName(GpuProgram*, const char* name) override { Log("SetGpuProgramName", name); }
-    void RegisterNativeTexture(TextureID texture, void*, int32_t dimension) override
-    {
-        Log("RegisterNativeTexture", texture.id, dimension);
-    }
-    void UnregisterNativeTexture(TextureID texture) override { Log("UnregisterNativeTexture", texture.id); }
-    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
-                            int32_t destinationElement, int32_t destinationMip) override
-    {
-        Log("CopyTextureElement", source.id, sourceElement, sourceMip, destination.id, destinationElement,
-            destinationMip);
-    }
-    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY,
-                           int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
-                           int32_t destinationMip, int32_t destinationX, int32_t destinationY) override
-    {
-        Log("CopyTextureRegion", source.id, sourceElement, sourceMip, sourceX, sourceY, width, height, destination.id,
-            destinationElement, destinationMip, destinationX, destinationY);
-    }
+    GFX_DEVICE_TEXTURE_METHODS(GFX_DEVICE_OVERRIDE)
+    GFX_DEVICE_TEXTURE_COPY_METHODS(GFX_DEVICE_OVERRIDE)
+    GFX_DEVICE_LABEL_METHODS(GFX_DEVICE_OVERRIDE)
     void ImmediateVertex(float x, float y, float z) override { Log("ImmediateVertex", x, y, z); }
     void ImmediateNormal(float x, float y, float z) override { Log("ImmediateNormal", x, y, z); }
     void ImmediateColor(float r, float g, float b, float a) override { Log("ImmediateColor", r, g, b, a); }
@@ -143,10 +125,6 @@ public:
     }
     void ImmediateEnd() override { Log("ImmediateEnd"); }
     GFX_DEVICE_COMPUTE_METHODS(GFX_DEVICE_OVERRIDE)
-    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override
-    {
-        Log("DrawNullGeometryIndirect", topology, buffer, offset);
-    }
     void IssuePluginEvent(int32_t eventId) override { Log("IssuePluginEvent", eventId); }
     void SetStereoTarget(int32_t eye) override { Log("SetStereoTarget", eye); }
     void SetVRDeviceState(int32_t event, int32_t data) override { Log("SetVRDeviceState", event, data); }
@@ -184,12 +162,7 @@ public:
         int32_t GetBoneCapacity() const override { return 0; }
         int32_t id;
     };
-    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
-    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
-    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
-    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
-                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
-                   bool lastThisFrame) override;
+    GFX_DEVICE_GPU_SKINNING_METHODS(GFX_DEVICE_OVERRIDE)
     void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
                               const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices,
                               int32_t topology) override
@@ -221,35 +194,16 @@ public:
     {
         Log("ResolveDepthIntoTexture", Describe(color), Describe(depth));
     }
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override
-    {
-        Log("SetRenderSurfaceName", Describe(surface), name);
-    }
-    void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
     {
         Log("SetBackBufferColorDepthSurface", Describe(color), Describe(depth));
     }
-    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
-                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                              int32_t colorSpace) override;
-    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
-                                          int32_t mipCount) override
-    {
-        Log("CreateSparseTexture", texture.id, width, height, format, mipCount);
-        return SparseTextureInfo{width / 4, height / 2};
-    }
-    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
-                                 size_t size, int32_t rowPitch) override;
-    void CopyTexture(TextureID source, TextureID destination) override;
-    void SetTextureName(TextureID texture, const char* name) override;
     void ReservedSlot148() override
     {
         hookThread = pthread_self();
         hookCalls.fetch_add(1);
     }
-    void AcquireThreadOwnership() override;
-    void ReleaseThreadOwnership() override;
+    GFX_DEVICE_THREAD_OWNERSHIP_METHODS(GFX_DEVICE_OVERRIDE)
 
     template <typename... Args> void Log(const char* name, const Args&... args)
     {
