@@ -192,7 +192,8 @@ TEST_F(Physics2DTest, ASliverFarOutIsJudgedByTheFanBox2DTakesFromItsHullsFirstPo
     std::vector<std::vector<Vector2f>> paths;
     for (size_t at = 0; at < bytes.size();)
     {
-        const size_t count = std::min<size_t>(bytes[at++], (bytes.size() - at) / 8);
+        const size_t asked = bytes[at++];
+        const size_t count = std::min<size_t>(asked, (bytes.size() - at) / 8);
         std::vector<Vector2f>& path = paths.emplace_back(count);
         if (count > 0)
             std::memcpy(path.data(), bytes.data() + at, count * 8);
