@@ -116,7 +116,7 @@ bool TouchScreenKeyboard_get_wasCanceled(ScriptingObjectPtr self)
 
 bool TouchScreenKeyboard_get_visible()
 {
-    return GetPlatformServices().IsKeyboardVisible();
+    return GetPlatformServices().IsKeyboardActive();
 }
 } // namespace
 

@@ -62,7 +62,6 @@ public:
     virtual void SetKeyboardActive(bool /*active*/) {}
     virtual bool IsKeyboardDone() { return false; }
     virtual bool WasKeyboardCanceled() { return false; }
-    virtual bool IsKeyboardVisible() { return false; }
     virtual void SetKeyboardInputHidden(bool /*hidden*/) {}
     // Removes every key of the platform's standard user defaults.
     virtual void DeleteAllUserDefaults() {}

@@ -129,7 +129,6 @@ public:
     }
     bool IsKeyboardDone() override { return KeyboardIsDone(); }
     bool WasKeyboardCanceled() override { return KeyboardWasCanceled(); }
-    bool IsKeyboardVisible() override { return IsKeyboardActive(); }
     void SetKeyboardInputHidden(bool hidden) override { KeyboardSetInputHidden(hidden); }
 };
 } // namespace

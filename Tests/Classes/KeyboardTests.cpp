@@ -64,6 +64,7 @@ TEST_F(KeyboardTest, TypedTextIsReadBackAndReturnClosesAsDone)
 {
     TouchScreenKeyboard* keyboard = Open("abc");
     EXPECT_TRUE(keyboard->get_active());
+    EXPECT_TRUE(TouchScreenKeyboard::get_visible());
     EXPECT_TRUE(UIKeyboard::IsShown());
     UIKeyboard::Type("def");
     EXPECT_EQ("abcdef", Text(keyboard));
@@ -73,6 +74,7 @@ TEST_F(KeyboardTest, TypedTextIsReadBackAndReturnClosesAsDone)
     EXPECT_TRUE(keyboard->get_done());
     EXPECT_FALSE(keyboard->get_wasCanceled());
     EXPECT_FALSE(keyboard->get_active());
+    EXPECT_FALSE(TouchScreenKeyboard::get_visible());
     EXPECT_FALSE(UIKeyboard::IsShown());
     EXPECT_EQ("abcdef", Text(keyboard));
 }

@@ -129,7 +129,6 @@ public:
     bool IsKeyboardActive() override { return keyboardActive; }
     void SetKeyboardActive(bool value) override { keyboardActive = value; }
     bool IsKeyboardDone() override { return keyboardDone; }
-    bool IsKeyboardVisible() override { return keyboardActive; }
 };
 
 DemoPlatform gPlatform;
