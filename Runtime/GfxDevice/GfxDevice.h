@@ -436,9 +436,11 @@ public:
     GFX_DEVICE_REQUIRED_STATE_METHODS(GFX_DEVICE_PURE)
     // ---- Render states ----
     virtual void InvalidateState();
+    virtual void CopyDeviceStateFrom(const GfxDevice& other);
     virtual void BeforePluginEvent();
     virtual void AfterPluginEvent();
     virtual void* GetNativeContext();
+    virtual void SetCapsOverrideValue(int32_t value);
     virtual void SetDeviceDescriptionValue(int32_t value);
     virtual void SetInvertProjectionMatrix(bool enable);
     virtual void BlendBarrier();
@@ -466,6 +468,7 @@ public:
     virtual void SetShaderPropertiesShared(ShaderPropertySheet* sheet);
     virtual void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                                       const ShaderPropertySheet* global) = 0;
+    virtual bool IsShaderActive(int32_t programKind) = 0;
 
     // ---- Bound render targets ----
     virtual int32_t GetActiveRenderTargetWidth();
@@ -519,6 +522,8 @@ public:
                                                         uint32_t createFlags);
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    virtual void IgnoreNextUnresolveOnCurrentRenderTarget();
+    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface);
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
     virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source);
@@ -553,6 +558,8 @@ public:
 
     // ---- Compute resources ----
     GFX_DEVICE_COMPUTE_RESOURCE_METHODS(GFX_DEVICE_VIRTUAL)
+    virtual ComputeBufferID CreateComputeBufferID();
+    virtual void FreeComputeBufferID(ComputeBufferID id);
     virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, size_t byteSize,
                                    const void* data);
 
@@ -573,6 +580,7 @@ public:
     virtual void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount);
     virtual void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset);
     virtual void AddSetPassCall();
+    virtual void AfterDrawCall();
 
     // ---- Geometry jobs, skinning and dynamic batching ----
     virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
@@ -583,6 +591,7 @@ public:
     virtual void ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* commands, int32_t count);
     virtual void EndAllGeometryJobs();
     virtual void WaitOnPendingJobFences();
+    virtual bool NeedsPendingJobWait();
     virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
                            GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
                            bool lastThisFrame);
@@ -624,7 +633,10 @@ public:
     // ---- Frames ----
     virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
     virtual void PresentFrameOnSurface(const PresentSurface* surface);
+    // Whether the frame just rendered may be presented.
+    virtual bool CanPresentFrame();
     virtual int32_t GetFrameQueueDepth();
+    virtual int32_t GetDeviceValue200();
     // Re-creates the back-buffer surfaces of the current context.
     virtual void RecreateBackBuffer(int32_t flags);
     virtual bool HandleInvalidState();
@@ -632,6 +644,7 @@ public:
 
     // ---- Flushes, fences and thread ownership ----
     virtual void Flush();
+    virtual void FlushCommandStream();
     // Hands every queued command to the GPU and waits until it is done, before the
     // engine tears down the objects those commands still use.
     virtual void FlushForShutdown();
@@ -648,6 +661,7 @@ public:
     virtual void EndFrameStats();
     virtual void SaveStats();
     virtual void RestoreStats();
+    virtual void SynchronizeStats();
 
     // ---- Non-virtual services ----
     DynamicVBO& GetDynamicVBO();

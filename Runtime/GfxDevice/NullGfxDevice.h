@@ -27,6 +27,7 @@ public:
                               const ShaderPropertySheet*) override
     {
     }
+    bool IsShaderActive(int32_t) override { return false; }
 
     // ---- Buffers ----
     GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)

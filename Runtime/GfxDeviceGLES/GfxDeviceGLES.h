@@ -71,6 +71,7 @@ public:
     // ---- Textures and programs ----
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
+    bool IsShaderActive(int32_t programKind) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     // GLSL program types (2-8) become GlslGpuProgramGLES with fresh parameters.
     GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
@@ -163,6 +164,7 @@ public:
     void RecreateBackBuffer(int32_t handle) override;
     int32_t GetDefaultRTFormat() override;
     int32_t GetDefaultHDRRTFormat() override;
+    bool CanPresentFrame() override { return true; }
     bool UsesOpenGLClipSpace() const override { return true; }
 
     // ---- Device services ----

@@ -213,6 +213,7 @@ public:
     // ---- Textures and programs ----
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
+    bool IsShaderActive(int32_t stage) override { return stage >= 0 && stage < 6 && m_Programs[stage] != nullptr; }
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
 

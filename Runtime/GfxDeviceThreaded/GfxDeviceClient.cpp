@@ -49,6 +49,8 @@ bool GfxDeviceClient::BeginRecordingDisplayList()
     ROVED_CHECK(m_RecordingDepth == 0, false, "A display list is already being recorded: recordings do not nest");
     m_RecordingDepth = 1;
     m_CurrentContext = &m_RecordingContext;
+    std::memcpy(m_RecordingContext.shaderActive, m_LiveContext.shaderActive, sizeof(m_LiveContext.shaderActive));
+    m_RecordingContext.hasShaderState = false;
     m_RecordingContext.stencilRefBits = 0;
     m_Writer.SetStream(m_RecordingContext.stream, true);
     m_SerializingBeforeRecording = m_Serializing;
@@ -106,7 +108,9 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPro
         if (!recorded)
             m_Writer.Publish();
     }
-    // The stencil reference getter answers as after the list's commands.
+    // Getters answer as after the list's commands.
+    if (list.HasShaderState())
+        std::memcpy(m_CurrentContext->shaderActive, list.GetActivePrograms(), sizeof(m_CurrentContext->shaderActive));
     SetUserStencilBits(list.GetUserStencilBits());
 }
 
@@ -196,6 +200,14 @@ GfxDeviceClient::~GfxDeviceClient()
     }
     m_Declarations.MergePendingDeclarations();
     ThreadedVertexDeclarationCache::Release();
+}
+
+void GfxDeviceClient::CopyDeviceStateFrom(const GfxDevice& other)
+{
+    GfxDevice::CopyDeviceStateFrom(other);
+    m_Targets = RenderTargetSetup();
+    // Reading the flag changes nothing; the getter is not const on every device.
+    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
 }
 
 void GfxDeviceClient::WaitForWorker()
@@ -566,6 +578,21 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
                                          const uint8_t* const values[6], const uint32_t sizes[6],
                                          const GpuParameterPatchList* patches, const uint8_t* valuesBase)
 {
+    // A kind is active when its slot holds a program of that kind; one linked
+    // program of all stages makes the vertex and fragment kinds active.
+    bool* active = m_CurrentContext->shaderActive;
+    std::fill(active, active + 6, false);
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        if (programs[kind] == nullptr)
+            continue;
+        const int32_t programKind = programs[kind]->GetKind();
+        if (programKind == kind)
+            active[kind] = true;
+        else if (programKind == GpuProgram::kCombinedProgramKind)
+            active[1] = active[2] = true;
+    }
+    m_CurrentContext->hasShaderState = true;
     // A default texture came from no sheet: a call of the list could not bind it again.
     if (patches != nullptr && patches->unpatchableTexture)
         MarkUnreplayable();
@@ -610,6 +637,11 @@ void GfxDeviceClient::AddPatches(const GpuParameterPatchList& patches, const uin
                           DisplayListPatch{patch.sourceIndex, patch.name, destination, patch.elementCount, patch.unit,
                                            patch.sampler});
     }
+}
+
+bool GfxDeviceClient::IsShaderActive(int32_t programKind)
+{
+    return programKind >= 0 && programKind < 6 && m_CurrentContext->shaderActive[programKind];
 }
 
 void GfxDeviceClient::DestroySubProgram(Shading::SubProgram* subProgram)
@@ -1615,6 +1647,16 @@ void GfxDeviceClient::RestoreStats()
     Write(kGfxCmdRestoreStats);
 }
 
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (!m_Threaded)
+        return m_Stats.CopyCountersFrom(m_Real->GetFrameStats());
+    // The figures are one synchronization behind: the worker takes a new
+    // snapshot when it reaches the command.
+    m_Worker->GetLastFrameStats(m_Stats);
+    Write(kGfxCmdSynchronizeStats);
+}
+
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);
@@ -1659,6 +1701,12 @@ void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
         return m_Real->SetGpuProgramName(program, name);
     MarkUnreplayable();
     WriteNamed(kGfxCmdSetGpuProgramName, program, name);
+}
+
+void GfxDeviceClient::FlushCommandStream()
+{
+    if (m_Threaded)
+        m_Writer.Publish();
 }
 
 void GfxDeviceClient::ReservedSlot148()

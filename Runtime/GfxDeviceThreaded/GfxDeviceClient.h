@@ -55,6 +55,9 @@ public:
 
     // ---- State ----
     void InvalidateState() override;
+    // The base state of the other device, and its sRGB writes; the client's
+    // bound targets are forgotten (the other device's targets are not its records).
+    void CopyDeviceStateFrom(const GfxDevice& other) override;
     void* GetNativeContext() override;
     void SetDeviceDescriptionValue(int32_t value) override;
     void SetInvertProjectionMatrix(bool enable) override;
@@ -87,6 +90,7 @@ public:
     void SetResolvedShaders(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                             const uint8_t* const values[6], const uint32_t sizes[6],
                             const GpuParameterPatchList* patches = nullptr, const uint8_t* valuesBase = nullptr);
+    bool IsShaderActive(int32_t programKind) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
 
@@ -117,6 +121,10 @@ public:
     void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override;
     bool IsValidRenderTargetSize(int32_t width, int32_t height) override;
     RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface) override { return RealSurface(surface); }
+    // Resolve bookkeeping belongs to the real devices' own records: the
+    // client's records keep none, and nothing is sent.
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override {}
+    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override {}
 
     // ---- Texture data ----
     void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension) override;
@@ -165,6 +173,7 @@ public:
     void EndFrameStats() override;
     void SaveStats() override;
     void RestoreStats() override;
+    void SynchronizeStats() override;
     void SetGlobalDepthBias(float bias, float slopeBias) override;
 
     // ---- Labels and the rest ----
@@ -175,6 +184,7 @@ public:
     void BeforePluginEvent() override {}
     void AfterPluginEvent() override {}
     void ReleaseTransientResources() override {}
+    void FlushCommandStream() override;
     // Asked of the real device at once, from the calling thread.
     void ReservedSlot148() override;
     int32_t GetDefaultRTFormat() override;

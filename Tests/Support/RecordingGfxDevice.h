@@ -139,6 +139,7 @@ public:
 
     void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
                               const ShaderPropertySheet* global) override;
+    bool IsShaderActive(int32_t) override { return false; }
 
     GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
     void SetBufferName(GfxBuffer* buffer, const char* name) override;

@@ -249,6 +249,22 @@ TEST_F(GfxDeviceClientTests, ClientIsNullWhenTheRealDeviceCannotBeMade)
 
 // ---- Fences, presents, ownership ----
 
+TEST_F(GfxDeviceClientTests, CopyingAnotherDevicesStateForgetsTheTargetsAndTakesItsSRGBWrites)
+{
+    GfxDeviceClient& client = MakeClient(false);
+    std::unique_ptr<GfxDeviceClient, Deleter> other(GfxDeviceClient::Create(kGfxRendererMetal, false));
+    ASSERT_NE(other, nullptr);
+    other->SetSRGBWrite(true);
+    other->SetUserBackfaceMode(true);
+    ASSERT_NE(client.GetActiveRenderColorSurface(0), nullptr);
+    client.CopyDeviceStateFrom(*other);
+    EXPECT_TRUE(client.GetSRGBWrite());
+    EXPECT_TRUE(client.GetUserBackfaceMode());
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), nullptr);
+    EXPECT_EQ(client.GetActiveRenderDepthSurface(), nullptr);
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 0);
+}
+
 TEST_F(GfxDeviceClientTests, ClientsShareOneDeclarationProxyPerLayoutWhileAnyOfThemLives)
 {
     GfxDeviceClient& first = MakeClient(false);
@@ -332,8 +348,9 @@ TEST_F(GfxDeviceClientTests, BorrowedDeviceIsCalledDirectlyAndNestedOwnershipTal
 }
 
 // The reserved hook goes to the real device at once, from the calling thread,
-// threaded or not.
-TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnce)
+// threaded or not; the resolve bookkeeping stays with the client, reaching
+// neither the stream nor the device.
+TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnceAndResolveBookkeepingStaysWithTheClient)
 {
     for (bool threaded : {false, true})
     {
@@ -342,6 +359,12 @@ TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnce)
         client.ReservedSlot148();
         EXPECT_EQ(Real().hookCalls.load(), 1);
         EXPECT_TRUE(pthread_equal(Real().hookThread, pthread_self()));
+        client.IgnoreNextUnresolveOnCurrentRenderTarget();
+        client.IgnoreNextUnresolveOnRS(client.GetBackBufferColorSurface());
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call) { return call.starts_with("IgnoreNextUnresolve"); }),
+                  0);
     }
 }
 
@@ -459,7 +482,7 @@ TEST_F(GfxDeviceClientTests, WaitingForRoomInTheRingIsNotMainThreadTime)
     // (frame times add up from frame to frame).
     const float renderTimeBefore = Real().GetFrameStats().frameTime;
     client.BeginFrameStats();
-    Calls();
+    client.FlushCommandStream();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     client.EndFrameStats();
     Calls();
@@ -716,6 +739,69 @@ public:
     explicit KindProgram(int32_t kind) { m_Kind = kind; }
 };
 } // namespace
+
+// A kind is active when its slot holds a program of that kind; a program linked
+// of all its stages (kind 6) makes the vertex and fragment kinds active.
+TEST_F(GfxDeviceClientTests, EachSlotsProgramMakesItsOwnKindActive)
+{
+    GfxDeviceClient& client = MakeClient(false);
+    KindProgram vertex(1), fragment(2), combined(GpuProgram::kCombinedProgramKind), unset(-1);
+    const GpuProgramParameters* const noParameters[6] = {};
+    const uint8_t* const noValues[6] = {};
+    const uint32_t noSizes[6] = {};
+    const struct
+    {
+        const char* name;
+        std::array<GpuProgram*, 6> programs;
+        std::array<bool, 6> active;
+    } cases[] = {
+        {"vertex and fragment", {nullptr, &vertex, &fragment}, {false, true, true}},
+        {"a combined program in the vertex slot", {nullptr, &combined}, {false, true, true}},
+        {"programs in slots of another kind", {&vertex, &fragment, nullptr, &vertex}, {}},
+        {"a program whose kind was never set", {nullptr, &unset}, {}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        client.SetResolvedShaders(c.programs.data(), noParameters, noValues, noSizes);
+        for (int32_t kind = 0; kind < 6; ++kind)
+            EXPECT_EQ(client.IsShaderActive(kind), c.active[size_t(kind)]) << kind;
+    }
+}
+
+// After a list is called, the client answers which programs are active as the
+// list's last shaders left them; a list that sets no shaders changes nothing.
+TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
+{
+    KindProgram vertexKind(0);
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        GpuProgram* const none[6] = {};
+        const GpuProgramParameters* const noParameters[6] = {};
+        const uint8_t* const noValues[6] = {};
+        const uint32_t noSizes[6] = {};
+        GpuProgram* const vertexOnly[6] = {&vertexKind};
+
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetResolvedShaders(vertexOnly, noParameters, noValues, noSizes);
+        ThreadedDisplayList* shading = client.EndRecordingDisplayList();
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetViewport({0, 0, 2, 2});
+        ThreadedDisplayList* plain = client.EndRecordingDisplayList();
+
+        client.SetResolvedShaders(none, noParameters, noValues, noSizes);
+        plain->Call(nullptr);
+        EXPECT_FALSE(client.IsShaderActive(0));
+        shading->Call(nullptr);
+        EXPECT_TRUE(client.IsShaderActive(0));
+        EXPECT_FALSE(client.IsShaderActive(1));
+        client.FinishRendering();
+        shading->Release();
+        plain->Release();
+    }
+}
 
 // Commands the client itself never writes (geometry jobs and dynamic batching
 // run through its own tables, async uploads on its thread, the stream switch

@@ -93,6 +93,7 @@ public:
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
     GFX_DEVICE_BUFFER_METHODS(GFX_DEVICE_OVERRIDE)
+    bool IsShaderActive(int32_t) override { return false; }
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
@@ -243,6 +244,8 @@ public:
                                  size_t size, int32_t rowPitch) override;
     void CopyTexture(TextureID source, TextureID destination) override;
     void SetTextureName(TextureID texture, const char* name) override;
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override { Log("IgnoreNextUnresolveOnCurrentRenderTarget"); }
+    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override { Log("IgnoreNextUnresolveOnRS"); }
     void ReservedSlot148() override
     {
         hookThread = pthread_self();
