@@ -164,7 +164,8 @@ bool GfxDeviceClient::Start(int32_t renderer)
         return false;
     m_Renderer = m_Real->GetRenderer();
     m_DeviceParameter = m_Real->GetDeviceParameter();
-    m_PresentedFrames = uint32_t(m_Real->GetFrameQueueDepth());
+    m_RealPresentFrameCount = m_Real->GetFrameQueueDepth();
+    m_PresentedFrames = uint32_t(m_RealPresentFrameCount);
     m_BackBufferColorRecord.real = m_Real->GetBackBufferColorSurface();
     m_BackBufferDepthRecord.real = m_Real->GetBackBufferDepthSurface();
     AcquireThreadOwnership();
@@ -235,6 +236,11 @@ void GfxDeviceClient::WriteNamed(GfxCommand id, void* object, const char* name)
 void GfxDeviceClient::InvalidateState()
 {
     GfxDevice::InvalidateState();
+    // What the real device is told to forget, the client's copy forgets too.
+    m_WorldMatrix.SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_BuiltinValues.matrices[kBuiltinMatrixView].SetIdentity();
+    m_BuiltinValues.matrices[kBuiltinMatrixProjection].SetIdentity();
     m_MatrixChanges = kWorldMatrixChanged | kViewMatrixChanged | kProjectionMatrixChanged;
     if (!m_Serializing)
         return m_Real->InvalidateState();
@@ -1344,6 +1350,7 @@ void GfxDeviceClient::BeginFrame()
     }
     else
         m_Real->BeginFrame();
+    m_RealPresentFrameCount = m_Real->GetFrameQueueDepth();
 }
 
 void GfxDeviceClient::EndFrame()

@@ -204,7 +204,8 @@ public:
     void SetStereoMode(int32_t eye) override;
     void SetVRDeviceState(int32_t event, int32_t data) override;
     bool IsVRAvailable() override;
-    int32_t GetFrameQueueDepth() override { return int32_t(m_PresentedFrames); }
+    // The real device's count as of the last frame begin.
+    int32_t GetFrameQueueDepth() override { return m_RealPresentFrameCount; }
     bool SetActiveDisplay(int32_t displayIndex) override;
     int32_t GetContextLevel() override;
     bool UsesOpenGLClipSpace() const override;
@@ -306,6 +307,7 @@ private:
     uint32_t m_LastFence = 0;
     bool m_PresentPending = false;
     uint32_t m_PresentedFrames = 0;
+    int32_t m_RealPresentFrameCount = 0;
 };
 
 // The client factory device creation installs.

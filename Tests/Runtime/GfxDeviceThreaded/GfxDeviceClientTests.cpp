@@ -327,6 +327,7 @@ TEST_F(GfxDeviceClientTests, TwoPresentsSignalOnceAndTheNextFrameWaits)
     EXPECT_TRUE(opened.load()) << "the frame began before its previous present";
     opener.join();
     client.EndFrame();
+    // The real device's count as the last frame began, after its third present.
     EXPECT_EQ(client.GetFrameQueueDepth(), 3);
 }
 
@@ -365,6 +366,56 @@ TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnceAndResolveBookkeepingStaysWithT
         EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                                 [](const std::string& call) { return call.starts_with("IgnoreNextUnresolve"); }),
                   0);
+    }
+}
+
+// Threaded, the figures come from the worker's snapshot of the real device,
+// which the synchronization itself asks to refresh: they are one call behind.
+// Unthreaded, they are the real device's own at once.
+TEST_F(GfxDeviceClientTests, SynchronizedStatisticsAreTheRealDevicesOnceTheWorkerTookThem)
+{
+    const struct
+    {
+        bool threaded;
+        int32_t afterFirst;
+    } cases[] = {{false, 3}, {true, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.threaded ? "threaded" : "unthreaded");
+        GfxDeviceClient& client = MakeClient(c.threaded);
+        client.FinishRendering();
+        Real().GetFrameStats().draws.setPassCalls = 3;
+        client.SynchronizeStats();
+        EXPECT_EQ(client.GetFrameStats().draws.setPassCalls, c.afterFirst);
+        client.FinishRendering();
+        client.SynchronizeStats();
+        EXPECT_EQ(client.GetFrameStats().draws.setPassCalls, 3);
+        client.FinishRendering();
+    }
+}
+
+// The client forgets its matrices with the real device, so that its getters
+// answer what the real device now holds.
+TEST_F(GfxDeviceClientTests, InvalidatingTheStateMakesTheClientsMatricesIdentities)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const auto isIdentity = [&](const Matrix4x4f& matrix)
+    { return std::equal(matrix.m_Data, matrix.m_Data + 16, identity.m_Data); };
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "unthreaded");
+        GfxDeviceClient& client = MakeClient(threaded);
+        client.SetViewMatrix(Translated(2.0f));
+        client.SetWorldMatrix(Translated(1.0f));
+        client.SetProjectionMatrix(Translated(3.0f));
+        ASSERT_FALSE(isIdentity(client.GetDeviceProjectionMatrix()));
+        client.InvalidateState();
+        EXPECT_TRUE(isIdentity(client.GetWorldMatrix()));
+        EXPECT_TRUE(isIdentity(client.GetViewMatrix()));
+        EXPECT_TRUE(isIdentity(client.GetProjectionMatrix()));
+        EXPECT_TRUE(isIdentity(client.GetDeviceProjectionMatrix()));
+        client.FinishRendering();
     }
 }
 

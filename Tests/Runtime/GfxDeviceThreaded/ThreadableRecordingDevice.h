@@ -246,6 +246,8 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     void IgnoreNextUnresolveOnCurrentRenderTarget() override { Log("IgnoreNextUnresolveOnCurrentRenderTarget"); }
     void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override { Log("IgnoreNextUnresolveOnRS"); }
+    // The frames presented so far stand for the device's own present count.
+    int32_t GetFrameQueueDepth() override { return presents.load(); }
     void ReservedSlot148() override
     {
         hookThread = pthread_self();
