@@ -33,6 +33,7 @@ GfxDevice* gRealDevice;
 std::atomic<pthread_t> gRealDeviceThread;
 std::atomic<int32_t> gThreadingMode{kGfxThreadingModeDirect};
 std::atomic<uint32_t> gTextureIdCounter{10};
+std::atomic<uint32_t> gComputeBufferIdCounter{0};
 } // namespace
 
 GfxDevice& GetGfxDevice()
@@ -198,6 +199,11 @@ void GfxDevice::AfterPluginEvent()
 void* GfxDevice::GetNativeContext()
 {
     return nullptr;
+}
+
+void GfxDevice::SetCapsOverrideValue(int32_t value)
+{
+    GetGraphicsCapabilities().hardwareTier = value;
 }
 
 void GfxDevice::SetDeviceDescriptionValue(int32_t value)
@@ -736,6 +742,8 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
 }
 
 void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
+void GfxDevice::IgnoreNextUnresolveOnCurrentRenderTarget() {}
+void GfxDevice::IgnoreNextUnresolveOnRS(RenderSurfaceBase*) {}
 
 int32_t GfxDevice::GetActiveRenderTargetWidth()
 {
@@ -940,6 +948,7 @@ void GfxDevice::ImmediateEnd()
     m_Immediate->End();
 }
 
+void GfxDevice::AfterDrawCall() {}
 void GfxDevice::SetActiveContext(void*) {}
 
 // ---- Statistics ----
@@ -984,6 +993,8 @@ void GfxDevice::RestoreStats()
     m_Stats.CopyCountersFrom(m_SavedStats);
 }
 
+void GfxDevice::SynchronizeStats() {}
+
 void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_DepthBias = bias;
@@ -1000,6 +1011,8 @@ void GfxDevice::ReleaseTransientResources()
 {
     InvalidateState();
 }
+
+void GfxDevice::FlushCommandStream() {}
 
 int32_t GfxDevice::GetDefaultRTFormat()
 {
@@ -1060,6 +1073,12 @@ void GfxDevice::IssuePluginEventWithCallback(void (*function)(int32_t), int32_t 
 }
 
 // ---- Compute ----
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    return gComputeBufferIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
+}
+
+void GfxDevice::FreeComputeBufferID(ComputeBufferID) {}
 void GfxDevice::SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
 void GfxDevice::GetComputeBufferData(ComputeBufferID, void*, size_t) {}
 void GfxDevice::SetComputeBufferCounterValue(ComputeBufferID, uint32_t) {}
@@ -1123,6 +1142,11 @@ int32_t GfxDevice::GetFrameQueueDepth()
     return 0;
 }
 
+int32_t GfxDevice::GetDeviceValue200()
+{
+    return 0;
+}
+
 bool GfxDevice::SetActiveDisplay(int32_t)
 {
     return false;
@@ -1138,6 +1162,27 @@ void GfxDevice::SyncAsyncResourceUpload(void* request, uint32_t expectedCount, i
 {
     GetAsyncUploadManager().Sync(*this, static_cast<AsyncUploadManager::Request*>(request), expectedCount,
                                    bufferSizeMB);
+}
+
+bool GfxDevice::NeedsPendingJobWait()
+{
+    return false;
+}
+
+void GfxDevice::CopyDeviceStateFrom(const GfxDevice& other)
+{
+    m_WorldMatrix = other.m_WorldMatrix;
+    m_ProjectionMatrix = other.m_ProjectionMatrix;
+    m_WorldViewMatrix = other.m_WorldViewMatrix;
+    m_MatrixChanges = other.m_MatrixChanges;
+    m_BuiltinValues = other.m_BuiltinValues;
+    m_InsideFrame = other.m_InsideFrame;
+    m_DeviceParameter = other.m_DeviceParameter;
+    m_InvertProjectionMatrix = other.m_InvertProjectionMatrix;
+    m_UserBackfaceMode = other.m_UserBackfaceMode;
+    m_ForceCullMode = other.m_ForceCullMode;
+    m_DepthBias = other.m_DepthBias;
+    m_SlopeDepthBias = other.m_SlopeDepthBias;
 }
 
 void GfxDevice::ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
@@ -1167,6 +1212,11 @@ int32_t GfxDevice::GetContextLevel()
 }
 
 void GfxDevice::RecreateBackBuffer(int32_t) {}
+
+bool GfxDevice::CanPresentFrame()
+{
+    return true;
+}
 
 namespace
 {

@@ -55,6 +55,8 @@
     X(void, SetTextureParams, (TextureID texture, int32_t dimension, int32_t filterMode, int32_t wrapMode, \
       int32_t anisoLevel, bool hasMipMap, int32_t colorSpace, float mipBias, int32_t usageMode)) \
     X(void, SetShaderPropertiesCopied, (const ShaderPropertySheet& sheet)) \
+    /* Whether a program of that kind (stage) is bound. */ \
+    X(bool, IsShaderActive, (int32_t programKind)) \
     /* Bound render targets */ \
     X(void, SetRenderTargets, (const RenderTargetSetup& setup)) \
     X(RenderSurfaceBase*, GetActiveRenderColorSurface, (int32_t index)) \
@@ -80,6 +82,7 @@
 #define GFX_DEVICE_FORWARDED_STATE_METHODS(X) \
     /* Render states */ \
     X(void, InvalidateState, ()) \
+    X(void, CopyDeviceStateFrom, (const GfxDevice& other)) \
     X(void*, GetNativeContext, ()) \
     X(void, SetDeviceDescriptionValue, (int32_t value)) \
     X(void, SetInvertProjectionMatrix, (bool enable)) \
@@ -116,8 +119,10 @@
 // SetWorldWinding, both forwarded; the matrix getters read the base's
 // matrices, which the client's setters keep on the main thread, and the
 // device projection is arithmetic alone; the back-buffer getters answer the
-// base's records and the display target is only remembered.
+// base's records and the display target is only remembered; the capabilities
+// override value is the base's record too.
 #define GFX_DEVICE_INHERITED_STATE_METHODS(X) \
+    X(void, SetCapsOverrideValue, (int32_t value)) \
     X(void, SetWorldMatrixAndType, (const Matrix4x4f& matrix, uint32_t transformType)) \
     X(const Matrix4x4f&, GetWorldViewMatrix, ()) \
     X(const Matrix4x4f&, GetWorldMatrix, ()) \
@@ -252,6 +257,8 @@
     X(void, AliasSurfaceTexture, (RenderSurfaceBase* surface, TextureID texture)) \
     X(bool, IsValidRenderTargetSize, (int32_t width, int32_t height)) \
     X(RenderSurfaceBase*, GetRealRenderSurface, (RenderSurfaceBase* surface)) \
+    X(void, IgnoreNextUnresolveOnCurrentRenderTarget, ()) \
+    X(void, IgnoreNextUnresolveOnRS, (RenderSurfaceBase* surface)) \
     X(int32_t, GetDefaultRTFormat, ()) \
     X(int32_t, GetDefaultHDRRTFormat, ()) \
     /* Textures */ \
@@ -266,7 +273,8 @@
 // Kept by the client: DestroyGpuProgram is asked of the real device that made
 // the program, never of the client; render surfaces are made and destroyed
 // from AllocRenderSurface, the platform steps and DeallocRenderSurface, which
-// the client forwards; texture IDs come from one counter of the process; the
+// the client forwards; texture and compute buffer IDs come from counters of the
+// process; the
 // upload manager runs its slices on the calling thread and uploads through
 // the client's texture operations; nothing sets loose compute uniforms
 // through the client (compute values reach the worker in the constant
@@ -281,6 +289,8 @@
     X(void, DestroyRenderSurface, (RenderSurfaceBase*& surface)) \
     X(TextureID, AllocTextureID, ()) \
     X(void, FreeTextureID, (TextureID texture)) \
+    X(ComputeBufferID, CreateComputeBufferID, ()) \
+    X(void, FreeComputeBufferID, (ComputeBufferID id)) \
     X(void, AsyncResourceUploadTimeSlice, (int32_t timeSliceMs, int32_t bufferSizeMB)) \
     X(void, SyncAsyncResourceUpload, (void* request, uint32_t expectedCount, int32_t bufferSizeMB)) \
     X(void, SetComputeUniform, (ComputeProgramHandle program, const ComputeUniformParam& parameter, \
@@ -354,7 +364,11 @@
       GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData, \
       const JobGroupFence& dependsOn)) \
     X(void, DrawImmediateShape, (int32_t shape, int32_t reserved0, int32_t reserved1, float x, float y, float z, \
-      float size))
+      float size)) \
+    /* The base's empty hook and its answer that the frame end need not wait on */ \
+    /* job fences. */ \
+    X(void, AfterDrawCall, ()) \
+    X(bool, NeedsPendingJobWait, ())
 
 // ==== Frames and presents ====
 #define GFX_DEVICE_REQUIRED_FRAME_METHODS(X) \
@@ -387,6 +401,7 @@
     X(void, ReservedSlot148, ()) \
     /* Flushes, fences and thread ownership */ \
     X(void, Flush, ()) \
+    X(void, FlushCommandStream, ()) \
     X(uint32_t, InsertCPUFence, ()) \
     X(uint32_t, GetNextCPUFence, ()) \
     X(void, WaitOnCPUFence, (uint32_t fence)) \
@@ -397,12 +412,17 @@
     X(void, BeginFrameStats, ()) \
     X(void, EndFrameStats, ()) \
     X(void, SaveStats, ()) \
-    X(void, RestoreStats, ())
+    X(void, RestoreStats, ()) \
+    X(void, SynchronizeStats, ())
 
 // Kept by the client: RecreateBackBuffer is the real device's own step when
 // its context changes, which nothing asks of the client; FlushForShutdown is
-// Flush then FinishRendering, both forwarded.
+// Flush then FinishRendering, both forwarded; whether a frame may be presented
+// and the device value are the base's constant answers.
 #define GFX_DEVICE_INHERITED_FRAME_METHODS(X) \
+    /* Whether the frame just rendered may be presented. */ \
+    X(bool, CanPresentFrame, ()) \
+    X(int32_t, GetDeviceValue200, ()) \
     /* Re-creates the back-buffer surfaces of the current context. */ \
     X(void, RecreateBackBuffer, (int32_t flags)) \
     /* Hands every queued command to the GPU and waits until it is done, before */ \

@@ -16,7 +16,7 @@ int32_t gRenderingAPI = 0;
 RealGfxDeviceFactory gRealFactory;
 ClientGfxDeviceFactory gClientFactory;
 
-// Renderers 0, 1, 2, 4, 6, 12, 13, 14, 16 and 20.
+// Renderers 0, 1, 2, 6, 12, 13, 14, 16 and 20 (one bit each).
 constexpr uint32_t kThreadableRenderers = 0x117047;
 } // namespace
 

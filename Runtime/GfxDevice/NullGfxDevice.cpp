@@ -100,6 +100,11 @@ const DeviceRasterState* NullGfxDevice::CreateRasterState(const DeviceRasterStat
     return Intern(m_RasterStates, state);
 }
 
+bool NullGfxDevice::IsShaderActive(int32_t)
+{
+    return false;
+}
+
 void NullGfxDevice::SetScissorRect(const RectInt& rect)
 {
     m_Scissor = rect;

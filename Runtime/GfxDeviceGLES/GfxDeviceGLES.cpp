@@ -837,6 +837,11 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
     ApplyGlslProgramValues(target, *m_CurrentProgram, *m_CurrentParameters, scratch.data());
 }
 
+bool GfxDeviceGLES::IsShaderActive(int32_t stage)
+{
+    return m_CurrentProgram && m_CurrentProgram->HasStage(stage);
+}
+
 void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram* subProgram)
 {
     if (subProgram && m_CurrentProgram && subProgram->GetGpuProgram() == m_CurrentProgram)

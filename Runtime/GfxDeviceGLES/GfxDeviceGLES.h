@@ -135,6 +135,7 @@ public:
     void RecreateBackBuffer(int32_t handle) override;
     int32_t GetDefaultRTFormat() override;
     int32_t GetDefaultHDRRTFormat() override;
+    bool CanPresentFrame() override { return true; }
     bool UsesOpenGLClipSpace() const override { return true; }
 
     // ---- Device services ----

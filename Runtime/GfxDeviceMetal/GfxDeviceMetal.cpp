@@ -585,6 +585,11 @@ bool GfxDeviceMetal::ReadPixels(MetalRenderSurface* surface, int32_t x, int32_t 
     return true;
 }
 
+bool GfxDeviceMetal::IsShaderActive(int32_t stage)
+{
+    return stage >= 0 && stage < 6 && m_Programs[stage] != nullptr;
+}
+
 bool GfxDeviceMetal::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination)
 {
     // The shot is of the main display's buffers, whatever was bound last.

@@ -34,7 +34,6 @@ bool IsUnusedGfxCommand(uint32_t id)
     case 10029:
     case 10039:
     case 10044:
-    case 10101:
     case 10103:
     case 10111:
         return true;

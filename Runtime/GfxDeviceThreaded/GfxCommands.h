@@ -98,6 +98,7 @@ enum GfxCommand : uint32_t
     kGfxCmdEndFrameStats = 10098,
     kGfxCmdSaveStats = 10099,
     kGfxCmdRestoreStats = 10100,
+    kGfxCmdSynchronizeStats = 10101,
     kGfxCmdSetGlobalDepthBias = 10102,
     kGfxCmdSetWireframe = 10104,
     kGfxCmdQuit = 10105,

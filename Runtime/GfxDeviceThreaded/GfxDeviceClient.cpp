@@ -49,6 +49,8 @@ bool GfxDeviceClient::BeginRecordingDisplayList()
     ROVED_CHECK(m_RecordingDepth == 0, false, "A display list is already being recorded: recordings do not nest");
     m_RecordingDepth = 1;
     m_CurrentContext = &m_RecordingContext;
+    std::memcpy(m_RecordingContext.shaderActive, m_LiveContext.shaderActive, sizeof(m_LiveContext.shaderActive));
+    m_RecordingContext.hasShaderState = false;
     m_RecordingContext.stencilRefBits = 0;
     m_Writer.SetStream(m_RecordingContext.stream, true);
     m_SerializingBeforeRecording = m_Serializing;
@@ -106,7 +108,9 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPro
         if (!recorded)
             m_Writer.Publish();
     }
-    // The stencil reference getter answers as after the list's commands.
+    // Getters answer as after the list's commands.
+    if (list.HasShaderState())
+        std::memcpy(m_CurrentContext->shaderActive, list.GetActivePrograms(), sizeof(m_CurrentContext->shaderActive));
     SetUserStencilBits(list.GetUserStencilBits());
 }
 
@@ -161,7 +165,8 @@ bool GfxDeviceClient::Start(int32_t renderer)
         return false;
     m_Renderer = m_Real->GetRenderer();
     m_DeviceParameter = m_Real->GetDeviceParameter();
-    m_PresentedFrames = uint32_t(m_Real->GetFrameQueueDepth());
+    m_RealPresentFrameCount = m_Real->GetFrameQueueDepth();
+    m_PresentedFrames = uint32_t(m_RealPresentFrameCount);
     m_BackBufferColorRecord.real = m_Real->GetBackBufferColorSurface();
     m_BackBufferDepthRecord.real = m_Real->GetBackBufferDepthSurface();
     AcquireThreadOwnership();
@@ -199,6 +204,14 @@ GfxDeviceClient::~GfxDeviceClient()
     ThreadedVertexDeclarationCache::Release();
 }
 
+void GfxDeviceClient::CopyDeviceStateFrom(const GfxDevice& other)
+{
+    GfxDevice::CopyDeviceStateFrom(other);
+    m_Targets = RenderTargetSetup();
+    // Reading the flag changes nothing; the getter is not const on every device.
+    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
+}
+
 void GfxDeviceClient::WaitForWorker()
 {
     m_Worker->WaitForSignal();
@@ -224,6 +237,11 @@ void GfxDeviceClient::WriteNamed(GfxCommand id, void* object, const char* name)
 void GfxDeviceClient::InvalidateState()
 {
     GfxDevice::InvalidateState();
+    // What the real device is told to forget, the client's copy forgets too.
+    m_WorldMatrix.SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_BuiltinValues.matrices[kBuiltinMatrixView].SetIdentity();
+    m_BuiltinValues.matrices[kBuiltinMatrixProjection].SetIdentity();
     m_MatrixChanges = kWorldMatrixChanged | kViewMatrixChanged | kProjectionMatrixChanged;
     if (!m_Serializing)
         return m_Real->InvalidateState();
@@ -576,6 +594,21 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
                                          const uint8_t* const values[6], const uint32_t sizes[6],
                                          const GpuParameterPatchList* patches, const uint8_t* valuesBase)
 {
+    // A kind is active when its slot holds a program of that kind; one linked
+    // program of all stages makes the vertex and fragment kinds active.
+    bool* active = m_CurrentContext->shaderActive;
+    std::fill(active, active + 6, false);
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        if (programs[kind] == nullptr)
+            continue;
+        const int32_t programKind = programs[kind]->GetKind();
+        if (programKind == kind)
+            active[kind] = true;
+        else if (programKind == GpuProgram::kCombinedProgramKind)
+            active[1] = active[2] = true;
+    }
+    m_CurrentContext->hasShaderState = true;
     // A default texture came from no sheet: a call of the list could not bind it again.
     if (patches != nullptr && patches->unpatchableTexture)
         MarkUnreplayable();
@@ -620,6 +653,11 @@ void GfxDeviceClient::AddPatches(const GpuParameterPatchList& patches, const uin
                           DisplayListPatch{patch.sourceIndex, patch.name, destination, patch.elementCount, patch.unit,
                                            patch.sampler});
     }
+}
+
+bool GfxDeviceClient::IsShaderActive(int32_t programKind)
+{
+    return programKind >= 0 && programKind < 6 && m_CurrentContext->shaderActive[programKind];
 }
 
 void GfxDeviceClient::DestroySubProgram(Shading::SubProgram* subProgram)
@@ -1327,6 +1365,7 @@ void GfxDeviceClient::BeginFrame()
     }
     else
         m_Real->BeginFrame();
+    m_RealPresentFrameCount = m_Real->GetFrameQueueDepth();
 }
 
 void GfxDeviceClient::EndFrame()
@@ -1376,9 +1415,10 @@ bool GfxDeviceClient::IsValidState()
     return m_Real == nullptr || m_Real->IsValidState();
 }
 
+// The real device's count as of the last frame begin.
 int32_t GfxDeviceClient::GetFrameQueueDepth()
 {
-    return int32_t(m_PresentedFrames);
+    return m_RealPresentFrameCount;
 }
 
 bool GfxDeviceClient::HandleInvalidState()
@@ -1635,6 +1675,16 @@ void GfxDeviceClient::RestoreStats()
     Write(kGfxCmdRestoreStats);
 }
 
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (!m_Threaded)
+        return m_Stats.CopyCountersFrom(m_Real->GetFrameStats());
+    // The figures are one synchronization behind: the worker takes a new
+    // snapshot when it reaches the command.
+    m_Worker->GetLastFrameStats(m_Stats);
+    Write(kGfxCmdSynchronizeStats);
+}
+
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);
@@ -1684,6 +1734,17 @@ void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 void GfxDeviceClient::BeforePluginEvent() {}
 void GfxDeviceClient::AfterPluginEvent() {}
 void GfxDeviceClient::ReleaseTransientResources() {}
+
+void GfxDeviceClient::FlushCommandStream()
+{
+    if (m_Threaded)
+        m_Writer.Publish();
+}
+
+// Resolve bookkeeping belongs to the real devices' own records: the client's
+// records keep none, and nothing is sent.
+void GfxDeviceClient::IgnoreNextUnresolveOnCurrentRenderTarget() {}
+void GfxDeviceClient::IgnoreNextUnresolveOnRS(RenderSurfaceBase*) {}
 
 // Asked of the real device at once, from the calling thread.
 void GfxDeviceClient::ReservedSlot148()

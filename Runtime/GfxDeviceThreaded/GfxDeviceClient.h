@@ -158,6 +158,7 @@ private:
     uint32_t m_LastFence = 0;
     bool m_PresentPending = false;
     uint32_t m_PresentedFrames = 0;
+    int32_t m_RealPresentFrameCount = 0;
 };
 
 // The client factory device creation installs.

@@ -295,6 +295,12 @@ void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
         m_FenceSemaphore.Wait();
 }
 
+void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
+{
+    MutexLock lock(m_StatsMutex);
+    out.CopyCountersFrom(m_StatsSnapshot);
+}
+
 void GfxDeviceWorker::QueueGpuProgramRequest(GpuProgramRequest* request)
 {
     auto* node = NewWithLabel<LockFreeQueueNode>(kMemThread);
@@ -1627,6 +1633,12 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdRestoreStats:
         device.RestoreStats();
         return true;
+    case kGfxCmdSynchronizeStats:
+    {
+        MutexLock lock(m_StatsMutex);
+        m_StatsSnapshot.CopyCountersFrom(device.GetFrameStats());
+        return true;
+    }
     case kGfxCmdQuit:
         m_Quit.store(true, std::memory_order_release);
         Reply();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDeviceThreaded/GfxCommandStream.h"
 
 #include <atomic>
@@ -60,6 +61,7 @@ public:
     void WaitOnCPUFence(uint32_t fence);
     uint32_t GetCompletedFences() const { return m_CompletedFences.load(std::memory_order_acquire); }
     bool IsDeviceLost() const { return m_Lost.load(std::memory_order_acquire); }
+    void GetLastFrameStats(GfxDeviceStats& out);
 
     // CreateGpuProgram off the render thread: queued, then performed by the
     // ProcessGpuProgramRequests command; the caller waits on the request's semaphore.
@@ -144,6 +146,8 @@ private:
     Semaphore m_PresentSemaphore;
     Semaphore m_FenceSemaphore;
     Semaphore m_ReplySemaphore;
+    Mutex m_StatsMutex;
+    GfxDeviceStats m_StatsSnapshot;
     GfxThreadableDevice* m_Device = nullptr;
     Thread* m_Thread = nullptr;
     StreamRingBuffer* m_MainStream;

@@ -29,6 +29,8 @@ DisplayListContext::~DisplayListContext()
 void DisplayListContext::ClearFlags()
 {
     failed = false;
+    hasShaderState = false;
+    std::memset(shaderActive, 0, sizeof(shaderActive));
     stencilRefBits = 0;
 }
 
@@ -51,10 +53,11 @@ ThreadedDisplayList* ThreadedDisplayList::Create(const void* bytes, size_t size,
 
 ThreadedDisplayList::ThreadedDisplayList(const void* bytes, size_t size, const DisplayListContext& context)
     : m_Bytes(size), m_InnerLists(context.calledLists), m_Patches(context.patches),
-      m_UserStencilBits(context.stencilRefBits)
+      m_HasShaderState(context.hasShaderState), m_UserStencilBits(context.stencilRefBits)
 {
     if (size != 0)
         std::memcpy(m_Bytes.data(), bytes, size);
+    std::memcpy(m_ActivePrograms, context.shaderActive, sizeof(m_ActivePrograms));
     for (ThreadedDisplayList* inner : m_InnerLists)
         inner->Retain();
 }

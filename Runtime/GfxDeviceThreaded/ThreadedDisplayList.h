@@ -68,6 +68,10 @@ struct DisplayListContext
     // streamed compute data, names, destroyed programs, textures that came from
     // neither sheet): the list is played once and thrown away.
     bool failed = false;
+    // Shaders were set since the last reset: what IsShaderActive answers after
+    // the recorded commands is then shaderActive.
+    bool hasShaderState = false;
+    bool shaderActive[6] = {};
     int32_t stencilRefBits = 0;
     // Lists whose calls were recorded here: the new list keeps them alive.
     std::vector<ThreadedDisplayList*> calledLists;
@@ -97,13 +101,17 @@ public:
 
     // On the current device, a GfxDeviceClient: queued for the worker when it
     // serializes (into the list being recorded, if any), else played at once on
-    // this thread. Afterwards the client holds the stencil reference bits as
-    // the recorded commands left them.
+    // this thread. Afterwards the client answers IsShaderActive and holds the
+    // stencil reference bits as the recorded commands left them.
     void Call(const ShaderPropertySheet* sheet) override;
 
     const uint8_t* GetBytes() const { return m_Bytes.data(); }
     size_t GetSize() const { return m_Bytes.size(); }
 
+    // What IsShaderActive answers after the list's commands, when the list set
+    // shaders at all.
+    bool HasShaderState() const { return m_HasShaderState; }
+    const bool* GetActivePrograms() const { return m_ActivePrograms; }
     // The last stencil reference bits set while the list was recorded (0 when none
     // were): a call leaves them set on the device, as the recorded commands did.
     int32_t GetUserStencilBits() const { return m_UserStencilBits; }
@@ -130,5 +138,7 @@ private:
     std::vector<uint8_t> m_Bytes;
     std::vector<ThreadedDisplayList*> m_InnerLists;
     DisplayListPatches m_Patches;
+    bool m_HasShaderState = false;
+    bool m_ActivePrograms[6] = {};
     int32_t m_UserStencilBits = 0;
 };

@@ -286,7 +286,7 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.animationUpdate);
     CallHook(gHooks.directorStage4);
     NetworkUpdate();
-    if ((device = FindGfxDevice()) != nullptr)
+    if ((device = FindGfxDevice()) != nullptr && device->NeedsPendingJobWait())
         device->WaitOnPendingJobFences();
 
     GetLateBehaviourManager().Update();

@@ -363,6 +363,11 @@ int32_t RecordingGfxDevice::GetActiveRenderTargetCount()
     return m_ColorBound ? 1 : 0;
 }
 
+bool RecordingGfxDevice::IsShaderActive(int32_t)
+{
+    return false;
+}
+
 bool RecordingGfxDevice::IsValidRenderTargetSize(int32_t width, int32_t height)
 {
     if (m_MaxRenderTargetSize > 0)

@@ -36,9 +36,10 @@ TEST(GfxDeviceIDs, TextureIDsStartAt11AndStayUniqueAcrossThreads)
         {
             RecordingGfxDevice device;
             const uint32_t first = device.AllocTextureID().id, second = device.AllocTextureID().id;
-            if (first == 11u && second == 12u)
+            const uint32_t buffer = device.CreateComputeBufferID();
+            if (first == 11u && second == 12u && buffer == 1u)
                 return 0;
-            std::fprintf(stderr, "texture IDs %u, %u\n", first, second);
+            std::fprintf(stderr, "texture IDs %u, %u and compute buffer ID %u\n", first, second, buffer);
             return 1;
         });
 
@@ -265,6 +266,9 @@ TEST(GfxDeviceDefaults, ConstantAnswers)
     EXPECT_FALSE(device.CreateComputeProgram(nullptr, 0).IsValid());
     EXPECT_TRUE(device.IsVRAvailable());
     EXPECT_EQ(device.GetFrameQueueDepth(), 0);
+    EXPECT_FALSE(device.NeedsPendingJobWait());
+    EXPECT_TRUE(device.CanPresentFrame());
+    EXPECT_EQ(device.GetDeviceValue200(), 0);
     const SparseTextureInfo tile = device.CreateSparseTexture(TextureID{5}, 256, 256, 4, 1);
     EXPECT_EQ(tile.tileWidth, 1);
     EXPECT_EQ(tile.tileHeight, 1);
@@ -286,6 +290,9 @@ TEST(GfxDeviceDefaults, ConstantAnswers)
 TEST(GfxDeviceDefaults, StoredParameters)
 {
     RecordingGfxDevice device;
+    device.SetCapsOverrideValue(3);
+    EXPECT_EQ(GetGraphicsCapabilities().hardwareTier, 3);
+    GetGraphicsCapabilities().hardwareTier = 2;
     device.SetDeviceDescriptionValue(9);
     EXPECT_EQ(device.GetDeviceParameter(), 9);
     device.SetUserStencilBits(0x30);
@@ -634,6 +641,11 @@ public:
 };
 
 void ThreadableDevice::Clear(uint32_t, const float*, float, int32_t) {}
+
+bool ThreadableDevice::IsShaderActive(int32_t)
+{
+    return false;
+}
 
 const DeviceBlendState* ThreadableDevice::CreateBlendState(const DeviceBlendState&)
 {

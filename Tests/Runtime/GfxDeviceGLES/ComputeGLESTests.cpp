@@ -293,7 +293,7 @@ TEST_F(ComputeMesaTest, BufferDataGoesInIsWorkedOnAndComesBack)
                                            "layout(std430, binding = 0) buffer Values { uint v[]; };\n"
                                            "void main() { v[gl_GlobalInvocationID.x] *= 2u; }\n");
     ASSERT_TRUE(doubler.IsValid()) << console.Text();
-    const ComputeBufferID id = 1;
+    const ComputeBufferID id = device->CreateComputeBufferID();
     device->CreateComputeBuffer(id, 4, 4, 0);
     const uint32_t values[4] = {1, 2, 3, 40};
     device->SetComputeBufferData(id, values, sizeof(values));
@@ -318,7 +318,9 @@ TEST_F(ComputeMesaTest, BufferDataGoesInIsWorkedOnAndComesBack)
 
 TEST_F(ComputeMesaTest, CountersSharingASlotGoHomeAndComeBack)
 {
-    const ComputeBufferID first = 1, second = 2, counts = 3;
+    const ComputeBufferID first = device->CreateComputeBufferID();
+    const ComputeBufferID second = device->CreateComputeBufferID();
+    const ComputeBufferID counts = device->CreateComputeBufferID();
     device->CreateComputeBuffer(first, 4, 4, kComputeBufferAppend);
     device->CreateComputeBuffer(second, 4, 4, kComputeBufferCounter);
     device->CreateComputeBuffer(counts, 4, 4, 0);
@@ -358,7 +360,7 @@ TEST_F(ComputeMesaTest, ADrawsRandomWriteBufferCountsThroughTheCounterItsShaderN
     ASSERT_TRUE(program && program->IsSupported()) << console.Text();
     // The shader's buffer parameter 0 counts at counter binding 0, byte offset 8.
     parameters.AddBufferParam("_Appended", 0, 0, 8, nullptr);
-    const ComputeBufferID appended = 1;
+    const ComputeBufferID appended = device->CreateComputeBufferID();
     device->CreateComputeBuffer(appended, 4, 4, kComputeBufferAppend);
     device->SetRandomWriteTargetBuffer(0, appended);
     GpuProgram* programs[6] = {nullptr, program.get()};
@@ -410,7 +412,7 @@ TEST_F(ComputeMesaTest, AnIndirectDrawTakesItsCountsFromABufferADispatchWrote)
                                           "layout(std430, binding = 0) buffer Arguments { uint a[]; };\n"
                                           "void main() { a[0] = 3u; a[1] = 1u; a[2] = 0u; a[3] = 0u; }\n");
     ASSERT_TRUE(writer.IsValid()) << console.Text();
-    const ComputeBufferID arguments = 1;
+    const ComputeBufferID arguments = device->CreateComputeBufferID();
     device->CreateComputeBuffer(arguments, 4, 4, kComputeBufferIndirectArguments);
     const ComputeBufferID written[1] = {arguments};
     const int32_t storage[1] = {0};
@@ -571,7 +573,7 @@ TEST_F(ComputeMesaTest, UniformsSetThroughTheDeviceReachTheNextDispatch)
     const ComputeUniformParam* value = FindUniform(resources.uniforms, "_Value");
     ASSERT_NE(value, nullptr);
 
-    const ComputeBufferID result = 1;
+    const ComputeBufferID result = device->CreateComputeBufferID();
     device->CreateComputeBuffer(result, 1, 16, 0);
     const ComputeBufferID written[1] = {result};
     const int32_t storage[1] = {0};

@@ -739,16 +739,79 @@ TEST_F(DrawPathGLESTest, DrawsWithoutIndexStorageOrWithoutAGLProgramAreDropped)
 // have nothing to reach, and another program's destruction keeps the binding.
 TEST_F(DrawPathGLESTest, DestroyingTheCurrentProgramUnbindsIt)
 {
+    constexpr int32_t kVertexStage = 1;
     BuildProgram();
     MakeTriangle();
     SetShaders(ValueBuffer({}));
     GpuProgramParameters otherParameters;
     device->DestroyGpuProgram(device->CreateGlslProgram("", otherParameters));
+    EXPECT_TRUE(device->IsShaderActive(kVertexStage));
+
     device->DestroyGpuProgram(program.release());
+    EXPECT_FALSE(device->IsShaderActive(kVertexStage));
     ShaderPropertySheet sheet{kMemShader};
     sheet.SetVector(FastPropertyName::GetID("_Tint"), Vector4f{1, 1, 1, 1}, 0);
     device->SetShaderPropertiesCopied(sheet);
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The stages a linked program answers as active: vertex and fragment always,
+// a further stage only when the program's text has it.
+TEST_F(DrawPathGLESTest, TheCurrentProgramsLinkedStagesAreTheActiveOnes)
+{
+    const char* const geometryProgram = R"(
+#ifdef VERTEX
+#version 320 es
+in vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef GEOMETRY
+#version 320 es
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+void main()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        gl_Position = gl_in[i].gl_Position;
+        EmitVertex();
+    }
+    EndPrimitive();
+}
+#endif
+#ifdef FRAGMENT
+#version 320 es
+precision mediump float;
+out vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+)";
+    const struct
+    {
+        const char* name;
+        const char* source;
+        std::array<bool, 6> active;
+    } cases[] = {
+        {"vertex and fragment", kProgram, {false, true, true, false, false, false}},
+        {"with a geometry stage", geometryProgram, {false, true, true, true, false, false}},
+    };
+    for (int32_t stage = 0; stage < 6; ++stage)
+        EXPECT_FALSE(device->IsShaderActive(stage)) << "nothing bound, stage " << stage;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GpuProgramParameters own;
+        std::unique_ptr<GlslGpuProgramGLES> linked(device->CreateGlslProgram(c.source, own));
+        ASSERT_TRUE(linked && linked->IsSupported());
+        const std::vector<uint8_t> values = ValueBuffer({});
+        GpuProgram* programs[6] = {nullptr, linked.get()};
+        const GpuProgramParameters* blocks[6] = {nullptr, &own};
+        const uint8_t* buffers[6] = {nullptr, values.data()};
+        device->SetShadersThreadable(programs, blocks, buffers);
+        for (int32_t stage = 0; stage < 6; ++stage)
+            EXPECT_EQ(device->IsShaderActive(stage), c.active[size_t(stage)]) << "stage " << stage;
+        device->DestroyGpuProgram(linked.release());
+    }
 }
 
 TEST_F(DrawPathGLESTest, AChannelOnTheDefaultStreamIsFedOnlyWithAVertexCount)
@@ -1145,7 +1208,9 @@ TEST_F(DrawPathStorageGLESTest, StorageBlocksAndCountersOfTheSheetReachTheDraw)
     EXPECT_EQ(buffers[2].value, 0);
     EXPECT_EQ(buffers[2].type, 4);
 
-    const ComputeBufferID colours = 1, hits = 2, counts = 3;
+    const ComputeBufferID colours = device->CreateComputeBufferID();
+    const ComputeBufferID hits = device->CreateComputeBufferID();
+    const ComputeBufferID counts = device->CreateComputeBufferID();
     device->CreateComputeBuffer(colours, 1, 16, 0);
     device->CreateComputeBuffer(hits, 1, 4, kComputeBufferCounter);
     device->CreateComputeBuffer(counts, 1, 4, 0);

@@ -762,8 +762,6 @@ TEST_F(GfxDeviceMetalTests, StageValuesAreConvertedToEachParametersType)
     EXPECT_EQ(quad[3], 4);
 }
 
-// Seen through the pipelines of the draws: one of another sub-program keeps the
-// pipeline, the bound one's own makes the next draw build one without it.
 TEST_F(GfxDeviceMetalTests, ADestroyedSubProgramIsNoLongerBound)
 {
     const std::string text = kSource;
@@ -774,18 +772,12 @@ TEST_F(GfxDeviceMetalTests, ADestroyedSubProgramIsNoLongerBound)
     GpuProgram* programs[6] = {nullptr, sub.GetGpuProgram(), m_Fragment.get()};
     const GpuProgramParameters* parameters[6] = {nullptr, &sub.GetParameters(), &m_FragmentParameters};
     m_Device->SetShadersThreadable(programs, parameters, nullptr);
-    const auto pipelinesBuiltByADraw = [&]
-    {
-        const VertexStreamSource stream{m_Buffer, 16};
-        const DrawBuffersRange range{kPrimitiveTriangles, 0, 0, 0, 0, 3, 0};
-        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration, m_Channels);
-        return Count(metal::TakeLog(), "newRenderPipelineState");
-    };
-    ASSERT_EQ(pipelinesBuiltByADraw(), 1u);
+    ASSERT_TRUE(m_Device->IsShaderActive(1));
     m_Device->DestroySubProgram(nullptr);
-    EXPECT_EQ(pipelinesBuiltByADraw(), 0u);
+    EXPECT_TRUE(m_Device->IsShaderActive(1));
     m_Device->DestroySubProgram(&sub);
-    EXPECT_EQ(pipelinesBuiltByADraw(), 1u);
+    EXPECT_FALSE(m_Device->IsShaderActive(1));
+    EXPECT_TRUE(m_Device->IsShaderActive(2));
 }
 
 // ---- Resources ----

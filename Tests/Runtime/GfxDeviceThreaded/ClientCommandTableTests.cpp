@@ -632,6 +632,7 @@ TEST_F(ClientCommandTable, EveryCommandTheClientWritesIsPerformedByTheWorker)
     client.EndFrameStats();
     client.SaveStats();
     client.RestoreStats();
+    client.SynchronizeStats();
     GpuProgramSource source;
     CreateGpuProgramOutput output;
     delete client.CreateGpuProgram(2, source, output);

@@ -540,10 +540,11 @@ const std::vector<Row>& Rows()
              d.EndFrameStats();
              d.SaveStats();
              d.RestoreStats();
+             d.SynchronizeStats();
              d.AcquireThreadOwnership();
              d.ReleaseThreadOwnership();
              l.Id(kGfxCmdCPUFence).Id(kGfxCmdResetFrameStats).Id(kGfxCmdBeginFrameStats).Id(kGfxCmdEndFrameStats);
-             l.Id(kGfxCmdSaveStats).Id(kGfxCmdRestoreStats);
+             l.Id(kGfxCmdSaveStats).Id(kGfxCmdRestoreStats).Id(kGfxCmdSynchronizeStats);
              l.Id(kGfxCmdReleaseThreadOwnership).Id(kGfxCmdAcquireThreadOwnership);
          }},
         {"CaptureScreenshot, ReadbackImage, SetActiveContext",

@@ -147,12 +147,12 @@ TEST(GfxCommandStream, BulkByReferenceCarriesOnlyThePointer)
     EXPECT_EQ(reader.ReadBulk(data.size(), true, false, temporary), data.data());
 }
 
-TEST(GfxCommandStream, UnusedIdsAreExactlyTheTwentyEightGaps)
+TEST(GfxCommandStream, UnusedIdsAreExactlyTheTwentySevenGaps)
 {
     int unused = 0;
     for (uint32_t id = kGfxCommandFirst; id < kGfxCommandFirst + kGfxCommandCount; ++id)
         unused += IsUnusedGfxCommand(id) ? 1 : 0;
-    EXPECT_EQ(unused, 28);
+    EXPECT_EQ(unused, 27);
     EXPECT_TRUE(IsUnusedGfxCommand(10002));
     EXPECT_FALSE(IsUnusedGfxCommand(kGfxCmdSetTextureName));
     EXPECT_EQ(uint32_t(kGfxCmdSetBackBufferColorDepthSurface), 10176u);

@@ -249,6 +249,22 @@ TEST_F(GfxDeviceClientTests, ClientIsNullWhenTheRealDeviceCannotBeMade)
 
 // ---- Fences, presents, ownership ----
 
+TEST_F(GfxDeviceClientTests, CopyingAnotherDevicesStateForgetsTheTargetsAndTakesItsSRGBWrites)
+{
+    GfxDeviceClient& client = MakeClient(false);
+    std::unique_ptr<GfxDeviceClient, Deleter> other(GfxDeviceClient::Create(kGfxRendererMetal, false));
+    ASSERT_NE(other, nullptr);
+    other->SetSRGBWrite(true);
+    other->SetUserBackfaceMode(true);
+    ASSERT_NE(client.GetActiveRenderColorSurface(0), nullptr);
+    client.CopyDeviceStateFrom(*other);
+    EXPECT_TRUE(client.GetSRGBWrite());
+    EXPECT_TRUE(client.GetUserBackfaceMode());
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), nullptr);
+    EXPECT_EQ(client.GetActiveRenderDepthSurface(), nullptr);
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 0);
+}
+
 TEST_F(GfxDeviceClientTests, ClientsShareOneDeclarationProxyPerLayoutWhileAnyOfThemLives)
 {
     GfxDeviceClient& first = MakeClient(false);
@@ -311,6 +327,7 @@ TEST_F(GfxDeviceClientTests, TwoPresentsSignalOnceAndTheNextFrameWaits)
     EXPECT_TRUE(opened.load()) << "the frame began before its previous present";
     opener.join();
     client.EndFrame();
+    // The real device's count as the last frame began, after its third present.
     EXPECT_EQ(client.GetFrameQueueDepth(), 3);
 }
 
@@ -332,8 +349,9 @@ TEST_F(GfxDeviceClientTests, BorrowedDeviceIsCalledDirectlyAndNestedOwnershipTal
 }
 
 // The reserved hook goes to the real device at once, from the calling thread,
-// threaded or not.
-TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnce)
+// threaded or not; the resolve bookkeeping stays with the client, reaching
+// neither the stream nor the device.
+TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnceAndResolveBookkeepingStaysWithTheClient)
 {
     for (bool threaded : {false, true})
     {
@@ -342,6 +360,62 @@ TEST_F(GfxDeviceClientTests, TheHookIsAskedAtOnce)
         client.ReservedSlot148();
         EXPECT_EQ(Real().hookCalls.load(), 1);
         EXPECT_TRUE(pthread_equal(Real().hookThread, pthread_self()));
+        client.IgnoreNextUnresolveOnCurrentRenderTarget();
+        client.IgnoreNextUnresolveOnRS(client.GetBackBufferColorSurface());
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call) { return call.starts_with("IgnoreNextUnresolve"); }),
+                  0);
+    }
+}
+
+// Threaded, the figures come from the worker's snapshot of the real device,
+// which the synchronization itself asks to refresh: they are one call behind.
+// Unthreaded, they are the real device's own at once.
+TEST_F(GfxDeviceClientTests, SynchronizedStatisticsAreTheRealDevicesOnceTheWorkerTookThem)
+{
+    const struct
+    {
+        bool threaded;
+        int32_t afterFirst;
+    } cases[] = {{false, 3}, {true, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.threaded ? "threaded" : "unthreaded");
+        GfxDeviceClient& client = MakeClient(c.threaded);
+        client.FinishRendering();
+        Real().GetFrameStats().draws.setPassCalls = 3;
+        client.SynchronizeStats();
+        EXPECT_EQ(client.GetFrameStats().draws.setPassCalls, c.afterFirst);
+        client.FinishRendering();
+        client.SynchronizeStats();
+        EXPECT_EQ(client.GetFrameStats().draws.setPassCalls, 3);
+        client.FinishRendering();
+    }
+}
+
+// The client forgets its matrices with the real device, so that its getters
+// answer what the real device now holds.
+TEST_F(GfxDeviceClientTests, InvalidatingTheStateMakesTheClientsMatricesIdentities)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const auto isIdentity = [&](const Matrix4x4f& matrix)
+    { return std::equal(matrix.m_Data, matrix.m_Data + 16, identity.m_Data); };
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "unthreaded");
+        GfxDeviceClient& client = MakeClient(threaded);
+        client.SetViewMatrix(Translated(2.0f));
+        client.SetWorldMatrix(Translated(1.0f));
+        client.SetProjectionMatrix(Translated(3.0f));
+        ASSERT_FALSE(isIdentity(client.GetDeviceProjectionMatrix()));
+        client.InvalidateState();
+        EXPECT_TRUE(isIdentity(client.GetWorldMatrix()));
+        EXPECT_TRUE(isIdentity(client.GetViewMatrix()));
+        EXPECT_TRUE(isIdentity(client.GetProjectionMatrix()));
+        EXPECT_TRUE(isIdentity(client.GetDeviceProjectionMatrix()));
+        client.FinishRendering();
     }
 }
 
@@ -459,7 +533,7 @@ TEST_F(GfxDeviceClientTests, WaitingForRoomInTheRingIsNotMainThreadTime)
     // (frame times add up from frame to frame).
     const float renderTimeBefore = Real().GetFrameStats().frameTime;
     client.BeginFrameStats();
-    Calls();
+    client.FlushCommandStream();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     client.EndFrameStats();
     Calls();
@@ -716,6 +790,69 @@ public:
     explicit KindProgram(int32_t kind) { m_Kind = kind; }
 };
 } // namespace
+
+// A kind is active when its slot holds a program of that kind; a program linked
+// of all its stages (kind 6) makes the vertex and fragment kinds active.
+TEST_F(GfxDeviceClientTests, EachSlotsProgramMakesItsOwnKindActive)
+{
+    GfxDeviceClient& client = MakeClient(false);
+    KindProgram vertex(1), fragment(2), combined(GpuProgram::kCombinedProgramKind), unset(-1);
+    const GpuProgramParameters* const noParameters[6] = {};
+    const uint8_t* const noValues[6] = {};
+    const uint32_t noSizes[6] = {};
+    const struct
+    {
+        const char* name;
+        std::array<GpuProgram*, 6> programs;
+        std::array<bool, 6> active;
+    } cases[] = {
+        {"vertex and fragment", {nullptr, &vertex, &fragment}, {false, true, true}},
+        {"a combined program in the vertex slot", {nullptr, &combined}, {false, true, true}},
+        {"programs in slots of another kind", {&vertex, &fragment, nullptr, &vertex}, {}},
+        {"a program whose kind was never set", {nullptr, &unset}, {}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        client.SetResolvedShaders(c.programs.data(), noParameters, noValues, noSizes);
+        for (int32_t kind = 0; kind < 6; ++kind)
+            EXPECT_EQ(client.IsShaderActive(kind), c.active[size_t(kind)]) << kind;
+    }
+}
+
+// After a list is called, the client answers which programs are active as the
+// list's last shaders left them; a list that sets no shaders changes nothing.
+TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
+{
+    KindProgram vertexKind(0);
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        GpuProgram* const none[6] = {};
+        const GpuProgramParameters* const noParameters[6] = {};
+        const uint8_t* const noValues[6] = {};
+        const uint32_t noSizes[6] = {};
+        GpuProgram* const vertexOnly[6] = {&vertexKind};
+
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetResolvedShaders(vertexOnly, noParameters, noValues, noSizes);
+        ThreadedDisplayList* shading = client.EndRecordingDisplayList();
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        client.SetViewport({0, 0, 2, 2});
+        ThreadedDisplayList* plain = client.EndRecordingDisplayList();
+
+        client.SetResolvedShaders(none, noParameters, noValues, noSizes);
+        plain->Call(nullptr);
+        EXPECT_FALSE(client.IsShaderActive(0));
+        shading->Call(nullptr);
+        EXPECT_TRUE(client.IsShaderActive(0));
+        EXPECT_FALSE(client.IsShaderActive(1));
+        client.FinishRendering();
+        shading->Release();
+        plain->Release();
+    }
+}
 
 // Commands the client itself never writes (geometry jobs and dynamic batching
 // run through its own tables, async uploads on its thread, the stream switch

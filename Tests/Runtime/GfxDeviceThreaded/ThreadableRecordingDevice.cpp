@@ -472,6 +472,11 @@ RenderSurfaceBase* ThreadableRecordingDevice::AllocRenderSurface(bool color)
     return surface;
 }
 
+bool ThreadableRecordingDevice::IsShaderActive(int32_t)
+{
+    return false;
+}
+
 bool ThreadableRecordingDevice::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat)
 {
     Log("CreateColorSurfacePlatform", Describe(surface), colorFormat);

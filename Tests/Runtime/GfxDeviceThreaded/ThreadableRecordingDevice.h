@@ -204,6 +204,10 @@ public:
         hookCalls.fetch_add(1);
     }
     GFX_DEVICE_THREAD_OWNERSHIP_METHODS(GFX_DEVICE_OVERRIDE)
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override { Log("IgnoreNextUnresolveOnCurrentRenderTarget"); }
+    void IgnoreNextUnresolveOnRS(RenderSurfaceBase*) override { Log("IgnoreNextUnresolveOnRS"); }
+    // The frames presented so far stand for the device's own present count.
+    int32_t GetFrameQueueDepth() override { return presents.load(); }
 
     template <typename... Args> void Log(const char* name, const Args&... args)
     {

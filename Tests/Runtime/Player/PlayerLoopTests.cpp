@@ -370,6 +370,8 @@ class FrameProtocolDevice : public RecordingGfxDevice
 public:
     int32_t presentsAfterDraw = 1;
     bool lost = false;
+    bool needsPendingJobWait = false;
+    int32_t pendingJobWaits = 0;
 
     bool ResetsStatsAtFrameEnd() override { return presentsAfterDraw == 1; }
     void BeginFrame() override
@@ -386,6 +388,12 @@ public:
     void ResetFrameStats() override { Log("ResetFrameStats"); }
     bool IsValidState() override { return !lost; }
     bool HandleInvalidState() override { return !lost; }
+    bool NeedsPendingJobWait() override { return needsPendingJobWait; }
+    void WaitOnPendingJobFences() override
+    {
+        ++pendingJobWaits;
+        RecordingGfxDevice::WaitOnPendingJobFences();
+    }
     void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
 };
 
@@ -544,4 +552,17 @@ TEST_F(PlayerLoopPresentTest, ALostDeviceSkipsRenderingButNotTheFrame)
     PlayerEventLog().clear();
     PlayerLoop(false);
     EXPECT_EQ(0u, CountOf("BeginFrame") + CountOf("PresentFrame") + CountOf("EndFrame"));
+}
+
+// The frame waits on the device's pending job fences only for a device that asks.
+TEST_F(PlayerLoopPresentTest, AFrameWaitsOnPendingJobFencesOnlyWhenTheDeviceAsks)
+{
+    for (bool asks : {false, true})
+    {
+        SCOPED_TRACE(asks ? "asks" : "does not ask");
+        m_Device.needsPendingJobWait = asks;
+        m_Device.pendingJobWaits = 0;
+        Frame();
+        EXPECT_EQ(m_Device.pendingJobWaits, asks ? 1 : 0);
+    }
 }
