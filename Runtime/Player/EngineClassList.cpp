@@ -19,6 +19,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerBindings.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Mono/Bindings/CoreBindings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Networking/RegisterNetworkingClasses.h"
@@ -53,6 +54,9 @@ void RegisterRuntimePlayerClasses()
 
 void RegisterAllClasses()
 {
+    // The core floor's bindings have no classes, and their calls joined the
+    // scripting lists as the program started: this links their registration in.
+    LinkCoreInternalCalls();
     RegisterRuntimeBaseClasses();
     RegisterRuntimeInputClasses();
     RegisterRuntimeTransformClasses();

@@ -9,7 +9,7 @@
 #include "Managed/Engine/Utilities/Random.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Bindings/CoreBindings.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Utilities/Random.h"
 
