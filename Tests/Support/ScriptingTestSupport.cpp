@@ -1,7 +1,7 @@
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Mono/Bindings/CoreBindings.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(ScriptingTestComponent, "ScriptingTestComponent", false)

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/Bindings/CoreBindings.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 
 #include "Runtime/Mono/ScriptingRuntime.h"
 

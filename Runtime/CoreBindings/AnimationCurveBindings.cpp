@@ -3,7 +3,7 @@
 
 #include "Managed/Engine/Utilities/AnimationCurve.h"
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/Mono/Bindings/CoreBindings.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"

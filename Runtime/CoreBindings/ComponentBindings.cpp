@@ -4,7 +4,7 @@
 #include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Mono/Bindings/CoreBindings.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

@@ -3,8 +3,8 @@
 
 #include "Managed/Engine/Math/RectOffset.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Math/RectOffset.h"
-#include "Runtime/Mono/Bindings/CoreBindings.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 
