@@ -24,7 +24,7 @@ namespace
 {
 // A quarter turn about the y axis: x goes to -z.
 constexpr Quaternion kQuarterTurnAboutY{0.0f, 0.70710677f, 0.0f, 0.70710677f};
-constexpr float kTolerance = 1e-5f;
+constexpr float kValueTolerance = 1e-5f;
 constexpr float kDegreeTolerance = 1e-3f;
 
 class ManagedTransformTest : public ScriptTest
@@ -36,9 +36,9 @@ protected:
     }
     static void ExpectNear(Vector3 actual, Vector3 expected)
     {
-        EXPECT_NEAR(actual.x, expected.x, kTolerance);
-        EXPECT_NEAR(actual.y, expected.y, kTolerance);
-        EXPECT_NEAR(actual.z, expected.z, kTolerance);
+        EXPECT_NEAR(actual.x, expected.x, kValueTolerance);
+        EXPECT_NEAR(actual.y, expected.y, kValueTolerance);
+        EXPECT_NEAR(actual.z, expected.z, kValueTolerance);
     }
     // Angles come back through a float conversion: a few thousandths of a degree off.
     static void ExpectNearDegrees(Vector3 actual, Vector3 expected)
@@ -49,10 +49,10 @@ protected:
     }
     static void ExpectNear(Quaternion actual, Quaternion expected)
     {
-        EXPECT_NEAR(actual.x, expected.x, kTolerance);
-        EXPECT_NEAR(actual.y, expected.y, kTolerance);
-        EXPECT_NEAR(actual.z, expected.z, kTolerance);
-        EXPECT_NEAR(actual.w, expected.w, kTolerance);
+        EXPECT_NEAR(actual.x, expected.x, kValueTolerance);
+        EXPECT_NEAR(actual.y, expected.y, kValueTolerance);
+        EXPECT_NEAR(actual.z, expected.z, kValueTolerance);
+        EXPECT_NEAR(actual.w, expected.w, kValueTolerance);
     }
 };
 } // namespace
