@@ -25,11 +25,11 @@ struct MethodSlot
     ScriptMethodChecker checker = nullptr;
 };
 
-struct CStringLess
+struct MethodNameLess
 {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
-using MethodNameMap = std::map<const char*, ScriptingMethodPtr, CStringLess>;
+using MethodNameMap = std::map<const char*, ScriptingMethodPtr, MethodNameLess>;
 
 constinit RPCMethodCallback gRPCMethodCallback = nullptr;
 

@@ -1,5 +1,6 @@
 // The build's registration lists. Each managed assembly compiled into the player
-// and each group of internal calls the engine implements has one line here.
+// and each group of the scripting bridge's own internal calls has one line here;
+// the modules above the bridge add their groups as the program starts.
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/BaseClasses/Object.h"
@@ -23,16 +24,9 @@ void AddModuleInternalCalls(void (*registration)())
 
 void RegisterAllInternalCalls()
 {
-    RegisterObjectCoreInternalCalls();
     RegisterTextAssetInternalCalls();
-    RegisterMathInternalCalls();
     RegisterGameObjectCreationInternalCalls();
-    RegisterComponentInternalCalls();
     RegisterMonoBehaviourInternalCalls();
-    RegisterDebugInternalCalls();
-    RegisterAnimationCurveInternalCalls();
-    RegisterGradientInternalCalls();
-    RegisterRectOffsetInternalCalls();
     for (void (*registration)() : ModuleInternalCalls())
         registration();
 }

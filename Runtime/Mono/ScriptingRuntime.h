@@ -20,18 +20,13 @@ bool IsScriptingRuntimeRunning();
 // (ScriptingRegistration.cpp).
 void RegisterAllInternalCalls();
 // Modules above the scripting layer add the registration of their internal calls
-// here during static initialisation; RegisterAllInternalCalls runs them last.
+// here during static initialisation; RegisterAllInternalCalls runs them last, in
+// an order that depends on the link. A call registered twice keeps the later
+// implementation, so each call belongs to one group alone.
 void AddModuleInternalCalls(void (*registration)());
 void RegisterAllManagedAssemblies();
 
-// Registration functions of the engine's internal-call groups.
-void RegisterObjectCoreInternalCalls();
+// Registration functions of the scripting bridge's own internal-call groups.
 void RegisterTextAssetInternalCalls();
-void RegisterMathInternalCalls();
 void RegisterGameObjectCreationInternalCalls();
-void RegisterComponentInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
-void RegisterDebugInternalCalls();
-void RegisterAnimationCurveInternalCalls();
-void RegisterGradientInternalCalls();
-void RegisterRectOffsetInternalCalls();

@@ -58,8 +58,3 @@ Object* ScriptingWrapperGetNativeSelf(ScriptingObjectPtr wrapper);
 // the main thread's message queue: managed finalizers run on the finalizer thread
 // and must not free engine data there.
 void ScriptingReleaseOnMainThread(void (*release)(void* record), void* record);
-
-// The text of RovedEngine.Object.ToString: "null" for a missing object; else its
-// name and, in parentheses, a behaviour's full script class name or "RovedEngine."
-// and the engine class name.
-std::string ObjectToString(Object* object);

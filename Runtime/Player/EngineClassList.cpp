@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -53,6 +54,9 @@ void RegisterRuntimePlayerClasses()
 
 void RegisterAllClasses()
 {
+    // The core floor's bindings have no classes, and their calls joined the
+    // scripting lists as the program started: this links their registration in.
+    LinkCoreInternalCalls();
     RegisterRuntimeBaseClasses();
     RegisterRuntimeInputClasses();
     RegisterRuntimeTransformClasses();

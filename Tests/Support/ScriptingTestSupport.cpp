@@ -1,6 +1,7 @@
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(ScriptingTestComponent, "ScriptingTestComponent", false)
@@ -12,6 +13,8 @@ void StartScriptingRuntimeForTests()
     static const bool started = []
     {
         static const char* const kArguments[] = {"tests"};
+        // The scripts of tests use the core floor's calls, as the player's do.
+        LinkCoreInternalCalls();
         StartScriptingRuntime("Managed", "Managed", 1, kArguments);
         ScriptingTestNativeOnly::RegisterClass(); // registers its bases first
         GetClassRegistry().BuildTypeIndexTable();

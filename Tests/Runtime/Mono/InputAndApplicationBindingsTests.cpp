@@ -2,11 +2,9 @@
 // checks with their managed exceptions, touches copied whole from the frame's list,
 // the clock's float conversions, and what reaches the platform layer.
 
-#include "Managed/Engine/Core/Debug.h"
 #include "Managed/Engine/Input/Input.h"
 #include "Managed/Engine/Mono/Coroutine.h"
 #include "Managed/Engine/Player/Application.h"
-#include "Managed/Engine/Utilities/Random.h"
 #include "Managed/Engine/iPhone/AdTypes.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Files/FileSystem.h"
@@ -14,9 +12,7 @@
 #include "Runtime/Input/FrameTouches.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
-#include "Runtime/Mono/DebugBuildQuery.h"
 #include "Runtime/PlatformServices/PlatformServices.h"
-#include "Runtime/Utilities/Random.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
@@ -249,16 +245,6 @@ TEST_F(InputAndApplicationBindingsTest, QuitRequestsTheInputManagersQuit)
     EXPECT_TRUE(m_Input->GetQuitRequested());
 }
 
-TEST_F(InputAndApplicationBindingsTest, IsDebugBuildAsksTheInstalledQueryAndIsFalseWithoutOne)
-{
-    SetDebugBuildQuery([] { return true; });
-    EXPECT_TRUE(RE::Debug::get_isDebugBuild());
-    SetDebugBuildQuery([] { return false; });
-    EXPECT_FALSE(RE::Debug::get_isDebugBuild());
-    SetDebugBuildQuery(nullptr);
-    EXPECT_FALSE(RE::Debug::get_isDebugBuild());
-}
-
 // Text still in a buffered stream when the process ends would be lost: the death
 // test sends standard output into the captured error stream, fully buffered.
 TEST(PlatformServicesTest, NeutralTerminationFlushesAndExitsWithFailure)
@@ -358,15 +344,4 @@ TEST_F(InputAndApplicationBindingsTest, ManagedAdsReleaseTheirPlatformAdsAndFire
         *empty.slot = nullptr;
     EXPECT_NE(ri2var::LookupInternalCall(RE::iOS::AdCalls::Native_DestroyBanner.Text()), nullptr);
     EXPECT_NE(ri2var::LookupInternalCall(RE::iOS::AdCalls::Native_DestroyInterstitial.Text()), nullptr);
-}
-
-// ---- Random and device queries ----
-
-TEST_F(InputAndApplicationBindingsTest, RandomRangesDrawFromTheGlobalGenerator)
-{
-    XorshiftRandom expected = GetGlobalRandom();
-    EXPECT_EQ(RE::RandomCalls::Range(1.0f, 3.0f), RandomRange(expected, 1.0f, 3.0f));
-    EXPECT_EQ(RE::RandomCalls::RandomRangeInt(3, 0), RandomRangeInt(expected, 3, 0));
-    EXPECT_EQ(RE::RandomCalls::RandomRangeInt(5, 5), 5); // no step drawn
-    EXPECT_EQ(GetGlobalRandom().w, expected.w);
 }

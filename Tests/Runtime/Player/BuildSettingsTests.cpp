@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/CoreBindings/DebugBuildQuery.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
-#include "Runtime/Mono/DebugBuildQuery.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/EngineClassList.h"
 #include "Runtime/Rendering/DynamicBatchingSetting.h"

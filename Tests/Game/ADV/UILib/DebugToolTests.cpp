@@ -8,7 +8,7 @@
 #include "Game/ADV/UILib/Localize.h"
 #include "Managed/Engine/Graphics/DeviceQueries.h"
 #include "Managed/Engine/Player/Application.h"
-#include "Runtime/Mono/DebugBuildQuery.h"
+#include "Runtime/CoreBindings/DebugBuildQuery.h"
 #include "Tests/Game/ADV/UILib/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>

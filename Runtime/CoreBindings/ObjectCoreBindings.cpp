@@ -7,15 +7,27 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
+// The text of RovedEngine.Object.ToString: "null" for a missing object; else its
+// name and, in parentheses, a behaviour's full script class name or "RovedEngine."
+// and the engine class name.
+std::string ObjectToString(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    if (object->IsMonoBehaviour())
+        return Format("%s (%s)", object->GetName(), static_cast<MonoBehaviour*>(object)->GetScriptFullClassName().c_str());
+    return Format("%s (RovedEngine.%s)", object->GetName(), Object::GetClassNameOfObject(object));
+}
+
 int32_t Object_GetOffsetOfInstanceIDInCPlusPlusObject()
 {
     return Object::GetOffsetOfInstanceIDInCPlusPlusObject();
@@ -68,16 +80,6 @@ bool Object_DoesObjectWithInstanceIDExist(int32_t instanceID)
     return IsObjectAvailable(instanceID);
 }
 } // namespace
-
-std::string ObjectToString(Object* object)
-{
-    if (object == nullptr)
-        return "null";
-    if (object->IsMonoBehaviour())
-        return Format("%s (%s)", object->GetName(), static_cast<MonoBehaviour*>(object)->GetScriptFullClassName().c_str());
-    return Format("%s (RovedEngine.%s)", object->GetName(), Object::GetClassNameOfObject(object));
-}
-
 
 void RegisterObjectCoreInternalCalls()
 {

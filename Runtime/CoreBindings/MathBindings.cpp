@@ -8,8 +8,8 @@
 #include "Managed/Engine/Utilities/Hash128.h"
 #include "Managed/Engine/Utilities/Random.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Utilities/Random.h"
 

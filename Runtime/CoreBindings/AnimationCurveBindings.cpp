@@ -3,10 +3,10 @@
 
 #include "Managed/Engine/Utilities/AnimationCurve.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
 

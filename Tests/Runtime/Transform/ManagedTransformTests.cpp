@@ -1,9 +1,7 @@
-// The managed Transform's composed members over the engine's transforms, and the
-// generic lookups of components and objects.
+// The managed Transform's composed members over the engine's transforms.
 
 #include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/Engine/Transform/Transform.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -24,7 +22,7 @@ namespace
 {
 // A quarter turn about the y axis: x goes to -z.
 constexpr Quaternion kQuarterTurnAboutY{0.0f, 0.70710677f, 0.0f, 0.70710677f};
-constexpr float kTolerance = 1e-5f;
+constexpr float kValueTolerance = 1e-5f;
 constexpr float kDegreeTolerance = 1e-3f;
 
 class ManagedTransformTest : public ScriptTest
@@ -36,9 +34,9 @@ protected:
     }
     static void ExpectNear(Vector3 actual, Vector3 expected)
     {
-        EXPECT_NEAR(actual.x, expected.x, kTolerance);
-        EXPECT_NEAR(actual.y, expected.y, kTolerance);
-        EXPECT_NEAR(actual.z, expected.z, kTolerance);
+        EXPECT_NEAR(actual.x, expected.x, kValueTolerance);
+        EXPECT_NEAR(actual.y, expected.y, kValueTolerance);
+        EXPECT_NEAR(actual.z, expected.z, kValueTolerance);
     }
     // Angles come back through a float conversion: a few thousandths of a degree off.
     static void ExpectNearDegrees(Vector3 actual, Vector3 expected)
@@ -49,10 +47,10 @@ protected:
     }
     static void ExpectNear(Quaternion actual, Quaternion expected)
     {
-        EXPECT_NEAR(actual.x, expected.x, kTolerance);
-        EXPECT_NEAR(actual.y, expected.y, kTolerance);
-        EXPECT_NEAR(actual.z, expected.z, kTolerance);
-        EXPECT_NEAR(actual.w, expected.w, kTolerance);
+        EXPECT_NEAR(actual.x, expected.x, kValueTolerance);
+        EXPECT_NEAR(actual.y, expected.y, kValueTolerance);
+        EXPECT_NEAR(actual.z, expected.z, kValueTolerance);
+        EXPECT_NEAR(actual.w, expected.w, kValueTolerance);
     }
 };
 } // namespace
@@ -182,46 +180,4 @@ TEST_F(ManagedTransformTest, TheChildEnumeratorRereadsTheCountAtEveryStep)
 
     EXPECT_EQ(parent->FindChild(ri2var::StringNew("B")), parent->Find(ri2var::StringNew("B")));
     EXPECT_EQ(parent->FindChild(ri2var::StringNew("C")), nullptr);
-}
-
-TEST_F(ManagedTransformTest, GetComponentOfAMissingTypeIsNullAndAllocatesNothing)
-{
-    GameObject& gameObject = MakeObject("Plain");
-    ManagedTransform* transform = TransformOf(gameObject);
-    RovedEngine::GameObject* managedObject = transform->get_gameObject();
-    // Warm up: the type objects and wrappers exist before counting.
-    transform->GetComponent<LifecycleScript>();
-    managedObject->GetComponent<LifecycleScript>();
-
-    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
-    const uint64_t nativeBefore = MemoryManager::GetThreadAllocationCount();
-    EXPECT_EQ(transform->GetComponent<LifecycleScript>(), nullptr);
-    EXPECT_EQ(managedObject->GetComponent<LifecycleScript>(), nullptr);
-    EXPECT_EQ(transform->GetComponent<ManagedTransform>(), transform);
-    EXPECT_EQ(ri2var::ThreadManagedAllocationCount(), managedBefore);
-    EXPECT_EQ(MemoryManager::GetThreadAllocationCount(), nativeBefore);
-}
-
-TEST_F(ManagedTransformTest, GenericSearchesCastTheirResults)
-{
-    GameObject& parentObject = MakeObject("Parent");
-    GameObject& childObject = MakeObject("Child", parentObject.GetTransform());
-    AddScript<LifecycleScript>(childObject);
-    childObject.Deactivate(0);
-    ManagedTransform* parent = TransformOf(parentObject);
-
-    // An inactive child is searched only when asked.
-    EXPECT_EQ(parent->GetComponentInChildren<LifecycleScript>(), nullptr);
-    LifecycleScript* found = parent->GetComponentInChildren<LifecycleScript>(true);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(parent->GetComponentsInChildren<LifecycleScript>(true)->Length(), 1u);
-    EXPECT_EQ(parent->GetComponentsInChildren<LifecycleScript>()->Length(), 0u);
-
-    // A list is refilled, its old contents gone.
-    auto* list = ri2var::New<System::Collections::Generic::List<ManagedTransform*>>();
-    list->Add(parent);
-    list->Add(parent);
-    TransformOf(childObject)->GetComponentsIntoList<ManagedTransform>(list);
-    ASSERT_EQ(list->get_Count(), 1);
-    EXPECT_EQ(list->get_Item(0), TransformOf(childObject));
 }

@@ -3,10 +3,10 @@
 
 #include "Managed/Engine/Math/RectOffset.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Math/RectOffset.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace
 {

@@ -1,18 +1,16 @@
 // Internal calls of RovedEngine.DebugLogHandler (a script's message or exception
-// into the engine's log), of RovedEngine.Debug (whether this is a debug build) and of RovedEngine.UnhandledExceptionHandler (what follows
-// an exception nobody caught).
+// into the engine's log) and of RovedEngine.Debug (whether this is a debug build).
+// What follows an exception nobody caught is the application's, bound by the player.
 
 #include "Managed/Engine/Core/Debug.h"
-#include "Managed/Engine/Mono/UnhandledExceptionHandler.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Mono/DebugBuildQuery.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
+#include "Runtime/CoreBindings/DebugBuildQuery.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
-#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -57,14 +55,6 @@ void DebugLogHandler_Internal_LogException(ScriptingObjectPtr exception, Scripti
     LogScriptingException(exception, ContextInstanceID(context));
 }
 
-// The managed side has logged the chain already. A worker thread's exception ends
-// only that thread; on the main thread the player cannot go on.
-void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
-{
-    if (!CurrentThreadIsMainThread())
-        return;
-    std::_Exit(EXIT_FAILURE);
-}
 bool Debug_get_isDebugBuild()
 {
     return IsDebugBuild();
@@ -87,6 +77,4 @@ void RegisterDebugInternalCalls()
     RegisterInternalCall(RovedEngine::DebugLogHandlerCalls::Internal_LogException,
                          &DebugLogHandler_Internal_LogException);
     RegisterInternalCall(RovedEngine::DebugCalls::get_isDebugBuild, &Debug_get_isDebugBuild);
-    RegisterInternalCall(RovedEngine::UnhandledExceptionHandlerCalls::NativeUnhandledExceptionHandler,
-                         &UnhandledExceptionHandler_NativeUnhandledExceptionHandler);
 }

@@ -3,9 +3,9 @@
 
 #include "Managed/Engine/Utilities/Gradient.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/CoreBindings/CoreBindings.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Utilities/Math/Gradient.h"
 
 namespace

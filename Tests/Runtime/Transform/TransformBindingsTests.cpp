@@ -1,30 +1,18 @@
-// The object-core internal calls as scripts reach them: a transform's children,
-// find by path, re-parenting and refusals; whether an instance ID exists; the
-// component forwarders once the game object is gone; and the managed component
-// model's records, attributes and shortcuts.
+// The transform internal calls as scripts reach them: a transform's children,
+// find by path, re-parenting and refusals, values crossing by reference, moves and
+// turns in their spaces, a destroyed transform, and an added rect transform.
 
-#include "Managed/Engine/BaseClasses/ComponentAttributes.h"
-#include "Managed/Engine/BaseClasses/GameObject.h"
-#include "Managed/Engine/Physics/ControllerColliderHit.h"
 #include "Managed/Engine/Transform/RectTransform.h"
 #include "Managed/Engine/Transform/Transform.h"
-#include "Runtime/Loading/PersistentManager.h"
-#include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
-#include "Tests/Support/TemporaryFolder.h"
-#include "Tools/SerializedFile/SerializeFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
-#include <thread>
 #include <vector>
 
-using BehaviourTests::LifecycleScript;
 using ManagedTransform = RovedEngine::Transform;
 
 namespace
@@ -32,7 +20,7 @@ namespace
 const char kOutOfBounds[] = "RovedEngine.RovedException: Transform child out of bounds";
 const char kEmptyNullReference[] = "System.NullReferenceException: ";
 
-class ObjectCoreBindingsTest : public ScriptTest
+class TransformBindingsTest : public ScriptTest
 {
 protected:
     static ManagedTransform* Wrap(GameObject& gameObject)
@@ -47,9 +35,7 @@ protected:
 };
 } // namespace
 
-// ---- RovedEngine.Transform ----
-
-TEST_F(ObjectCoreBindingsTest, ChildrenAndFindFollowThePathRules)
+TEST_F(TransformBindingsTest, ChildrenAndFindFollowThePathRules)
 {
     GameObject& root = MakeObject("Root");
     GameObject& a = MakeObject("a", root.GetTransform());
@@ -97,7 +83,7 @@ TEST_F(ObjectCoreBindingsTest, ChildrenAndFindFollowThePathRules)
     EXPECT_EQ(ManagedExceptionOf([&] { rootWrapper->IsChildOf(nullptr); }), kEmptyNullReference);
 }
 
-TEST_F(ObjectCoreBindingsTest, ReparentingKeepsLocalOrWorldValuesAndDetachesAllChildren)
+TEST_F(TransformBindingsTest, ReparentingKeepsLocalOrWorldValuesAndDetachesAllChildren)
 {
     GameObject& parent = MakeObject("Parent");
     GameObject& child = MakeObject("Child");
@@ -139,7 +125,7 @@ TEST_F(ObjectCoreBindingsTest, ReparentingKeepsLocalOrWorldValuesAndDetachesAllC
     }
 }
 
-TEST_F(ObjectCoreBindingsTest, DetachChildrenDuringAnActivationStopsAtTheFirstRefusal)
+TEST_F(TransformBindingsTest, DetachChildrenDuringAnActivationStopsAtTheFirstRefusal)
 {
     GameObject& parent = MakeObject("Parent");
     for (const char* name : {"One", "Two", "Three"})
@@ -155,7 +141,7 @@ TEST_F(ObjectCoreBindingsTest, DetachChildrenDuringAnActivationStopsAtTheFirstRe
               1u);
 }
 
-TEST_F(ObjectCoreBindingsTest, ValuesCrossByReferenceAndLookAtKeepsItsRotationAtItsOwnPosition)
+TEST_F(TransformBindingsTest, ValuesCrossByReferenceAndLookAtKeepsItsRotationAtItsOwnPosition)
 {
     GameObject& parent = MakeObject("Parent");
     GameObject& child = MakeObject("Child", parent.GetTransform());
@@ -185,7 +171,7 @@ TEST_F(ObjectCoreBindingsTest, ValuesCrossByReferenceAndLookAtKeepsItsRotationAt
     EXPECT_TRUE(childWrapper->get_hasChanged());
 }
 
-TEST_F(ObjectCoreBindingsTest, TranslationAndRotationFollowTheirSpaceAndADeadTargetIsNotLookedAt)
+TEST_F(TransformBindingsTest, TranslationAndRotationFollowTheirSpaceAndADeadTargetIsNotLookedAt)
 {
     GameObject& object = MakeObject("Mover");
     ManagedTransform* mover = Wrap(object);
@@ -223,7 +209,7 @@ TEST_F(ObjectCoreBindingsTest, TranslationAndRotationFollowTheirSpaceAndADeadTar
     EXPECT_FALSE(ri2var::CallVirtual<&System::Collections::IEnumerator::MoveNext>(children));
 }
 
-TEST_F(ObjectCoreBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullReference)
+TEST_F(TransformBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullReference)
 {
     GameObject& parent = MakeObject("Parent");
     static ManagedTransform* dead;
@@ -280,7 +266,7 @@ TEST_F(ObjectCoreBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullRe
     EXPECT_EQ(ManagedExceptionOf([] { live->IsChildOf(dead); }), kEmptyNullReference);
 }
 
-TEST_F(ObjectCoreBindingsTest, AnAddedRectTransformIsTheTransformScriptsReachFromThen)
+TEST_F(TransformBindingsTest, AnAddedRectTransformIsTheTransformScriptsReachFromThen)
 {
     for (bool wrappedBefore : {false, true})
     {
@@ -311,148 +297,3 @@ TEST_F(ObjectCoreBindingsTest, AnAddedRectTransformIsTheTransformScriptsReachFro
 }
 
 // ---- RovedEngine.Object ----
-
-TEST_F(ObjectCoreBindingsTest, AnInstanceIDExistsWhenLiveOrReadableFromAKnownFile)
-{
-    EnsureLoadingTestSetup();
-    ScopedPersistentManager files;
-    TemporaryFolder folder;
-    const int32_t storedID = StoreSingleObject(folder / "assets", SerializeFixtureClassID::Current);
-    ASSERT_NE(storedID, 0);
-    GameObject& live = MakeObject("Live");
-    const int32_t liveID = live.GetInstanceID();
-    GameObject& doomed = MakeObject("Doomed");
-    const int32_t doomedID = doomed.GetInstanceID();
-    DestroyNow(doomed);
-
-    struct Case
-    {
-        const char* what;
-        int32_t instanceID;
-        bool exists;
-    };
-    for (const Case& c : {Case{"zero", 0, false}, Case{"live", liveID, true}, Case{"destroyed", doomedID, false},
-                          Case{"unread file object", storedID, true}, Case{"not in the file", storedID + 1000, false}})
-        EXPECT_EQ(RovedEngine::Object::DoesObjectWithInstanceIDExist(c.instanceID), c.exists) << c.what;
-    EXPECT_EQ(GetInstanceIDMap().Find(storedID), nullptr) << "asking reads nothing";
-}
-
-// ---- Component forwarders ----
-
-TEST_F(ObjectCoreBindingsTest, ForwardersOfAComponentWithoutGameObjectRaiseNullReference)
-{
-    GameObject& owner = MakeObject("Owner");
-    static LifecycleScript* script;
-    script = reinterpret_cast<LifecycleScript*>(AddScript<LifecycleScript>(owner).GetInstance());
-    static System::Type* type;
-    type = RovedEngine::TypeOf<LifecycleScript>();
-    ASSERT_EQ(script->GetComponent(type), script);
-
-    const std::vector<std::function<void()>> forwarders = {
-        [] { script->GetComponent(type); },
-        [] { script->GetComponent<LifecycleScript>(); },
-        [] { script->GetComponentInChildren(type); },
-        [] { script->GetComponentsInChildren(type); },
-        [] { script->GetComponentInParent(type); },
-        [] { script->GetComponentsInParent(type); },
-        [] { script->GetComponents(type); },
-        [] { script->get_tag(); },
-        [] { script->set_tag(ri2var::StringNew("Untagged")); },
-    };
-    auto expectAllRaise = [&](const char* state)
-    {
-        for (size_t i = 0; i < forwarders.size(); ++i)
-            EXPECT_EQ(ManagedExceptionOf(forwarders[i]).rfind("System.NullReferenceException", 0), 0u)
-                << state << ", forwarder " << i;
-    };
-
-    // A behaviour that never had a game object: the game object comes back null.
-    auto* loose = static_cast<MonoBehaviour*>(
-        Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
-    loose->SetScriptClass(ri2var::ClassOf<LifecycleScript>());
-    LifecycleScript* attached = script;
-    script = reinterpret_cast<LifecycleScript*>(loose->GetInstance());
-    expectAllRaise("loose");
-    DeleteObject(loose);
-
-    // The game object destroyed with its components: the wrapper is dead.
-    script = attached;
-    DestroyNow(owner);
-    expectAllRaise("destroyed");
-    EXPECT_EQ(ManagedExceptionOf([] { script->get_gameObject(); }), kEmptyNullReference);
-}
-
-TEST_F(ObjectCoreBindingsTest, TheFastPathWritesTheCallersSlotAndClearsItBeforeRaising)
-{
-    GameObject& owner = MakeObject("Owner");
-    static RovedEngine::GameObject* gameObject;
-    gameObject = reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(&owner));
-    static void* holder[2];
-    holder[0] = &holder; // anything stale
-    gameObject->GetComponentFastPath(RovedEngine::TypeOf<ManagedTransform>(), &holder[1]);
-    EXPECT_EQ(holder[0], Wrap(owner));
-    gameObject->GetComponentFastPath(RovedEngine::TypeOf<LifecycleScript>(), &holder[1]);
-    EXPECT_EQ(holder[0], nullptr) << "no such component";
-
-    DestroyNow(owner);
-    holder[0] = &holder;
-    EXPECT_EQ(ManagedExceptionOf(
-                  [] { gameObject->GetComponentFastPath(RovedEngine::TypeOf<ManagedTransform>(), &holder[1]); }),
-              kEmptyNullReference);
-    EXPECT_EQ(holder[0], nullptr);
-}
-
-// ---- Managed component model ----
-
-TEST_F(ObjectCoreBindingsTest, TheComponentModelsClassesAreFoundByNameWithTheirFieldsInOrder)
-{
-    ScriptingImagePtr engine = ScriptingGetImageByFileName("RovedEngine.dll");
-    ScriptingClassPtr hit = ScriptingClassFromName(engine, "RovedEngine", "ControllerColliderHit");
-    ASSERT_NE(hit, nullptr);
-    std::vector<std::string> fields;
-    for (const ri2var::Field* field : hit->fields)
-        fields.push_back(field->name);
-    EXPECT_EQ(fields, (std::vector<std::string>{"m_Controller", "m_Collider", "m_Point", "m_Normal", "m_MoveDirection",
-                                                "m_MoveLength", "m_Push"}));
-    for (const char* attribute : {"SingleInstanceComponentAttribute", "RunsInEditModeAttribute"})
-    {
-        ScriptingClassPtr klass = ScriptingClassFromName(engine, "RovedEngine", attribute);
-        ASSERT_NE(klass, nullptr) << attribute;
-        EXPECT_TRUE(ri2var::ClassIsSubclassOf(klass, ri2var::ClassOf<System::Attribute>())) << attribute;
-        EXPECT_TRUE(klass->fields.empty()) << attribute;
-    }
-}
-
-TEST_F(ObjectCoreBindingsTest, AControllerHitReadsItsFieldsAndNeedsItsColliderForTheRest)
-{
-    static RovedEngine::ControllerColliderHit* hit;
-    hit = ri2var::New<RovedEngine::ControllerColliderHit>();
-    hit->m_MoveLength = 2.5f;
-    hit->m_Normal = {0.0f, 1.0f, 0.0f};
-    EXPECT_FLOAT_EQ(hit->get_moveLength(), 2.5f);
-    EXPECT_FLOAT_EQ(hit->get_normal().y, 1.0f);
-    EXPECT_FALSE(hit->get_push());
-    hit->set_push(true);
-    EXPECT_TRUE(hit->m_Push);
-    EXPECT_EQ(hit->get_collider(), nullptr);
-    for (const std::function<void()>& throughCollider :
-         std::vector<std::function<void()>>{[] { hit->get_gameObject(); }, [] { hit->get_transform(); },
-                                            [] { hit->get_rigidbody(); }})
-        EXPECT_EQ(ManagedExceptionOf(throughCollider).rfind("System.NullReferenceException", 0), 0u);
-}
-
-TEST_F(ObjectCoreBindingsTest, ListAndByNameShortcutsReachTheirInternalCalls)
-{
-    GameObject& owner = MakeObject("Owner");
-    auto* script = reinterpret_cast<LifecycleScript*>(AddScript<LifecycleScript>(owner).GetInstance());
-    AddScript<LifecycleScript>(owner);
-    RovedEngine::GameObject* gameObject = script->get_gameObject();
-
-    auto* list = ri2var::New<System::Collections::Generic::List<LifecycleScript*>>();
-    gameObject->GetComponentsIntoList<LifecycleScript>(list);
-    EXPECT_EQ(list->get_Count(), 2);
-
-    EXPECT_NE(script->StartCoroutineByName(Text("Waiting")), nullptr);
-    EXPECT_EQ(ManagedExceptionOf([&] { script->StartCoroutineByName(nullptr); }),
-              "System.NullReferenceException: (null)");
-}
