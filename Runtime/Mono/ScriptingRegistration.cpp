@@ -1,6 +1,7 @@
-// The build's registration lists. Each managed assembly compiled into the player
-// and each group of the scripting bridge's own internal calls has one line here;
-// the modules above the bridge add their groups as the program starts.
+// The scripting bridge's registration lists: its own internal-call groups and the
+// engine's managed assembly have a line here; the modules above the bridge add
+// their groups as the program starts (AddModuleInternalCalls), and the app's
+// assemblies are registered by the shell (Classes/RegisterMonoModules.cpp).
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/BaseClasses/Object.h"

@@ -15,15 +15,15 @@ bool StartScriptingRuntime(const char* configDirectory, const char* dataDirector
 void StopScriptingRuntime();
 bool IsScriptingRuntimeRunning();
 
-// The generated lists: every internal-call registration and every managed assembly
-// of this build. A module that adds calls or an assembly adds its line to each list
-// (ScriptingRegistration.cpp).
+// Registers the bridge's own internal-call groups, then every group the modules
+// added (ScriptingRegistration.cpp).
 void RegisterAllInternalCalls();
 // Modules above the scripting layer add the registration of their internal calls
 // here during static initialisation; RegisterAllInternalCalls runs them last, in
 // an order that depends on the link. A call registered twice keeps the later
 // implementation, so each call belongs to one group alone.
 void AddModuleInternalCalls(void (*registration)());
+// The engine's managed assembly; the shell registers the app's own.
 void RegisterAllManagedAssemblies();
 
 // Registration functions of the scripting bridge's own internal-call groups.
