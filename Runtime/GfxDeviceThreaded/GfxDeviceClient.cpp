@@ -781,12 +781,15 @@ VertexDeclaration* GfxDeviceClient::RealDeclaration(VertexDeclaration* declarati
     return proxy->real;
 }
 
+// Draws and GPU skinning follow the threaded flag, as the geometry jobs and
+// dynamic batches do: they stay in order with the jobs whose output they draw
+// or skin, on the side that performs those.
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                                   const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                                   const ChannelAssigns& channels)
 {
     streamCount = std::min(streamCount, kMaxVertexStreams);
-    if (!m_Serializing)
+    if (!m_Threaded)
     {
         VertexStreamSource real[kMaxVertexStreams];
         for (int32_t i = 0; i < streamCount; ++i)
@@ -853,7 +856,7 @@ void GfxDeviceClient::ReleaseAsyncCommandHeader(ThreadSharedObject* data)
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinningPoseBuffer()
 {
     auto* proxy = NewWithLabel<ThreadedGPUSkinPoseBuffer>(kMemGfxThread);
-    if (!m_Serializing)
+    if (!m_Threaded)
     {
         proxy->real = m_Real->CreateGPUSkinningPoseBuffer();
         return proxy;
@@ -869,7 +872,7 @@ void GfxDeviceClient::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer)
     auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     if (proxy == nullptr)
         return;
-    if (!m_Serializing)
+    if (!m_Threaded)
     {
         if (proxy->real != nullptr)
             m_Real->DeleteGPUSkinningPoseBuffer(proxy->real);
@@ -885,7 +888,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matr
 {
     auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     proxy->boneCount = uint32_t(std::max(boneCount, 0));
-    if (!m_Serializing)
+    if (!m_Threaded)
         return m_Real->UpdateSkinPoseBuffer(proxy->real, poses, boneCount);
     Write(kGfxCmdUpdateSkinPoseBuffer);
     m_Writer.WritePointer(proxy);
@@ -898,7 +901,7 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sou
                                 GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex,
                                 uint32_t channelMask, bool lastThisFrame)
 {
-    if (!m_Serializing)
+    if (!m_Threaded)
         return m_Real->SkinOnGPU(VertexStreamSource{RealBuffer(source.buffer), source.stride}, RealBuffer(sourceBuffer),
                                  RealPoses(poses), RealBuffer(destination), vertexCount, bonesPerVertex, channelMask,
                                  lastThisFrame);

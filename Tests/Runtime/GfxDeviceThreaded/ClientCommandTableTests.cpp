@@ -21,7 +21,8 @@
 // threaded client's live ring, and when it is recorded into a list (threaded or
 // not). A recorded list plays once at its end and again when called; what a
 // list cannot repeat is played once and no list is handed out; synchronous
-// operations are never recorded (they happen at once).
+// operations are never recorded (they happen at once), and neither are, on an
+// unthreaded client, those that follow the threaded flag alone.
 
 namespace
 {
@@ -90,8 +91,34 @@ std::vector<uint8_t> Bytes(size_t size, uint8_t first)
 
 void PluginCallback(int32_t) {}
 
+void DrawTwice(GfxDeviceClient& d, Objects& o)
+{
+    const VertexStreamSource streams[2] = {{o.vertices, 12}, {o.indices, 4}};
+    DrawBuffersRange ranges[2];
+    ranges[0].indexCount = 6;
+    ranges[1].vertexCount = 3;
+    ChannelAssigns channels;
+    channels.targetMask = 5;
+    d.DrawBuffers(o.indices, streams, 2, ranges, 2, o.declaration, channels);
+    d.DrawBuffers(nullptr, streams, 1, ranges, 1, nullptr, channels);
+}
+
+void MakeAndDeletePoses(GfxDeviceClient& d, Objects&)
+{
+    d.DeleteGPUSkinningPoseBuffer(d.CreateGPUSkinningPoseBuffer());
+}
+
+void SkinOnce(GfxDeviceClient& d, Objects& o)
+{
+    std::array<Matrix4x4f, 3> poses = {Translated(1), Translated(2), Translated(3)};
+    d.UpdateSkinPoseBuffer(o.poses, poses.data(), 3);
+    d.SkinOnGPU({o.vertices, 48}, o.vertices, o.poses, o.indices, 20, 4, 0x1F, true);
+}
+
 enum class Kind
 {
+    ThreadedFlag, // threaded, a list plays it at each call; unthreaded, it is
+                  // performed at once, also while a list records
     Replayable,   // a list plays it at each call
     Unreplayable, // a recording holding it is played once and thrown away
     AtOnce,       // synchronous: never recorded
@@ -221,18 +248,7 @@ const std::vector<Row>& Rows()
              std::fill(staged, staged + 16, uint8_t(7));
              d.EndBufferWrite(o.indices, 16);
          }},
-        {"DrawBuffers", Kind::Replayable,
-         [](GfxDeviceClient& d, Objects& o)
-         {
-             const VertexStreamSource streams[2] = {{o.vertices, 12}, {o.indices, 4}};
-             DrawBuffersRange ranges[2];
-             ranges[0].indexCount = 6;
-             ranges[1].vertexCount = 3;
-             ChannelAssigns channels;
-             channels.targetMask = 5;
-             d.DrawBuffers(o.indices, streams, 2, ranges, 2, o.declaration, channels);
-             d.DrawBuffers(nullptr, streams, 1, ranges, 1, nullptr, channels);
-         }},
+        {"DrawBuffers", Kind::ThreadedFlag, &DrawTwice},
         {"Null geometry", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
@@ -254,15 +270,8 @@ const std::vector<Row>& Rows()
              dynamic.DrawChunk(chunk, channels, 3, o.declaration, ranges, 2);
          }},
         // ---- GPU skinning ----
-        {"Pose buffers made and deleted", Kind::LiveOnly,
-         [](GfxDeviceClient& d, Objects&) { d.DeleteGPUSkinningPoseBuffer(d.CreateGPUSkinningPoseBuffer()); }},
-        {"Skinning", Kind::Replayable,
-         [](GfxDeviceClient& d, Objects& o)
-         {
-             std::array<Matrix4x4f, 3> poses = {Translated(1), Translated(2), Translated(3)};
-             d.UpdateSkinPoseBuffer(o.poses, poses.data(), 3);
-             d.SkinOnGPU({o.vertices, 48}, o.vertices, o.poses, o.indices, 20, 4, 0x1F, true);
-         }},
+        {"Pose buffers made and deleted", Kind::LiveOnly, &MakeAndDeletePoses},
+        {"Skinning", Kind::ThreadedFlag, &SkinOnce},
         // ---- Render targets ----
         {"Surfaces made and destroyed", Kind::LiveOnly,
          [](GfxDeviceClient& d, Objects&)
@@ -538,6 +547,10 @@ const std::vector<ThreadedFlagRow>& ThreadedFlagRows()
 {
     static const std::vector<ThreadedFlagRow> rows = {
         {"AddSetPassCall", {kGfxCmdAddSetPassCall}, [](GfxDeviceClient& d, Objects&) { d.AddSetPassCall(); }},
+        {"DrawBuffers", {kGfxCmdDrawBuffers}, &DrawTwice},
+        {"Pose buffers made and deleted", {kGfxCmdCreateGPUSkinningPoseBuffer, kGfxCmdDeleteGPUSkinningPoseBuffer},
+         &MakeAndDeletePoses},
+        {"Skinning", {kGfxCmdUpdateSkinPoseBuffer, kGfxCmdSkinOnGPU}, &SkinOnce},
         {"Shared-data releases",
          {kGfxCmdReleaseSharedMeshData, kGfxCmdReleaseSharedTextureData, kGfxCmdReleaseAsyncCommandHeader},
          [](GfxDeviceClient& d, Objects&)
@@ -683,7 +696,9 @@ TEST_F(ClientCommandTable, EveryWrittenCommandGivesTheDeviceTheDirectCallsArgume
             // A call of the list repeats the first playback, except that vertex
             // declarations made at the first are kept.
             std::vector<std::string> expected = direct;
-            if (recorded && row.kind == Kind::Replayable)
+            const bool replayed =
+                row.kind == Kind::Replayable || (row.kind == Kind::ThreadedFlag && mode == Mode::RecordedThreaded);
+            if (recorded && replayed)
                 for (const std::string& call : direct)
                     if (!call.starts_with("GetVertexDeclaration"))
                         expected.push_back(call);
