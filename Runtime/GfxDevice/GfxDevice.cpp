@@ -492,17 +492,36 @@ void GfxDevice::ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* c
     }
 }
 
+// A job's block starts at a multiple of its own stride.
+static uint64_t AlignedJobVertexOffset(uint64_t offset, uint32_t stride)
+{
+    return stride != 0 ? (offset + stride - 1) / stride * stride : offset;
+}
+
+GeometryJobChunkSize MeasureGeometryJobChunk(const GeometryJobInstruction* instructions, int32_t count)
+{
+    // Every job's block starts at a multiple of its own stride, so the common
+    // stride is the least common multiple of all of them.
+    GeometryJobChunkSize size{1, 0, 0};
+    uint64_t vertexBytes = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& job = instructions[i];
+        if (job.stride != 0)
+            size.stride = std::lcm(size.stride, job.stride);
+        vertexBytes = AlignedJobVertexOffset(vertexBytes, job.stride) + uint64_t(job.stride) * job.vertexCount;
+        size.indexCount += job.indexCount;
+    }
+    size.vertexCount = uint32_t((vertexBytes + size.stride - 1) / size.stride);
+    return size;
+}
+
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
                                                int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk)
 {
     if (count <= 0)
         return;
-    // Every job's block starts at a multiple of its own stride, so the common
-    // stride is the least common multiple of all of them.
-    uint32_t stride = 1;
-    for (int32_t i = 0; i < count; ++i)
-        if (instructions[i].stride != 0)
-            stride = std::lcm(stride, instructions[i].stride);
+    const GeometryJobChunkSize size = MeasureGeometryJobChunk(instructions, count);
 
     // Up to 128 jobs (a full batch of sprites) are laid out on the stack; more
     // take a temporary block.
@@ -521,24 +540,24 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         layouts = heapLayouts.data();
     }
     uint64_t vertexBytes = 0;
-    uint32_t indexTotal = 0;
+    uint32_t indexOffset = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& job = instructions[i];
-        if (job.stride != 0)
-            vertexBytes = (vertexBytes + job.stride - 1) / job.stride * job.stride;
+        vertexBytes = AlignedJobVertexOffset(vertexBytes, job.stride);
         layouts[i].vertexOffset = uint32_t(vertexBytes);
         vertexBytes += uint64_t(job.stride) * job.vertexCount;
-        layouts[i].indexOffset = indexTotal;
-        indexTotal += job.indexCount;
+        layouts[i].indexOffset = indexOffset;
+        indexOffset += job.indexCount;
     }
-    const uint32_t vertexTotal = uint32_t((vertexBytes + stride - 1) / stride);
+    const uint32_t vertexTotal = size.vertexCount;
+    const uint32_t indexTotal = size.indexCount;
 
     uint8_t* vertexBase = nullptr;
     uint16_t* indexBase = nullptr;
     if (vertexTotal != 0 || indexTotal != 0)
     {
-        if (!GetDynamicVBO().GetChunk(stride, vertexTotal, indexTotal, topology, chunk))
+        if (!GetDynamicVBO().GetChunk(size.stride, vertexTotal, indexTotal, topology, chunk))
             return;
         vertexBase = static_cast<uint8_t*>(chunk->vertices);
         indexBase = static_cast<uint16_t*>(chunk->indices);
@@ -609,22 +628,30 @@ void GfxDevice::FinishGeometryJob(GeometryJobRecord& record)
     record = GeometryJobRecord{};
 }
 
-void GfxDevice::EndGeometryJob(uint32_t fence)
+bool GfxDevice::ReleaseGeometryJobHandle(uint32_t handle)
 {
-    const uint32_t slot = fence & 0xFFFFFF;
-    const uint8_t generation = uint8_t(fence >> 24);
+    const uint32_t slot = handle & 0xFFFFFF;
+    const uint8_t generation = uint8_t(handle >> 24);
     if (slot >= m_GeometryJobGenerations.size() || m_GeometryJobGenerations[slot] != generation)
-        return;
+        return false;
     if (++m_GeometryJobGenerations[slot] == 0)
         m_GeometryJobGenerations[slot] = 1;
     m_FreeGeometryJobSlots.push_back(slot);
-    EndGeometryJobImpl(slot);
+    return true;
 }
 
-void GfxDevice::EndGeometryJobImpl(uint32_t jobIndex)
+void GfxDevice::EndGeometryJob(uint32_t fence)
 {
-    if (jobIndex < m_GeometryJobs.size())
-        FinishGeometryJob(m_GeometryJobs[jobIndex]);
+    if (ReleaseGeometryJobHandle(fence))
+        EndGeometryJobImpl(fence & 0xFFFFFF);
+}
+
+bool GfxDevice::EndGeometryJobImpl(uint32_t jobIndex)
+{
+    if (jobIndex >= m_GeometryJobs.size() || !m_GeometryJobs[jobIndex].active)
+        return false;
+    FinishGeometryJob(m_GeometryJobs[jobIndex]);
+    return true;
 }
 
 void GfxDevice::EndAllGeometryJobs()
