@@ -49,7 +49,7 @@ const ClassRow kPlayerClasses[] = {
     {28, "Texture2D", 27, false, kNone},
     {84, "RenderTexture", 27, false, kInitCleanup}, // the render surface map
     {43, "Mesh", 130, false, kNone},
-    {148, "NetworkView", 8, false, kInit},
+    {148, "NetworkView", 8, false, kInitCleanup},
     {224, "RectTransform", 4, false, kInitCleanup},
     {4, "Transform", 2, false, kNone},
     {49, "TextAsset", 130, false, kNone},
