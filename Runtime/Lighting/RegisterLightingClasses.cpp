@@ -25,6 +25,5 @@ void RegisterRuntimeLightingClasses()
     RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, &LightProbes::InitializeClass, nullptr,
                           &LightProbes::CleanupClass);
     RegisterClassCallback(ReflectionProbe::kClassID, &ReflectionProbe::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
-                          &LightmapSettings::RegisterSceneCallbacks, nullptr, &LightmapSettings::UnregisterSceneCallbacks);
+    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass, nullptr, nullptr, nullptr);
 }

@@ -104,7 +104,7 @@ const ClassRow kPlayerClasses[] = {
     {147, "ResourceManager", 6, false, kNone},
     {149, "NetworkManager", 6, false, kNone},
     {155, "MasterServerInterface", 6, false, kNone},
-    {157, "LightmapSettings", 3, false, kInitCleanup},
+    {157, "LightmapSettings", 3, false, kNone},
     {258, "LightProbes", 130, false, kInitCleanup},
     {300, "RuntimeInitializeOnLoadManager", 6, false, kInitCleanup},
     {301, "CloudWebServicesManager", 6, false, kNone},
