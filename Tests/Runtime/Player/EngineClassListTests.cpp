@@ -39,7 +39,7 @@ const ClassRow kPlayerClasses[] = {
     {47, "QualitySettings", 6, false, kNone},
     {6, "GlobalGameManager", 9, true, kNone},
     {9, "GameManager", 0, true, kNone},
-    {25, "Renderer", 2, true, kInit},
+    {25, "Renderer", 2, true, kAll},
     {2, "Component", 18, false, kNone},
     {131, "GUITexture", 133, false, kCleanup}, // forgets the cached GUI materials
     {133, "GUIElement", 8, true, kNone},
