@@ -47,6 +47,15 @@ void ClassRegistry::RegisterClassCallback(int32_t classID, ClassRegistrationFunc
     entry = Registration{registerClass, initialize, postInitialize, cleanup};
 }
 
+ClassRegistry::StoredFunctions ClassRegistry::GetStoredFunctions(int32_t classID) const
+{
+    if (m_Registrations == nullptr || classID < 0 || size_t(classID) >= m_Registrations->size())
+        return {};
+    const Registration& entry = (*m_Registrations)[classID];
+    return {entry.registerClass != nullptr, entry.initialize != nullptr, entry.postInitialize != nullptr,
+            entry.cleanup != nullptr};
+}
+
 void ClassRegistry::RegisterClass(int32_t classID, RTTI* record, RTTI* baseRecord, const char* name, int32_t size,
                                   ObjectFactory factory, bool isAbstract)
 {

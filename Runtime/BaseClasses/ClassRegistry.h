@@ -38,6 +38,17 @@ public:
     void RegisterClass(int32_t classID, RTTI* record, RTTI* baseRecord, const char* name, int32_t size,
                        ObjectFactory factory, bool isAbstract);
 
+    // Which of its four functions a ClassID was given (none for a ClassID never given,
+    // and none once the cleanup pass has run).
+    struct StoredFunctions
+    {
+        bool registerClass = false;
+        bool initialize = false;
+        bool postInitialize = false;
+        bool cleanup = false;
+    };
+    StoredFunctions GetStoredFunctions(int32_t classID) const;
+
     // Start-up and shutdown passes, each in ascending ClassID order.
     void RunClassRegistrations();
     void RunClassInitializers();

@@ -19,7 +19,8 @@ namespace CameraClasses
 void RegisterRuntimeCameraClasses()
 {
     RegisterClassCallback(Camera::kClassID, &Camera::RegisterClass, &InitializeCameraClass, nullptr, &CleanupCameraClass);
-    RegisterClassCallback(Renderer::kClassID, &Renderer::RegisterClass, &InitializeRendererClass, nullptr, nullptr);
+    RegisterClassCallback(Renderer::kClassID, &Renderer::RegisterClass, &InitializeRendererClass,
+                          &PostInitializeRendererClass, &CleanupRendererClass);
     RegisterClassCallback(GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(QualitySettings::kClassID, &QualitySettings::RegisterClass, nullptr, nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Settings/GenericPropertyBinding.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -587,4 +588,18 @@ void InitializeRendererClass()
     RegisterRendererAnimationBindings();
     AddClassMessageHandler(ClassID::Renderer, kOnTransformChanged, &RendererTransformChanged, MessageData::kInt);
     AddClassMessageHandler(ClassID::Renderer, kOnLayersChanged, &RendererLayersChanged, 0);
+}
+
+void PostInitializeRendererClass()
+{
+    // Hidden, kept across scene loads and never saved.
+    constexpr uint32_t kIdentityHideFlags = 61;
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* identity = CreateGameObjectWithHideFlags("", true, kIdentityHideFlags, components);
+    Renderer::SetIdentityTransformForStaticBatching(identity->GetTransform());
+}
+
+void CleanupRendererClass()
+{
+    Renderer::SetIdentityTransformForStaticBatching(nullptr);
 }

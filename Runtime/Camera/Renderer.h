@@ -126,6 +126,10 @@ private:
 };
 
 void InitializeRendererClass();
+// Once objects can be made: the hidden identity transform that statically batched
+// renderers whose root is gone draw with; the cleanup forgets it.
+void PostInitializeRendererClass();
+void CleanupRendererClass();
 // The rendering module's material bindings, registered with the renderer's own
 // when the class initialises (the module that owns materials sets it).
 class IAnimation;

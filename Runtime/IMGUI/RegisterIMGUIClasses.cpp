@@ -16,6 +16,7 @@ void RegisterRuntimeIMGUIClasses()
 {
     RegisterClassCallback(GUILayer::kClassID, &GUILayer::RegisterClass, &GUILayer::InitializeClass, nullptr,
                           &GUILayer::CleanupClass);
+    RegisterClassCallback(GUIElement::kClassID, &GUIElement::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(GUITexture::kClassID, &GUITexture::RegisterClass, nullptr, nullptr,
                           &GUITexture::CleanupClass);
     RegisterClassCallback(TextRenderingPrivate::GUIText::kClassID, &TextRenderingPrivate::GUIText::RegisterClass,

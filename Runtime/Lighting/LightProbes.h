@@ -142,6 +142,11 @@ public:
     LightProbes(MemoryLabel label, ObjectCreationMode mode);
     ~LightProbes() override;
 
+    // The class's start-up and shutdown hooks: the probe sets keep no class-wide
+    // state, so both have nothing to do.
+    static void InitializeClass() {}
+    static void CleanupClass() {}
+
     int32_t GetProbeCount() const { return static_cast<int32_t>(m_Data.m_Positions.size()); }
     void RebuildProbeSetIndexMap();
     const ProbeSetIndexMap& GetProbeSetIndexMap() const { return m_ProbeSetIndexMap; }

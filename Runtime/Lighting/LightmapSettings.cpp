@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -288,6 +289,24 @@ LightmapSettings* FindLightmapSettingsInLoadedObjects(const AwakeOrderQueue& loa
             return settings;
     return nullptr;
 }
+
+namespace
+{
+void RegisterLightmapSceneCallbacks(void*)
+{
+    LightmapSettings::RegisterSceneCallbacks();
+}
+
+void UnregisterLightmapSceneCallbacks(void*)
+{
+    LightmapSettings::UnregisterSceneCallbacks();
+}
+
+// The scene hooks are in place from the process's start-up, before any class or
+// scene exists, and leave at its cleanup.
+[[maybe_unused]] const int gLightmapSceneCallbacksRegistration =
+    (RegisterStaticInitAndCleanup(&RegisterLightmapSceneCallbacks, &UnregisterLightmapSceneCallbacks, 0), 0);
+} // namespace
 
 void LightmapSettings::RegisterSceneCallbacks()
 {

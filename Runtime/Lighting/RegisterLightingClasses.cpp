@@ -22,8 +22,8 @@ void RegisterRuntimeLightingClasses()
     Light::RegisterClassStub();
     RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
                           &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass);
-    RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, &LightProbes::InitializeClass, nullptr,
+                          &LightProbes::CleanupClass);
     RegisterClassCallback(ReflectionProbe::kClassID, &ReflectionProbe::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
-                          &LightmapSettings::RegisterSceneCallbacks, nullptr, &LightmapSettings::UnregisterSceneCallbacks);
+    RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass, nullptr, nullptr, nullptr);
 }

@@ -153,6 +153,11 @@ void NetworkView::InitializeClass()
     SetRPCMethodCallback(&OnRPCMethod);
 }
 
+void NetworkView::CleanupClass()
+{
+    SetRPCMethodCallback(nullptr);
+}
+
 template <class TransferFunction> void NetworkView::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

@@ -137,8 +137,10 @@ public:
     ViewListNode& GetListNode() { return m_ListNode; }
     ViewListNode& GetAllViewsNode() { return m_AllViewsNode; }
 
-    // The class's start-up: the script RPC registration hook.
+    // The class's start-up installs the script RPC registration hook; its cleanup
+    // takes it out again, so scripts read after shutdown reach no network manager.
     static void InitializeClass();
+    static void CleanupClass();
 
 private:
     void SendToTarget(const RakNet::BitStream& message, const NetworkPlayerRecord& target, bool initial, bool reliable);

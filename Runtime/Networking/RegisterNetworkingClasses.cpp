@@ -20,5 +20,5 @@ void RegisterRuntimeNetworkingClasses()
     RegisterClassCallback(MasterServerInterface::kClassID, &MasterServerInterface::RegisterClass, nullptr, nullptr,
                           nullptr);
     RegisterClassCallback(NetworkView::kClassID, &NetworkView::RegisterClass, &NetworkView::InitializeClass, nullptr,
-                          nullptr);
+                          &NetworkView::CleanupClass);
 }

@@ -169,10 +169,12 @@ public:
     bool GetSubmitAnalytics() const { return m_SubmitAnalytics; }
 
     // The class hooks: renames of old fields (and the colour-space queries) at
-    // engine start-up, and the default cursor once graphics exist.
+    // engine start-up, and the default cursor once graphics exist; at shutdown
+    // there is nothing to undo.
     static void InitializeClass();
     static void RegisterFieldRenames();
     static void ApplyDefaultCursor();
+    static void CleanupClass() {}
 
     // Identity and content: ResetToDefaults keeps these.
     GUID m_ProductGUID;

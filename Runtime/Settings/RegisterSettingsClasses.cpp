@@ -41,7 +41,7 @@ void RegisterRuntimeSettingsClasses()
     SetResourceLookup(lookup);
 
     RegisterClassCallback(PlayerSettings::kClassID, &PlayerSettings::RegisterClass, &PlayerSettings::InitializeClass,
-                          &PlayerSettings::ApplyDefaultCursor, nullptr);
+                          &PlayerSettings::ApplyDefaultCursor, &PlayerSettings::CleanupClass);
     RegisterClassCallback(RuntimeInitializeOnLoadManager::kClassID, &RuntimeInitializeOnLoadManager::RegisterClass,
                           &RuntimeInitializeOnLoadManager::InitializeClass, nullptr,
                           &RuntimeInitializeOnLoadManager::CleanupClass);

@@ -228,6 +228,15 @@ TEST(ClassRegistry, PassesRunInAscendingClassIDOrderAndDuplicatesAreLoggedAndRep
         ASSERT_EQ(1u, log.Count());
         EXPECT_EQ(kLogTypeError, log.Entries()[0].type);
     }
+    auto stored = [&](int32_t classID) {
+        const ClassRegistry::StoredFunctions functions = registry.GetStoredFunctions(classID);
+        return std::vector<bool>{functions.registerClass, functions.initialize, functions.postInitialize,
+                                 functions.cleanup};
+    };
+    EXPECT_EQ((std::vector<bool>{true, true, true, true}), stored(5));
+    EXPECT_EQ((std::vector<bool>{true, true, false, true}), stored(200));
+    EXPECT_EQ((std::vector<bool>{false, false, false, false}), stored(6));
+    EXPECT_EQ((std::vector<bool>{false, false, false, false}), stored(201));
 
     registry.RunClassRegistrations();
     registry.RunClassInitializers();
@@ -239,6 +248,7 @@ TEST(ClassRegistry, PassesRunInAscendingClassIDOrderAndDuplicatesAreLoggedAndRep
     // The cleanup pass frees the entries: nothing runs any more.
     registry.RunClassInitializers();
     EXPECT_EQ(expected, gPassCalls);
+    EXPECT_EQ((std::vector<bool>{false, false, false, false}), stored(5));
 }
 
 TEST(ClassRegistry, ClassIDsOutsideTheRangeAreRefused)

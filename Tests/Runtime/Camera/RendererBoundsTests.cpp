@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +45,31 @@ TEST_F(RendererBoundsTest, NothingDrawnGivesAZeroBoxAndFalse)
 
     GameObject& bare = MakeObject("no renderer");
     EXPECT_FALSE(GetRendererBoundsInTransformSpace(bare, bounds));
+}
+
+TEST_F(RendererBoundsTest, AStaticallyBatchedRendererWhoseRootIsGoneDrawsWithTheHiddenIdentityTransform)
+{
+    TestRenderer& batched = MakeRenderer("batched", Vector3f{5, 0, 0});
+    GameObject& root = MakeObject("root");
+    batched.SetMaterialCount(1);
+    batched.SetSubsetIndex(0, 0);
+    batched.SetStaticBatchRoot(root.GetTransform()->GetInstanceID());
+    DestroyObject(root);
+    // Before the class's post-initialisation there is no identity transform to fall back on.
+    EXPECT_EQ(batched.GetGameObject().GetTransform(), &batched.GetTransformForRendering());
+
+    PostInitializeRendererClass();
+    Transform& identity = batched.GetTransformForRendering();
+    EXPECT_NE(batched.GetGameObject().GetTransform(), &identity);
+    ExpectVector(Vector3f{0, 0, 0}, identity.GetPosition(), "identity position");
+    EXPECT_EQ(61u, identity.GetGameObject().GetHideFlags());
+
+    // A renderer that is not batched keeps its own transform.
+    TestRenderer& plain = MakeRenderer("plain", Vector3f{0, 1, 0});
+    EXPECT_EQ(plain.GetGameObject().GetTransform(), &plain.GetTransformForRendering());
+
+    CleanupRendererClass();
+    EXPECT_EQ(batched.GetGameObject().GetTransform(), &batched.GetTransformForRendering());
+    // The fixture destroys only what it made.
+    DestroyObjectWithChecks(&identity.GetGameObject(), true);
 }

@@ -6,14 +6,18 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/SceneManager/SceneTestSupport.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <climits>
+#include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -55,6 +59,39 @@ std::vector<int32_t> AtlasIndices(const EnlightenSceneMapping& mapping)
 } // namespace
 
 // ---- The mapping -------------------------------------------------------------------------
+
+namespace
+{
+// In a fresh process the static start-up alone puts the three scene hooks in
+// place: taking each out again shortens its list by one.
+int SceneHooksArePlacedByTheStaticStartUp()
+{
+    ExecuteInitializations();
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    const uint32_t awoken = callbacks.sceneObjectsAwoken.GetCount();
+    const uint32_t unloaded = callbacks.sceneUnloaded.GetCount();
+    const uint32_t activeChanged = callbacks.activeSceneChanged.GetCount();
+    LightmapSettings::UnregisterSceneCallbacks();
+    int failures = 0;
+    for (const auto& [name, before, after] :
+         {std::tuple{"sceneObjectsAwoken", awoken, callbacks.sceneObjectsAwoken.GetCount()},
+          std::tuple{"sceneUnloaded", unloaded, callbacks.sceneUnloaded.GetCount()},
+          std::tuple{"activeSceneChanged", activeChanged, callbacks.activeSceneChanged.GetCount()}})
+    {
+        if (before != after + 1)
+        {
+            std::fprintf(stderr, "%s: %u entries with the lightmap hook, %u without\n", name, before, after);
+            ++failures;
+        }
+    }
+    return failures;
+}
+} // namespace
+
+TEST(LightmapSceneHooksDeathTest, AreInPlaceFromTheStaticStartUpWithoutTheClassStartUp)
+{
+    ExpectZeroFromProcessOfItsOwn(&SceneHooksArePlacedByTheStaticStartUp);
+}
 
 TEST(EnlightenSceneMappingTest, AppendingAndRemovingScenesKeepsTheIndicesConsistent)
 {
