@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -242,10 +243,21 @@ void ExitProcess(int status)
     std::_Exit(status);
 }
 
+namespace
+{
+// The shell's argument vector, kept for the managed runtime, which starts later.
+std::vector<std::string>& ShellArguments()
+{
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+} // namespace
+
 void InitEngineRuntime(int argc, const char* const* argv)
 {
     RuntimeInitialize(argc, argv);
     SetCommandLine(argc, argv);
+    ShellArguments().assign(argv, argv + argc);
     ParseGfxThreadingOptions();
     InstallScreenManagerIPhone();
     InstallPlayerPrefsStore();
@@ -261,8 +273,10 @@ void InitEngineWithoutGraphics(const char* bundlePath)
 {
     const std::string dataFolder = JoinPath(bundlePath, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
-    static const char* const kRuntimeArguments[] = {"RovedPlayer"};
-    if (!gStartScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, kRuntimeArguments))
+    // The runtime takes the program's name alone, from what the shell handed over.
+    const std::vector<std::string>& shell = ShellArguments();
+    const char* const runtimeArguments[] = {shell.empty() ? "" : shell.front().c_str()};
+    if (!gStartScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, runtimeArguments))
         FailBringUp("RI2VAR intialization failed");
     MountAssetCatalog(bundlePath);
 

@@ -22,6 +22,15 @@ bool FailToStart(const char*, const char*, int, const char* const*)
     return false;
 }
 
+const char* const kShellArguments[] = {"/Apps/Novel.app/Novel", "-force-gfx-direct"};
+
+// Says what it was asked to start with, then fails.
+bool PrintAndFailToStart(const char* configDirectory, const char* dataDirectory, int argc, const char* const* argv)
+{
+    std::fprintf(stderr, "%s %s %d %s\n", configDirectory, dataDirectory, argc, argv[0]);
+    return false;
+}
+
 // The console goes to standard error, where the death test reads it.
 bool ConsoleToStandardError(int, const char* format, va_list args)
 {
@@ -40,6 +49,22 @@ TEST(EngineEntryPointsDeathTest, AManagedRuntimeThatFailsToStartEndsTheProcessWi
             InitEngineWithoutGraphics("/nonexistent-bundle");
         },
         testing::ExitedWithCode(1), "^   RI2VAR intialization failed\n$");
+}
+
+// The runtime starts on the player's "Managed" folder with the program name the
+// shell handed over at start-up.
+TEST(EngineEntryPointsDeathTest, TheManagedRuntimeStartsWithTheShellsProgramName)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InitEngineRuntime(2, kShellArguments);
+            SetConsoleOutputHook(&ConsoleToStandardError);
+            SetScriptingRuntimeStarter(&PrintAndFailToStart);
+            InitEngineWithoutGraphics("/nonexistent-bundle");
+        },
+        testing::ExitedWithCode(1),
+        "^/nonexistent-bundle/Data/Managed /nonexistent-bundle/Data/Managed 1 /Apps/Novel.app/Novel\n");
 }
 
 // The engine's native unhandled-exception path ends in a trap, after what was
