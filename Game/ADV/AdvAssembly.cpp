@@ -12,6 +12,7 @@
 #include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/ADV/Asset/StaticAssets.h"
 #include "Game/ADV/Asset/StringGridTables.h"
+#include "Game/ADV/Commands/AdvBuiltinCommands.h"
 #include "Game/ADV/Commands/AdvControlCommands.h"
 #include "Game/ADV/Commands/AdvFlowCommands.h"
 #include "Game/ADV/Commands/AdvGuiCommands.h"
@@ -89,6 +90,7 @@ namespace
 {
 void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
 {
+    AdvCommandParser::s_CreateFamilyCommand = &CreateFamilyCommand;
     assembly.Add<StringGrid>()
         .Add<StringGridRow>()
         .Add<StringGridType>()

@@ -693,6 +693,9 @@ void AdvEngine::OnChangeLanguage()
 
 void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
 {
+    AdvCommand::s_EngineParam = [](AdvEngine* engine) { return engine->get_Param(); };
+    AdvCommand::s_EngineSettingData = [](AdvEngine* engine)
+    { return engine->get_DataManager()->get_SettingDataManager(); };
     using Self = AdvEngine;
     c.Name("Zurad", "AdvEngine")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/MainEngine")
