@@ -83,6 +83,7 @@
 #include "Game/ADV/UILib/EaseFunctions.h"
 #include "Game/ADV/UILib/SlideToggle.h"
 #include "Game/ADV/UILib/UiLibAssembly.h"
+#include "Game/ADV/Views/AdvViewsAssembly.h"
 
 namespace Zurad
 {
