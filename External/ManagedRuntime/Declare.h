@@ -280,7 +280,12 @@ template <typename E> inline Class* ElementClassOf()
             return ClassOf<void*>();
     }
     else if constexpr (ManagedAlias<U>)
-        return ClassOf<typename U::ManagedType>();
+    {
+        if constexpr (DeclaredByName<typename U::ManagedType>)
+            return DeclaredClassOf<typename U::ManagedType>();
+        else
+            return ClassOf<typename U::ManagedType>();
+    }
     else if constexpr (std::is_void_v<U>)
         return ClassOf<VoidType>();
     else

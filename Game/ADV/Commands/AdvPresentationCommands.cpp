@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Effect/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"

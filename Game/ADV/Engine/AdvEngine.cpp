@@ -55,6 +55,18 @@ template <typename T> ri2var::Ref<T> CachedSceneObject(T*& cache)
         cache = RovedEngine::Object::FindObjectOfType<T>();
     return cache;
 }
+
+// The type of a manager the engine knows by name.
+template <typename T> System::Type* TypeByName()
+{
+    return reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassByName<T>()));
+}
+
+// Whether a manager known by name exists (a destroyed one does not).
+template <typename T> bool ExistsByName(T* manager)
+{
+    return RovedEngine::Object::op_Implicit(reinterpret_cast<RovedEngine::Object*>(manager));
+}
 } // namespace
 
 // ---- Save parts ----
@@ -217,13 +229,17 @@ AdvGraphicManager* AdvEngine::get_GraphicManager()
 AdvEffectManager* AdvEngine::get_EffectManager()
 {
     if (_effectManager == nullptr)
-        _effectManager = ToolKit::GetComponentInChildrenCreateIfMissing<AdvEffectManager>(get_transform());
+        _effectManager = reinterpret_cast<AdvEffectManager*>(
+            ToolKit::GetComponentInChildrenCreateIfMissing(get_transform(), TypeByName<AdvEffectManager>()));
     return _effectManager;
 }
 
 ri2var::Ref<AdvTransitionManager> AdvEngine::get_TransitionManager()
 {
-    return CachedSceneObject(_transitionManager);
+    if (_transitionManager == nullptr)
+        _transitionManager = reinterpret_cast<AdvTransitionManager*>(
+            RovedEngine::Object::FindObjectOfType(TypeByName<AdvTransitionManager>()));
+    return _transitionManager;
 }
 ri2var::Ref<AdvUiManager> AdvEngine::get_UiManager()
 {
@@ -660,8 +676,8 @@ void AdvEngine::ClearSub(bool isResetSound)
     if (get_BacklogManager() != nullptr)
         get_BacklogManager()->Clear();
     get_GraphicManager()->Clear();
-    if (RovedEngine::Object::op_Implicit(get_TransitionManager()))
-        get_TransitionManager()->Clear();
+    if (ExistsByName(get_TransitionManager().Get()))
+        AdvManagerCalls::ClearTransition(get_TransitionManager());
     if (RovedEngine::Object::op_Implicit(get_UiManager()))
         CallVirtual<&AdvUiManager::Close>(get_UiManager());
     ClearCustomCommand();

@@ -133,6 +133,7 @@ TEST_F(MetadataTest, AClassKnownByNameOnlyIsTheClassItsOwnDescriptionCompletes)
     ASSERT_EQ(owner->fields.size(), 1u);
     EXPECT_EQ(owner->fields[0]->type->klass, kennel);
     EXPECT_EQ(OwnMethod(owner, "get_Kennel")->returnType->klass, kennel);
+    EXPECT_EQ(OwnMethod(owner, "FindKennel")->returnType->klass, kennel);
     ASSERT_EQ(OwnMethod(owner, "Adopt")->parameters.size(), 1u);
     EXPECT_EQ(OwnMethod(owner, "Adopt")->parameters[0]->klass, kennel);
     EXPECT_EQ(ClassByName<Kennel>(), kennel);

@@ -27,6 +27,7 @@ struct Owner : System::Object
     Kennel* m_Kennel;
 
     Kennel* get_Kennel() { return m_Kennel; }
+    ri2var::Ref<Kennel> FindKennel() { return m_Kennel; }
     void Adopt(Kennel* kennel) { m_Kennel = kennel; }
     static void Describe(ri2var::ClassBuilder<Owner>& c);
 };
