@@ -53,6 +53,7 @@
 #include "Game/ADV/File/LzCodec.h"
 #include "Game/ADV/File/SmallTypes.h"
 #include "Game/ADV/File/StringGrid.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Graphic/AdvTweenPlayer.h"
 #include "Game/ADV/Headless/AdvHeadlessViews.h"
 #include "Game/ADV/Lib/Node2D.h"
