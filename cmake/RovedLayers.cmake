@@ -8,13 +8,7 @@
 # higher one, or when a subfolder has no place in the order.
 #
 #   roved_check_layers(<include prefix, e.g. Game/ADV>
-#                      LAYERS <unit>...               bottom first
-#                      [BACK_EDGES <source>><header>...])
-#
-# BACK_EDGES lists the includes against the order that are known and yet to be
-# broken, each as the including file and the included header below the module
-# ("Data/Grid.cpp>Engine/Engine.h"); a listed edge that no longer exists fails the
-# configure too, so that the list only shrinks.
+#                      LAYERS <unit>...               bottom first)
 
 # The layer unit of a path below the module: its first folder, or a top-level
 # file's name without extension.
@@ -51,11 +45,10 @@ function(roved_layer_includes out directory prefix)
     set(${out} ${edges} PARENT_SCOPE)
 endfunction()
 
-# roved_layer_breaches(<out-var> LAYERS <unit>... [BACK_EDGES <edge>...]
-#                      [INCLUDES <edge>...]): the breaches of the order among the
-# includes, one message each.
+# roved_layer_breaches(<out-var> LAYERS <unit>... [INCLUDES <edge>...]): the
+# breaches of the order among the includes, one message each.
 function(roved_layer_breaches out)
-    cmake_parse_arguments(L "" "" "LAYERS;BACK_EDGES;INCLUDES" ${ARGN})
+    cmake_parse_arguments(L "" "" "LAYERS;INCLUDES" ${ARGN})
     set(breaches "")
     set(unplaced "")
     foreach(edge ${L_INCLUDES})
@@ -72,22 +65,17 @@ function(roved_layer_breaches out)
                 list(APPEND breaches "${${unit}} has no place in the layer order")
             endif()
         endforeach()
-        if(from_layer LESS to_layer AND NOT from_layer EQUAL -1 AND NOT edge IN_LIST L_BACK_EDGES)
+        if(from_layer LESS to_layer AND NOT from_layer EQUAL -1)
             list(APPEND breaches "${source} includes ${header}: layer ${from} is below ${to}")
-        endif()
-    endforeach()
-    foreach(edge ${L_BACK_EDGES})
-        if(NOT edge IN_LIST L_INCLUDES)
-            list(APPEND breaches "the listed back edge ${edge} is gone: remove it from the list")
         endif()
     endforeach()
     set(${out} ${breaches} PARENT_SCOPE)
 endfunction()
 
 function(roved_check_layers prefix)
-    cmake_parse_arguments(L "" "" "LAYERS;BACK_EDGES" ${ARGN})
+    cmake_parse_arguments(L "" "" "LAYERS" ${ARGN})
     roved_layer_includes(includes "${CMAKE_CURRENT_SOURCE_DIR}" "${prefix}")
-    roved_layer_breaches(breaches LAYERS ${L_LAYERS} BACK_EDGES ${L_BACK_EDGES} INCLUDES ${includes})
+    roved_layer_breaches(breaches LAYERS ${L_LAYERS} INCLUDES ${includes})
     if(breaches)
         list(TRANSFORM breaches PREPEND "\n  ")
         string(JOIN "" report ${breaches})

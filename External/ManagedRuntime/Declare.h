@@ -100,8 +100,37 @@ class AssemblyBuilder;
 
 // ---- Type traits ------------------------------------------------------------------
 
+// A managed class that a source knows by a forward declaration only (a class of a
+// higher layer that its signatures name) is declared there by its managed name, at
+// global scope:
+//
+//     RI2VAR_DECLARE_BY_NAME(Zurad::AdvEngine, "Zurad", "AdvEngine");
+//
+// Its pointers are managed references then. The fields, parameters and results of
+// that type are described with a class of that name which the class's own
+// description completes in place (an assembly's class list describes every class);
+// code that needs the class itself asks ClassByName<T>(). The declaration belongs
+// in a header that the class's own header includes, so that every source knowing
+// the class whole knows it by name too.
+template <typename T> struct DeclaredName;
+
 template <typename T>
-concept ManagedReferenceType = std::is_base_of_v<System::Object, std::remove_cv_t<T>>;
+concept DeclaredByName = requires
+{
+    DeclaredName<T>::kNameSpace;
+    DeclaredName<T>::kName;
+};
+
+#define RI2VAR_DECLARE_BY_NAME(Type, NameSpace, Name)                                                                \
+    template <> struct ri2var::DeclaredName<Type>                                                                    \
+    {                                                                                                                \
+        static constexpr const char* kNameSpace = NameSpace;                                                         \
+        static constexpr const char* kName = Name;                                                                   \
+    }
+
+template <typename T>
+concept ManagedReferenceType =
+    DeclaredByName<std::remove_cv_t<T>> || std::is_base_of_v<System::Object, std::remove_cv_t<T>>;
 
 template <typename T>
 inline constexpr bool kIsManagedPointer = std::is_pointer_v<T>&& ManagedReferenceType<std::remove_pointer_t<T>>;
@@ -212,6 +241,29 @@ template <typename T> inline Class* ClassOf()
     return DescribeClass<T>();
 }
 
+Class* DeclaredClassShell(std::atomic<Class*>& handle, const char* nameSpace, const char* name);
+Class* FindDeclaredClass(std::atomic<Class*>& handle, const char* nameSpace, const char* name);
+
+// The class of a type declared by name as far as it is known: described, being
+// described, or still a shell of that name that its description will complete.
+template <typename T> inline Class* DeclaredClassOf()
+{
+    Class* klass = ClassHandle<T>::klass.load(std::memory_order_acquire);
+    if (klass != nullptr) [[likely]]
+        return klass;
+    return DeclaredClassShell(ClassHandle<T>::klass, DeclaredName<T>::kNameSpace, DeclaredName<T>::kName);
+}
+
+// The described class of a type declared by name, found among the loaded
+// assemblies; a name no loaded assembly describes fails the program, naming it.
+template <typename T> inline Class* ClassByName()
+{
+    Class* klass = ClassHandle<T>::klass.load(std::memory_order_acquire);
+    if (klass != nullptr && klass->state.load(std::memory_order_acquire) >= kClassDescribed) [[likely]]
+        return klass;
+    return FindDeclaredClass(ClassHandle<T>::klass, DeclaredName<T>::kNameSpace, DeclaredName<T>::kName);
+}
+
 // The class of an element or argument type: T* of a managed class is that class,
 // any other pointer is System.IntPtr, an alias is its managed type.
 template <typename E> inline Class* ElementClassOf()
@@ -220,13 +272,20 @@ template <typename E> inline Class* ElementClassOf()
     if constexpr (std::is_pointer_v<U>)
     {
         using P = std::remove_cv_t<std::remove_pointer_t<U>>;
-        if constexpr (ManagedReferenceType<P>)
+        if constexpr (DeclaredByName<P>)
+            return DeclaredClassOf<P>();
+        else if constexpr (ManagedReferenceType<P>)
             return ClassOf<P>();
         else
             return ClassOf<void*>();
     }
     else if constexpr (ManagedAlias<U>)
-        return ClassOf<typename U::ManagedType>();
+    {
+        if constexpr (DeclaredByName<typename U::ManagedType>)
+            return DeclaredClassOf<typename U::ManagedType>();
+        else
+            return ClassOf<typename U::ManagedType>();
+    }
     else if constexpr (std::is_void_v<U>)
         return ClassOf<VoidType>();
     else
@@ -819,6 +878,8 @@ template <typename T> inline void RunDescription(ClassBuilder<T>& builder)
         Describe(builder); // an enum's or primitive's free Describe
 }
 
+void CheckDeclaredName(const Class* klass, const char* nameSpace, const char* name);
+
 template <typename T> Class* DescribeClass()
 {
     if constexpr (IsArrayView<T>::value)
@@ -842,6 +903,8 @@ template <typename T> Class* DescribeClass()
             builder.Begin();
             RunDescription(builder);
             builder.End();
+            if constexpr (DeclaredByName<T>)
+                CheckDeclaredName(klass, DeclaredName<T>::kNameSpace, DeclaredName<T>::kName);
         }
         return klass;
     }

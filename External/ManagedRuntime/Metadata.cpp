@@ -219,6 +219,46 @@ std::vector<Class*> SnapshotAllClasses()
     return AllClassesUnlocked();
 }
 
+Class* DeclaredClassShell(std::atomic<Class*>& handle, const char* nameSpace, const char* name)
+{
+    MetadataLock lock;
+    Class* klass = handle.load(std::memory_order_relaxed);
+    if (klass == nullptr)
+    {
+        klass = NewClass();
+        klass->nameSpace = std::string(nameSpace);
+        klass->name = std::string(name);
+        handle.store(klass, std::memory_order_release);
+    }
+    return klass;
+}
+
+Class* FindDeclaredClass(std::atomic<Class*>& handle, const char* nameSpace, const char* name)
+{
+    for (const Image* image : LoadedImages())
+    {
+        Class* klass = ClassFromName(image, nameSpace, name);
+        if (klass == nullptr)
+            continue;
+        Class* expected = nullptr;
+        if (!handle.compare_exchange_strong(expected, klass, std::memory_order_acq_rel) && expected != klass)
+            FailDeclaration("A class declared by name is another class of a loaded assembly:",
+                            ClassGetFullName(klass).c_str());
+        return klass;
+    }
+    const std::string fullName = std::string(nameSpace) + "." + name;
+    FailDeclaration("A class declared by name is in no loaded assembly:", fullName.c_str());
+}
+
+void CheckDeclaredName(const Class* klass, const char* nameSpace, const char* name)
+{
+    if (klass->nameSpace != nameSpace || klass->name != name)
+    {
+        const std::string detail = std::string(nameSpace) + "." + name + " is described as " + ClassGetFullName(klass);
+        FailDeclaration("A class declared by name is described by another name:", detail.c_str());
+    }
+}
+
 void BeginClassDescription(Class* klass)
 {
     klass->state.store(kClassDescribing, std::memory_order_relaxed);

@@ -12,6 +12,7 @@
 #include "Game/ADV/Asset/LoadableAssetFile.h"
 #include "Game/ADV/Asset/StaticAssets.h"
 #include "Game/ADV/Asset/StringGridTables.h"
+#include "Game/ADV/Commands/AdvBuiltinCommands.h"
 #include "Game/ADV/Commands/AdvControlCommands.h"
 #include "Game/ADV/Commands/AdvFlowCommands.h"
 #include "Game/ADV/Commands/AdvGuiCommands.h"
@@ -52,6 +53,7 @@
 #include "Game/ADV/File/LzCodec.h"
 #include "Game/ADV/File/SmallTypes.h"
 #include "Game/ADV/File/StringGrid.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Graphic/AdvTweenPlayer.h"
 #include "Game/ADV/Headless/AdvHeadlessViews.h"
 #include "Game/ADV/Lib/Node2D.h"
@@ -82,6 +84,7 @@
 #include "Game/ADV/UILib/EaseFunctions.h"
 #include "Game/ADV/UILib/SlideToggle.h"
 #include "Game/ADV/UILib/UiLibAssembly.h"
+#include "Game/ADV/Views/AdvViewsAssembly.h"
 
 namespace Zurad
 {
@@ -89,6 +92,7 @@ namespace
 {
 void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
 {
+    AdvCommandParser::s_CreateFamilyCommand = &CreateFamilyCommand;
     assembly.Add<StringGrid>()
         .Add<StringGridRow>()
         .Add<StringGridType>()

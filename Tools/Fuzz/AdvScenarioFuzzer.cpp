@@ -4,6 +4,7 @@
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"

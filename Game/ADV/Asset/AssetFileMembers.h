@@ -5,6 +5,8 @@
 // methods its class describes).
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Game/ADV/Asset/GraphicInfo.h"
+#include "Managed/Engine/Sprites/Sprite.h"
 
 namespace Zurad
 {

@@ -1,12 +1,10 @@
-// The parser's factory of built-in commands: each family makes the commands of its
-// own factory indices.
+#include "Game/ADV/Commands/AdvBuiltinCommands.h"
 
 #include "Game/ADV/Commands/AdvControlCommands.h"
 #include "Game/ADV/Commands/AdvFlowCommands.h"
 #include "Game/ADV/Commands/AdvGuiCommands.h"
 #include "Game/ADV/Commands/AdvPresentationCommands.h"
 #include "Game/ADV/Commands/AdvSelectionCommands.h"
-#include "Game/ADV/Scenario/AdvCommand.h"
 
 namespace Zurad
 {

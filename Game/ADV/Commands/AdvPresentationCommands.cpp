@@ -2,8 +2,10 @@
 
 #include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Effect/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
 #include "Game/ADV/Save/AdvConfig.h"

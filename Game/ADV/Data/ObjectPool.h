@@ -5,6 +5,7 @@
 // comes back empty).
 
 #include "External/ManagedRuntime/Collections.h"
+#include "External/ManagedRuntime/Delegates.h"
 #include "Game/ADV/AdvText.h"
 #include "Managed/Engine/Core/Debug.h"
 

@@ -168,10 +168,17 @@ struct ToolKit : System::Object
     // missing parent (a component whose object has gone) raises NullReferenceException.
     template <typename T> static T* GetComponentInChildrenCreateIfMissing(ri2var::Ref<RovedEngine::Transform> parent)
     {
-        T* component = parent->get_gameObject()->GetComponentInChildren<T>();
+        return ri2var::As<T>(GetComponentInChildrenCreateIfMissing(parent, RovedEngine::TypeOf<T>()));
+    }
+    static RovedEngine::Component* GetComponentInChildrenCreateIfMissing(ri2var::Ref<RovedEngine::Transform> parent,
+                                                                         System::Type* type)
+    {
+        RovedEngine::Component* component = parent->get_gameObject()->GetComponentInChildren(type);
         if (Exists(component))
             return component;
-        return AddChildGameObjectComponent<T>(parent, RovedEngine::TypeOf<T>()->get_FullName());
+        auto* child = ri2var::New<RovedEngine::GameObject>(type->get_FullName());
+        AddChild(parent, child, {0, 0, 0}, {1, 1, 1});
+        return child->AddComponent(type);
     }
 
     // The first ancestor's component of type T; the transform itself is not examined.

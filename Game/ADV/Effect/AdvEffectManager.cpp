@@ -342,6 +342,7 @@ RovedEngine::GameObject* AdvEffectManager::FindByName(String* name)
 
 void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
 {
+    AdvManagerCalls::IsEffectPageWaiting = [](AdvEffectManager* effects) { return effects->IsPageWaiting(); };
     using Self = AdvEffectManager;
     c.Name("Zurad", "AdvEffectManager")
         .Parent<RovedEngine::MonoBehaviour>()

@@ -9,6 +9,7 @@
 // ones) but hold nothing: nothing would ever release them.
 
 #include "Game/ADV/Data/TweenerData.h"
+#include "Game/ADV/Engine/AdvEngineManagers.h"
 #include "Managed/Engine/Mono/MonoBehaviour.h"
 
 namespace Zurad

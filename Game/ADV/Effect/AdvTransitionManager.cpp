@@ -67,6 +67,7 @@ void AdvTransitionManager::ShowOnlyWhileVisible(bool visible)
 
 void AdvTransitionManager::Describe(ClassBuilder<AdvTransitionManager>& c)
 {
+    AdvManagerCalls::ClearTransition = [](AdvTransitionManager* transition) { transition->Clear(); };
     using Self = AdvTransitionManager;
     c.Name("Zurad", "AdvTransitionManager")
         .Parent<RovedEngine::MonoBehaviour>()

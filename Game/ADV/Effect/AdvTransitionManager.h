@@ -5,6 +5,7 @@
 // colour's alpha or in to transparent, from wherever it stands.
 
 #include "Game/ADV/Data/AdvSmallComponents.h"
+#include "Game/ADV/Engine/AdvEngineManagers.h"
 #include "Game/ADV/Lib/Node2D.h"
 #include "Managed/Engine/Camera/Renderer.h"
 

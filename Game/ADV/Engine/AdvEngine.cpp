@@ -55,6 +55,18 @@ template <typename T> ri2var::Ref<T> CachedSceneObject(T*& cache)
         cache = RovedEngine::Object::FindObjectOfType<T>();
     return cache;
 }
+
+// The type of a manager the engine knows by name.
+template <typename T> System::Type* TypeByName()
+{
+    return reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassByName<T>()));
+}
+
+// Whether a manager known by name exists (a destroyed one does not).
+template <typename T> bool ExistsByName(T* manager)
+{
+    return RovedEngine::Object::op_Implicit(reinterpret_cast<RovedEngine::Object*>(manager));
+}
 } // namespace
 
 // ---- Save parts ----
@@ -87,7 +99,7 @@ ByteArray* AdvEngineSaveParts::ToSaveBuffer(AdvSaveBuffer buffer)
     case AdvSaveBuffer::Param:
         return _engine->get_Param()->ToSaveBuffer();
     case AdvSaveBuffer::Graphic:
-        return _engine->get_GraphicManager()->ToSaveBuffer();
+        return AdvManagerCalls::GraphicSaveBuffer(_engine->get_GraphicManager());
     case AdvSaveBuffer::Sound:
     {
         auto sound = _engine->get_SoundManager();
@@ -115,7 +127,7 @@ void AdvEngineSaveParts::ReadSaveBuffer(AdvSaveBuffer buffer, ByteArray* bytes)
         _engine->get_Param()->ReadSaveBuffer(bytes);
         break;
     case AdvSaveBuffer::Graphic:
-        _engine->get_GraphicManager()->ReadSaveBuffer(bytes);
+        AdvManagerCalls::ReadGraphicSaveBuffer(_engine->get_GraphicManager(), bytes);
         break;
     case AdvSaveBuffer::Sound:
         if (RovedEngine::Object::op_Implicit(_engine->get_SoundManager()))
@@ -206,10 +218,12 @@ AdvMessageWindowManager* AdvEngine::get_MessageWindowManager()
 AdvGraphicManager* AdvEngine::get_GraphicManager()
 {
     // A destroyed manager counts as missing: a new one is found or made.
-    if (!RovedEngine::Object::op_Implicit(_graphicManager))
+    if (!ExistsByName(_graphicManager))
     {
-        _graphicManager = ToolKit::GetComponentInChildrenCreateIfMissing<AdvGraphicManager>(get_transform());
-        _graphicManager->get_transform()->set_localPosition(RovedEngine::Vector3{0, 0, 20});
+        RovedEngine::Component* graphics =
+            ToolKit::GetComponentInChildrenCreateIfMissing(get_transform(), TypeByName<AdvGraphicManager>());
+        graphics->get_transform()->set_localPosition(RovedEngine::Vector3{0, 0, 20});
+        _graphicManager = reinterpret_cast<AdvGraphicManager*>(graphics);
     }
     return _graphicManager;
 }
@@ -217,13 +231,17 @@ AdvGraphicManager* AdvEngine::get_GraphicManager()
 AdvEffectManager* AdvEngine::get_EffectManager()
 {
     if (_effectManager == nullptr)
-        _effectManager = ToolKit::GetComponentInChildrenCreateIfMissing<AdvEffectManager>(get_transform());
+        _effectManager = reinterpret_cast<AdvEffectManager*>(
+            ToolKit::GetComponentInChildrenCreateIfMissing(get_transform(), TypeByName<AdvEffectManager>()));
     return _effectManager;
 }
 
 ri2var::Ref<AdvTransitionManager> AdvEngine::get_TransitionManager()
 {
-    return CachedSceneObject(_transitionManager);
+    if (_transitionManager == nullptr)
+        _transitionManager = reinterpret_cast<AdvTransitionManager*>(
+            RovedEngine::Object::FindObjectOfType(TypeByName<AdvTransitionManager>()));
+    return _transitionManager;
 }
 ri2var::Ref<AdvUiManager> AdvEngine::get_UiManager()
 {
@@ -258,7 +276,7 @@ bool AdvEngine::get_IsLoading()
 {
     if (_isBooting)
         return true;
-    if (get_GraphicManager()->get_IsLoading())
+    if (AdvManagerCalls::IsGraphicLoading(get_GraphicManager()))
         return true;
     return get_ScenarioPlayer()->get_IsWaitLoading();
 }
@@ -395,7 +413,7 @@ ri2var::Coroutine AdvEngine::CoLoadChapter(String* url, int32_t version)
     co_yield StartCoroutine(get_DataManager()->LoadChapter(url, version));
     auto data = get_DataManager();
     data->BootInitChapter(url);
-    get_GraphicManager()->Remake(data->get_SettingDataManager()->get_LayerSetting());
+    AdvManagerCalls::RemakeGraphics(get_GraphicManager(), data->get_SettingDataManager()->get_LayerSetting());
     _param->InitDefaultAll(data->get_SettingDataManager()->get_DefaultParam());
     --_loadingChapterCount;
 }
@@ -408,7 +426,7 @@ void AdvEngine::BootInit(String* rootResourceDir)
         auto data = get_DataManager();
         data->BootInit(rootResourceDir);
         AdvSettingDataManager* settings = data->get_SettingDataManager();
-        get_GraphicManager()->Init(this, settings->get_LayerSetting());
+        AdvManagerCalls::InitGraphics(get_GraphicManager(), this, settings->get_LayerSetting());
         _param->InitDefaultAll(settings->get_DefaultParam());
         InstallHooks();
         if (LanguageManager* language = LanguageManager::get_Instance())
@@ -574,7 +592,7 @@ ri2var::Coroutine AdvEngine::CoJumpScenario(String* label, int32_t pageNo)
 {
     while (_isBooting)
         co_yield BootWaitFrame();
-    while (get_GraphicManager()->get_IsLoading())
+    while (AdvManagerCalls::IsGraphicLoading(get_GraphicManager()))
         co_yield BootWaitFrame();
     while (RovedEngine::Object::op_Implicit(get_SoundManager()) && get_SoundManager()->IsLoading())
         co_yield BootWaitFrame();
@@ -589,7 +607,7 @@ ri2var::Coroutine AdvEngine::CoLoadSaveData(AdvSaveData* saveData)
 {
     while (_isBooting)
         co_yield BootWaitFrame();
-    while (get_GraphicManager()->get_IsLoading())
+    while (AdvManagerCalls::IsGraphicLoading(get_GraphicManager()))
         co_yield BootWaitFrame();
     while (RovedEngine::Object::op_Implicit(get_SoundManager()) && get_SoundManager()->IsLoading())
         co_yield BootWaitFrame();
@@ -659,9 +677,9 @@ void AdvEngine::ClearSub(bool isResetSound)
         get_SelectionManager()->Clear();
     if (get_BacklogManager() != nullptr)
         get_BacklogManager()->Clear();
-    get_GraphicManager()->Clear();
-    if (RovedEngine::Object::op_Implicit(get_TransitionManager()))
-        get_TransitionManager()->Clear();
+    AdvManagerCalls::ClearGraphics(get_GraphicManager());
+    if (ExistsByName(get_TransitionManager().Get()))
+        AdvManagerCalls::ClearTransition(get_TransitionManager());
     if (RovedEngine::Object::op_Implicit(get_UiManager()))
         CallVirtual<&AdvUiManager::Close>(get_UiManager());
     ClearCustomCommand();
@@ -693,6 +711,9 @@ void AdvEngine::OnChangeLanguage()
 
 void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
 {
+    AdvCommand::s_EngineParam = [](AdvEngine* engine) { return engine->get_Param(); };
+    AdvCommand::s_EngineSettingData = [](AdvEngine* engine)
+    { return engine->get_DataManager()->get_SettingDataManager(); };
     using Self = AdvEngine;
     c.Name("Zurad", "AdvEngine")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/MainEngine")

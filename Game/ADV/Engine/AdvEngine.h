@@ -11,6 +11,8 @@
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
+// The commands below the engine know it by name; so does every source that knows it whole.
+#include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/Mono/MonoBehaviour.h"
 

@@ -1,16 +1,14 @@
 #pragma once
 
 // The scene components the engine drives besides the player, gathered for the
-// engine: the UI manager and custom commands here, the presentation managers,
-// the backlog and the selection manager from their own headers.
+// engine: the UI manager and custom commands here, the backlog and the selection
+// manager from their own headers, and the managers above the engine by name.
 
-#include "Game/ADV/Effect/AdvEffectManager.h"
-#include "Game/ADV/Effect/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvBacklog.h"
+#include "Game/ADV/Engine/AdvEngineManagers.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Mono/MonoBehaviour.h"

@@ -334,15 +334,15 @@ void AdvPageController::EndSendChar()
     }
     AdvPageStatus status = AdvPageStatus::WaitInputInPage;
     if (IsCurrentRecordPageEnd())
-        status =
-            engine->get_EffectManager()->IsPageWaiting() ? AdvPageStatus::WaitEffect : AdvPageStatus::WaitInputPageEnd;
+        status = AdvManagerCalls::IsEffectPageWaiting(engine->get_EffectManager()) ? AdvPageStatus::WaitEffect
+                                                                                   : AdvPageStatus::WaitInputPageEnd;
     SetStatus(status);
     _autoPageTimer = 0;
 }
 
 void AdvPageController::UpdateWaitEffect()
 {
-    if (!get_Engine()->get_EffectManager()->IsPageWaiting())
+    if (!AdvManagerCalls::IsEffectPageWaiting(get_Engine()->get_EffectManager()))
         SetStatus(AdvPageStatus::WaitInputPageEnd);
 }
 

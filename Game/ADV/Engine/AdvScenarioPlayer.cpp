@@ -270,7 +270,7 @@ ri2var::Coroutine AdvScenarioPlayer::RunScenario(String* label, int32_t pageNo, 
                 co_return;
             _currentCommand = nullptr;
             startCommand = nullptr;
-            while (get_Engine()->get_EffectManager()->IsPageWaiting())
+            while (AdvManagerCalls::IsEffectPageWaiting(get_Engine()->get_EffectManager()))
                 co_yield WaitOneFrame();
             _isResumingOldSave = false;
             get_Engine()->get_PageController()->EndPage();

@@ -198,9 +198,9 @@ void AdvSelectionManager::AddSelectionClick(String* label, String* spriteName, b
 void AdvSelectionManager::RegisterClick(AdvSelection* selection)
 {
     auto* handler = New<AdvSelectionClickHandler>(selection, this);
-    get_Engine()->get_GraphicManager()->AddClickEvent(
-        selection->get_SpriteName(), selection->get_ClickFlag(), selection->get_RowData(),
-        MakeDelegate<AdvGraphicClickCallback, &AdvSelectionClickHandler::OnClick>(handler));
+    AdvManagerCalls::AddGraphicClickEvent(
+        get_Engine()->get_GraphicManager(), selection->get_SpriteName(), selection->get_ClickFlag(),
+        selection->get_RowData(), MakeDelegate<AdvGraphicClickCallback, &AdvSelectionClickHandler::OnClick>(handler));
 }
 
 void AdvSelectionManager::Show()
@@ -276,7 +276,7 @@ void AdvSelectionManager::ClearSub()
     {
         AdvGraphicManager* graphics = get_Engine()->get_GraphicManager();
         for (AdvSelection* selection : *_spriteSelections)
-            graphics->RemoveClickEvent(selection->get_SpriteName());
+            AdvManagerCalls::RemoveGraphicClickEvent(graphics, selection->get_SpriteName());
     }
     _spriteSelections->Clear();
     _isShowing = false;

@@ -651,6 +651,20 @@ void AdvGraphicManager::ReadOldBuffer(int32_t version, BinaryReader* reader)
 
 void AdvGraphicManager::Describe(ClassBuilder<AdvGraphicManager>& c)
 {
+    AdvManagerCalls::InitGraphics = [](AdvGraphicManager* graphics, AdvEngine* engine, AdvLayerSetting* layerSetting)
+    { graphics->Init(engine, layerSetting); };
+    AdvManagerCalls::RemakeGraphics = [](AdvGraphicManager* graphics, AdvLayerSetting* layerSetting)
+    { graphics->Remake(layerSetting); };
+    AdvManagerCalls::ClearGraphics = [](AdvGraphicManager* graphics) { graphics->Clear(); };
+    AdvManagerCalls::IsGraphicLoading = [](AdvGraphicManager* graphics) { return graphics->get_IsLoading(); };
+    AdvManagerCalls::GraphicSaveBuffer = [](AdvGraphicManager* graphics) { return graphics->ToSaveBuffer(); };
+    AdvManagerCalls::ReadGraphicSaveBuffer = [](AdvGraphicManager* graphics, ByteArray* buffer)
+    { graphics->ReadSaveBuffer(buffer); };
+    AdvManagerCalls::AddGraphicClickEvent = [](AdvGraphicManager* graphics, String* name, bool isPolygon,
+                                               StringGridRow* row, AdvGraphicClickCallback* callback)
+    { graphics->AddClickEvent(name, isPolygon, row, callback); };
+    AdvManagerCalls::RemoveGraphicClickEvent = [](AdvGraphicManager* graphics, String* name)
+    { graphics->RemoveClickEvent(name); };
     using Self = AdvGraphicManager;
     c.Name("Zurad", "AdvGraphicManager")
         .Parent<RovedEngine::MonoBehaviour>()

@@ -8,6 +8,7 @@
 // object a layer counts as current, and when an older object fades out. Each
 // request is also reported to the presentation sink as one trace line.
 
+#include "Game/ADV/Engine/AdvEngineManagers.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Graphic/AdvGraphicObject.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"

@@ -8,6 +8,7 @@
 // pictures, and a 3D model that cross-fades between animation states; other
 // modules add kinds through the kind callback.
 
+#include "Game/ADV/Engine/AdvEngineManagers.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Graphic/AdvGraphicInfo.h"
 #include "Game/ADV/Lib/Sprite2D.h"
@@ -32,7 +33,6 @@ struct AdvGraphicKindCallback : System::MulticastDelegate
 };
 
 // A click handler as the selection manager gives it; it receives the pointer event.
-using AdvGraphicClickCallback = RovedEngine::EventCallbackN<RovedEngine::UI::BaseEventData*>;
 using ComponentList = System::Collections::Generic::List<RovedEngine::Component*>;
 
 // What one pointer-click trigger entry of a clickable object calls: the object's

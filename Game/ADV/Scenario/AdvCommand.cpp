@@ -5,6 +5,7 @@
 #include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Asset/GraphicInfo.h"
 #include "Game/ADV/File/Language.h"
+#include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
@@ -59,6 +60,12 @@ bool ExpandEntityCell(String* cell, ExpressionGetter* getter, String*& expanded)
     if (replaced)
         expanded = Str(std::u16string_view(out));
     return replaced;
+}
+
+// Entities read the engine's parameters.
+ExpressionGetter* EntityGetter(AdvEngine* engine)
+{
+    return MakeDelegate<ExpressionGetter, &AdvParamManager::GetParameter>(AdvCommand::s_EngineParam(engine));
 }
 } // namespace
 
@@ -162,6 +169,14 @@ String* AdvCommand::ParseCellLocalizedText()
     return LocalizedTextCell(_rowData);
 }
 
+String* AdvCommand::ParseCellLocalizedTextNow(AdvEngine* engine)
+{
+    StringGridRow* expanded = nullptr;
+    if (!_isEntityType || !TryExpandEntity(_sheetRowData, EntityGetter(engine), expanded))
+        return ParseCellLocalizedText();
+    return LocalizedTextCell(expanded);
+}
+
 String* AdvCommand::ParseScenarioLabel(AdvColumnName column)
 {
     return AdvParser::ParseScenarioLabel(_rowData, column);
@@ -215,6 +230,53 @@ void AdvCreateCustomCommand::Describe(ClassBuilder<AdvCreateCustomCommand>& c)
         .Method<&AdvCreateCustomCommand::Invoke>("Invoke");
 }
 
+AdvCommand* AdvCommand::CreateEntityCommand(AdvEngine* engine)
+{
+    StringGridRow* expanded = nullptr;
+    if (!TryExpandEntity(_sheetRowData, EntityGetter(engine), expanded))
+        return this;
+    AdvCommand* command = AdvCommandParser::CreateCommandFromRow(expanded, s_EngineSettingData(engine));
+    if (_textDataInPage != nullptr && command != nullptr)
+    {
+        CallVirtual<&AdvCommand::InitTextDataInPage>(command, _textDataInPage);
+        _textDataInPage->set_Command(command);
+    }
+    return command;
+}
+
+void AdvCommand::Describe(ClassBuilder<AdvCommand>& c)
+{
+    using Self = AdvCommand;
+    c.Name("Zurad", "AdvCommand")
+        .Abstract()
+        .RI2VAR_FIELD(_loadFileList, kFieldPrivate)
+        .RI2VAR_FIELD(_rowData, kFieldPrivate)
+        .RI2VAR_FIELD(_sheetRowData, kFieldPrivate)
+        .RI2VAR_FIELD(_isEntityType, kFieldPrivate)
+        .RI2VAR_FIELD(_textDataInPage, kFieldPrivate)
+        .RI2VAR_FIELD(_commandIndex, kFieldPrivate)
+        .RI2VAR_VIRTUAL(GetJumpLabels)
+        .RI2VAR_VIRTUAL(GetScenarioLabel)
+        .RI2VAR_VIRTUAL(DoCommand)
+        .RI2VAR_VIRTUAL(Wait)
+        .RI2VAR_VIRTUAL(IsTypePageEnd)
+        .RI2VAR_VIRTUAL(IsIfCommand)
+        .RI2VAR_VIRTUAL(InitFromPageData)
+        .RI2VAR_VIRTUAL(InitTextDataInPage)
+        .RI2VAR_VIRTUAL(InitFromPageDataEnd)
+        .RI2VAR_VIRTUAL(GetExtraCommandIdsFromCommand)
+        .RI2VAR_METHOD(get_RowData)
+        .RI2VAR_METHOD(get_SheetRowData)
+        .RI2VAR_METHOD(get_IsEntityType)
+        .RI2VAR_METHOD(get_TextDataInPage)
+        .RI2VAR_METHOD(set_TextDataInPage)
+        .RI2VAR_METHOD(Load)
+        .RI2VAR_METHOD(IsLoadEnd)
+        .RI2VAR_METHOD(Unload)
+        .RI2VAR_METHOD(Download)
+        .RI2VAR_METHOD(CreateEntityCommand);
+}
+
 // ---- AdvCommandParser ----
 
 void AdvCommandParser::AddCustomCommandCreator(AdvCreateCustomCommand* creator)
@@ -254,8 +316,8 @@ int32_t AdvCommandParser::FindCommandIndex(String* keyword)
         return -1;
     if (CommandIndexTable == nullptr)
     {
-        auto* table = New<System::Collections::Generic::Dictionary<String*, int32_t>>(
-            int32_t(AdvVocabulary::kCommands.size()));
+        auto* table =
+            New<System::Collections::Generic::Dictionary<String*, int32_t>>(int32_t(AdvVocabulary::kCommands.size()));
         for (const auto& command : AdvVocabulary::kCommands)
             table->Add(Str(std::string(command.keyword)), command.index);
         CommandIndexTable = table;
@@ -276,7 +338,12 @@ AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRo
     int32_t index = FindCommandIndex(keyword);
     if (index == AdvVocabulary::kLabelCommandIndex)
         return New<AdvCommandScenarioLabel>(row);
-    return CreateFamilyCommand(index, row, settingData);
+    if (s_CreateFamilyCommand == nullptr)
+    {
+        RovedEngine::Debug::LogError(Str("The built-in commands are unknown: the framework's assembly is not loaded."));
+        return nullptr;
+    }
+    return s_CreateFamilyCommand(index, row, settingData);
 }
 
 String* AdvCommandParser::ParseCommandName(StringGridRow* row)
@@ -324,5 +391,18 @@ void AdvCommandScenarioLabel::Ctor(StringGridRow* row)
     AdvCommand::Ctor(row);
     _label = ParseScenarioLabel(AdvColumnName::Command);
     _labelKind = ParseCellOptional<int32_t>(AdvColumnName::Arg1, 0);
+}
+
+void AdvCommandScenarioLabel::Describe(ClassBuilder<AdvCommandScenarioLabel>& c)
+{
+    using Self = AdvCommandScenarioLabel;
+    c.Name("Zurad", "AdvCommandScenarioLabel")
+        .Parent<AdvCommand>()
+        .RI2VAR_FIELD(_label, kFieldPrivate)
+        .RI2VAR_FIELD(_labelKind, kFieldPrivate)
+        .RI2VAR_OVERRIDE(GetScenarioLabel)
+        .RI2VAR_OVERRIDE(DoCommand)
+        .RI2VAR_METHOD(get_LabelKind)
+        .RI2VAR_METHOD(set_LabelKind);
 }
 } // namespace Zurad

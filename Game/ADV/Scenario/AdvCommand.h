@@ -13,6 +13,14 @@
 namespace Zurad
 {
 struct AdvEngine;
+} // namespace Zurad
+
+// The engine runs the commands and sits above them: they know it by name.
+RI2VAR_DECLARE_BY_NAME(Zurad::AdvEngine, "Zurad", "AdvEngine");
+
+namespace Zurad
+{
+struct AdvParamManager;
 struct AdvSettingDataManager;
 struct GraphicInfoList;
 struct AdvScenarioPageData;
@@ -30,6 +38,11 @@ struct AdvCommand : System::Object
     int32_t _commandIndex;
 
     static inline ExpressionGetter* s_EntityGetter = nullptr;
+    // What the base reads of the engine a command runs in: the parameters entities
+    // take their values from, and the setting data a row is parsed with again. The
+    // engine's class description installs both, as no engine exists before it.
+    static inline AdvParamManager* (*s_EngineParam)(AdvEngine* engine) = nullptr;
+    static inline AdvSettingDataManager* (*s_EngineSettingData)(AdvEngine* engine) = nullptr;
     static inline bool s_IsEditorErrorCheck = false;
     static inline bool s_IsEntityCheck = false;
 
@@ -145,6 +158,11 @@ struct AdvCreateCustomCommand : System::MulticastDelegate
 struct AdvCommandParser : System::Object
 {
     static inline AdvCreateCustomCommand* OnCreateCustomCommand = nullptr;
+    // The built-in command of a factory index other than the label's, or null. The
+    // command families act on the engine above the parser: the framework's
+    // assembly installs their factory as it is loaded.
+    static inline AdvCommand* (*s_CreateFamilyCommand)(int32_t index, StringGridRow* row,
+                                                       AdvSettingDataManager* settingData) = nullptr;
     // Keyword -> factory index of the 59 built-in commands, made on first use.
     static inline System::Collections::Generic::Dictionary<String*, int32_t>* CommandIndexTable = nullptr;
 
@@ -166,10 +184,6 @@ struct AdvCommandParser : System::Object
 
     static void Describe(ri2var::ClassBuilder<AdvCommandParser>& c);
 };
-
-// The built-in command of a factory index other than the label's, or null: the
-// command families, which act on the engine above the parser, define it.
-AdvCommand* CreateFamilyCommand(int32_t index, StringGridRow* row, AdvSettingDataManager* settingData);
 
 // A label row: starts a label; kind 1 marks a label whose first page saves automatically.
 struct AdvCommandScenarioLabel : AdvCommand

@@ -1,11 +1,10 @@
 #pragma once
 
-// The UI library's and the ADV views' classes, listed into the framework's assembly.
+// The UI library's classes, listed into the framework's assembly.
 
 #include "External/ManagedRuntime/Declare.h"
 
 namespace Zurad
 {
 void DescribeUiLibrary(ri2var::AssemblyBuilder& assembly);
-void DescribeAdvViews(ri2var::AssemblyBuilder& assembly);
 } // namespace Zurad

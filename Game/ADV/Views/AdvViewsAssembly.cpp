@@ -1,4 +1,5 @@
-#include "Game/ADV/UILib/UiLibAssembly.h"
+#include "Game/ADV/Views/AdvViewsAssembly.h"
+
 #include "Game/ADV/Views/AdvViews.h"
 
 namespace Zurad

@@ -4,6 +4,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/Text.h"
+#include "Tests/External/ManagedRuntime/TestClasses.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>

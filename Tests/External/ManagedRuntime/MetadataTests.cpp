@@ -121,6 +121,49 @@ TEST_F(MetadataTest, MethodsRecordSignaturesFromTheCppDeclarations)
     EXPECT_EQ(OwnMethod(ClassOf<Dog>(), "Walk")->returnType->klass, ClassOf<System::Collections::IEnumerator>());
 }
 
+// The owner's source knows the kennel by a forward declaration; the assembly lists
+// the owner first, so its description names a kennel not yet described.
+TEST_F(MetadataTest, AClassKnownByNameOnlyIsTheClassItsOwnDescriptionCompletes)
+{
+    Class* kennel = ClassOf<Kennel>();
+    Class* owner = ClassOf<Owner>();
+    EXPECT_EQ(ClassGetFullName(kennel), "RuntimeTests.Kennel");
+    ASSERT_EQ(kennel->fields.size(), 1u);
+    EXPECT_EQ(kennel->fields[0]->name, "m_Places");
+    ASSERT_EQ(owner->fields.size(), 1u);
+    EXPECT_EQ(owner->fields[0]->type->klass, kennel);
+    EXPECT_EQ(OwnMethod(owner, "get_Kennel")->returnType->klass, kennel);
+    EXPECT_EQ(OwnMethod(owner, "FindKennel")->returnType->klass, kennel);
+    ASSERT_EQ(OwnMethod(owner, "Adopt")->parameters.size(), 1u);
+    EXPECT_EQ(OwnMethod(owner, "Adopt")->parameters[0]->klass, kennel);
+    EXPECT_EQ(ClassByName<Kennel>(), kennel);
+    EXPECT_EQ(ClassFromName(TestImage(), "RuntimeTests", "Kennel"), kennel);
+
+    // Called through the runtime, a kennel passes and returns as a reference.
+    auto* someOwner = New<Owner>();
+    auto* someKennel = New<Kennel>();
+    void* arguments[] = {someKennel};
+    RuntimeInvoke(OwnMethod(owner, "Adopt"), someOwner, arguments, nullptr);
+    EXPECT_EQ(someOwner->m_Kennel, someKennel);
+    EXPECT_EQ(RuntimeInvoke(OwnMethod(owner, "get_Kennel"), someOwner, nullptr, nullptr),
+              reinterpret_cast<System::Object*>(someKennel));
+}
+
+// A declaration by name that no class answers stops the program, naming the class.
+TEST(MetadataDeathTest, ADeclarationByNameNoClassAnswersFailsNamingIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            EnsureRuntime();
+            ClassByName<Ghost>();
+        },
+        "A class declared by name is in no loaded assembly: RuntimeTests.Ghost");
+    EXPECT_DEATH(ClassOf<Stray>(),
+                 "A class declared by name is described by another name: RuntimeTests.Wanderer is described as "
+                 "RuntimeTests.Stray");
+}
+
 TEST_F(MetadataTest, SubclassTestsCountInterfacesButInheritanceDoesNot)
 {
     EXPECT_TRUE(ClassIsSubclassOf(ClassOf<Dog>(), ClassOf<Animal>()));

@@ -127,11 +127,23 @@ void Finalizable::Describe(ClassBuilder<Finalizable>& c)
     c.Name("RuntimeTests", "Finalizable").RI2VAR_FIELD(m_Token).RI2VAR_OVERRIDE(Finalize, kMethodFamily);
 }
 
+void Kennel::Describe(ClassBuilder<Kennel>& c)
+{
+    using Self = Kennel;
+    c.Name("RuntimeTests", "Kennel").RI2VAR_FIELD(m_Places);
+}
+
+void Stray::Describe(ClassBuilder<Stray>& c)
+{
+    c.Name("RuntimeTests", "Stray");
+}
+
 namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
     assembly.Add<Marker>().Add<Point>().Add<Colour>().Add<IGreeter>().Add<Animal>().Add<Dog>().Add<Finalizable>();
+    assembly.Add<Owner>().Add<Kennel>();
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/Coroutine.h"
+#include "Tests/External/ManagedRuntime/OwnerClasses.h"
 
 namespace RuntimeTests
 {
@@ -85,6 +86,19 @@ struct Finalizable : System::Object
     int32_t m_Token;
     void Finalize();
     static void Describe(ri2var::ClassBuilder<Finalizable>& c);
+};
+
+// The class an owner knows by name only (OwnerClasses.h).
+struct Kennel : System::Object
+{
+    int32_t m_Places;
+    static void Describe(ri2var::ClassBuilder<Kennel>& c);
+};
+
+// Described under another name than it is declared by; in no assembly.
+struct Stray : System::Object
+{
+    static void Describe(ri2var::ClassBuilder<Stray>& c);
 };
 
 extern const ri2var::AssemblyDefinition kRuntimeTestsAssembly;

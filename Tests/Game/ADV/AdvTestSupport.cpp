@@ -1,5 +1,6 @@
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
+#include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/File/Language.h"
 #include "Runtime/iPhone/Notifications.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -14,6 +15,9 @@ namespace AdvTests
 void StartAdvRuntime()
 {
     StartScriptingRuntimeForTests();
+    // The framework's assembly installs what its lower layers call up to, as the
+    // player's does when it starts.
+    ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     // The asset cache keeps its files out of the device backup through the iOS
     // device call, which the player's iOS layer adds as it starts.
     RegisterNotificationInternalCalls();

@@ -176,6 +176,7 @@ void RecordingWindow::Describe(ri2var::ClassBuilder<RecordingWindow>& c)
 void AdvEngineScene::SetUp()
 {
     ScriptTest::SetUp();
+    AdvTests::StartAdvRuntime();
     AdvPlatform::Install(ri2var::New<AdvTests::FakePlatform>(Str(m_Folder.Path())));
     AssetFileManager::s_Instance = nullptr;
     AssetFileManager* files = ri2var::New<RovedEngine::GameObject>(Str("Files"))->AddComponent<AssetFileManager>();

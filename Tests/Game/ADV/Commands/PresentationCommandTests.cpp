@@ -338,6 +338,22 @@ TEST_F(PresentationCommandTest, ATweenHoldsItsCommandOnlyWithWaitKindZero)
     }
 }
 
+// A tween that leaves its command but not its page holds the end of the page: the
+// page waits for the effect first, and for the tap once the effect has ended.
+TEST_F(PresentationCommandTest, ATweenOfTheKindThePageWaitsForHoldsTheEndOfItsPage)
+{
+    BootWith("*NoWait\n"
+             "Sprite\tStar\n"
+             "Tween\tStar\tMoveTo\ttime=2 x=1\t\t\tNoWait\n"
+             "\t\t\t\t\t\t\t\t\tAfter.\n"
+             "*Done\n");
+    m_Engine->StartGame(Str("NoWait"));
+    ASSERT_TRUE(RunUntil([&] { return m_Page->get_Status() == AdvPageStatus::WaitEffect; }));
+    EXPECT_TRUE(m_Engine->get_EffectManager()->IsPageWaiting());
+    ASSERT_TRUE(RunUntil([&] { return m_Page->get_IsWaitInputPageEnd(); }));
+    EXPECT_FALSE(m_Engine->get_EffectManager()->IsPageWaiting());
+}
+
 TEST_F(PresentationCommandTest, ATweenRowWithABadColourIsLoggedWithItsRowAndTheStoryStillBootsAndPlays)
 {
     BootWith("*Tint\n"

@@ -5,6 +5,7 @@
 #include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Asset/AssetFileSettings.h"
 #include "Game/ADV/Asset/GraphicInfo.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Setting/AdvTextureSetting.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/EngineHarness.h"

@@ -4,6 +4,7 @@
 
 #include "Game/ADV/Extra/AdvCharacterGrayOutController.h"
 #include "Game/ADV/Asset/AssetFileManager.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Managed/Engine/BaseClasses/Time.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/PresentationSinkFake.h"

@@ -6,6 +6,7 @@
 #include "Game/ADV/Engine/AdvSystemSaveData.h"
 #include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Asset/LoadableAssetFile.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Managed/Engine/Mono/TextAsset.h"
