@@ -98,6 +98,9 @@ struct String : Object
     String* Replace(char16_t oldChar, char16_t newChar);
     // White space removed from both ends.
     String* Trim();
+    // The class library's white space (Char.IsWhiteSpace): the space, tab to
+    // carriage return, the next-line mark and the Unicode space separators.
+    static bool IsWhiteSpace(char16_t c);
     // Letters in lower case (the process's character classification; the text
     // itself when nothing changes).
     String* ToLower();

@@ -289,13 +289,13 @@ void CheckStringRange(const String* text, int32_t startIndex, int32_t count)
     if (startIndex < 0 || count < 0 || int64_t(startIndex) + count > text->get_Length())
         ri2var::Throw<ArgumentOutOfRangeException>("Index and count must refer to a location within the string.");
 }
+} // namespace
 
-bool IsStringWhiteSpace(char16_t c)
+bool String::IsWhiteSpace(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-} // namespace
 
 bool String::StartsWith(String* value)
 {
@@ -388,9 +388,9 @@ String* String::Replace(char16_t oldChar, char16_t newChar)
 String* String::Trim()
 {
     std::u16string_view text = StringView(this);
-    while (!text.empty() && IsStringWhiteSpace(text.front()))
+    while (!text.empty() && String::IsWhiteSpace(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsStringWhiteSpace(text.back()))
+    while (!text.empty() && String::IsWhiteSpace(text.back()))
         text.remove_suffix(1);
     return text.size() == size_t(get_Length()) ? this : StringFromView(text);
 }

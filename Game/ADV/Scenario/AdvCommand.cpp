@@ -24,12 +24,6 @@ String* ParserCommandCell(StringGridRow* row)
     return AdvParser::ParseCellOptional<String*>(row, AdvColumnName::Command, StringEmpty());
 }
 
-bool IsEntityWhiteSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0' || c == u'\u3000' || c == u'\u2028' ||
-           c == u'\u2029' || (c >= u'\u2000' && c <= u'\u200A');
-}
-
 // One cell with its entities replaced; false when none was.
 bool ExpandEntityCell(String* cell, ExpressionGetter* getter, String*& expanded)
 {
@@ -219,7 +213,7 @@ bool AdvCommand::TryExpandEntity(StringGridRow* row, ExpressionGetter* getter, S
 
 bool AdvCommand::IsEntitySeparator(char16_t c)
 {
-    return IsEntityWhiteSpace(c) || AdvVocabulary::kEntitySeparators.find(c) != std::u16string_view::npos;
+    return String::IsWhiteSpace(c) || AdvVocabulary::kEntitySeparators.find(c) != std::u16string_view::npos;
 }
 
 void AdvCreateCustomCommand::Describe(ClassBuilder<AdvCreateCustomCommand>& c)

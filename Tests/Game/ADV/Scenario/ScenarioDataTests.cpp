@@ -170,6 +170,8 @@ TEST_F(ScenarioDataTest, EntitiesTakeDefaultParameterValues)
     const Case cases[] = {
         {"&n", "3", true},
         {"a&n.b", "a3.b", true}, // the name ends at the period
+        {"&n\xE2\x80\xAFx", "3\xE2\x80\xAFx", true}, // and at any white space: U+202F
+        {"&n\xE1\x9A\x80x", "3\xE1\x9A\x80x", true}, // U+1680
         {"[&s]", "[ab]", true},
         {"&&n", "&3", true}, // "&n" is unknown, so the second '&' starts "n"
         {"x&", "x&", false}, // a trailing '&' stays
