@@ -4,6 +4,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Asset/AssetFileManager.h"
 #include "Game/ADV/Asset/AssetFileMembers.h"
+#include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/Asset/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
@@ -71,11 +72,10 @@ IAdvTexture* AdvTextures::DecodeAsEngineTexture(String* name, ByteArray* bytes, 
 {
     // The engine shows a placeholder for bytes it cannot decode; bytes that are
     // no PNG or JPEG at all are not a texture here.
-    static const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     static const uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF};
     auto startsWith = [bytes](const auto& signature)
     { return bytes->Length() >= int32_t(sizeof signature) && std::memcmp(bytes->Data(), signature, sizeof signature) == 0; };
-    if (!startsWith(kPngSignature) && !startsWith(kJpegStart))
+    if (!startsWith(BinaryBufferUtil::kPngSignature) && !startsWith(kJpegStart))
         return nullptr;
     auto* texture =
         ri2var::New<RovedEngine::Texture2D>(1, 1, RovedEngine::TextureFormat::ARGB32, mipmap);

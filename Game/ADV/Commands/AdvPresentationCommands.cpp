@@ -13,9 +13,9 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Scenario/AdvSettingDataManager.h"
 #include "Game/ADV/Sound/SoundManager.h"
+#include "Managed/Engine/BaseClasses/Time.h"
 #include "Managed/Engine/Core/Debug.h"
 #include "Managed/Engine/Input/Input.h"
-#include "Managed/Engine/BaseClasses/Time.h"
 
 #include <string>
 
@@ -231,7 +231,8 @@ void AdvCommandCharacter::DoCommand(AdvEngine* engine)
     {
         GraphicInfoList* graphic = _characterInfo->get_Graphic();
         if (_characterInfo->get_IsHide())
-            graphics->get_CharacterManager()->FadeOut(_characterInfo->get_Label(), _drawArg->get_FadeTime());
+            CallVirtual<&AdvGraphicLayerManager::FadeOut>(graphics->get_CharacterManager(), _characterInfo->get_Label(),
+                                                          _drawArg->get_FadeTime());
         else if (graphic != nullptr && graphic->get_Main() != nullptr)
             graphics->get_CharacterManager()->DrawToLayer(_layerName, _characterInfo->get_Label(), _drawArg);
     }
@@ -378,7 +379,7 @@ void AdvCommandBackgroundOff::Ctor(StringGridRow* row)
 
 void AdvCommandBackgroundOff::DoCommand(AdvEngine* engine)
 {
-    engine->get_GraphicManager()->get_BgManager()->FadeOutAll(_fadeTime);
+    CallVirtual<&AdvGraphicLayerManager::FadeOutAll>(engine->get_GraphicManager()->get_BgManager(), _fadeTime);
 }
 
 void AdvCommandBackgroundOff::Describe(ClassBuilder<AdvCommandBackgroundOff>& c)
@@ -404,7 +405,7 @@ void AdvCommandEventGraphic::DoCommand(AdvEngine* engine)
         systemSave->get_GalleryData()->AddCgLabel(_label);
     AdvGraphicManager* graphics = engine->get_GraphicManager();
     graphics->set_IsEventMode(true);
-    graphics->get_CharacterManager()->FadeOutAll(_drawArg->get_FadeTime());
+    CallVirtual<&AdvGraphicLayerManager::FadeOutAll>(graphics->get_CharacterManager(), _drawArg->get_FadeTime());
     graphics->get_BgManager()->DrawToDefault(graphics->get_BgSpriteName(), _drawArg);
 }
 
@@ -428,7 +429,7 @@ void AdvCommandEventGraphicOff::Ctor(StringGridRow* row)
 void AdvCommandEventGraphicOff::DoCommand(AdvEngine* engine)
 {
     // The event mode stays: characters come back with the next background.
-    engine->get_GraphicManager()->get_BgManager()->FadeOutAll(_fadeTime);
+    CallVirtual<&AdvGraphicLayerManager::FadeOutAll>(engine->get_GraphicManager()->get_BgManager(), _fadeTime);
 }
 
 void AdvCommandEventGraphicOff::Describe(ClassBuilder<AdvCommandEventGraphicOff>& c)

@@ -73,6 +73,8 @@ struct BinaryBufferUtil : System::Object
     // own check that finds a flipped bit, which the codec alone may decode.
     static uint32_t Crc32(ByteArray* bytes) { return Crc32(bytes->Data(), bytes->Length()); }
     static uint32_t Crc32(const uint8_t* bytes, size_t count);
+    // The eight bytes every PNG file begins with.
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
     template <typename F> static void ReadBase64(String* text, F&& callback)
     {

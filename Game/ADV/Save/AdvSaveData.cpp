@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/Utf8Check.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/Language.h"
 #include "Managed/Engine/Mono/Attributes.h"
@@ -71,10 +72,9 @@ uint32_t BigEndianWord(const uint8_t* p)
 // up to IEND, which ends the bytes.
 bool PngChunksHold(ByteArray* png)
 {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const uint8_t* bytes = png->Data();
     const size_t size = png->Length();
-    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0)
+    if (size < 8 || std::memcmp(bytes, BinaryBufferUtil::kPngSignature, 8) != 0)
         return false;
     for (size_t at = 8; size - at >= 12;)
     {

@@ -328,7 +328,8 @@ String* AdvCommandParser::GetKeyword(int32_t index)
 AdvCommand* AdvCommandParser::CreateBuiltinCommand(String* keyword, StringGridRow* row,
                                                    AdvSettingDataManager* settingData)
 {
-    // Keywords whose class has not joined the factory yet make no command.
+    // The label is the parser's own; the other keywords' classes are made by the
+    // command families, whose factory the framework's assembly installs.
     int32_t index = FindCommandIndex(keyword);
     if (index == AdvVocabulary::kLabelCommandIndex)
         return New<AdvCommandScenarioLabel>(row);
