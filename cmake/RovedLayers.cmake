@@ -10,6 +10,8 @@
 #   roved_check_layers(<include prefix, e.g. Game/ADV>
 #                      LAYERS <unit>...               bottom first)
 
+include(${CMAKE_CURRENT_LIST_DIR}/RovedIncludes.cmake)
+
 # The layer unit of a path below the module: its first folder, or a top-level
 # file's name without extension.
 function(roved_layer_unit out path)
@@ -35,7 +37,7 @@ function(roved_layer_includes out directory prefix)
     set(edges "")
     foreach(source ${sources})
         file(RELATIVE_PATH relative "${directory}" "${source}")
-        file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"${prefix}/")
+        roved_includes_of_areas(lines "${prefix}" "${source}")
         foreach(line ${lines})
             if(line MATCHES "\"${prefix}/([^\"]+)\"")
                 list(APPEND edges "${relative}>${CMAKE_MATCH_1}")

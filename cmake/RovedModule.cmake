@@ -12,6 +12,9 @@
 # Note for self-registering code: a static library member is linked only when
 # something references it, so static registrations must sit in a translation
 # unit that the module's users reference anyway.
+
+include(${CMAKE_CURRENT_LIST_DIR}/RovedIncludes.cmake)
+
 function(roved_module target)
     cmake_parse_arguments(M "" "" "DEPENDS;SOURCES;STANDALONE" ${ARGN})
     if(NOT M_SOURCES)
@@ -38,14 +41,6 @@ function(roved_module target)
     set_property(GLOBAL APPEND PROPERTY ROVED_ALL_MODULES ${target})
 endfunction()
 
-# roved_includes_of_areas(<out-var> <areas> <file>): the file's include lines that
-# name a header of the areas, a regular expression of top-level folders such as
-# "Runtime|Classes"; empty when it includes none.
-function(roved_includes_of_areas out areas file)
-    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${areas})/")
-    list(JOIN lines " " joined)
-    set(${out} "${joined}" PARENT_SCOPE)
-endfunction()
 
 # The stand-ins and library glue of External sit below the engine, which embeds
 # them and installs what they need of it (their log, External/Platform/PlatformLog.h;
@@ -60,7 +55,8 @@ function(roved_external_sources_reaching_up out)
         file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${file}")
         roved_includes_of_areas(includes "Runtime" "${file}")
         if(includes)
-            list(APPEND found "${relative}: ${includes}")
+            list(JOIN includes " " joined)
+            list(APPEND found "${relative}: ${joined}")
         endif()
     endforeach()
     set(${out} ${found} PARENT_SCOPE)
@@ -208,7 +204,8 @@ function(roved_game_module target)
     foreach(source ${sources})
         roved_includes_of_areas(engineIncludes "Runtime|Classes|Tools" "${source}")
         if(engineIncludes)
-            message(FATAL_ERROR "${source}: app code reaches the engine through the managed API only: ${engineIncludes}")
+            list(JOIN engineIncludes " " joined)
+            message(FATAL_ERROR "${source}: app code reaches the engine through the managed API only: ${joined}")
         endif()
     endforeach()
     roved_module(${target} DEPENDS ${G_DEPENDS})
