@@ -332,9 +332,9 @@ void AdvCommandCharacterOff::DoCommand(AdvEngine* engine)
 {
     AdvGraphicLayerManager* characters = engine->get_GraphicManager()->get_CharacterManager();
     if (String::IsNullOrEmpty(_label))
-        characters->FadeOutAll(_fadeTime);
+        CallVirtual<&AdvGraphicLayerManager::FadeOutAll>(characters, _fadeTime);
     else
-        characters->FadeOut(_label, _fadeTime);
+        CallVirtual<&AdvGraphicLayerManager::FadeOut>(characters, _label, _fadeTime);
 }
 
 void AdvCommandCharacterOff::Describe(ClassBuilder<AdvCommandCharacterOff>& c)
@@ -479,9 +479,9 @@ void AdvCommandSpriteOff::DoCommand(AdvEngine* engine)
 {
     AdvGraphicLayerManager* sprites = engine->get_GraphicManager()->get_SpriteManager();
     if (String::IsNullOrEmpty(_name))
-        sprites->FadeOutAll(_fadeTime);
+        CallVirtual<&AdvGraphicLayerManager::FadeOutAll>(sprites, _fadeTime);
     else
-        sprites->FadeOut(_name, _fadeTime);
+        CallVirtual<&AdvGraphicLayerManager::FadeOut>(sprites, _name, _fadeTime);
 }
 
 void AdvCommandSpriteOff::Describe(ClassBuilder<AdvCommandSpriteOff>& c)

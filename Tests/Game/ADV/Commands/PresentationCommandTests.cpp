@@ -245,6 +245,76 @@ TEST_F(PresentationCommandTest, EventModeHoldsAfterTheEventPictureIsTakenOff)
     EXPECT_EQ(m_Engine->get_SystemSaveData()->get_GalleryData()->get_CgLabels()->get_Count(), 1);
 }
 
+namespace
+{
+// A graphic group whose fades a project overrides: it counts them.
+struct FadeCountingGroup : AdvGraphicLayerManager
+{
+    int32_t fadeOutAllCalls;
+    int32_t fadeOutCalls;
+    void FadeOutAll(float time)
+    {
+        ++fadeOutAllCalls;
+        AdvGraphicLayerManager::FadeOutAll(time);
+    }
+    void FadeOut(String* name, float time)
+    {
+        ++fadeOutCalls;
+        AdvGraphicLayerManager::FadeOut(name, time);
+    }
+    static void Describe(ri2var::ClassBuilder<FadeCountingGroup>& c)
+    {
+        using Self = FadeCountingGroup;
+        c.Name("EngineHarness", "FadeCountingGroup")
+            .Parent<AdvGraphicLayerManager>()
+            .RI2VAR_FIELD(fadeOutAllCalls, ri2var::kFieldPublic)
+            .RI2VAR_FIELD(fadeOutCalls, ri2var::kFieldPublic)
+            .RI2VAR_OVERRIDE(FadeOutAll)
+            .RI2VAR_OVERRIDE(FadeOut);
+    }
+};
+} // namespace
+
+// The rows that take pictures off ask the group through its class, so that a
+// group a project derives fades its own way.
+TEST_F(PresentationCommandTest, RowsTakingPicturesOffCallTheGroupsOwnFades)
+{
+    struct Case
+    {
+        const char* rows;
+        AdvLayerType group;
+        int32_t fadeOutAll;
+        int32_t fadeOut;
+    };
+    const Case cases[] = {
+        {"BgOff\n", AdvLayerType::Bg, 1, 0},
+        {"BgEvent\tSunset\nBgEventOff\n", AdvLayerType::Bg, 1, 0},
+        {"BgEvent\tSunset\n", AdvLayerType::Character, 1, 0},
+        {"CharacterOff\tStudent\n", AdvLayerType::Character, 0, 1},
+        {"CharacterOff\n", AdvLayerType::Character, 1, 0},
+        {"SpriteOff\tStar\n", AdvLayerType::Sprite, 0, 1},
+        {"SpriteOff\n", AdvLayerType::Sprite, 1, 0},
+    };
+    std::string rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows += "*Off" + std::to_string(i) + "\n" + cases[i].rows + "\t\t\t\t\t\t\t\t\tEnd.\n";
+    BootWith(rows);
+    AdvGraphicManager* graphics = m_Engine->get_GraphicManager();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.rows);
+        auto* counting = ri2var::New<FadeCountingGroup>(c.group, nullptr, graphics);
+        AdvGraphicLayerManager* original = graphics->get_Managers()->get_Item(int32_t(c.group));
+        graphics->get_Managers()->set_Item(int32_t(c.group), counting);
+        const std::string label = "Off" + std::to_string(i);
+        PlayUntilRun(label.c_str(), "run AdvCommandText " + label + " page 0");
+        graphics->get_Managers()->set_Item(int32_t(c.group), original);
+        EXPECT_EQ(counting->fadeOutAllCalls, c.fadeOutAll);
+        EXPECT_EQ(counting->fadeOutCalls, c.fadeOut);
+    }
+}
+
 // ---- Fades and tweens ----
 
 TEST_F(PresentationCommandTest, FadesLastTheirTimeDividedByTheSkipSpeedWhileSkipping)
