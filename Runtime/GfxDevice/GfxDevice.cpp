@@ -492,36 +492,17 @@ void GfxDevice::ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* c
     }
 }
 
-// A job's block starts at a multiple of its own stride.
-static uint64_t AlignedJobVertexOffset(uint64_t offset, uint32_t stride)
-{
-    return stride != 0 ? (offset + stride - 1) / stride * stride : offset;
-}
-
-GeometryJobChunkSize MeasureGeometryJobChunk(const GeometryJobInstruction* instructions, int32_t count)
-{
-    // Every job's block starts at a multiple of its own stride, so the common
-    // stride is the least common multiple of all of them.
-    GeometryJobChunkSize size{1, 0, 0};
-    uint64_t vertexBytes = 0;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const GeometryJobInstruction& job = instructions[i];
-        if (job.stride != 0)
-            size.stride = std::lcm(size.stride, job.stride);
-        vertexBytes = AlignedJobVertexOffset(vertexBytes, job.stride) + uint64_t(job.stride) * job.vertexCount;
-        size.indexCount += job.indexCount;
-    }
-    size.vertexCount = uint32_t((vertexBytes + size.stride - 1) / size.stride);
-    return size;
-}
-
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
                                                int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk)
 {
     if (count <= 0)
         return;
-    const GeometryJobChunkSize size = MeasureGeometryJobChunk(instructions, count);
+    // Every job's block starts at a multiple of its own stride, so the common
+    // stride is the least common multiple of all of them.
+    uint32_t stride = 1;
+    for (int32_t i = 0; i < count; ++i)
+        if (instructions[i].stride != 0)
+            stride = std::lcm(stride, instructions[i].stride);
 
     // Up to 128 jobs (a full batch of sprites) are laid out on the stack; more
     // take a temporary block.
@@ -540,24 +521,24 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         layouts = heapLayouts.data();
     }
     uint64_t vertexBytes = 0;
-    uint32_t indexOffset = 0;
+    uint32_t indexTotal = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& job = instructions[i];
-        vertexBytes = AlignedJobVertexOffset(vertexBytes, job.stride);
+        if (job.stride != 0)
+            vertexBytes = (vertexBytes + job.stride - 1) / job.stride * job.stride;
         layouts[i].vertexOffset = uint32_t(vertexBytes);
         vertexBytes += uint64_t(job.stride) * job.vertexCount;
-        layouts[i].indexOffset = indexOffset;
-        indexOffset += job.indexCount;
+        layouts[i].indexOffset = indexTotal;
+        indexTotal += job.indexCount;
     }
-    const uint32_t vertexTotal = size.vertexCount;
-    const uint32_t indexTotal = size.indexCount;
+    const uint32_t vertexTotal = uint32_t((vertexBytes + stride - 1) / stride);
 
     uint8_t* vertexBase = nullptr;
     uint16_t* indexBase = nullptr;
     if (vertexTotal != 0 || indexTotal != 0)
     {
-        if (!GetDynamicVBO().GetChunk(size.stride, vertexTotal, indexTotal, topology, chunk))
+        if (!GetDynamicVBO().GetChunk(stride, vertexTotal, indexTotal, topology, chunk))
             return;
         vertexBase = static_cast<uint8_t*>(chunk->vertices);
         indexBase = static_cast<uint16_t*>(chunk->indices);
@@ -628,30 +609,22 @@ void GfxDevice::FinishGeometryJob(GeometryJobRecord& record)
     record = GeometryJobRecord{};
 }
 
-bool GfxDevice::ReleaseGeometryJobHandle(uint32_t handle)
+void GfxDevice::EndGeometryJob(uint32_t fence)
 {
-    const uint32_t slot = handle & 0xFFFFFF;
-    const uint8_t generation = uint8_t(handle >> 24);
+    const uint32_t slot = fence & 0xFFFFFF;
+    const uint8_t generation = uint8_t(fence >> 24);
     if (slot >= m_GeometryJobGenerations.size() || m_GeometryJobGenerations[slot] != generation)
-        return false;
+        return;
     if (++m_GeometryJobGenerations[slot] == 0)
         m_GeometryJobGenerations[slot] = 1;
     m_FreeGeometryJobSlots.push_back(slot);
-    return true;
+    EndGeometryJobImpl(slot);
 }
 
-void GfxDevice::EndGeometryJob(uint32_t fence)
+void GfxDevice::EndGeometryJobImpl(uint32_t jobIndex)
 {
-    if (ReleaseGeometryJobHandle(fence))
-        EndGeometryJobImpl(fence & 0xFFFFFF);
-}
-
-bool GfxDevice::EndGeometryJobImpl(uint32_t jobIndex)
-{
-    if (jobIndex >= m_GeometryJobs.size() || !m_GeometryJobs[jobIndex].active)
-        return false;
-    FinishGeometryJob(m_GeometryJobs[jobIndex]);
-    return true;
+    if (jobIndex < m_GeometryJobs.size())
+        FinishGeometryJob(m_GeometryJobs[jobIndex]);
 }
 
 void GfxDevice::EndAllGeometryJobs()

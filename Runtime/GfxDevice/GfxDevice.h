@@ -112,16 +112,6 @@ struct GeometryJobInstruction
     GeometryJobData* output = nullptr;
 };
 
-// The DynamicVBO chunk that ScheduleDynamicVBOGeometryJobs takes for its jobs,
-// laid out one after the other: their common stride and the chunk's counts.
-struct GeometryJobChunkSize
-{
-    uint32_t stride;
-    uint32_t vertexCount;
-    uint32_t indexCount;
-};
-GeometryJobChunkSize MeasureGeometryJobChunk(const GeometryJobInstruction* instructions, int32_t count);
-
 // ---- Skin commands ----
 // One CPU-skinned mesh's deformation of a frame: the device maps the output
 // range, stores the mapped address through mappedOutput and queues the job on
@@ -475,13 +465,9 @@ public:
     // entries; the stride of an entry is 8.
     GfxBuffer* GetDefaultVertexBuffer(int32_t kind, int32_t count);
     uint32_t AllocateGeometryJobHandle();
-    // Frees the handle's slot for a new handle; false for a handle this device
-    // did not hand out or has freed already.
-    bool ReleaseGeometryJobHandle(uint32_t handle);
     // Ends the job in a slot, whoever handed out its handle (the threaded client
-    // keeps its own handles and sends only the slot); false when the slot holds
-    // no job.
-    bool EndGeometryJobImpl(uint32_t jobIndex);
+    // keeps its own handles and sends only the slot).
+    void EndGeometryJobImpl(uint32_t jobIndex);
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
     RenderSurfaceBase* AliasRenderSurface(TextureID texture, RenderSurfaceBase* source);
 

@@ -336,35 +336,33 @@
       const ChannelAssigns& channels)) \
     GFX_DEVICE_NULL_GEOMETRY_METHODS(X) \
     X(void, AddSetPassCall, ()) \
-    /* Geometry jobs and dynamic batches run on the real device's side, writing */ \
-    /* into its own buffers and chunks; the client forwards them whenever it is */ \
-    /* threaded, so that a job's end and a batch's meshes reach the side that */ \
-    /* began them. */ \
-    X(void, ScheduleGeometryJobs, (GeometryJobFunc function, const GeometryJobInstruction* instructions, \
-      int32_t count)) \
-    X(void, ScheduleDynamicVBOGeometryJobs, (GeometryJobFunc function, const GeometryJobInstruction* instructions, \
-      int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk)) \
-    X(void, EndGeometryJob, (uint32_t fence)) \
-    X(void, EndAllGeometryJobs, ()) \
-    X(void, BeginDynamicBatching, (const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride, \
-      const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices, int32_t topology)) \
-    X(void, DynamicBatchMesh, (const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, \
-      uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndex, uint32_t indexCount)) \
-    X(void, EndDynamicBatching, (uint32_t transformType)) \
     GFX_DEVICE_IMMEDIATE_METHODS(X) \
     X(bool, HasActiveRandomWriteTarget, ()) \
     X(void, SetComputeProgram, (ComputeProgramHandle& program)) \
     GFX_DEVICE_PLUGIN_EVENT_METHODS(X)
 
-// Kept by the client: the skin commands and asynchronous commands run the
-// base's bodies on the client, their jobs writing through the buffer writes
-// the client forwards (a skin command's end comes through the client's
-// EndGeometryJob, which ends it there) and drawing with its forwarded draws;
-// the immediate shape is drawn the same way, by the client's own
-// immediate-mode collector.
+// Kept by the client: the geometry jobs, skin commands, dynamic batches and
+// asynchronous commands run the base's bodies on the client, their jobs
+// writing through the buffer writes and DynamicVBO chunks the client forwards
+// and drawing with its forwarded draws; the immediate shape is drawn the same
+// way, by the client's own immediate-mode collector. Jobs run on the render
+// thread would need their callers' data kept until the worker is done with it:
+// the sprite batches, halos and canvases reuse it as soon as a job's end
+// returns, so that end would wait for the render thread on every batch.
 #define GFX_DEVICE_INHERITED_DRAWING_METHODS(X) \
+    X(void, ScheduleGeometryJobs, (GeometryJobFunc function, const GeometryJobInstruction* instructions, \
+      int32_t count)) \
+    X(void, ScheduleDynamicVBOGeometryJobs, (GeometryJobFunc function, const GeometryJobInstruction* instructions, \
+      int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk)) \
+    X(void, EndGeometryJob, (uint32_t fence)) \
     X(void, ExecuteSkinCommands, (SkinCommandJobFunc job, const SkinCommand* commands, int32_t count)) \
+    X(void, EndAllGeometryJobs, ()) \
     X(void, WaitOnPendingJobFences, ()) \
+    X(void, BeginDynamicBatching, (const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride, \
+      const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices, int32_t topology)) \
+    X(void, DynamicBatchMesh, (const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, \
+      uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndex, uint32_t indexCount)) \
+    X(void, EndDynamicBatching, (uint32_t transformType)) \
     X(void, ExecuteAsync, (int32_t count, GfxDeviceAsyncCommand::Func function, \
       GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData, \
       const JobGroupFence& dependsOn)) \

@@ -819,15 +819,12 @@ VertexDeclaration* GfxDeviceClient::RealDeclaration(VertexDeclaration* declarati
     return proxy->real;
 }
 
-// Draws and GPU skinning follow the threaded flag, as the geometry jobs and
-// dynamic batches do: they stay in order with the jobs whose output they draw
-// or skin, on the side that performs those.
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                                   const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                                   const ChannelAssigns& channels)
 {
     streamCount = std::min(streamCount, kMaxVertexStreams);
-    if (!m_Threaded)
+    if (!m_Serializing)
     {
         VertexStreamSource real[kMaxVertexStreams];
         for (int32_t i = 0; i < streamCount; ++i)
@@ -856,20 +853,18 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSour
     m_Writer.Publish();
 }
 
-// Counted where the statistics are taken from: the worker's device when threaded.
 void GfxDeviceClient::AddSetPassCall()
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->AddSetPassCall();
     Write(kGfxCmdAddSetPassCall);
 }
 
 // Shared data stays alive until the commands before the release have run: the
-// worker may still read it (uploads by reference), also when the main thread
-// has taken the device since.
+// worker may still read it (uploads by reference).
 void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* data)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ReleaseSharedMeshData(data);
     Write(kGfxCmdReleaseSharedMeshData);
     m_Writer.WritePointer(data);
@@ -877,7 +872,7 @@ void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* data)
 
 void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ReleaseSharedTextureData(data);
     Write(kGfxCmdReleaseSharedTextureData);
     m_Writer.WritePointer(data);
@@ -885,7 +880,7 @@ void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
 
 void GfxDeviceClient::ReleaseAsyncCommandHeader(ThreadSharedObject* data)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ReleaseAsyncCommandHeader(data);
     Write(kGfxCmdReleaseAsyncCommandHeader);
     m_Writer.WritePointer(data);
@@ -894,7 +889,7 @@ void GfxDeviceClient::ReleaseAsyncCommandHeader(ThreadSharedObject* data)
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinningPoseBuffer()
 {
     auto* proxy = NewWithLabel<ThreadedGPUSkinPoseBuffer>(kMemGfxThread);
-    if (!m_Threaded)
+    if (!m_Serializing)
     {
         proxy->real = m_Real->CreateGPUSkinningPoseBuffer();
         return proxy;
@@ -910,7 +905,7 @@ void GfxDeviceClient::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer)
     auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     if (proxy == nullptr)
         return;
-    if (!m_Threaded)
+    if (!m_Serializing)
     {
         if (proxy->real != nullptr)
             m_Real->DeleteGPUSkinningPoseBuffer(proxy->real);
@@ -926,7 +921,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matr
 {
     auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     proxy->boneCount = uint32_t(std::max(boneCount, 0));
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->UpdateSkinPoseBuffer(proxy->real, poses, boneCount);
     Write(kGfxCmdUpdateSkinPoseBuffer);
     m_Writer.WritePointer(proxy);
@@ -939,7 +934,7 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sou
                                 GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex,
                                 uint32_t channelMask, bool lastThisFrame)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->SkinOnGPU(VertexStreamSource{RealBuffer(source.buffer), source.stride}, RealBuffer(sourceBuffer),
                                  RealPoses(poses), RealBuffer(destination), vertexCount, bonesPerVertex, channelMask,
                                  lastThisFrame);
@@ -1404,10 +1399,9 @@ void GfxDeviceClient::PresentFrameOnSurface(const PresentSurface* surface)
     m_Writer.Publish();
 }
 
-// The real DynamicVBO's frame ends behind the chunks the worker still fills.
 void GfxDeviceClient::ResetDynamicVBOFrame(uint32_t frameIndex)
 {
-    if (!m_Threaded)
+    if (!m_Serializing)
         return m_Real->ResetDynamicVBOFrame(frameIndex);
     Write(kGfxCmdResetDynamicVBOFrame);
     m_Writer.WriteU32(frameIndex);
@@ -2212,158 +2206,6 @@ void GfxDeviceClient::WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const
     if (rangeCount != 0)
         m_Writer.WriteBlock(ranges, sizeof(ChunkDrawRange) * rangeCount);
     m_Writer.Publish();
-}
-
-// ---- Geometry jobs and dynamic batching ----
-// These follow the threaded flag alone, not the serializing one: a job's end,
-// and a batch's meshes and end, reach the side (worker or real device) that
-// scheduled or began them even when the main thread takes the device in
-// between. The jobs run on the render thread's side, writing into the real
-// device's buffers and chunks.
-
-void GfxDeviceClient::WriteGeometryJobs(GfxCommand id, GeometryJobFunc function,
-                                        const GeometryJobInstruction* instructions, int32_t count)
-{
-    Write(id);
-    m_Writer.WritePointer(reinterpret_cast<const void*>(function));
-    m_Writer.WriteU32(uint32_t(count));
-    m_Writer.WriteAlignedBlock(instructions, sizeof(GeometryJobInstruction) * size_t(count));
-}
-
-// Callers let go of what their jobs read and write as soon as the end returns
-// (a sprite batch refills its job records for its next draw, halo chunks go
-// with their frame): the end returns once the worker has ended the jobs. A
-// recording's end plays its jobs itself.
-void GfxDeviceClient::WaitForGeometryJobs()
-{
-    if (IsRecordingDisplayList())
-        m_Writer.Publish();
-    else
-        WaitOnCPUFence(InsertCPUFence());
-}
-
-void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
-                                           int32_t count)
-{
-    if (count <= 0)
-        return;
-    if (!m_Threaded)
-    {
-        // Each job stands alone: they go in groups, with the real buffers
-        // behind the proxies, from the stack.
-        constexpr int32_t kGroup = 16;
-        GeometryJobInstruction real[kGroup];
-        for (int32_t first = 0; first < count; first += kGroup)
-        {
-            const int32_t size = std::min(kGroup, count - first);
-            for (int32_t i = 0; i < size; ++i)
-            {
-                real[i] = instructions[first + i];
-                real[i].vertexBuffer = RealBuffer(real[i].vertexBuffer);
-                real[i].indexBuffer = RealBuffer(real[i].indexBuffer);
-            }
-            m_Real->ScheduleGeometryJobs(function, real, size);
-        }
-        return;
-    }
-    WriteGeometryJobs(kGfxCmdScheduleGeometryJobs, function, instructions, count);
-    m_Writer.Publish();
-}
-
-void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function,
-                                                     const GeometryJobInstruction* instructions, int32_t count,
-                                                     int32_t topology, DynamicVBOChunkHandle* chunk)
-{
-    if (count <= 0)
-        return;
-    // The caller draws the chunk through the client's DynamicVBO: its handle is
-    // made here, and the real DynamicVBO keeps it for the chunk it gives the
-    // jobs. The chunk is released on the real side, with these counts.
-    auto& dynamic = static_cast<ThreadedDynamicVBO&>(GetDynamicVBO());
-    DynamicVBO::NewChunkHandle(dynamic, *chunk);
-    const GeometryJobChunkSize size = MeasureGeometryJobChunk(instructions, count);
-    dynamic.SetReleasedCounts(size.vertexCount, size.indexCount);
-    if (!m_Threaded)
-        return m_Real->ScheduleDynamicVBOGeometryJobs(function, instructions, count, topology, chunk);
-    WriteGeometryJobs(kGfxCmdScheduleDynamicVBOGeometryJobs, function, instructions, count);
-    m_Writer.WriteI32(topology);
-    m_Writer.WriteAlignedValue(*chunk);
-    m_Writer.Publish();
-}
-
-// The handles are the client's: a handle it did not hand out, or ended
-// already, is ignored here; the real side knows a job by its slot.
-void GfxDeviceClient::EndGeometryJob(uint32_t fence)
-{
-    if (!ReleaseGeometryJobHandle(fence))
-        return;
-    const uint32_t slot = fence & 0xFFFFFF;
-    // Skin commands run on the client itself, writing through its buffer
-    // writes: theirs end here.
-    if (EndGeometryJobImpl(slot))
-        return;
-    if (!m_Threaded)
-    {
-        m_Real->EndGeometryJobImpl(slot);
-        return;
-    }
-    Write(kGfxCmdEndGeometryJob);
-    m_Writer.WriteU32(slot);
-    WaitForGeometryJobs();
-}
-
-void GfxDeviceClient::EndAllGeometryJobs()
-{
-    // Frees every handle; the client starts no job of its own to finish.
-    GfxDevice::EndAllGeometryJobs();
-    if (!m_Threaded)
-        return m_Real->EndAllGeometryJobs();
-    Write(kGfxCmdEndAllGeometryJobs);
-    WaitForGeometryJobs();
-}
-
-void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
-                                           const VertexDeclaration* declaration, size_t maxVertices,
-                                           size_t maxIndices, int32_t topology)
-{
-    if (!m_Threaded)
-        return m_Real->BeginDynamicBatching(channels, channelMask, stride,
-                                            RealDeclaration(const_cast<VertexDeclaration*>(declaration)), maxVertices,
-                                            maxIndices, topology);
-    Write(kGfxCmdBeginDynamicBatching);
-    m_Writer.WriteAlignedValue(BeginDynamicBatchingPayload{channels, channelMask, stride, declaration,
-                                                           uint64_t(maxVertices), uint64_t(maxIndices), topology});
-}
-
-// The mesh's vertices and indices are read where they are: they are the mesh's
-// shared data, which the client releases behind the commands that read it.
-void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices,
-                                       uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
-                                       uint32_t firstIndex, uint32_t indexCount)
-{
-    if (!m_Threaded)
-        return m_Real->DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndex, indexCount);
-    Write(kGfxCmdDynamicBatchMesh);
-    m_Writer.WriteAlignedValue(
-        DynamicBatchMeshPayload{matrix, vertices, {}, firstVertex, vertexCount, indices.indices, firstIndex, indexCount});
-    m_Writer.Publish();
-}
-
-void GfxDeviceClient::EndDynamicBatching(uint32_t transformType)
-{
-    if (!m_Threaded)
-        m_Real->EndDynamicBatching(transformType);
-    else
-    {
-        Write(kGfxCmdEndDynamicBatching);
-        m_Writer.WriteU32(transformType);
-        m_Writer.Publish();
-    }
-    // The batch is drawn with an identity world matrix and the batch's winding,
-    // which the real device sets itself: the client's copies follow.
-    GfxDevice::SetWorldMatrix(Matrix4x4f());
-    constexpr uint32_t kMirroringBit = 4;
-    m_WorldWinding = (transformType & kMirroringBit) != 0;
 }
 
 // ---- The shared declaration proxies ----

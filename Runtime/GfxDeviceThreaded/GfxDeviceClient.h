@@ -107,9 +107,6 @@ private:
     // stream (also while a list is recorded) and waited for.
     bool SendsAtOnce() const { return m_Threaded && m_Serializing; }
     void WriteLiveAndWait(GfxCommand id);
-    void WriteGeometryJobs(GfxCommand id, GeometryJobFunc function, const GeometryJobInstruction* instructions,
-                           int32_t count);
-    void WaitForGeometryJobs();
     void WaitForWorker();
     // What a list cannot play again: the recording is thrown away at its end.
     void MarkUnreplayable();

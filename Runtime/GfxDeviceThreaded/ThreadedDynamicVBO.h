@@ -32,13 +32,6 @@ public:
     {
     }
     void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-    // A chunk the real device fills and releases itself (the client's geometry
-    // jobs): its counts, by which a later whole draw of it is tested.
-    void SetReleasedCounts(uint32_t vertexCount, uint32_t indexCount)
-    {
-        m_ReleasedVertices = vertexCount;
-        m_ReleasedIndices = indexCount;
-    }
 
 private:
     DynamicVBO& Real();

@@ -3,7 +3,6 @@
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
-#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Image.h"
 #include "Tests/Runtime/GfxDeviceThreaded/RecordingClientFixture.h"
@@ -21,8 +20,7 @@
 // threaded client's live ring, and when it is recorded into a list (threaded or
 // not). A recorded list plays once at its end and again when called; what a
 // list cannot repeat is played once and no list is handed out; synchronous
-// operations are never recorded (they happen at once), and neither are, on an
-// unthreaded client, those that follow the threaded flag alone.
+// operations are never recorded (they happen at once).
 
 namespace
 {
@@ -91,34 +89,8 @@ std::vector<uint8_t> Bytes(size_t size, uint8_t first)
 
 void PluginCallback(int32_t) {}
 
-void DrawTwice(GfxDeviceClient& d, Objects& o)
-{
-    const VertexStreamSource streams[2] = {{o.vertices, 12}, {o.indices, 4}};
-    DrawBuffersRange ranges[2];
-    ranges[0].indexCount = 6;
-    ranges[1].vertexCount = 3;
-    ChannelAssigns channels;
-    channels.targetMask = 5;
-    d.DrawBuffers(o.indices, streams, 2, ranges, 2, o.declaration, channels);
-    d.DrawBuffers(nullptr, streams, 1, ranges, 1, nullptr, channels);
-}
-
-void MakeAndDeletePoses(GfxDeviceClient& d, Objects&)
-{
-    d.DeleteGPUSkinningPoseBuffer(d.CreateGPUSkinningPoseBuffer());
-}
-
-void SkinOnce(GfxDeviceClient& d, Objects& o)
-{
-    std::array<Matrix4x4f, 3> poses = {Translated(1), Translated(2), Translated(3)};
-    d.UpdateSkinPoseBuffer(o.poses, poses.data(), 3);
-    d.SkinOnGPU({o.vertices, 48}, o.vertices, o.poses, o.indices, 20, 4, 0x1F, true);
-}
-
 enum class Kind
 {
-    ThreadedFlag, // threaded, a list plays it at each call; unthreaded, it is
-                  // performed at once, also while a list records
     Replayable,   // a list plays it at each call
     Unreplayable, // a recording holding it is played once and thrown away
     AtOnce,       // synchronous: never recorded
@@ -248,13 +220,25 @@ const std::vector<Row>& Rows()
              std::fill(staged, staged + 16, uint8_t(7));
              d.EndBufferWrite(o.indices, 16);
          }},
-        {"DrawBuffers", Kind::ThreadedFlag, &DrawTwice},
+        {"DrawBuffers", Kind::Replayable,
+         [](GfxDeviceClient& d, Objects& o)
+         {
+             const VertexStreamSource streams[2] = {{o.vertices, 12}, {o.indices, 4}};
+             DrawBuffersRange ranges[2];
+             ranges[0].indexCount = 6;
+             ranges[1].vertexCount = 3;
+             ChannelAssigns channels;
+             channels.targetMask = 5;
+             d.DrawBuffers(o.indices, streams, 2, ranges, 2, o.declaration, channels);
+             d.DrawBuffers(nullptr, streams, 1, ranges, 1, nullptr, channels);
+         }},
         {"Null geometry", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
              d.DrawNullGeometry(0, 3, 1);
              d.DrawNullGeometryIndirect(4, 6, 32);
          }},
+        {"AddSetPassCall", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.AddSetPassCall(); }},
         {"Dynamic chunk", Kind::Replayable,
          [](GfxDeviceClient& d, Objects& o)
          {
@@ -268,10 +252,18 @@ const std::vector<Row>& Rows()
              dynamic.DrawChunk(chunk, channels, 3, o.declaration);
              const ChunkDrawRange ranges[2] = {{16, 0, 2, 0, 3}, {16, 32, 2, 6, 3}};
              dynamic.DrawChunk(chunk, channels, 3, o.declaration, ranges, 2);
+             d.ResetDynamicVBOFrame(5);
          }},
         // ---- GPU skinning ----
-        {"Pose buffers made and deleted", Kind::LiveOnly, &MakeAndDeletePoses},
-        {"Skinning", Kind::ThreadedFlag, &SkinOnce},
+        {"Pose buffers made and deleted", Kind::LiveOnly,
+         [](GfxDeviceClient& d, Objects&) { d.DeleteGPUSkinningPoseBuffer(d.CreateGPUSkinningPoseBuffer()); }},
+        {"Skinning", Kind::Replayable,
+         [](GfxDeviceClient& d, Objects& o)
+         {
+             std::array<Matrix4x4f, 3> poses = {Translated(1), Translated(2), Translated(3)};
+             d.UpdateSkinPoseBuffer(o.poses, poses.data(), 3);
+             d.SkinOnGPU({o.vertices, 48}, o.vertices, o.poses, o.indices, 20, 4, 0x1F, true);
+         }},
         // ---- Render targets ----
         {"Surfaces made and destroyed", Kind::LiveOnly,
          [](GfxDeviceClient& d, Objects&)
@@ -520,114 +512,6 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
-// The operations that go to the worker whenever the client is threaded, and to
-// the real device whenever it is not, whatever the main thread owns or records:
-// each row names the commands its calls write, and the device calls of its
-// other operations, which follow the serializing flag (a recording takes them).
-struct ThreadedFlagRow
-{
-    const char* name;
-    std::vector<uint32_t> commands;
-    std::function<void(GfxDeviceClient&, Objects&)> call;
-    std::vector<std::string> recorded = {};
-};
-
-bool IsOneOf(const std::string& call, const std::vector<std::string>& names)
-{
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return call.starts_with(name); });
-}
-
-// Shared data of a test, freed by the release it is handed to.
-struct SharedData : ThreadSharedObject
-{
-};
-
-const std::vector<ThreadedFlagRow>& ThreadedFlagRows()
-{
-    static const std::vector<ThreadedFlagRow> rows = {
-        {"AddSetPassCall", {kGfxCmdAddSetPassCall}, [](GfxDeviceClient& d, Objects&) { d.AddSetPassCall(); }},
-        {"DrawBuffers", {kGfxCmdDrawBuffers}, &DrawTwice},
-        {"Pose buffers made and deleted", {kGfxCmdCreateGPUSkinningPoseBuffer, kGfxCmdDeleteGPUSkinningPoseBuffer},
-         &MakeAndDeletePoses},
-        {"Skinning", {kGfxCmdUpdateSkinPoseBuffer, kGfxCmdSkinOnGPU}, &SkinOnce},
-        {"Shared-data releases",
-         {kGfxCmdReleaseSharedMeshData, kGfxCmdReleaseSharedTextureData, kGfxCmdReleaseAsyncCommandHeader},
-         [](GfxDeviceClient& d, Objects&)
-         {
-             d.ReleaseSharedMeshData(NewWithLabel<SharedData>(kMemVertexData));
-             d.ReleaseSharedTextureData(reinterpret_cast<SharedTextureData*>(NewWithLabel<SharedData>(kMemTexture)));
-             d.ReleaseAsyncCommandHeader(NewWithLabel<SharedData>(kMemTempJobAlloc));
-         }},
-        {"ResetDynamicVBOFrame", {kGfxCmdResetDynamicVBOFrame},
-         [](GfxDeviceClient& d, Objects&) { d.ResetDynamicVBOFrame(5); }},
-        // The buffer's checksum at the end of the write shows what the job wrote.
-        {"Geometry jobs into a buffer", {kGfxCmdScheduleGeometryJobs, kGfxCmdEndGeometryJob, kGfxCmdEndAllGeometryJobs},
-         [](GfxDeviceClient& d, Objects& o)
-         {
-             static GeometryJobData output;
-             GeometryJobInstruction job;
-             job.handle = d.AllocateGeometryJobHandle();
-             job.vertexBuffer = o.vertices;
-             job.vertexOffset = 16;
-             job.vertexSize = 32;
-             job.output = &output;
-             d.ScheduleGeometryJobs(&FillGeometry, &job, 1);
-             d.EndGeometryJob(job.handle);
-             d.EndGeometryJob(job.handle); // an ended handle is ignored
-             job.handle = d.AllocateGeometryJobHandle();
-             d.ScheduleGeometryJobs(&FillGeometry, &job, 1);
-             d.EndAllGeometryJobs();
-         }},
-        // The chunk's checksums at its draw show what the jobs wrote.
-        {"Geometry jobs into a dynamic chunk", {kGfxCmdScheduleDynamicVBOGeometryJobs, kGfxCmdEndGeometryJob},
-         [](GfxDeviceClient& d, Objects& o)
-         {
-             static GeometryJobData outputs[2];
-             const uint32_t handle = d.AllocateGeometryJobHandle();
-             GeometryJobInstruction jobs[2];
-             jobs[0].handle = jobs[1].handle = handle;
-             jobs[0].stride = jobs[1].stride = 12;
-             jobs[0].vertexCount = 3;
-             jobs[0].indexCount = 3;
-             jobs[1].vertexCount = 5;
-             jobs[1].indexCount = 6;
-             jobs[0].output = &outputs[0];
-             jobs[1].output = &outputs[1];
-             DynamicVBOChunkHandle chunk;
-             d.ScheduleDynamicVBOGeometryJobs(&FillGeometry, jobs, 2, kPrimitiveTriangles, &chunk);
-             d.EndGeometryJob(handle);
-             ASSERT_TRUE(chunk.IsValid());
-             ChannelAssigns channels;
-             d.GetDynamicVBO().DrawChunk(chunk, channels, 1, o.declaration);
-         },
-         {"GetVertexDeclaration(", "DrawChunk("}},
-        // The batch's draw shows the mesh's vertices moved by its matrix.
-        {"Dynamic batch", {kGfxCmdBeginDynamicBatching, kGfxCmdDynamicBatchMesh, kGfxCmdEndDynamicBatching},
-         [](GfxDeviceClient& d, Objects& o)
-         {
-             static const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-             static const uint16_t order[3] = {0, 1, 2};
-             VertexBufferData mesh;
-             mesh.data = reinterpret_cast<const uint8_t*>(positions);
-             mesh.layout.channels[kShaderChannelVertex] = VertexChannelInfo{0, 0, kChannelFormatFloat, 3};
-             mesh.stride = 12;
-             mesh.vertexCount = 3;
-             ChannelAssigns channels;
-             channels.targetMask = 1;
-             d.SetWorldMatrix(Translated(7));
-             d.BeginDynamicBatching(channels, 1, 12, o.declaration, 3, 3, kPrimitiveTriangles);
-             d.DynamicBatchMesh(Translated(4), mesh, 0, 3, IndexBufferData{order, 3}, 0, 3);
-             d.EndDynamicBatching(4);
-             // The client's copies follow what the device drew the batch with.
-             EXPECT_TRUE(d.GetWorldWinding());
-             EXPECT_EQ(d.GetWorldMatrix().m_Data[12], 0.0f);
-         },
-         {"SetWorldMatrix(7"}},
-    };
-    return rows;
-}
-
 enum class Mode
 {
     Direct,
@@ -696,9 +580,7 @@ TEST_F(ClientCommandTable, EveryWrittenCommandGivesTheDeviceTheDirectCallsArgume
             // A call of the list repeats the first playback, except that vertex
             // declarations made at the first are kept.
             std::vector<std::string> expected = direct;
-            const bool replayed =
-                row.kind == Kind::Replayable || (row.kind == Kind::ThreadedFlag && mode == Mode::RecordedThreaded);
-            if (recorded && replayed)
+            if (recorded && row.kind == Kind::Replayable)
                 for (const std::string& call : direct)
                     if (!call.starts_with("GetVertexDeclaration"))
                         expected.push_back(call);
@@ -742,18 +624,6 @@ TEST_F(ClientCommandTable, EveryCommandTheClientWritesIsPerformedByTheWorker)
             FreeObjects(client, objects);
             Calls();
         }
-
-    CreateJobSystem(1);
-    for (const ThreadedFlagRow& row : ThreadedFlagRows())
-    {
-        GfxDeviceClient& client = MakeClient(true);
-        Objects objects;
-        MakeObjects(client, objects);
-        row.call(client, objects);
-        FreeObjects(client, objects);
-        Calls();
-    }
-    DestroyJobSystem();
 
     GfxDeviceClient& client = MakeClient(true);
     client.WaitOnCPUFence(client.InsertCPUFence());
@@ -821,123 +691,4 @@ TEST_F(ClientCommandTable, EveryOperationOfTheForwardedGroupsReachesTheDevice)
     }
     for (const std::string& name : forwarded)
         EXPECT_TRUE(reached.contains(name)) << name << " never reached the device";
-}
-
-// The operations that follow the threaded flag alone: threaded, their commands
-// are performed by the worker, also while the main thread owns the real device;
-// unthreaded, they reach the real device at once, also while a list records
-// (which then holds none of them). The device sees the direct call's arguments
-// in every case, the geometry the jobs wrote included.
-TEST_F(ClientCommandTable, TheThreadedFlagAloneDecidesWhereTheGeometryOperationsGo)
-{
-    enum class Where
-    {
-        Direct,
-        Threaded,
-        ThreadedWhileOwned,
-        DirectWhileRecording,
-    };
-    CreateJobSystem(1);
-    for (const ThreadedFlagRow& row : ThreadedFlagRows())
-    {
-        std::vector<std::string> direct;
-        for (Where where : {Where::Direct, Where::Threaded, Where::ThreadedWhileOwned, Where::DirectWhileRecording})
-        {
-            const bool threaded = where == Where::Threaded || where == Where::ThreadedWhileOwned;
-            const std::string trace = std::string(row.name) + ", case " + std::to_string(int(where));
-            GfxDeviceClient& client = MakeClient(threaded);
-            Objects objects;
-            MakeObjects(client, objects);
-            Calls();
-            Real().calls.clear();
-            PerformedCommands performed;
-
-            std::vector<std::string> calls;
-            if (where == Where::ThreadedWhileOwned)
-            {
-                client.AcquireThreadOwnership();
-                row.call(client, objects);
-                client.ReleaseThreadOwnership();
-                calls = Calls();
-            }
-            else if (where == Where::DirectWhileRecording)
-            {
-                ASSERT_TRUE(client.BeginRecordingDisplayList());
-                row.call(client, objects);
-                calls = Real().calls;
-                Real().calls.clear();
-                ThreadedDisplayList* list = client.EndRecordingDisplayList();
-                ASSERT_NE(list, nullptr) << trace;
-                list->Call(nullptr);
-                list->Release();
-                for (const std::string& call : Calls())
-                    EXPECT_TRUE(IsOneOf(call, row.recorded)) << trace << ": the list played " << call;
-            }
-            else
-            {
-                row.call(client, objects);
-                calls = Calls();
-            }
-            FreeObjects(client, objects);
-
-            for (uint32_t command : row.commands)
-                EXPECT_EQ(performed.Contains(command), threaded) << trace << ": command " << command;
-            if (where == Where::Direct)
-            {
-                direct = calls;
-                continue;
-            }
-            std::vector<std::string> expected = direct;
-            if (where == Where::DirectWhileRecording)
-                std::erase_if(expected, [&](const std::string& call) { return IsOneOf(call, row.recorded); });
-            EXPECT_EQ(calls, expected) << trace << ": " << FirstDifference(calls, expected);
-        }
-    }
-    DestroyJobSystem();
-}
-
-// A skin command runs on the client, its output mapped through the client's
-// buffer write: its end, through the same EndGeometryJob as the forwarded
-// jobs, ends the write there (no command for the worker), and the device gets
-// the skinned bytes.
-TEST_F(ClientCommandTable, ASkinCommandEndsWhereItRan)
-{
-    struct Skinned
-    {
-        void* mapped = nullptr;
-    };
-    auto skin = [](void* userData) { std::memset(static_cast<Skinned*>(userData)->mapped, 0x5C, 16); };
-    CreateJobSystem(1);
-    std::vector<std::string> unthreaded;
-    for (bool threaded : {false, true})
-    {
-        GfxDeviceClient& client = MakeClient(threaded);
-        Objects objects;
-        MakeObjects(client, objects);
-        Calls();
-        Real().calls.clear();
-        PerformedCommands performed;
-        Skinned skinned;
-        SkinCommand command;
-        command.handle = client.AllocateGeometryJobHandle();
-        command.record = &skinned;
-        command.mappedOutput = &skinned.mapped;
-        command.outputBuffer = objects.vertices;
-        command.outputOffset = 8;
-        command.outputSize = 16;
-        client.ExecuteSkinCommands(skin, &command, 1);
-        client.EndGeometryJob(command.handle);
-        const std::vector<std::string> calls = Calls();
-        FreeObjects(client, objects);
-        EXPECT_FALSE(performed.Contains(kGfxCmdEndGeometryJob));
-        if (!threaded)
-        {
-            unthreaded = calls;
-            ASSERT_EQ(calls.size(), 2u);
-            EXPECT_TRUE(calls[1].starts_with("EndBufferWrite(")) << calls[1];
-        }
-        else
-            EXPECT_EQ(calls, unthreaded) << FirstDifference(calls, unthreaded);
-    }
-    DestroyJobSystem();
 }

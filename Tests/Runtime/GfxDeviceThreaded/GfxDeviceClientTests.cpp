@@ -854,10 +854,23 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
     }
 }
 
-// Commands played from a stream another producer wrote (the geometry jobs and
-// dynamic batches of a producer with handles of its own; the commands the
-// client never writes: async uploads, the stream switch) reach the device with
-// the direct call's arguments, and the stream goes on after each.
+// Commands the client itself never writes (geometry jobs and dynamic batching
+// run through its own tables, async uploads on its thread, the stream switch
+// belongs to other producers) still play from a stream that carries them: each
+// reaches the device with the direct call's arguments, and the stream goes on
+// after it.
+namespace
+{
+// A geometry job: fills what it was given with its index.
+void FillGeometry(GeometryJobData* data)
+{
+    if (data->vertexData != nullptr)
+        std::memset(data->vertexData, 0x40 + int(data->vertexCount), data->vertexSize);
+    if (data->indexData != nullptr)
+        std::memset(data->indexData, 0x11, data->indexSize);
+}
+} // namespace
+
 TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
 {
     PerformedCommands performed;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,23 +26,18 @@ inline Matrix4x4f Translated(float x)
     return matrix;
 }
 
-// A geometry job: fills what it was given with a pattern of its vertex count.
-inline void FillGeometry(GeometryJobData* data)
-{
-    if (data->vertexData != nullptr)
-        std::memset(data->vertexData, 0x40 + int(data->vertexCount), data->vertexSize);
-    if (data->indexData != nullptr)
-        std::memset(data->indexData, 0x11, data->indexSize);
-}
-
-// The commands of the stream that the client itself never writes:
-// invalid-state recovery, the display switch and async uploads come from other
-// producers, and the stream switch and return belong to another producer's
-// ring. A test plays each of them from a stream; every other command of the
-// numbering is written by some operation of the client's command tables.
-inline constexpr std::array<uint32_t, 6> kCommandsOfOtherProducers = {
-    kGfxCmdHandleInvalidState, kGfxCmdSetActiveDisplay, kGfxCmdAsyncResourceUploadTimeSlice,
-    kGfxCmdSyncAsyncResourceUpload, kGfxCmdSwitchStream, kGfxCmdReturnStream};
+// The commands of the stream that the client itself never writes: geometry jobs
+// and dynamic batching run from their own producers, invalid-state recovery,
+// the display switch and async uploads come from other producers, and the
+// stream switch and return belong to another producer's ring. A test plays
+// each of them from a stream; every other command of the numbering is written
+// by some operation of the client's command table.
+inline constexpr std::array<uint32_t, 13> kCommandsOfOtherProducers = {
+    kGfxCmdEndAllGeometryJobs,      kGfxCmdEndGeometryJob,       kGfxCmdScheduleGeometryJobs,
+    kGfxCmdScheduleDynamicVBOGeometryJobs, kGfxCmdBeginDynamicBatching, kGfxCmdDynamicBatchMesh,
+    kGfxCmdEndDynamicBatching,      kGfxCmdHandleInvalidState,   kGfxCmdSetActiveDisplay,
+    kGfxCmdAsyncResourceUploadTimeSlice, kGfxCmdSyncAsyncResourceUpload, kGfxCmdSwitchStream,
+    kGfxCmdReturnStream};
 
 inline bool IsCommandOfOtherProducers(uint32_t id)
 {
