@@ -31,11 +31,6 @@ bool IsUnicodeSeparator(char16_t c)
     }
 }
 
-bool IsUnicodeWhiteSpace(char16_t c)
-{
-    return IsUnicodeSeparator(c) || (c >= u'\u0009' && c <= u'\u000D') || c == u'\u0085';
-}
-
 // ---- Construction ----
 
 void NovelTextCharLayout::Ctor(TextCharData* charData, NovelTextGenerator* generator)
@@ -92,7 +87,7 @@ void NovelTextCharLayout::Init(TextCharData* charData, Font* font, int32_t size,
         this->fontStyle = style;
     if (IsLineBreak())
         width = 0;
-    else if (spaceWidth >= 0 && IsUnicodeWhiteSpace(get_Char()))
+    else if (spaceWidth >= 0 && String::IsWhiteSpace(get_Char()))
     {
         isFixedSpace = true;
         width = spaceWidth;

@@ -16,9 +16,8 @@ namespace Zurad
 {
 struct NovelTextGenerator;
 
-// The character classes of the class library's white-space and separator tests.
+// The class library's separator test (its white-space test is String::IsWhiteSpace).
 bool IsUnicodeSeparator(char16_t c);
-bool IsUnicodeWhiteSpace(char16_t c);
 
 struct NovelTextCharLayout : System::Object
 {
@@ -71,7 +70,7 @@ struct NovelTextCharLayout : System::Object
     bool IsLineBreak() { return charData->IsLineBreak(); }
     bool IsLineEnd() { return isAutoLineBreak || IsLineBreak(); }
     bool NeedsNoGlyph() { return isNoGlyph || isFixedSpace || IsLineBreak(); }
-    bool IsBlank() { return NeedsNoGlyph() || IsUnicodeWhiteSpace(get_Char()); }
+    bool IsBlank() { return NeedsNoGlyph() || String::IsWhiteSpace(get_Char()); }
     bool IsNotDrawnAsGlyph() { return NeedsNoGlyph() || isSprite; }
     bool CannotBreakBefore();
     float get_BeginX() { return x - rubySpacing; }
