@@ -106,12 +106,6 @@ ri2var::Array<ExpressionToken*>* FunctionTokens()
 
 // ---- Arithmetic ----
 
-bool IsExpressionWhiteSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0' || c == u'\u3000' || c == u'\u2028' ||
-           c == u'\u2029' || (c >= u'\u2000' && c <= u'\u200A');
-}
-
 int32_t WrapInt(int64_t value)
 {
     return int32_t(uint32_t(uint64_t(value)));
@@ -368,7 +362,7 @@ bool ExpressionToken::IsOperatorChar(char16_t c)
     case u'|':
         return true;
     default:
-        return IsExpressionWhiteSpace(c);
+        return String::IsWhiteSpace(c);
     }
 }
 
@@ -628,7 +622,7 @@ ExpressionTokenList* ExpressionParser::Tokenize(String* exp)
     std::u16string_view text = View(exp);
     for (int32_t i = 0; i < int32_t(text.size());)
     {
-        if (IsExpressionWhiteSpace(text[size_t(i)]))
+        if (String::IsWhiteSpace(text[size_t(i)]))
         {
             flushWord();
             ++i;

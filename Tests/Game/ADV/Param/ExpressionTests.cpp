@@ -55,6 +55,7 @@ TEST_F(ExpressionTest, ResultsFollowTheTypeRulesOfEachOperator)
         {"10-3-2", K::Int, 9}, // equal priorities group to the right
         {"8/4/2", K::Int, 4},
         {"2+3*4", K::Int, 14},
+        {"2\xE2\x80\xAF+\xE1\x9A\x80" "3", K::Int, 5}, // any white space separates: U+202F, U+1680
         {"(2+3)*4", K::Int, 20},
         {"1+\"a\"", K::String, 0, "1a"},
         {"1.5+\"a\"", K::String, 0, "1.5a"},
