@@ -6,8 +6,8 @@
 // every null test is the engine object test, under which a destroyed object
 // counts as null).
 
-#include "Game/ADV/File/StringGrid.h"
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/File/StringGrid.h"
 #include "Managed/Engine/BaseClasses/GameObject.h"
 #include "Managed/Engine/Sprites/Sprite.h"
 #include "Managed/Engine/Textures/Texture2D.h"
@@ -176,9 +176,7 @@ struct ToolKit : System::Object
         RovedEngine::Component* component = parent->get_gameObject()->GetComponentInChildren(type);
         if (Exists(component))
             return component;
-        auto* child = ri2var::New<RovedEngine::GameObject>(type->get_FullName());
-        AddChild(parent, child, {0, 0, 0}, {1, 1, 1});
-        return child->AddComponent(type);
+        return AddChildGameObject(parent, type->get_FullName())->AddComponent(type);
     }
 
     // The first ancestor's component of type T; the transform itself is not examined.
@@ -223,8 +221,8 @@ struct ToolKit : System::Object
             RovedEngine::Object::Destroy(object);
     }
     static RovedEngine::GameObject* AddChildGameObject(RovedEngine::Transform* parent, String* name,
-                                                      RovedEngine::Vector3 localPosition = {0, 0, 0},
-                                                      RovedEngine::Vector3 localScale = {1, 1, 1})
+                                                       RovedEngine::Vector3 localPosition = {0, 0, 0},
+                                                       RovedEngine::Vector3 localScale = {1, 1, 1})
     {
         return AddChild(parent, ri2var::New<RovedEngine::GameObject>(name), localPosition, localScale);
     }
@@ -235,7 +233,8 @@ struct ToolKit : System::Object
     {
         if (!Exists(gameObject) || !gameObject->get_activeInHierarchy())
             return nullptr;
-        for (RovedEngine::Component* component : *gameObject->GetComponents(RovedEngine::TypeOf<RovedEngine::Component>()))
+        for (RovedEngine::Component* component :
+             *gameObject->GetComponents(RovedEngine::TypeOf<RovedEngine::Component>()))
             if (T* typed = ri2var::As<T>(component))
                 return typed;
         return nullptr;

@@ -32,19 +32,20 @@ struct AdvManagerCalls
 {
     // The graphics' life with the engine: made from the layer settings (again
     // when a chapter changes them), cleared, loading, saved and read back.
-    static void (*InitGraphics)(AdvGraphicManager* graphics, AdvEngine* engine, AdvLayerSetting* layerSetting);
-    static void (*RemakeGraphics)(AdvGraphicManager* graphics, AdvLayerSetting* layerSetting);
-    static void (*ClearGraphics)(AdvGraphicManager* graphics);
-    static bool (*IsGraphicLoading)(AdvGraphicManager* graphics);
-    static ByteArray* (*GraphicSaveBuffer)(AdvGraphicManager* graphics);
-    static void (*ReadGraphicSaveBuffer)(AdvGraphicManager* graphics, ByteArray* buffer);
+    static inline void (*InitGraphics)(AdvGraphicManager* graphics, AdvEngine* engine,
+                                       AdvLayerSetting* layerSetting) = nullptr;
+    static inline void (*RemakeGraphics)(AdvGraphicManager* graphics, AdvLayerSetting* layerSetting) = nullptr;
+    static inline void (*ClearGraphics)(AdvGraphicManager* graphics) = nullptr;
+    static inline bool (*IsGraphicLoading)(AdvGraphicManager* graphics) = nullptr;
+    static inline ByteArray* (*GraphicSaveBuffer)(AdvGraphicManager* graphics) = nullptr;
+    static inline void (*ReadGraphicSaveBuffer)(AdvGraphicManager* graphics, ByteArray* buffer) = nullptr;
     // The clicks on a graphic object by name, which choices on sprites take.
-    static void (*AddGraphicClickEvent)(AdvGraphicManager* graphics, String* name, bool isPolygon, StringGridRow* row,
-                                        AdvGraphicClickCallback* callback);
-    static void (*RemoveGraphicClickEvent)(AdvGraphicManager* graphics, String* name);
+    static inline void (*AddGraphicClickEvent)(AdvGraphicManager* graphics, String* name, bool isPolygon,
+                                               StringGridRow* row, AdvGraphicClickCallback* callback) = nullptr;
+    static inline void (*RemoveGraphicClickEvent)(AdvGraphicManager* graphics, String* name) = nullptr;
     // Whether an effect the page waits for still runs.
-    static bool (*IsEffectPageWaiting)(AdvEffectManager* effects);
+    static inline bool (*IsEffectPageWaiting)(AdvEffectManager* effects) = nullptr;
     // The fade back to transparent.
-    static void (*ClearTransition)(AdvTransitionManager* transition);
+    static inline void (*ClearTransition)(AdvTransitionManager* transition) = nullptr;
 };
 } // namespace Zurad

@@ -275,8 +275,8 @@ struct FadeCountingGroup : AdvGraphicLayerManager
 };
 } // namespace
 
-// The rows that take pictures off ask the group through its class, so that a
-// group a project derives fades its own way.
+// The rows that take backgrounds, event pictures, characters and sprites off ask
+// the group through its class, so that a group a project derives fades its own way.
 TEST_F(PresentationCommandTest, RowsTakingPicturesOffCallTheGroupsOwnFades)
 {
     struct Case
