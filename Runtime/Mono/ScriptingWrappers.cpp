@@ -206,16 +206,16 @@ ScriptingObjectPtr GetScriptingWrapperForInstanceIDWithFlags(int32_t instanceID,
         return GetScriptingWrapperForInstanceID(instanceID);
     if (instanceID == 0)
         return nullptr;
-    {
-        // A live object is wrapped before the registry is unlocked.
-        ObjectRegistryLock lock;
-        if (Object* live = GetInstanceIDMap().Find(instanceID))
-            return GetOrCreateScriptingWrapper(live);
-    }
-    // The persistent object store takes its own lock before the registry's: asked
-    // unlocked. Only an object already being loaded answers; none is queued here.
+    // An object being loaded moves from the store's pending table to the registry,
+    // never back: asking the table first cannot miss one that moves in between.
+    // The store takes its own lock before the registry's, so it is asked unlocked;
+    // only an object already being loaded answers, and none is queued here.
     IPersistentObjectStore* store = GetPersistentObjectStore();
-    return GetOrCreateScriptingWrapper(store != nullptr ? store->FindObjectInQueue(instanceID) : nullptr);
+    if (Object* pending = store != nullptr ? store->FindObjectInQueue(instanceID) : nullptr)
+        return GetOrCreateScriptingWrapper(pending);
+    // A live object is wrapped before the registry is unlocked.
+    ObjectRegistryLock lock;
+    return GetOrCreateScriptingWrapper(GetInstanceIDMap().Find(instanceID));
 }
 
 ScriptingObjectPtr GetOrCreateManagedCompanion(void* record, ScriptingGCHandle& handleSlot, ScriptingClassPtr klass)
