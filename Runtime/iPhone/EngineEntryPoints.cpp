@@ -17,11 +17,11 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalShellFunctions.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
-#include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
-#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
@@ -31,7 +31,6 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Input/TouchScreenKeyboardRecords.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPlatform.h"
@@ -54,7 +53,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -224,7 +222,8 @@ void InstallMetalShellFunctions()
     shell.endFrameRendering = &EndDisplaysFrameRendering;
     shell.present = &NotifyPresentWithFrameStats;
     shell.bindMainDisplayRenderTarget = &BindMainDisplayRenderTarget;
-    shell.systemAtLeast81 = [] {
+    shell.systemAtLeast81 = []
+    {
         int major = 0, minor = 0;
         std::sscanf(GetSystemVersion(), "%d.%d", &major, &minor);
         return major > 8 || (major == 8 && minor >= 1);
@@ -243,21 +242,10 @@ void ExitProcess(int status)
     std::_Exit(status);
 }
 
-namespace
-{
-// The shell's argument vector, kept for the managed runtime, which starts later.
-std::vector<std::string>& ShellArguments()
-{
-    static std::vector<std::string> arguments;
-    return arguments;
-}
-} // namespace
-
 void InitEngineRuntime(int argc, const char* const* argv)
 {
     RuntimeInitialize(argc, argv);
     SetCommandLine(argc, argv);
-    ShellArguments().assign(argv, argv + argc);
     ParseGfxThreadingOptions();
     InstallScreenManagerIPhone();
     InstallPlayerPrefsStore();
@@ -274,8 +262,7 @@ void InitEngineWithoutGraphics(const char* bundlePath)
     const std::string dataFolder = JoinPath(bundlePath, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
     // The runtime takes the program's name alone, from what the shell handed over.
-    const std::vector<std::string>& shell = ShellArguments();
-    const char* const runtimeArguments[] = {shell.empty() ? "" : shell.front().c_str()};
+    const char* const runtimeArguments[] = {GetProgramName()};
     if (!gStartScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, runtimeArguments))
         FailBringUp("RI2VAR intialization failed");
     MountAssetCatalog(bundlePath);

@@ -53,6 +53,11 @@ void SetCommandLine(int argc, const char* const* argv)
     ApplyStackTraceLogType();
 }
 
+const char* GetProgramName()
+{
+    return gArgc > 0 && gArgv[0] != nullptr ? gArgv[0] : "";
+}
+
 bool HasCommandLineArgument(const char* name)
 {
     return FindSwitch(name) >= 0;

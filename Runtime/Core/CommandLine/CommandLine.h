@@ -7,6 +7,8 @@
 // "-name" matched whole and case-insensitively (argv[0] included); its values are
 // the arguments that follow it up to the next one beginning with '-'.
 void SetCommandLine(int argc, const char* const* argv);
+// argv[0] as handed over; empty before that.
+const char* GetProgramName();
 
 bool HasCommandLineArgument(const char* name);
 // Values after the switch's first occurrence.
