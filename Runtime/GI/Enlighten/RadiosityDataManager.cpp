@@ -129,9 +129,10 @@ void ProbeSetData::Release()
 // elsewhere) and its system is not solved from it.
 namespace
 {
-// The messages are built only for a file that disagrees: every load compares.
-bool Disagrees(const Hash128& hash, const std::string& extension, const std::string& held,
-               const std::string& coreExtension, const std::string& coreHolds)
+// Logs a file that disagrees with its core; false, the answer for that file. The
+// messages are built only then: every load compares.
+bool ReportDisagreement(const Hash128& hash, const std::string& extension, const std::string& held,
+                        const std::string& coreExtension, const std::string& coreHolds)
 {
     LogMessage(Format("The GI file '%s' holds %s where '%s' holds %s: the files do not belong together.\n",
                       GetGIFileRelativePath(hash, extension).c_str(), held.c_str(),
@@ -179,25 +180,25 @@ bool SystemFilesAgree(const RadiosityData& data, const Hash128& hash)
         Enlighten::InputWorkspaceHeader workspace;
         std::memcpy(&workspace, data.inputWorkspace->m_Header, sizeof(workspace));
         if (workspace.clusterCount != core.clusterCount)
-            agrees = Disagrees(hash, GetGIPlatformExtension("iws"), Counted(workspace.clusterCount, "cluster"),
-                               coreExtension, Counted(core.clusterCount, "cluster"));
+            agrees = ReportDisagreement(hash, GetGIPlatformExtension("iws"), Counted(workspace.clusterCount, "cluster"),
+                                        coreExtension, Counted(core.clusterCount, "cluster"));
     }
     if (data.visibilityData != nullptr && Enlighten::ViewSkyTransfer(data.visibilityData, core.clusterCount) == nullptr)
     {
         const uint64_t length = Enlighten::GetVisibilityDataLength(data.visibilityData);
-        agrees =
-            Disagrees(hash, "vis",
-                      "the sky transfer of " + Counted(int64_t(length / (Enlighten::kSHCoefficients * 4)), "cluster"),
-                      coreExtension, Counted(core.clusterCount, "cluster"));
+        agrees = ReportDisagreement(hash, "vis",
+                                    "the sky transfer of " +
+                                        Counted(int64_t(length / (Enlighten::kSHCoefficients * 4)), "cluster"),
+                                    coreExtension, Counted(core.clusterCount, "cluster"));
     }
     const Geo::GeoRGBXTexture& directions = *data.rgbxTexture;
     if (!sameTexels(directions.GetWidth(), directions.GetHeight()))
-        agrees =
-            Disagrees(hash, "rgb", Texels(directions.GetWidth(), directions.GetHeight()), coreExtension, coreTexels());
+        agrees = ReportDisagreement(hash, "rgb", Texels(directions.GetWidth(), directions.GetHeight()), coreExtension,
+                                    coreTexels());
     // An empty map (a size of 0) names no texel: the meta pass dilates without it.
     const TexelIdMap& map = *data.texelIdMap;
     if (map.data != nullptr && !sameTexels(map.width, map.height))
-        agrees = Disagrees(hash, "ecm", Texels(map.width, map.height), coreExtension, coreTexels());
+        agrees = ReportDisagreement(hash, "ecm", Texels(map.width, map.height), coreExtension, coreTexels());
     return agrees;
 }
 
@@ -210,11 +211,11 @@ bool MaterialDataAgrees(const Enlighten::ClusterAlbedoWorkspaceMaterialData& mat
     std::memcpy(&albedo, material.m_Header, sizeof(albedo));
     const std::string coreExtension = GetGIPlatformExtension("rsc");
     if (albedo.clusterCount != core.clusterCount)
-        return Disagrees(hash, "caw", Counted(albedo.clusterCount, "cluster"), coreExtension,
-                         Counted(core.clusterCount, "cluster"));
+        return ReportDisagreement(hash, "caw", Counted(albedo.clusterCount, "cluster"), coreExtension,
+                                  Counted(core.clusterCount, "cluster"));
     if (albedo.width != core.outputWidth || albedo.height != core.outputHeight)
-        return Disagrees(hash, "caw", Texels(albedo.width, albedo.height), coreExtension,
-                         Texels(core.outputWidth, core.outputHeight));
+        return ReportDisagreement(hash, "caw", Texels(albedo.width, albedo.height), coreExtension,
+                                  Texels(core.outputWidth, core.outputHeight));
     return true;
 }
 
@@ -227,8 +228,8 @@ bool ProbeSetFilesAgree(const ProbeSetData& data, const Hash128& hash)
         return false;
     const size_t positions = data.positions->positions.size();
     if (int64_t(positions) != core.probeCount)
-        return Disagrees(hash, "pos", Counted(int64_t(positions), "probe"), coreExtension,
-                         Counted(core.probeCount, "probe"));
+        return ReportDisagreement(hash, "pos", Counted(int64_t(positions), "probe"), coreExtension,
+                                  Counted(core.probeCount, "probe"));
     return true;
 }
 } // namespace
