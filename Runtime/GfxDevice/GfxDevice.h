@@ -465,8 +465,8 @@ public:
     // entries; the stride of an entry is 8.
     GfxBuffer* GetDefaultVertexBuffer(int32_t kind, int32_t count);
     uint32_t AllocateGeometryJobHandle();
-    // Ends the job in a slot, whoever handed out its handle (the threaded client
-    // keeps its own handles and sends only the slot).
+    // Ends the job in a slot, whoever handed out its handle (the worker ends the
+    // jobs a stream's producer names by their slot).
     void EndGeometryJobImpl(uint32_t jobIndex);
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
     RenderSurfaceBase* AliasRenderSurface(TextureID texture, RenderSurfaceBase* source);

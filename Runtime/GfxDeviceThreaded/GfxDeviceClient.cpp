@@ -110,7 +110,11 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPro
     }
     // Getters answer as after the list's commands.
     if (list.HasShaderState())
+    {
         std::memcpy(m_CurrentContext->shaderActive, list.GetActivePrograms(), sizeof(m_CurrentContext->shaderActive));
+        // A list recorded around this call sets those shaders too.
+        m_CurrentContext->hasShaderState = true;
+    }
     SetUserStencilBits(list.GetUserStencilBits());
 }
 
@@ -237,11 +241,14 @@ void GfxDeviceClient::WriteNamed(GfxCommand id, void* object, const char* name)
 void GfxDeviceClient::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    // What the real device is told to forget, the client's copy forgets too.
+    // The client's matrices start again from identity, all of them, so that its
+    // getters answer no matrix of the state that was given up.
     m_WorldMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
     m_BuiltinValues.matrices[kBuiltinMatrixView].SetIdentity();
     m_BuiltinValues.matrices[kBuiltinMatrixProjection].SetIdentity();
+    m_BuiltinValues.matrices[kBuiltinMatrixInverseView].SetIdentity();
+    m_BuiltinValues.matrices[kBuiltinMatrixViewProjection].SetIdentity();
     m_MatrixChanges = kWorldMatrixChanged | kViewMatrixChanged | kProjectionMatrixChanged;
     if (!m_Serializing)
         return m_Real->InvalidateState();

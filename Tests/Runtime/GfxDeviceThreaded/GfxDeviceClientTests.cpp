@@ -394,8 +394,8 @@ TEST_F(GfxDeviceClientTests, SynchronizedStatisticsAreTheRealDevicesOnceTheWorke
     }
 }
 
-// The client forgets its matrices with the real device, so that its getters
-// answer what the real device now holds.
+// Invalidating the state starts the client's matrices again from identity, so
+// that its getters answer no matrix of the state given up.
 TEST_F(GfxDeviceClientTests, InvalidatingTheStateMakesTheClientsMatricesIdentities)
 {
     Matrix4x4f identity;
@@ -842,13 +842,22 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
         client.SetViewport({0, 0, 2, 2});
         ThreadedDisplayList* plain = client.EndRecordingDisplayList();
 
+        // A list that calls the shading one sets its shaders too.
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        shading->Call(nullptr);
+        ThreadedDisplayList* calling = client.EndRecordingDisplayList();
+
         client.SetResolvedShaders(none, noParameters, noValues, noSizes);
         plain->Call(nullptr);
         EXPECT_FALSE(client.IsShaderActive(0));
         shading->Call(nullptr);
         EXPECT_TRUE(client.IsShaderActive(0));
         EXPECT_FALSE(client.IsShaderActive(1));
+        client.SetResolvedShaders(none, noParameters, noValues, noSizes);
+        calling->Call(nullptr);
+        EXPECT_TRUE(client.IsShaderActive(0));
         client.FinishRendering();
+        calling->Release();
         shading->Release();
         plain->Release();
     }
