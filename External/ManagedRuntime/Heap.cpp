@@ -249,6 +249,11 @@ void InitializeHeap()
     GC_set_all_interior_pointers(1);
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier(&NotifyFinalizers);
+    // The collector's own warnings are hints about its heuristics (a large block
+    // allocated again and again, pages it blacklists); they come at moments the
+    // collection timing decides, in the middle of the player's output, and say
+    // nothing its reader can act on. A failed allocation is reported where it fails.
+    GC_set_warn_proc(&GC_ignore_warn_proc);
     GC_INIT();
     ExcludeCoverageTables();
     GC_allow_register_threads();
